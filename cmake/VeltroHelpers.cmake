@@ -1,0 +1,48 @@
+# Small helpers shared by the CMake files of the project.
+
+function(veltro_add_subdirectory_if_present dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+    endif()
+endfunction()
+
+# veltro_glob_sources(<out-var> <dir>...): the .cpp files below the given folders.
+function(veltro_glob_sources out)
+    set(files)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+        list(APPEND files ${found})
+    endforeach()
+    list(SORT files)
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# veltro_add_gtest(<name> DIRS <dir>... LIBS <lib>... [LABELS <label>...] [ENV <k=v>...])
+# One test program from every .cpp below the folders; each GoogleTest case becomes a CTest test.
+function(veltro_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS;ENV;MAIN" ${ARGN})
+    veltro_glob_sources(srcs ${ARG_DIRS})
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+    if(NOT ARG_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE
+        VELTRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        VELTRO_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+        VELTRO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    set(env
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+        "ASAN_OPTIONS=detect_leaks=1"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "QT_QPA_PLATFORM=offscreen"
+        ${ARG_ENV})
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The profile functions of INI files, with the contract of the Windows profile API:
+// - section and key names match without regard to case (A-Z only);
+// - a read returns the value with surrounding blanks removed (and one pair of enclosing quotes), or the
+//   default when the file, the section or the key is absent, cut to the buffer size less one;
+// - a write replaces a key in place, appends a new key to the end of its section and a new section to the
+//   end of the file; a null key deletes the whole section, a null value deletes the key;
+// - every other line of the file is kept byte for byte.
+// `file` is a file-system path. A write goes to a temporary file in the same folder that is then renamed
+// over the old one: a failed write returns false and leaves the old file as it was.
+namespace veltro::ini {
+
+// Copies the value into `buffer` (at most size - 1 bytes and a terminating zero) and returns the number of
+// bytes copied, without the zero. A null `def` reads as "". With size 0 nothing is written and 0 returned.
+std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                      std::uint32_t size, const std::string& file);
+
+// The same read as a string: the value cut to `size` - 1 bytes.
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def,
+                             std::uint32_t size, const std::string& file);
+
+// Writes, replaces or deletes as described above. Returns false when the file cannot be written (the old
+// file is then unchanged) or when `section` is null.
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
+
+} // namespace veltro::ini

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace veltro::text {
+
+// Writes a file in place of an older one without ever leaving a half-written file: the bytes go to a
+// temporary file in the same folder, which Commit() renames over the target. Until Commit() succeeds the
+// old file (if any) is untouched; a writer destroyed without a successful Commit() removes its temporary
+// file. The new file takes the old file's permissions, or the usual ones for a new file.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file for `path`. Returns false when the folder cannot be written.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+    // Appends bytes; a failure is remembered and makes Commit() fail.
+    void Write(std::string_view bytes);
+    void Write(char c);
+    // Flushes, syncs and renames the temporary file over the target. Returns false on any earlier or present
+    // failure, and then removes the temporary file and keeps the old one.
+    bool Commit();
+    // Removes the temporary file; the old file stays.
+    void Discard();
+    // The raw stream, for writers that format with fprintf; failures are caught by Commit().
+    std::FILE* Stream() { return file_; }
+
+private:
+    std::string path_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Writes `bytes` as the whole content of `path` through an AtomicFileWriter.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+} // namespace veltro::text

@@ -1,0 +1,141 @@
+#include "platform/text/line_reader.h"
+
+#include <cstring>
+
+namespace veltro::text {
+
+namespace {
+constexpr size_t kChunk = 1 << 16;
+}
+
+LineReader::~LineReader() { Close(); }
+
+bool LineReader::Open(const std::string& path) {
+    Close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        return false;
+    }
+    buf_.resize(kChunk);
+    begin_ = end_ = 0;
+    eof_ = failed_ = skipLf_ = false;
+    return true;
+}
+
+void LineReader::Close() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    begin_ = end_ = 0;
+}
+
+// Moves unread bytes to the front and reads more; grows the buffer when a line fills it.
+bool LineReader::Fill() {
+    if (eof_ || !file_) {
+        return false;
+    }
+    if (begin_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buf_.size()) {
+        buf_.resize(buf_.size() * 2);
+    }
+    size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+    end_ += got;
+    if (got == 0) {
+        eof_ = true;
+        failed_ = std::ferror(file_) != 0;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+    if (!file_) {
+        return false;
+    }
+    size_t scanned = 0; // bytes after begin_ already known to hold no line end
+    for (;;) {
+        if (skipLf_ && begin_ < end_) {
+            if (buf_[begin_] == '\n') {
+                ++begin_;
+            }
+            skipLf_ = false;
+        }
+        const char* start = buf_.data() + begin_;
+        size_t avail = end_ - begin_;
+        const char* stop = nullptr;
+        if (ends_ == LineEnds::Data) {
+            stop = static_cast<const char*>(std::memchr(start + scanned, '\n', avail - scanned));
+        } else {
+            for (const char* p = start + scanned; p < start + avail; ++p) {
+                if (*p == '\n' || *p == '\r') {
+                    stop = p;
+                    break;
+                }
+            }
+        }
+        if (stop) {
+            size_t len = static_cast<size_t>(stop - start);
+            size_t consumed = len + 1;
+            if (ends_ == LineEnds::Data) {
+                if (len > 0 && start[len - 1] == '\r') {
+                    --len;
+                }
+            } else if (*stop == '\r') {
+                if (static_cast<size_t>(stop - start) + 1 < avail) {
+                    if (stop[1] == '\n') {
+                        ++consumed;
+                    }
+                } else {
+                    skipLf_ = true; // the LF of a CR LF may be in the next chunk
+                }
+            }
+            line = std::string_view(start, len);
+            begin_ += consumed;
+            return true;
+        }
+        scanned = avail;
+        if (!Fill()) {
+            if (end_ > begin_) {
+                // The last line, without a line end.
+                size_t len = end_ - begin_;
+                const char* s = buf_.data() + begin_;
+                if (ends_ == LineEnds::Data && s[len - 1] == '\r') {
+                    --len;
+                }
+                line = std::string_view(s, len);
+                begin_ = end_;
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
+bool LineReader::ReadLine(std::string& line) {
+    std::string_view view;
+    if (!ReadLine(view)) {
+        return false;
+    }
+    line.assign(view.data(), view.size());
+    return true;
+}
+
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends) {
+    LineReader reader(ends);
+    if (!reader.Open(path)) {
+        return false;
+    }
+    lines.clear();
+    std::string_view line;
+    while (reader.ReadLine(line)) {
+        lines.emplace_back(line);
+    }
+    return !reader.Failed();
+}
+
+} // namespace veltro::text

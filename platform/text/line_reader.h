@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltro::text {
+
+// How a reader splits lines.
+enum class LineEnds {
+    // Data files: a line ends at LF; a CR just before the LF is dropped. Record numbers agree
+    // between every reader of a data file, whether the file has LF or CR LF line ends.
+    Data,
+    // Other text files (configuration, layout, list, view files): LF, CR LF and a lone CR end a line.
+    Any,
+};
+
+// Reads a file one line at a time, with no longest line: a long line is read whole.
+// The last line needs no line end; an empty file has no lines, and a file that ends with a line end
+// has no empty line after it. Bytes are returned as read (NUL bytes included).
+class LineReader {
+public:
+    explicit LineReader(LineEnds ends = LineEnds::Data) : ends_(ends) {}
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens the file at `path` (a file-system path). Returns false when it cannot be opened.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Reads the next line into `line`, without its line end. The view stays valid until the next call
+    // of ReadLine or Close. Returns false at the end of the file or on a read error (see Failed()).
+    bool ReadLine(std::string_view& line);
+    // The same, copying the line.
+    bool ReadLine(std::string& line);
+
+    // True when reading stopped on an error of the file system rather than at the end of the file.
+    bool Failed() const { return failed_; }
+
+private:
+    bool Fill();
+
+    LineEnds ends_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buf_;
+    size_t begin_ = 0;   // first unread byte
+    size_t end_ = 0;     // one past the last byte read
+    bool eof_ = false;
+    bool failed_ = false;
+    bool skipLf_ = false; // a lone-CR line end was seen at the end of the buffer (LineEnds::Any)
+};
+
+// Reads a whole file split into lines with the given rule. Returns false when it cannot be read.
+bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends = LineEnds::Data);
+
+} // namespace veltro::text

@@ -1,0 +1,70 @@
+#include "platform/text/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using veltro::text::LineEnds;
+using veltro::text::ReadAllLines;
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+    auto path = std::filesystem::temp_directory_path() / ("veltro_lr_" + name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    LineEnds ends;
+    std::vector<std::string> lines;
+};
+
+TEST(LineReader, SplitsLinesByItsRule) {
+    const std::vector<Case> cases = {
+        {"lf", "a\nbb\n\nc\n", LineEnds::Data, {"a", "bb", "", "c"}},
+        {"crlf", "a\r\nbb\r\n\r\nc\r\n", LineEnds::Data, {"a", "bb", "", "c"}},
+        {"no_final_lf", "a\nbb\n\nc", LineEnds::Data, {"a", "bb", "", "c"}},
+        {"empty", "", LineEnds::Data, {}},
+        {"lone_cr_is_data", "a\rb\n", LineEnds::Data, {"a\rb"}},
+        {"nul_bytes", std::string("a\0b\nc", 5), LineEnds::Data, {std::string("a\0b", 3), "c"}},
+        {"any_lone_cr", "a\rb\r\nc\nd", LineEnds::Any, {"a", "b", "c", "d"}},
+        {"any_blank", "a\r\n\r\nb\r", LineEnds::Any, {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadAllLines(WriteTemp(c.name, c.bytes), lines, c.ends)) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
+TEST(LineReader, ReadsAVeryLongLineWhole) {
+    std::string longLine(100000, 'x');
+    std::string big(300000, 'y');
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadAllLines(WriteTemp("long", longLine + "\r\nz\n" + big), lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], longLine);
+    EXPECT_EQ(lines[1], "z");
+    EXPECT_EQ(lines[2], big);
+}
+
+TEST(LineReader, CrLfSplitAcrossChunksIsOneLineEnd) {
+    // The CR is the last byte of the first 64 KiB chunk, its LF the first of the next.
+    std::string first(65535, 'a');
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadAllLines(WriteTemp("chunk", first + "\r\nb\r\n"), lines, LineEnds::Any));
+    EXPECT_EQ(lines, (std::vector<std::string>{first, "b"}));
+}
+
+TEST(LineReader, MissingFileDoesNotOpen) {
+    veltro::text::LineReader reader;
+    EXPECT_FALSE(reader.Open("/nonexistent/veltro/file.txt"));
+    std::string_view line;
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
+} // namespace
