@@ -160,25 +160,50 @@ std::vector<std::string_view> SplitBlanks(std::string_view text, char sep = ' ')
 } // namespace
 
 RankedList::RankedList(std::string_view words) {
-    double sum = 0;
     for (std::string_view word : SplitBlanks(words)) {
         // A lone underscore is the empty entry (a name without an ending).
         std::string entry = word == "_" ? std::string() : std::string(word);
         std::replace(entry.begin(), entry.end(), '_', ' ');
         words_.push_back(std::move(entry));
-        sum += 1.0 / std::sqrt(static_cast<double>(words_.size()));
-        cumulative_.push_back(sum);
+        weights_.push_back(1.0 / std::sqrt(static_cast<double>(words_.size())));
+        total_ += weights_.back();
+    }
+    // Vose's construction: a pick costs one random number, however long the list.
+    const size_t n = words_.size();
+    keep_.resize(n);
+    alias_.resize(n);
+    std::vector<double> scaled(n);
+    std::vector<uint32_t> small, large;
+    for (size_t i = 0; i < n; ++i) {
+        scaled[i] = weights_[i] * static_cast<double>(n) / total_;
+        (scaled[i] < 1.0 ? small : large).push_back(static_cast<uint32_t>(i));
+    }
+    while (!small.empty() && !large.empty()) {
+        const uint32_t s = small.back(), l = large.back();
+        small.pop_back();
+        large.pop_back();
+        keep_[s] = scaled[s];
+        alias_[s] = l;
+        scaled[l] -= 1.0 - scaled[s];
+        (scaled[l] < 1.0 ? small : large).push_back(l);
+    }
+    for (uint32_t i : small) {
+        keep_[i] = 1.0, alias_[i] = i;
+    }
+    for (uint32_t i : large) {
+        keep_[i] = 1.0, alias_[i] = i;
     }
 }
 
 size_t RankedList::PickIndex(Rng& rng) const {
-    const double target = rng.Unit() * cumulative_.back();
-    const size_t i = std::upper_bound(cumulative_.begin(), cumulative_.end(), target) - cumulative_.begin();
-    return std::min(i, words_.size() - 1);
+    const uint64_t x = rng.Next();
+    const size_t i = static_cast<size_t>(((x >> 32) * words_.size()) >> 32);
+    const double fraction = static_cast<double>(x & 0xFFFFFFFFu) * 0x1.0p-32;
+    return fraction < keep_[i] ? i : alias_[i];
 }
 
 double RankedList::Share(size_t i) const {
-    return (cumulative_[i] - (i == 0 ? 0.0 : cumulative_[i - 1])) / cumulative_.back();
+    return weights_[i] / total_;
 }
 
 const std::vector<std::string_view>* NameLists::NicknamesOf(std::string_view first) const {

@@ -26,7 +26,11 @@ public:
 
 private:
     std::vector<std::string> words_;
-    std::vector<double> cumulative_;
+    std::vector<double> weights_;
+    double total_ = 0;
+    // Walker's alias table: entry i is kept with probability keep_[i], else alias_[i] is taken.
+    std::vector<double> keep_;
+    std::vector<uint32_t> alias_;
 };
 
 // The generator's own lists: common surnames and first names, syllables for rare names, nicknames,

@@ -142,18 +142,17 @@ void ChangeDigit(Rng& rng, std::string& s, size_t pos) {
 
 std::string& AssignNumber(std::string& out, std::string_view prefix, uint64_t n, int digits) {
     char buf[24];
-    int len = 0;
+    char* end = buf + sizeof buf;
+    char* p = end;
     do {
-        buf[len++] = static_cast<char>('0' + n % 10);
+        *--p = static_cast<char>('0' + n % 10);
         n /= 10;
-    } while (n > 0 && len < 20);
+    } while (n > 0);
+    while (end - p < digits && p > buf) {
+        *--p = '0';
+    }
     out.assign(prefix);
-    for (int i = len; i < digits; ++i) {
-        out.push_back('0');
-    }
-    while (len > 0) {
-        out.push_back(buf[--len]);
-    }
+    out.append(p, static_cast<size_t>(end - p));
     return out;
 }
 

@@ -102,13 +102,15 @@ protected:
         return options.value_or(Options{});
     }
 
-    GenerationResult Run(const std::string& commandLine) {
-        const Options o = Parse(commandLine);
+    GenerationResult Run(const std::string& commandLine) { return Run(Parse(commandLine), commandLine); }
+
+    static GenerationResult Run(const Options& o, const std::string& what) {
         GenerationResult result;
         std::string error;
-        const bool ok =
-            o.command == Command::Link ? GenerateLink(o, result, error) : GenerateDedup(o, result, error);
-        EXPECT_TRUE(ok) << commandLine << ": " << error;
+        const bool ok = o.command == Command::Link    ? GenerateLink(o, result, error)
+                        : o.command == Command::Dedup ? GenerateDedup(o, result, error)
+                                                      : WriteNameTables(o.outDir, error);
+        EXPECT_TRUE(ok) << what << ": " << error;
         return result;
     }
 
@@ -305,6 +307,44 @@ TEST_F(DatagenTest, NameTablesHaveTheTableFormats) {
         EXPECT_TRUE(std::regex_match(line, nicknameLine)) << line;
     }
     EXPECT_EQ(nicknames.front(), "ROBERT,BOB;ROB;BOBBY;ROBBIE;BERT;");
+}
+
+// The sample folder's README gives the commands that made its files; they must still make them.
+TEST_F(DatagenTest, SampleFilesAreWhatTheReadmeCommandsWrite) {
+    const fs::path sample = VELTRO_SAMPLE_DIR;
+    const std::string readme = std::regex_replace(Bytes(sample / "README.md"), std::regex("\\\\\n\\s*"), "");
+    std::istringstream lines(readme);
+    int commands = 0;
+    fs::create_directories(dir_ / "Data");
+    fs::create_directories(dir_ / "Names");
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "veltro_datagen") {
+            continue;
+        }
+        std::vector<std::string> args;
+        while (words >> word) {
+            args.push_back(word.rfind("sample/", 0) == 0 ? (dir_ / word.substr(7)).string() : word);
+        }
+        std::string error;
+        const auto options = ParseOptions(args, error);
+        ASSERT_TRUE(options.has_value()) << line << ": " << error;
+        Run(*options, line);
+        ++commands;
+    }
+    EXPECT_EQ(commands, 4);
+    for (const char* folder : {"Data", "Names"}) {
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(sample / folder)) {
+            const fs::path made = dir_ / folder / entry.path().filename();
+            EXPECT_TRUE(Bytes(entry.path()) == Bytes(made))
+                << entry.path() << " is not what the README makes";
+            ++files;
+        }
+        EXPECT_EQ(files, static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / folder), {})))
+            << folder;
+    }
 }
 
 TEST(DatagenOptions, RefusesBadArgumentsNamingThem) {
