@@ -141,11 +141,16 @@ TEST_F(DatagenTest, SameSeedGivesTheSameBytesAndAnotherSeedOthers) {
         Run(fill(c.commandLine, "7", "b"));
         Run(fill(c.commandLine, "8", "c"));
         for (const std::string& file : c.files) {
-            const std::string a = Bytes(dir_ / ("a" + file.substr(1)));
+            auto made = [&](char tag) {
+                std::string name = file;
+                name[0] = tag;
+                return Bytes(dir_ / name);
+            };
+            const std::string a = made('a');
             EXPECT_FALSE(a.empty()) << file;
-            EXPECT_EQ(a, Bytes(dir_ / ("b" + file.substr(1)))) << c.commandLine << ": " << file;
-            if (file.find('l') == std::string::npos) { // the layout does not depend on the seed
-                EXPECT_NE(a, Bytes(dir_ / ("c" + file.substr(1)))) << c.commandLine << ": " << file;
+            EXPECT_EQ(a, made('b')) << c.commandLine << ": " << file;
+            if (file != "Xl.txt") { // the layout does not depend on the seed
+                EXPECT_NE(a, made('c')) << c.commandLine << ": " << file;
             }
         }
     }
