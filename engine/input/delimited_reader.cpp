@@ -22,9 +22,8 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     for (int k = 0; k < kMaxFields; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = 0;
     }
-    const std::int32_t n =
-        std::clamp(s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0,
-                   kMaxFields);
+    const std::int32_t n = std::clamp(
+        s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0, kMaxFields);
     const FilePlan plan = input::MakeFilePlan(fields, n, side, 0);
     std::int32_t firstOfColumn1 = -1;
     for (std::int32_t k = 0; k < n && firstOfColumn1 < 0; ++k) {
@@ -83,8 +82,8 @@ std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std
                            char delim, RecordStore& store, const Sink& sink, StoreSide side) {
     const FilePlan plan = input::MakeFilePlan(fields, static_cast<std::int32_t>(store.NumFields()), side, 0);
     ColumnSplit split;
-    const input::ReadOutcome outcome =
-        input::ReadLinesIntoStore(path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(
+        path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
             input::StoreDelimitedLine(line, delim, plan, split, store, r);
         });
     if (!outcome.opened) {
@@ -140,8 +139,8 @@ std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields
 }
 
 void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r) {
-    const FilePlan plan =
-        input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()), StoreSide::File2, 0);
+    const FilePlan plan = input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()),
+                                              StoreSide::File2, 0);
     ColumnSplit split;
     input::StoreDelimitedLine(line, delimiter0, plan, split, store, r);
 }

@@ -8,7 +8,8 @@
 
 namespace corvane::input {
 
-FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side, std::int32_t numBlockingOnly) {
+FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side,
+                      std::int32_t numBlockingOnly) {
     FilePlan plan;
     plan.count = std::clamp(count, 0, kMaxFields);
     const bool file1 = side == StoreSide::File1;

@@ -17,9 +17,9 @@ namespace corvane::input {
 
 // One field as one file sees it (the file-1 or file-2 members of its descriptor).
 struct FieldPlan {
-    std::int32_t column = 0; // seqNum / seqNum0 (1-based)
-    std::int32_t pos = 0;    // pos / pos0 (1-based)
-    std::int32_t width = 0;  // len / len0
+    std::int32_t column = 0;      // seqNum / seqNum0 (1-based)
+    std::int32_t pos = 0;         // pos / pos0 (1-based)
+    std::int32_t width = 0;       // len / len0
     std::int32_t sourceWidth = 0; // fixed width: the width of the text a phonetic field codes
     std::int32_t phoneticType = 0;
     std::int32_t role = 0;
@@ -34,7 +34,8 @@ struct FilePlan {
     std::int32_t maxColumn = 0;  // the largest column any field names
     std::int32_t recordSize = 0; // fixed width: the last character position any field uses
 };
-FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side, std::int32_t numBlockingOnly);
+FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side,
+                      std::int32_t numBlockingOnly);
 
 // The columns of a delimited line as every reader and the width scan see them: split at every delimiter;
 // a line that begins with the delimiter has one blank as column 1. Keeps columns 1..maxColumn only.
@@ -77,8 +78,9 @@ struct ReadOutcome {
     std::uint64_t surplus = 0; // lines beyond the store's records, not stored
 };
 
-// Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1 with
-// storeLine(line, r), sending KepEvent3(records stored, NumRecords) after each; counts the lines beyond them.
+// Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1
+// with storeLine(line, r), sending KepEvent3(records stored, NumRecords) after each; counts the lines beyond
+// them.
 template <typename StoreLine>
 ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordStore& store, const Sink& sink,
                                StoreLine storeLine) {

@@ -20,8 +20,8 @@ namespace corvane {
 std::int32_t ReadFixedWidthFile1(const std::string& path, RecordStore& store, const Sink& sink);
 std::int32_t ReadFixedWidthFile2(const std::string& path, RecordStore& store, const Sink& sink);
 
-// One fixed-width file-2 line (without its line end) into record r of `store`, as ReadFixedWidthFile2 stores a
-// line. Every field is rewritten. No log line, no callback.
+// One fixed-width file-2 line (without its line end) into record r of `store`, as ReadFixedWidthFile2 stores
+// a line. Every field is rewritten. No log line, no callback.
 void ParseFixedWidthLine2(std::string_view line, RecordStore& store, std::uint32_t r);
 
 } // namespace corvane

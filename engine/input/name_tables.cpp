@@ -10,7 +10,9 @@ namespace corvane {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The leading decimal number of `text` after white space: sign, digits, point, exponent; 0 when none.
 double LeadingNumber(std::string_view text) {
@@ -23,9 +25,11 @@ double LeadingNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // from_chars would also take "inf", "nan" and a sign of its own; only digits or a point and digits start a number here.
-    const bool startsNumber = i < text.size() && (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() &&
-                                                                        IsDigit(text[i + 1])));
+    // from_chars would also take "inf", "nan" and a sign of its own; only digits or a point and digits start
+    // a number here.
+    const bool startsNumber =
+        i < text.size() &&
+        (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
     if (!startsNumber) {
         return 0.0;
     }
@@ -35,8 +39,7 @@ double LeadingNumber(std::string_view text) {
 }
 
 // Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened.
-template <typename Store>
-bool ForEachEntry(const std::string& path, char separator, Store store) {
+template <typename Store> bool ForEachEntry(const std::string& path, char separator, Store store) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
         return false;
@@ -81,8 +84,9 @@ NicknameTable& Nicknames() {
 }
 
 std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::int32_t selector) {
-    NameFrequencyTable* table =
-        selector == 0 ? &SurnameFrequencies() : selector == 1 ? &FirstNameFrequencies() : nullptr;
+    NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
+                                : selector == 1 ? &FirstNameFrequencies()
+                                                : nullptr;
     const bool opened = ForEachEntry(path, separator, [table](std::string_view name, std::string_view rest) {
         const double value = LeadingNumber(rest);
         if (table) {

@@ -18,7 +18,9 @@ std::string_view TrimRight(std::string_view text) {
     return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
 }
 
-std::string_view Trimmed(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string_view Trimmed(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::string NormalizeDate(std::string_view value, std::int32_t format) {
     if (format != 1 || value.size() < 8) {
@@ -29,9 +31,13 @@ std::string NormalizeDate(std::string_view value, std::int32_t format) {
     return swapped;
 }
 
-std::string DenormalizeDate(std::string_view value, std::int32_t format) { return NormalizeDate(value, format); }
+std::string DenormalizeDate(std::string_view value, std::int32_t format) {
+    return NormalizeDate(value, format);
+}
 
-std::string PadSpaces(std::int32_t n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+std::string PadSpaces(std::int32_t n) {
+    return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' ');
+}
 
 void CopyDateFormats() {
     EngineSettings& s = Settings();

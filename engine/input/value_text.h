@@ -14,8 +14,8 @@ std::string_view TrimRight(std::string_view text);
 // TrimLeft(TrimRight(text)).
 std::string_view Trimmed(std::string_view text);
 
-// With format 1 and a value of at least 8 characters: characters 5-8 followed by 1-4 (the rest dropped), which
-// turns MMDDYYYY into YYYYMMDD and back. Otherwise an unchanged copy.
+// With format 1 and a value of at least 8 characters: characters 5-8 followed by 1-4 (the rest dropped),
+// which turns MMDDYYYY into YYYYMMDD and back. Otherwise an unchanged copy.
 std::string NormalizeDate(std::string_view value, std::int32_t format);
 // The same swap, putting a stored date of format 1 back into the form its file holds.
 std::string DenormalizeDate(std::string_view value, std::int32_t format);

@@ -6,8 +6,12 @@ namespace corvane {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 int SoundexDigit(char letter) {
     static constexpr char kDigits[] = "01230120022455012623010202";
     return kDigits[Upper(letter) - 'A'] - '0';
@@ -22,7 +26,8 @@ void ReplaceAll(std::string& w, size_t from, std::string_view pattern, std::stri
     }
 }
 
-void TranslateChars(std::string& w, size_t from, size_t to, std::string_view target, std::string_view source) {
+void TranslateChars(std::string& w, size_t from, size_t to, std::string_view target,
+                    std::string_view source) {
     for (size_t i = from; i < to; ++i) {
         size_t j = source.find(w[i]);
         if (j != std::string_view::npos) {
@@ -31,7 +36,9 @@ void TranslateChars(std::string& w, size_t from, size_t to, std::string_view tar
     }
 }
 
-bool EndsWith(const std::string& w, std::string_view tail) { return w.ends_with(tail); }
+bool EndsWith(const std::string& w, std::string_view tail) {
+    return w.ends_with(tail);
+}
 
 } // namespace
 

@@ -15,7 +15,9 @@ namespace {
 
 std::size_t allocationLimit = 0;
 
-bool WithinLimit(std::size_t bytes) { return allocationLimit == 0 || bytes <= allocationLimit; }
+bool WithinLimit(std::size_t bytes) {
+    return allocationLimit == 0 || bytes <= allocationLimit;
+}
 
 // Zero-filled; large buffers come from fresh pages, so zeroing costs nothing up front.
 char* AllocateZeroed(std::size_t bytes) {
@@ -25,11 +27,15 @@ char* AllocateZeroed(std::size_t bytes) {
     return static_cast<char*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
 }
 
-bool SlotLess(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
+bool SlotLess(const char* a, const char* b) {
+    return std::strcmp(a, b) < 0;
+}
 
 } // namespace
 
-void SetStoreAllocationLimitForTesting(std::size_t maxBytes) { allocationLimit = maxBytes; }
+void SetStoreAllocationLimitForTesting(std::size_t maxBytes) {
+    allocationLimit = maxBytes;
+}
 
 BlockEntry BlockList::operator[](std::int32_t b) const {
     const std::int32_t end = ends_[static_cast<std::size_t>(b)];
@@ -47,7 +53,9 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
     return &it->count;
 }
 
-void RecordStore::FreeDeleter::operator()(char* p) const { std::free(p); }
+void RecordStore::FreeDeleter::operator()(char* p) const {
+    std::free(p);
+}
 
 RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
                          StoreSide side) {
@@ -86,7 +94,9 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
     }
     char* slot = records_.get() + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
     const std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
-    std::memcpy(slot, text.data(), n);
+    if (n > 0) {
+        std::memcpy(slot, text.data(), n);
+    }
     slot[n] = '\0';
 }
 

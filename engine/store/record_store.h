@@ -64,7 +64,7 @@ private:
 struct StoreField {
     std::uint8_t valueSpecific = 0;
     std::uint8_t blocking = 0;
-    std::int32_t pos = 0; // pos for a file-1 store, pos0 for a file-2 store
+    std::int32_t pos = 0;                      // pos for a file-1 store, pos0 for a file-2 store
     std::unique_ptr<std::int32_t[]> sortIndex; // NumRecords() entries; null until InitSortIndexes
     BlockList blocks;                          // empty until BuildBlockIndex
     ValueFrequencies valueFrequencies;         // empty until ComputeValueFrequencies
@@ -78,11 +78,12 @@ enum class StoreSide { File1, File2 };
 // (block lists point back at their store).
 class RecordStore {
 public:
-    // Builds a store of `numRecords` records over fields 0..numFields-1 of `settingsFields` (kMaxFields entries;
-    // numFields is capped at kMaxFields), with widths len/pos (File1) or len0/pos0 (File2). When the buffer
-    // cannot be allocated it logs "Insufficient memory!", sets RunErrorCode to 201 (File1) or 202 (File2), and
-    // the store is Failed() with no records.
-    RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields, StoreSide side);
+    // Builds a store of `numRecords` records over fields 0..numFields-1 of `settingsFields` (kMaxFields
+    // entries; numFields is capped at kMaxFields), with widths len/pos (File1) or len0/pos0 (File2). When the
+    // buffer cannot be allocated it logs "Insufficient memory!", sets RunErrorCode to 201 (File1) or 202
+    // (File2), and the store is Failed() with no records.
+    RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
+                StoreSide side);
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -104,12 +105,12 @@ public:
     // valid until the slot is rewritten or the store dies. Empty when r or f is out of range.
     std::string_view FieldValue(std::uint32_t r, std::uint32_t f) const;
 
-    // Allocates the sort index of every blocking field. On a failed allocation it logs "Insufficient memory!",
-    // sets RunErrorCode to 201 and leaves that field and the later ones without an index; returns false then.
-    // Always logs "init index done" last.
+    // Allocates the sort index of every blocking field. On a failed allocation it logs "Insufficient
+    // memory!", sets RunErrorCode to 201 and leaves that field and the later ones without an index; returns
+    // false then. Always logs "init index done" last.
     bool InitSortIndexes();
-    // Puts field f's sort index in key order and builds its block list (replacing an earlier one). Does nothing
-    // for a field without a sort index or a store without records.
+    // Puts field f's sort index in key order and builds its block list (replacing an earlier one). Does
+    // nothing for a field without a sort index or a store without records.
     void BuildBlockIndex(std::uint32_t f);
     // Counts the records holding each value of field f into its value frequencies; a value counted by an
     // earlier call takes the new count, other values stay. On a failed allocation logs "Insufficient memory!"

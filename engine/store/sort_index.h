@@ -18,8 +18,9 @@ void SortIndexByText(const std::string_view* keys, std::int32_t n, std::int32_t*
 // positions lo..hi inclusive; the elements must ascend by record number in index order), or -1.
 // `recordOf` gives an element's record number, compared as a signed integer.
 template <typename Element, typename RecordOf>
-std::int32_t FindRecordInIndex(std::int32_t v, std::span<const Element> list, std::span<const std::int32_t> index,
-                               std::int32_t lo, std::int32_t hi, RecordOf recordOf) {
+std::int32_t FindRecordInIndex(std::int32_t v, std::span<const Element> list,
+                               std::span<const std::int32_t> index, std::int32_t lo, std::int32_t hi,
+                               RecordOf recordOf) {
     while (lo <= hi) {
         const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
         const std::int32_t w = static_cast<std::int32_t>(recordOf(list[static_cast<size_t>(index[mid])]));

@@ -181,7 +181,8 @@ TEST(FindRecordInIndexTest, FindsByRecordNumberThroughTheIndex) {
                   pos);
     }
     for (std::int32_t absent : {0, 3, 8, 10, -1}) {
-        EXPECT_EQ(FindRecordInIndex(absent, list, std::span<const std::int32_t>(byRecord), 0, 3, recordOf), -1);
+        EXPECT_EQ(FindRecordInIndex(absent, list, std::span<const std::int32_t>(byRecord), 0, 3, recordOf),
+                  -1);
     }
     EXPECT_EQ(FindRecordInIndex(2, list, std::span<const std::int32_t>(byRecord), 0, -1, recordOf), -1);
 }

@@ -25,7 +25,8 @@ public:
         Log().ReopenForTesting(Path("log.txt"));
     }
     ~ScratchFiles() {
-        Log().ReopenForTesting((std::filesystem::temp_directory_path() / "veltro_discarded_log.txt").string());
+        Log().ReopenForTesting(
+            (std::filesystem::temp_directory_path() / "veltro_discarded_log.txt").string());
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
