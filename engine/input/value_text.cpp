@@ -5,17 +5,25 @@
 namespace corvane {
 
 namespace {
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
+} // namespace
 
 std::string_view TrimLeft(std::string_view text) {
-    const size_t first = text.find_first_not_of(kWhiteSpace);
-    return first == std::string_view::npos ? text.substr(text.size()) : text.substr(first);
+    size_t first = 0;
+    while (first < text.size() && IsWhiteSpace(text[first])) {
+        ++first;
+    }
+    return text.substr(first);
 }
 
 std::string_view TrimRight(std::string_view text) {
-    const size_t last = text.find_last_not_of(kWhiteSpace);
-    return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
+    size_t end = text.size();
+    while (end > 0 && IsWhiteSpace(text[end - 1])) {
+        --end;
+    }
+    return text.substr(0, end);
 }
 
 std::string_view Trimmed(std::string_view text) {

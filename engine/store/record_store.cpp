@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace corvane {
 
 namespace {
@@ -19,16 +21,22 @@ bool WithinLimit(std::size_t bytes) {
     return allocationLimit == 0 || bytes <= allocationLimit;
 }
 
-// Zero-filled; large buffers come from fresh pages, so zeroing costs nothing up front.
-char* AllocateZeroed(std::size_t bytes) {
-    if (!WithinLimit(bytes)) {
-        return nullptr;
-    }
-    return static_cast<char*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
-}
+constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
 
 bool SlotLess(const char* a, const char* b) {
     return std::strcmp(a, b) < 0;
+}
+
+// The first 8 bytes of a terminated key as a big-endian number, the bytes from the terminator on zero, so
+// that prefixes order as the keys do.
+std::uint64_t KeyPrefix(const char* key) {
+    std::uint64_t prefix = 0;
+    bool ended = false;
+    for (int i = 0; i < 8; ++i) {
+        ended = ended || key[i] == '\0';
+        prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[i]));
+    }
+    return prefix;
 }
 
 } // namespace
@@ -53,8 +61,31 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
     return &it->count;
 }
 
-void RecordStore::FreeDeleter::operator()(char* p) const {
-    std::free(p);
+bool RecordStore::Buffer::Allocate(std::size_t size) {
+    if (!WithinLimit(size)) {
+        return false;
+    }
+    bytes = size;
+    if (size >= kMapAtLeast) {
+        // Fresh pages are zero; huge pages spare the first write to each 4 KB page a fault of its own.
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, size, MADV_HUGEPAGE);
+            data = static_cast<char*>(p);
+            mapped = true;
+            return true;
+        }
+    }
+    data = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
+    return data != nullptr;
+}
+
+RecordStore::Buffer::~Buffer() {
+    if (mapped) {
+        munmap(data, bytes);
+    } else {
+        std::free(data);
+    }
 }
 
 RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
@@ -74,14 +105,12 @@ RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, cons
     std::size_t bytes = 0;
     const bool fits = running <= std::numeric_limits<std::uint32_t>::max() &&
                       !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes);
-    char* buffer = fits ? AllocateZeroed(bytes) : nullptr;
-    if (!buffer) {
+    if (!fits || !records_.Allocate(bytes)) {
         Log().Line("Insufficient memory!");
         RunErrorCode = side == StoreSide::File1 ? 201 : 202;
         failed_ = true;
         return;
     }
-    records_.reset(buffer);
     recordSize_ = static_cast<std::uint32_t>(running);
     numRecords_ = numRecords;
 }
@@ -92,7 +121,7 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
     if (r >= numRecords_ || f >= numFields_) {
         return;
     }
-    char* slot = records_.get() + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
+    char* slot = records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
     const std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
     if (n > 0) {
         std::memcpy(slot, text.data(), n);
@@ -138,15 +167,40 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
         x[i] = i;
     }
     Log().Line("indexing start");
-    auto keyAt = [this, f](std::int32_t r) { return Slot(static_cast<std::uint32_t>(r), f); };
-    detail::SortIndexByKey(x, n, keyAt, SlotLess);
+    // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
+    // below) they spare the sort a walk over the whole records for each comparison.
+    std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
+                                                  ? new (std::nothrow) std::uint64_t[numRecords_]
+                                                  : nullptr);
+    if (prefixes) {
+        for (std::int32_t r = 0; r < n; ++r) {
+            prefixes[r] = KeyPrefix(Slot(static_cast<std::uint32_t>(r), f));
+        }
+    }
+    const std::uint64_t* prefix = prefixes.get();
+    auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
+        const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
+        const char* slotB = Slot(static_cast<std::uint32_t>(b), f);
+        if (!prefix) {
+            return std::strcmp(slotA, slotB) < 0;
+        }
+        const std::uint64_t pa = prefix[a];
+        const std::uint64_t pb = prefix[b];
+        if (pa != pb) {
+            return pa < pb;
+        }
+        // Equal prefixes: equal keys when they end within them, else the rest decides.
+        return (pa & 0xff) != 0 && std::strcmp(slotA + 8, slotB + 8) < 0;
+    };
+    detail::SortIndexByKey(
+        x, n, [](std::int32_t r) { return r; }, less);
 
     BlockList& blocks = field.blocks;
     blocks.store_ = this;
     blocks.field_ = f;
     blocks.ends_.clear();
     for (std::int32_t p = 0; p + 1 < n; ++p) {
-        if (SlotLess(keyAt(x[p]), keyAt(x[p + 1]))) {
+        if (less(x[p], x[p + 1])) {
             blocks.ends_.push_back(p + 1);
         }
     }

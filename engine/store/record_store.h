@@ -126,17 +126,25 @@ public:
 
 private:
     const char* Slot(std::uint32_t r, std::uint32_t f) const {
-        return records_.get() + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
+        return records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
     }
 
-    struct FreeDeleter {
-        void operator()(char* p) const;
+    // The records' zero-filled buffer; large ones are mapped with huge pages where the system allows.
+    struct Buffer {
+        char* data = nullptr;
+        std::size_t bytes = 0;
+        bool mapped = false;
+        Buffer() = default;
+        Buffer(const Buffer&) = delete;
+        Buffer& operator=(const Buffer&) = delete;
+        ~Buffer();
+        bool Allocate(std::size_t size);
     };
 
     StoreField fields_[kMaxFields];
     std::uint32_t offsets_[kMaxFields] = {};
     std::uint32_t widths_[kMaxFields] = {};
-    std::unique_ptr<char, FreeDeleter> records_;
+    Buffer records_;
     std::uint32_t numRecords_ = 0;
     std::uint32_t recordSize_ = 0;
     std::uint32_t numFields_ = 0;
