@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -184,19 +185,35 @@ void BM_FixedWidthRead(benchmark::State& state) {
 
 enum KeyOrder { kRandom, kAscending, kDescending, kSoundexLike };
 
-// Block index of one field of 1,000,000 records of 160 bytes whose keys (8 characters) come in the given
-// order.
+// Resident memory now and its peak since the last reset, in bytes (Linux).
+std::int64_t ProcStatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stoll(line.substr(std::strlen(key))) * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Block index of one field of (range 1) records of 160 bytes whose keys (8 characters) come in the given
+// order. Counts the bytes a record that the index keeps and the peak above the store while it is built.
 void BM_BlockIndex(benchmark::State& state) {
+    const auto records = static_cast<std::uint32_t>(state.range(1));
     Files(); // the log goes to the bench folder
     ResetSettingsForTesting();
     FieldDesc fields[kMaxFields];
     fields[0].len = 8;
     fields[0].blocking = 1;
     fields[1].len = 150; // the rest of a registry record, so that keys lie as far apart as in a real store
-    RecordStore store(kRecords, 2, fields, StoreSide::File1);
+    RecordStore store(records, 2, fields, StoreSide::File1);
     std::mt19937 rng(7);
     char key[16];
-    for (std::uint32_t i = 0; i < kRecords; ++i) {
+    for (std::uint32_t i = 0; i < records; ++i) {
         switch (state.range(0)) {
         case kRandom:
             std::snprintf(key, sizeof key, "%08u", static_cast<unsigned>(rng() % 100'000'000));
@@ -205,7 +222,7 @@ void BM_BlockIndex(benchmark::State& state) {
             std::snprintf(key, sizeof key, "%08u", i);
             break;
         case kDescending:
-            std::snprintf(key, sizeof key, "%08u", kRecords - i);
+            std::snprintf(key, sizeof key, "%08u", records - i);
             break;
         default: // a few thousand codes with many ties, as a Soundex field has
             std::snprintf(key, sizeof key, "%c%03u", 'A' + static_cast<int>(rng() % 26),
@@ -214,23 +231,31 @@ void BM_BlockIndex(benchmark::State& state) {
         }
         store.StoreFieldValue(i, 0, key);
     }
+    const std::int64_t before = ProcStatusBytes("VmRSS:");
+    ResetPeakMemory();
     store.InitSortIndexes();
     for (auto _ : state) {
         store.BuildBlockIndex(0);
         benchmark::DoNotOptimize(store.BlockCount(0));
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRecords);
+    const double perRecord = 1.0 / records;
+    state.counters["blocks"] = store.BlockCount(0);
+    state.counters["kept_B_per_rec"] = (4.0 * records + 4.0 * store.BlockCount(0)) * perRecord;
+    state.counters["peak_B_per_rec"] = static_cast<double>(ProcStatusBytes("VmHWM:") - before) * perRecord;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * records);
 }
 
 BENCHMARK(BM_DelimitedScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DelimitedRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FixedWidthRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlockIndex)
-    ->ArgName("order")
-    ->Arg(kRandom)
-    ->Arg(kAscending)
-    ->Arg(kDescending)
-    ->Arg(kSoundexLike)
+    ->ArgNames({"order", "records"})
+    ->Args({kRandom, kRecords})
+    ->Args({kAscending, kRecords})
+    ->Args({kDescending, kRecords})
+    ->Args({kSoundexLike, kRecords})
+    ->Args({kRandom, 5 * kRecords})
+    ->Args({kSoundexLike, 5 * kRecords})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

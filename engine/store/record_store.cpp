@@ -198,14 +198,26 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     BlockList& blocks = field.blocks;
     blocks.store_ = this;
     blocks.field_ = f;
+    // Counted first, so the list takes exactly 4 bytes a block.
+    std::int32_t numBlocks = 1;
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+        numBlocks += less(x[p], x[p + 1]) ? 1 : 0;
+    }
     blocks.ends_.clear();
+    blocks.ends_.shrink_to_fit();
+    try {
+        blocks.ends_.reserve(static_cast<std::size_t>(numBlocks));
+    } catch (const std::bad_alloc&) {
+        Log().Line("Insufficient memory!");
+        RunErrorCode = 201;
+        return;
+    }
     for (std::int32_t p = 0; p + 1 < n; ++p) {
         if (less(x[p], x[p + 1])) {
             blocks.ends_.push_back(p + 1);
         }
     }
     blocks.ends_.push_back(n);
-    blocks.ends_.shrink_to_fit();
 }
 
 void RecordStore::ComputeValueFrequencies(std::uint32_t f) {

@@ -96,6 +96,7 @@ public:
     std::uint32_t RecordSize() const { return recordSize_; }
     // Width of field f's slot, without its terminator.
     std::uint32_t FieldWidth(std::uint32_t f) const { return f < numFields_ ? widths_[f] : 0; }
+    // The store's descriptor of field f (f below kMaxFields; fields from NumFields() on are empty).
     const StoreField& Field(std::uint32_t f) const { return fields_[f]; }
 
     // Copies `text` into the slot of field f of record r, cut to the field's width (a text with a NUL keeps
