@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,7 @@ namespace corvane {
 // strings. The order left among equal keys is fixed (the scorers' pair order and the Set IDs depend on it).
 // Uses O(log n) stack for any input; `keys` must outlive the call.
 void SortIndexByText(const std::string_view* keys, std::int32_t n, std::int32_t* index);
+void SortIndexByText(const std::string* keys, std::int32_t n, std::int32_t* index);
 
 // The position in `index` whose element of `list` holds record number `v` (found by binary search over
 // positions lo..hi inclusive; the elements must ascend by record number in index order), or -1.

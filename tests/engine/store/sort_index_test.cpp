@@ -66,6 +66,9 @@ std::vector<std::int32_t> SortedByText(const std::vector<std::string>& keys) {
     std::vector<std::string_view> views(keys.begin(), keys.end());
     std::vector<std::int32_t> x = Identity(keys.size());
     SortIndexByText(views.data(), static_cast<std::int32_t>(keys.size()), x.data());
+    std::vector<std::int32_t> y = Identity(keys.size());
+    SortIndexByText(keys.data(), static_cast<std::int32_t>(keys.size()), y.data());
+    EXPECT_EQ(x, y);
     return x;
 }
 
