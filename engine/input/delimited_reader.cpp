@@ -1,0 +1,148 @@
+#include "engine/input/delimited_reader.h"
+
+#include "engine/input/field_values.h"
+#include "engine/settings/engine_log.h"
+#include "platform/text/line_reader.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+using input::ColumnSplit;
+using input::FilePlan;
+
+std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
+                              const Sink& sink, StoreSide side) {
+    const EngineSettings& s = Settings();
+    const bool file1 = side == StoreSide::File1;
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    reader.Open(path); // a file that cannot be opened reads as an empty one
+    for (int k = 0; k < kMaxFields; ++k) {
+        (file1 ? fields[k].len : fields[k].len0) = 0;
+    }
+    const std::int32_t n = std::clamp(
+        s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0, kMaxFields);
+    const FilePlan plan = input::MakeFilePlan(fields, n, side, 0);
+    std::int32_t firstOfColumn1 = -1;
+    for (std::int32_t k = 0; k < n && firstOfColumn1 < 0; ++k) {
+        if (plan.fields[static_cast<size_t>(k)].column == 1) {
+            firstOfColumn1 = k;
+        }
+    }
+
+    std::string_view line;
+    if (startRow == 2) {
+        reader.ReadLine(line);
+    }
+    ColumnSplit split;
+    std::int32_t count = 0;
+    while (reader.ReadLine(line)) {
+        split.Split(line, delim, plan.maxColumn);
+        for (std::int32_t k = 0; k < n; ++k) {
+            const input::FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+            if (p.column < 1 || p.column > split.Count()) {
+                continue;
+            }
+            std::int32_t& width = file1 ? fields[k].len : fields[k].len0;
+            if (p.phoneticType == kPhoneticSoundex) {
+                width = 4;
+            } else if (p.phoneticType == kPhoneticNysiis) {
+                width = 6;
+            } else if (p.phoneticType == kPhoneticNone) {
+                const auto length = static_cast<std::int32_t>(
+                    std::min<size_t>(split.Column(p.column).size(), static_cast<size_t>(INT32_MAX)));
+                width = std::max(width, length);
+            }
+        }
+        if (line.empty() && firstOfColumn1 >= 0) {
+            std::int32_t& width = file1 ? fields[firstOfColumn1].len : fields[firstOfColumn1].len0;
+            width = std::max(width, 1);
+        }
+        ++count;
+        sink.Event5(count);
+    }
+    if (reader.Failed()) {
+        Log().Line("reading ", path, " failed after ", count, " records");
+    }
+    if (file1) {
+        Log().Line("Field length");
+        std::string widths;
+        for (std::int32_t k = 0; k < n; ++k) {
+            widths += std::to_string(fields[k].len);
+            widths += ' ';
+        }
+        Log().Line(widths);
+    }
+    return count;
+}
+
+std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
+                           char delim, RecordStore& store, const Sink& sink, StoreSide side) {
+    const FilePlan plan = input::MakeFilePlan(fields, static_cast<std::int32_t>(store.NumFields()), side, 0);
+    ColumnSplit split;
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(
+        path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
+            input::StoreDelimitedLine(line, delim, plan, split, store, r);
+        });
+    if (!outcome.opened) {
+        if (side == StoreSide::File2) {
+            Log().Line("file 2 failed");
+        }
+        return 2;
+    }
+    const std::int32_t result = input::FinishRead(path, outcome);
+    if (side == StoreSide::File2) {
+        Log().Line("reading file 2 done");
+    }
+    return result;
+}
+
+} // namespace
+
+std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
+                               const Sink& sink) {
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File1);
+}
+
+std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
+                               const Sink& sink) {
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File2);
+}
+
+std::int32_t CountLines(const std::string& path, const Sink& sink) {
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    if (!reader.Open(path)) {
+        return 0;
+    }
+    std::int32_t count = 0;
+    std::string_view line;
+    while (reader.ReadLine(line)) {
+        ++count;
+        sink.Event5(count);
+    }
+    if (reader.Failed()) {
+        Log().Line("reading ", path, " failed after ", count, " records");
+    }
+    return count;
+}
+
+std::int32_t ReadDelimitedFile(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
+                               char delim, RecordStore& store, const Sink& sink) {
+    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File1);
+}
+
+std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
+                                char delim, RecordStore& store, const Sink& sink) {
+    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File2);
+}
+
+void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r) {
+    const FilePlan plan = input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()),
+                                              StoreSide::File2, 0);
+    ColumnSplit split;
+    input::StoreDelimitedLine(line, delimiter0, plan, split, store, r);
+}
+
+} // namespace corvane

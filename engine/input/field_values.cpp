@@ -1,0 +1,150 @@
+#include "engine/input/field_values.h"
+
+#include "engine/input/value_text.h"
+#include "engine/phonetic/phonetic_codes.h"
+#include "engine/settings/engine_log.h"
+
+#include <algorithm>
+
+namespace corvane::input {
+
+FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side,
+                      std::int32_t numBlockingOnly) {
+    FilePlan plan;
+    plan.count = std::clamp(count, 0, kMaxFields);
+    const bool file1 = side == StoreSide::File1;
+    std::int64_t lastPosition = 0;
+    for (std::int32_t k = 0; k < plan.count; ++k) {
+        const FieldDesc& d = fields[k];
+        FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+        p.column = file1 ? d.seqNum : d.seqNum0;
+        p.pos = file1 ? d.pos : d.pos0;
+        p.width = std::max(file1 ? d.len : d.len0, 0);
+        p.sourceWidth = p.width;
+        p.phoneticType = d.phoneticType;
+        p.role = d.role;
+        p.dateFormat = file1 ? d.dateFormat : d.dateFormat0;
+        plan.maxColumn = std::max(plan.maxColumn, p.column);
+        lastPosition = std::max<std::int64_t>(lastPosition, std::int64_t{p.pos} + p.width - 1);
+    }
+    plan.recordSize = static_cast<std::int32_t>(std::min<std::int64_t>(lastPosition, INT32_MAX));
+    for (std::int32_t k = 0; k < std::min(numBlockingOnly, plan.count); ++k) {
+        FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+        for (std::int32_t j = std::max(numBlockingOnly, 0); j < plan.count; ++j) {
+            if (plan.fields[static_cast<size_t>(j)].pos == p.pos) {
+                p.sourceWidth = plan.fields[static_cast<size_t>(j)].width;
+                break;
+            }
+        }
+    }
+    return plan;
+}
+
+void ColumnSplit::Split(std::string_view line, char delim, std::int32_t maxColumn) {
+    const auto wanted = static_cast<size_t>(std::max(maxColumn, 0));
+    if (columns_.size() < wanted) {
+        columns_.resize(wanted);
+    }
+    count_ = 0;
+    if (wanted == 0) {
+        return;
+    }
+    size_t start = 0;
+    if (!line.empty() && line[0] == delim) {
+        columns_[0] = std::string_view(" ", 1);
+        count_ = 1;
+        start = 1;
+    }
+    while (static_cast<size_t>(count_) < wanted) {
+        const size_t stop = line.find(delim, start);
+        if (stop == std::string_view::npos) {
+            columns_[static_cast<size_t>(count_++)] = line.substr(std::min(start, line.size()));
+            break;
+        }
+        columns_[static_cast<size_t>(count_++)] = line.substr(start, stop - start);
+        start = stop + 1;
+    }
+}
+
+void StorePlainValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::string_view text,
+                     const FieldPlan& plan) {
+    if (plan.dateFormat == 1 && text.size() >= 8) {
+        const char swapped[8] = {text[4], text[5], text[6], text[7], text[0], text[1], text[2], text[3]};
+        store.StoreFieldValue(r, k, std::string_view(swapped, 8));
+    } else if (plan.dateFormat == 1 || plan.role == kRoleBirthDate) {
+        store.StoreFieldValue(r, k, text);
+    } else {
+        store.StoreFieldValue(r, k, Trimmed(text));
+    }
+}
+
+void StorePhoneticValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::string_view text,
+                        std::int32_t phoneticType) {
+    store.StoreFieldValue(r, k, phoneticType == kPhoneticSoundex ? Soundex(text) : Nysiis(text));
+}
+
+void StoreDelimitedLine(std::string_view line, char delim, const FilePlan& plan, ColumnSplit& split,
+                        RecordStore& store, std::uint32_t r) {
+    split.Split(line, delim, plan.maxColumn);
+    const auto count = std::min<std::int32_t>(plan.count, static_cast<std::int32_t>(store.NumFields()));
+    for (std::int32_t k = 0; k < count; ++k) {
+        const FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+        const auto field = static_cast<std::uint32_t>(k);
+        if (p.column < 1 || p.column > split.Count()) {
+            store.StoreFieldValue(r, field, {});
+            continue;
+        }
+        const std::string_view text = split.Column(p.column);
+        if (p.phoneticType == kPhoneticSoundex || p.phoneticType == kPhoneticNysiis) {
+            StorePhoneticValue(store, r, field, text, p.phoneticType);
+        } else if (p.phoneticType == kPhoneticNone) {
+            StorePlainValue(store, r, field, text.substr(0, static_cast<size_t>(p.width)), p);
+        } else {
+            store.StoreFieldValue(r, field, {}); // no such kind of field: never leave an earlier line's value
+        }
+    }
+}
+
+namespace {
+// Characters pos..pos+width-1 (1-based) of `line`, as far as the line reaches.
+std::string_view Cut(std::string_view line, std::int32_t pos, std::int32_t width) {
+    const auto start = static_cast<size_t>(std::max(pos, 1) - 1);
+    if (start >= line.size()) {
+        return {};
+    }
+    return line.substr(start, static_cast<size_t>(std::max(width, 0)));
+}
+} // namespace
+
+void StoreFixedWidthLine(std::string_view line, const FilePlan& plan, std::int32_t numBlockingOnly,
+                         std::string& padded, RecordStore& store, std::uint32_t r) {
+    if (line.size() < static_cast<size_t>(plan.recordSize)) {
+        padded.assign(line);
+        padded.resize(static_cast<size_t>(plan.recordSize), ' ');
+        line = padded;
+    }
+    const auto count = std::min<std::int32_t>(plan.count, static_cast<std::int32_t>(store.NumFields()));
+    for (std::int32_t k = 0; k < count; ++k) {
+        const FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+        const auto field = static_cast<std::uint32_t>(k);
+        if (k < numBlockingOnly && p.phoneticType > 0) {
+            StorePhoneticValue(store, r, field, Cut(line, p.pos, p.sourceWidth), p.phoneticType);
+        } else {
+            StorePlainValue(store, r, field, Cut(line, p.pos, p.width), p);
+        }
+    }
+}
+
+std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome) {
+    if (outcome.surplus > 0) {
+        Log().Line(path, ": ", outcome.surplus, " lines beyond the ", outcome.records,
+                   " counted records were not stored");
+    }
+    if (outcome.failed) {
+        Log().Line("reading ", path, " failed after ", outcome.records, " records");
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace corvane::input

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/interface/sink.h"
+#include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
+#include "platform/text/line_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What every reader and line parser shares: which members of a field descriptor a file uses, how a line is
+// split into columns, and how a field's text becomes the stored value.
+namespace corvane::input {
+
+// One field as one file sees it (the file-1 or file-2 members of its descriptor).
+struct FieldPlan {
+    std::int32_t column = 0;      // seqNum / seqNum0 (1-based)
+    std::int32_t pos = 0;         // pos / pos0 (1-based)
+    std::int32_t width = 0;       // len / len0
+    std::int32_t sourceWidth = 0; // fixed width: the width of the text a phonetic field codes
+    std::int32_t phoneticType = 0;
+    std::int32_t role = 0;
+    std::int32_t dateFormat = 0; // dateFormat / dateFormat0
+};
+
+// The plans of fields 0..count-1 of `fields` (kMaxFields entries) for one file. sourceWidth is set for the
+// first `numBlockingOnly` fields: the width of the first later field at the same position, else their own.
+struct FilePlan {
+    std::array<FieldPlan, kMaxFields> fields;
+    std::int32_t count = 0;
+    std::int32_t maxColumn = 0;  // the largest column any field names
+    std::int32_t recordSize = 0; // fixed width: the last character position any field uses
+};
+FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side,
+                      std::int32_t numBlockingOnly);
+
+// The columns of a delimited line as every reader and the width scan see them: split at every delimiter;
+// a line that begins with the delimiter has one blank as column 1. Keeps columns 1..maxColumn only.
+class ColumnSplit {
+public:
+    // Splits `line`; the views point into it.
+    void Split(std::string_view line, char delim, std::int32_t maxColumn);
+    // Number of columns of the line (at most maxColumn).
+    std::int32_t Count() const { return count_; }
+    // Column c (1-based); empty when the line has no such column.
+    std::string_view Column(std::int32_t c) const {
+        return c >= 1 && c <= count_ ? columns_[static_cast<size_t>(c) - 1] : std::string_view();
+    }
+
+private:
+    std::vector<std::string_view> columns_;
+    std::int32_t count_ = 0;
+};
+
+// Stores the value of a plain field from its text: the date halves swapped (untrimmed) when its date format
+// is 1; untrimmed for a birth date (role 4); trimmed otherwise.
+void StorePlainValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::string_view text,
+                     const FieldPlan& plan);
+// Stores the Soundex (type 1) or NYSIIS (any other type) code of `text`.
+void StorePhoneticValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::string_view text,
+                        std::int32_t phoneticType);
+
+// One delimited line into record r, fields 0..plan.count-1.
+void StoreDelimitedLine(std::string_view line, char delim, const FilePlan& plan, ColumnSplit& split,
+                        RecordStore& store, std::uint32_t r);
+// One fixed-width line into record r; `padded` is a scratch buffer for lines shorter than the record size.
+void StoreFixedWidthLine(std::string_view line, const FilePlan& plan, std::int32_t numBlockingOnly,
+                         std::string& padded, RecordStore& store, std::uint32_t r);
+
+// What a whole-file read came to.
+struct ReadOutcome {
+    bool opened = false;
+    bool failed = false;       // a read error of the file system ended the read
+    std::uint32_t records = 0; // records stored
+    std::uint64_t surplus = 0; // lines beyond the store's records, not stored
+};
+
+// Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1
+// with storeLine(line, r), sending KepEvent3(records stored, NumRecords) after each; counts the lines beyond
+// them.
+template <typename StoreLine>
+ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordStore& store, const Sink& sink,
+                               StoreLine storeLine) {
+    ReadOutcome outcome;
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    if (!reader.Open(path)) {
+        return outcome;
+    }
+    outcome.opened = true;
+    std::string_view line;
+    if (skipHeader) {
+        reader.ReadLine(line);
+    }
+    const std::uint32_t capacity = store.NumRecords();
+    while (reader.ReadLine(line)) {
+        if (outcome.records >= capacity) {
+            ++outcome.surplus;
+            continue;
+        }
+        storeLine(line, outcome.records);
+        ++outcome.records;
+        sink.Event3(static_cast<INT>(outcome.records), static_cast<INT>(capacity));
+    }
+    outcome.failed = reader.Failed();
+    return outcome;
+}
+
+// Logs what went wrong in a read that opened its file: lines beyond the counted records, a read error.
+// Returns the reader's result: 2 after a read error, else 0.
+std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome);
+
+} // namespace corvane::input

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/interface/sink.h"
+#include "engine/store/record_store.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Fixed-width data files: the whole-file readers and the file-2 line parser. Fields are cut by position from
+// the settings' field table (pos/len for file 1, pos0/len0 for file 2); every line is a record. Paths are
+// file-system paths; lines end at LF (a CR before it dropped) and are read whole, however long.
+namespace corvane {
+
+// Reads fixed-width file 1 (ReadFixedWidthFile2: file 2) into `store`, line r into record r, fields
+// 0..NumFields()-1. Logs the record size first and "reading file 1 done" (file 2: "reading file 2 done" and
+// "i=" with the records read) at the end; sends KepEvent3(records read, NumRecords) after each record. Lines
+// beyond NumRecords are not stored; their number is logged. Returns 2 when the file cannot be opened or read,
+// else 0.
+std::int32_t ReadFixedWidthFile1(const std::string& path, RecordStore& store, const Sink& sink);
+std::int32_t ReadFixedWidthFile2(const std::string& path, RecordStore& store, const Sink& sink);
+
+// One fixed-width file-2 line (without its line end) into record r of `store`, as ReadFixedWidthFile2 stores
+// a line. Every field is rewritten. No log line, no callback.
+void ParseFixedWidthLine2(std::string_view line, RecordStore& store, std::uint32_t r);
+
+} // namespace corvane

@@ -1,0 +1,111 @@
+#include "engine/input/name_tables.h"
+
+#include "engine/settings/engine_log.h"
+#include "platform/text/line_reader.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace corvane {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The leading decimal number of `text` after white space: sign, digits, point, exponent; 0 when none.
+double LeadingNumber(std::string_view text) {
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string_view::npos) {
+        return 0.0;
+    }
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // from_chars would also take "inf", "nan" and a sign of its own; only digits or a point and digits start
+    // a number here.
+    const bool startsNumber =
+        i < text.size() &&
+        (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])));
+    if (!startsNumber) {
+        return 0.0;
+    }
+    double value = 0.0;
+    std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    return negative ? -value : value;
+}
+
+// Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened.
+template <typename Store> bool ForEachEntry(const std::string& path, char separator, Store store) {
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    if (!reader.Open(path)) {
+        return false;
+    }
+    std::string_view line;
+    while (reader.ReadLine(line)) {
+        const size_t at = line.find(separator);
+        if (at != std::string_view::npos) {
+            store(line.substr(0, at), line.substr(at + 1));
+        }
+    }
+    if (reader.Failed()) {
+        Log().Line("reading ", path, " failed");
+    }
+    return true;
+}
+
+void Assign(NameFrequencyTable& table, std::string_view name, double value) {
+    auto it = table.find(name);
+    if (it == table.end()) {
+        table.emplace(std::string(name), value);
+    } else {
+        it->second = value;
+    }
+}
+
+} // namespace
+
+NameFrequencyTable& SurnameFrequencies() {
+    static NameFrequencyTable table;
+    return table;
+}
+
+NameFrequencyTable& FirstNameFrequencies() {
+    static NameFrequencyTable table;
+    return table;
+}
+
+NicknameTable& Nicknames() {
+    static NicknameTable table;
+    return table;
+}
+
+std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::int32_t selector) {
+    NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
+                                : selector == 1 ? &FirstNameFrequencies()
+                                                : nullptr;
+    const bool opened = ForEachEntry(path, separator, [table](std::string_view name, std::string_view rest) {
+        const double value = LeadingNumber(rest);
+        if (table) {
+            Assign(*table, name, value);
+        }
+    });
+    return opened ? 0 : 2;
+}
+
+std::int32_t LoadNicknames(const std::string& path, char separator) {
+    NicknameTable& table = Nicknames();
+    const bool opened = ForEachEntry(path, separator, [&table](std::string_view name, std::string_view rest) {
+        table.insert_or_assign(std::string(name), std::string(rest));
+    });
+    if (!opened) {
+        Log().Line(path, " not found");
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace corvane

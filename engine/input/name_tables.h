@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The process-wide name tables: how common each surname and first name is (a share in percent), and the
+// nickname list of each first name. Created empty at library load, filled by the runs, never cleared: each
+// load adds to them and a name loaded again takes the newer value. Keys are exact bytes (no case folding).
+namespace corvane {
+
+using NameFrequencyTable = std::map<std::string, double, std::less<>>;
+using NicknameTable = std::map<std::string, std::string, std::less<>>;
+
+NameFrequencyTable& SurnameFrequencies();
+NameFrequencyTable& FirstNameFrequencies();
+NicknameTable& Nicknames();
+
+// Loads a name-frequency file ("NAME,frequency" a line) into the surname table (selector 0) or the first-name
+// table (selector 1); any other selector reads the file and stores nothing. `path` is a file-system path.
+// Returns 2 when the file cannot be opened (no log line), else 0. A line without `separator` is skipped.
+std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::int32_t selector);
+
+// Loads a nickname file ("NAME,NICK1;NICK2;" a line; the list kept verbatim). When the file cannot be opened,
+// logs "<path> not found" and returns 2; else 0. A line without `separator` is skipped.
+std::int32_t LoadNicknames(const std::string& path, char separator);
+
+} // namespace corvane

@@ -1,0 +1,301 @@
+#include "engine/store/record_store.h"
+
+#include "engine/settings/engine_log.h"
+#include "engine/store/sort_index.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace corvane {
+
+namespace {
+
+std::size_t allocationLimit = 0;
+
+bool WithinLimit(std::size_t bytes) {
+    return allocationLimit == 0 || bytes <= allocationLimit;
+}
+
+constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
+
+bool SlotLess(const char* a, const char* b) {
+    return std::strcmp(a, b) < 0;
+}
+
+// The first 8 bytes of a terminated key as a big-endian number, the bytes from the terminator on zero, so
+// that prefixes order as the keys do.
+std::uint64_t KeyPrefix(const char* key) {
+    std::uint64_t prefix = 0;
+    bool ended = false;
+    for (int i = 0; i < 8; ++i) {
+        ended = ended || key[i] == '\0';
+        prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[i]));
+    }
+    return prefix;
+}
+
+} // namespace
+
+void SetStoreAllocationLimitForTesting(std::size_t maxBytes) {
+    allocationLimit = maxBytes;
+}
+
+BlockEntry BlockList::operator[](std::int32_t b) const {
+    const std::int32_t end = ends_[static_cast<std::size_t>(b)];
+    const std::int32_t begin = b == 0 ? 0 : ends_[static_cast<std::size_t>(b) - 1];
+    const std::int32_t last = store_->SortedRecord(field_, end - 1);
+    return BlockEntry{store_->FieldValue(static_cast<std::uint32_t>(last), field_), end - begin, end};
+}
+
+const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), value,
+                               [](const Entry& e, std::string_view v) { return e.value < v; });
+    if (it == entries_.end() || it->value != value) {
+        return nullptr;
+    }
+    return &it->count;
+}
+
+bool RecordStore::Buffer::Allocate(std::size_t size) {
+    if (!WithinLimit(size)) {
+        return false;
+    }
+    bytes = size;
+    if (size >= kMapAtLeast) {
+        // Fresh pages are zero; huge pages spare the first write to each 4 KB page a fault of its own.
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, size, MADV_HUGEPAGE);
+            data = static_cast<char*>(p);
+            mapped = true;
+            return true;
+        }
+    }
+    data = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
+    return data != nullptr;
+}
+
+RecordStore::Buffer::~Buffer() {
+    if (mapped) {
+        munmap(data, bytes);
+    } else {
+        std::free(data);
+    }
+}
+
+RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
+                         StoreSide side) {
+    numFields_ = std::min<std::uint32_t>(numFields, kMaxFields);
+    std::uint64_t running = 0;
+    for (std::uint32_t k = 0; k < numFields_; ++k) {
+        const FieldDesc& d = settingsFields[k];
+        const std::int32_t width = side == StoreSide::File1 ? d.len : d.len0;
+        fields_[k].valueSpecific = d.valueSpecific;
+        fields_[k].blocking = d.blocking;
+        fields_[k].pos = side == StoreSide::File1 ? d.pos : d.pos0;
+        widths_[k] = static_cast<std::uint32_t>(std::max(width, 0));
+        offsets_[k] = static_cast<std::uint32_t>(std::min<std::uint64_t>(running, UINT32_MAX));
+        running += widths_[k] + 1ULL;
+    }
+    std::size_t bytes = 0;
+    const bool fits = running <= std::numeric_limits<std::uint32_t>::max() &&
+                      !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes);
+    if (!fits || !records_.Allocate(bytes)) {
+        Log().Line("Insufficient memory!");
+        RunErrorCode = side == StoreSide::File1 ? 201 : 202;
+        failed_ = true;
+        return;
+    }
+    recordSize_ = static_cast<std::uint32_t>(running);
+    numRecords_ = numRecords;
+}
+
+RecordStore::~RecordStore() = default;
+
+void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_view text) {
+    if (r >= numRecords_ || f >= numFields_) {
+        return;
+    }
+    char* slot = records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
+    const std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
+    if (n > 0) {
+        std::memcpy(slot, text.data(), n);
+    }
+    slot[n] = '\0';
+}
+
+std::string_view RecordStore::FieldValue(std::uint32_t r, std::uint32_t f) const {
+    if (r >= numRecords_ || f >= numFields_) {
+        return std::string_view("", 0);
+    }
+    return std::string_view(Slot(r, f));
+}
+
+bool RecordStore::InitSortIndexes() {
+    bool ok = true;
+    for (std::uint32_t k = 0; k < numFields_ && ok; ++k) {
+        if (fields_[k].blocking != 1) {
+            continue;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(numRecords_) * sizeof(std::int32_t);
+        std::int32_t* index = WithinLimit(bytes) ? new (std::nothrow) std::int32_t[numRecords_] : nullptr;
+        if (!index) {
+            Log().Line("Insufficient memory!");
+            RunErrorCode = 201;
+            ok = false;
+            break;
+        }
+        fields_[k].sortIndex.reset(index);
+    }
+    Log().Line("init index done");
+    return ok;
+}
+
+void RecordStore::BuildBlockIndex(std::uint32_t f) {
+    if (f >= numFields_ || !fields_[f].sortIndex || numRecords_ == 0) {
+        return;
+    }
+    StoreField& field = fields_[f];
+    std::int32_t* x = field.sortIndex.get();
+    const auto n = static_cast<std::int32_t>(numRecords_);
+    for (std::int32_t i = 0; i < n; ++i) {
+        x[i] = i;
+    }
+    Log().Line("indexing start");
+    // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
+    // below) they spare the sort a walk over the whole records for each comparison.
+    std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
+                                                  ? new (std::nothrow) std::uint64_t[numRecords_]
+                                                  : nullptr);
+    if (prefixes) {
+        for (std::int32_t r = 0; r < n; ++r) {
+            prefixes[r] = KeyPrefix(Slot(static_cast<std::uint32_t>(r), f));
+        }
+    }
+    const std::uint64_t* prefix = prefixes.get();
+    auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
+        const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
+        const char* slotB = Slot(static_cast<std::uint32_t>(b), f);
+        if (!prefix) {
+            return std::strcmp(slotA, slotB) < 0;
+        }
+        const std::uint64_t pa = prefix[a];
+        const std::uint64_t pb = prefix[b];
+        if (pa != pb) {
+            return pa < pb;
+        }
+        // Equal prefixes: equal keys when they end within them, else the rest decides.
+        return (pa & 0xff) != 0 && std::strcmp(slotA + 8, slotB + 8) < 0;
+    };
+    detail::SortIndexByKey(
+        x, n, [](std::int32_t r) { return r; }, less);
+
+    BlockList& blocks = field.blocks;
+    blocks.store_ = this;
+    blocks.field_ = f;
+    // Counted first, so the list takes exactly 4 bytes a block.
+    std::int32_t numBlocks = 1;
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+        numBlocks += less(x[p], x[p + 1]) ? 1 : 0;
+    }
+    blocks.ends_.clear();
+    blocks.ends_.shrink_to_fit();
+    try {
+        blocks.ends_.reserve(static_cast<std::size_t>(numBlocks));
+    } catch (const std::bad_alloc&) {
+        Log().Line("Insufficient memory!");
+        RunErrorCode = 201;
+        return;
+    }
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+        if (less(x[p], x[p + 1])) {
+            blocks.ends_.push_back(p + 1);
+        }
+    }
+    blocks.ends_.push_back(n);
+}
+
+void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
+    Log().Line("compute freqency ", f);
+    if (f >= numFields_) {
+        return;
+    }
+    try {
+        std::vector<std::int32_t> order(numRecords_);
+        for (std::uint32_t i = 0; i < numRecords_; ++i) {
+            order[i] = static_cast<std::int32_t>(i);
+        }
+        auto keyAt = [this, f](std::int32_t r) { return Slot(static_cast<std::uint32_t>(r), f); };
+        std::sort(order.begin(), order.end(),
+                  [&](std::int32_t a, std::int32_t b) { return SlotLess(keyAt(a), keyAt(b)); });
+
+        // The runs of equal values, as (value, count), then merged with what an earlier call left.
+        std::vector<ValueFrequencies::Entry> runs;
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            while (j < order.size() && std::strcmp(keyAt(order[i]), keyAt(order[j])) == 0) {
+                ++j;
+            }
+            runs.push_back({std::string_view(keyAt(order[i])), static_cast<std::int32_t>(j - i)});
+            i = j;
+        }
+        const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
+        std::vector<ValueFrequencies::Entry> merged;
+        merged.reserve(runs.size() + old.size());
+        std::size_t a = 0;
+        std::size_t b = 0;
+        while (a < runs.size() || b < old.size()) {
+            if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
+                if (b < old.size() && runs[a].value == old[b].value) {
+                    ++b; // the new count wins
+                }
+                merged.push_back(runs[a++]);
+            } else {
+                merged.push_back(old[b++]);
+            }
+        }
+        std::size_t textBytes = 0;
+        for (const auto& e : merged) {
+            textBytes += e.value.size();
+        }
+        auto text = std::make_unique<char[]>(textBytes == 0 ? 1 : textBytes);
+        std::size_t at = 0;
+        for (auto& e : merged) {
+            std::memcpy(text.get() + at, e.value.data(), e.value.size());
+            e.value = std::string_view(text.get() + at, e.value.size());
+            at += e.value.size();
+        }
+        ValueFrequencies& table = fields_[f].valueFrequencies;
+        table.entries_ = std::move(merged);
+        table.text_ = std::move(text);
+    } catch (const std::bad_alloc&) {
+        Log().Line("Insufficient memory!");
+    }
+}
+
+std::int32_t RecordStore::BlockStart(std::int32_t b, std::uint32_t f) const {
+    return b == 0 ? 0 : fields_[f].blocks.ends_[static_cast<std::size_t>(b) - 1];
+}
+
+std::int32_t FindBlock(std::string_view key, const BlockList& blocks, std::int32_t lo, std::int32_t hi) {
+    while (lo <= hi) {
+        const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+        const std::string_view midKey = blocks[mid].key;
+        if (key == midKey) {
+            return mid;
+        }
+        if (key < midKey) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace corvane

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/settings/engine_settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class RecordStore;
+
+// One block of a blocking field: `count` records sharing `key`, at sort positions end - count .. end - 1.
+// `key` views the store's records: valid while the store lives and that record's slot is not rewritten.
+struct BlockEntry {
+    std::string_view key;
+    std::int32_t count = 0;
+    std::int32_t end = 0;
+};
+
+// The blocks of one field in ascending key order. It keeps only each block's end (4 bytes a block) and makes
+// the entries on access from the store's sort index, so it lives and dies with its store.
+class BlockList {
+public:
+    BlockList() = default;
+
+    std::int32_t size() const { return static_cast<std::int32_t>(ends_.size()); }
+    bool empty() const { return ends_.empty(); }
+    // Entry b; b must be below size().
+    BlockEntry operator[](std::int32_t b) const;
+
+private:
+    friend class RecordStore;
+    const RecordStore* store_ = nullptr;
+    std::uint32_t field_ = 0;
+    std::vector<std::int32_t> ends_;
+};
+
+// How many records of a store hold each value of one field, in ascending key order. The values are copied
+// into one buffer the table owns, so later changes of the store's slots do not reach it.
+class ValueFrequencies {
+public:
+    struct Entry {
+        std::string_view value;
+        std::int32_t count = 0;
+    };
+
+    // The count of `value` (compared byte for byte), or nullptr when no record held it.
+    const std::int32_t* Find(std::string_view value) const;
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+private:
+    friend class RecordStore;
+    std::unique_ptr<char[]> text_;
+    std::vector<Entry> entries_;
+};
+
+// A store's own descriptor of one field: the copied flags and position, and the indexes the store builds.
+struct StoreField {
+    std::uint8_t valueSpecific = 0;
+    std::uint8_t blocking = 0;
+    std::int32_t pos = 0;                      // pos for a file-1 store, pos0 for a file-2 store
+    std::unique_ptr<std::int32_t[]> sortIndex; // NumRecords() entries; null until InitSortIndexes
+    BlockList blocks;                          // empty until BuildBlockIndex
+    ValueFrequencies valueFrequencies;         // empty until ComputeValueFrequencies
+};
+
+// Which members of the settings' field table give the store its positions and widths.
+enum class StoreSide { File1, File2 };
+
+// One input held in memory: NumRecords() records of fixed-width text slots in a single zero-filled buffer,
+// with per-field sort indexes, block lists and value counts. Owns all of it; neither copyable nor movable
+// (block lists point back at their store).
+class RecordStore {
+public:
+    // Builds a store of `numRecords` records over fields 0..numFields-1 of `settingsFields` (kMaxFields
+    // entries; numFields is capped at kMaxFields), with widths len/pos (File1) or len0/pos0 (File2). When the
+    // buffer cannot be allocated it logs "Insufficient memory!", sets RunErrorCode to 201 (File1) or 202
+    // (File2), and the store is Failed() with no records.
+    RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
+                StoreSide side);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // True when construction could not allocate the records; the run must stop without reading.
+    bool Failed() const { return failed_; }
+
+    std::uint32_t NumRecords() const { return numRecords_; }
+    std::uint32_t NumFields() const { return numFields_; }
+    std::uint32_t RecordSize() const { return recordSize_; }
+    // Width of field f's slot, without its terminator.
+    std::uint32_t FieldWidth(std::uint32_t f) const { return f < numFields_ ? widths_[f] : 0; }
+    // The store's descriptor of field f (f below kMaxFields; fields from NumFields() on are empty).
+    const StoreField& Field(std::uint32_t f) const { return fields_[f]; }
+
+    // Copies `text` into the slot of field f of record r, cut to the field's width (a text with a NUL keeps
+    // what precedes it). Does nothing when r or f is out of range.
+    void StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_view text);
+    // The text in the slot of field f of record r: a view into the records whose data is NUL-terminated,
+    // valid until the slot is rewritten or the store dies. Empty when r or f is out of range.
+    std::string_view FieldValue(std::uint32_t r, std::uint32_t f) const;
+
+    // Allocates the sort index of every blocking field. On a failed allocation it logs "Insufficient
+    // memory!", sets RunErrorCode to 201 and leaves that field and the later ones without an index; returns
+    // false then. Always logs "init index done" last.
+    bool InitSortIndexes();
+    // Puts field f's sort index in key order and builds its block list (replacing an earlier one). Does
+    // nothing for a field without a sort index or a store without records.
+    void BuildBlockIndex(std::uint32_t f);
+    // Counts the records holding each value of field f into its value frequencies; a value counted by an
+    // earlier call takes the new count, other values stay. On a failed allocation logs "Insufficient memory!"
+    // and leaves the table as it was.
+    void ComputeValueFrequencies(std::uint32_t f);
+
+    // Entry p of field f's sort index; f must have one and p must be below NumRecords().
+    std::int32_t SortedRecord(std::uint32_t f, std::int32_t p) const { return fields_[f].sortIndex[p]; }
+    // The first sort position of block b of field f; b must be below BlockCount(f).
+    std::int32_t BlockStart(std::int32_t b, std::uint32_t f) const;
+    // Number of blocks of field f (0 when it has none).
+    std::int32_t BlockCount(std::uint32_t f) const { return f < numFields_ ? fields_[f].blocks.size() : 0; }
+
+private:
+    const char* Slot(std::uint32_t r, std::uint32_t f) const {
+        return records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
+    }
+
+    // The records' zero-filled buffer; large ones are mapped with huge pages where the system allows.
+    struct Buffer {
+        char* data = nullptr;
+        std::size_t bytes = 0;
+        bool mapped = false;
+        Buffer() = default;
+        Buffer(const Buffer&) = delete;
+        Buffer& operator=(const Buffer&) = delete;
+        ~Buffer();
+        bool Allocate(std::size_t size);
+    };
+
+    StoreField fields_[kMaxFields];
+    std::uint32_t offsets_[kMaxFields] = {};
+    std::uint32_t widths_[kMaxFields] = {};
+    Buffer records_;
+    std::uint32_t numRecords_ = 0;
+    std::uint32_t recordSize_ = 0;
+    std::uint32_t numFields_ = 0;
+    bool failed_ = false;
+};
+
+// The number of the entry of `blocks` (searched between lo and hi inclusive) whose key equals `key`, or -1.
+std::int32_t FindBlock(std::string_view key, const BlockList& blocks, std::int32_t lo, std::int32_t hi);
+
+// Makes every later store and sort-index allocation above `maxBytes` fail (0: no limit). For tests of the
+// out-of-memory path.
+void SetStoreAllocationLimitForTesting(std::size_t maxBytes);
+
+} // namespace corvane

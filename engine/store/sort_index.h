@@ -1,0 +1,121 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace corvane {
+
+// Reorders `index` (n entries, each a position in `keys`) so that the keys it designates ascend as byte
+// strings. The order left among equal keys is fixed (the scorers' pair order and the Set IDs depend on it).
+// Uses O(log n) stack for any input; `keys` must outlive the call.
+void SortIndexByText(const std::string_view* keys, std::int32_t n, std::int32_t* index);
+void SortIndexByText(const std::string* keys, std::int32_t n, std::int32_t* index);
+
+// The position in `index` whose element of `list` holds record number `v` (found by binary search over
+// positions lo..hi inclusive; the elements must ascend by record number in index order), or -1.
+// `recordOf` gives an element's record number, compared as a signed integer.
+template <typename Element, typename RecordOf>
+std::int32_t FindRecordInIndex(std::int32_t v, std::span<const Element> list,
+                               std::span<const std::int32_t> index, std::int32_t lo, std::int32_t hi,
+                               RecordOf recordOf) {
+    while (lo <= hi) {
+        const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+        const std::int32_t w = static_cast<std::int32_t>(recordOf(list[static_cast<size_t>(index[mid])]));
+        if (v == w) {
+            return mid;
+        }
+        if (lo == hi) {
+            return -1;
+        }
+        if (v < w) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return -1;
+}
+
+namespace detail {
+
+// The index quicksort behind SortIndexByText, over any key: keyAt(entry) gives the key of an index entry and
+// less(a, b) orders two keys. Its pivot choice and partition fix the order among equal keys. It recurses
+// into the smaller part and loops on the larger, and a part nested deeper than 2*log2(n)+4 levels (an input
+// on which the partition degrades to quadratic time) is finished by a stable sort that keeps the current
+// order of equal keys.
+template <typename KeyAt, typename Less>
+void SortIndexPart(std::int32_t* x, std::int32_t n, int depth, int depthLimit, const KeyAt& keyAt,
+                   const Less& less) {
+    for (;;) {
+        if (n <= 1) {
+            return;
+        }
+        if (n == 2) {
+            if (less(keyAt(x[1]), keyAt(x[0]))) {
+                std::swap(x[0], x[1]);
+            }
+            return;
+        }
+        if (depth > depthLimit) {
+            std::stable_sort(x, x + n,
+                             [&](std::int32_t a, std::int32_t b) { return less(keyAt(a), keyAt(b)); });
+            return;
+        }
+        const std::int32_t l = n - 1;
+        const std::int32_t m = (n - 1) / 2;
+        const std::int32_t m2 = (n - 2) / 2;
+        if (less(keyAt(x[m]), keyAt(x[l])) && less(keyAt(x[0]), keyAt(x[m]))) {
+            std::swap(x[m], x[l]);
+        } else if (less(keyAt(x[0]), keyAt(x[l])) && less(keyAt(x[m2]), keyAt(x[0]))) {
+            std::swap(x[0], x[l]);
+        }
+        // x[l] is not moved by the partition, so the pivot key stays put.
+        const auto pivot = keyAt(x[l]);
+        std::int32_t i = -1;
+        std::int32_t j = l;
+        for (;;) {
+            ++i;
+            while (less(keyAt(x[i]), pivot)) {
+                ++i;
+            }
+            --j;
+            while (j > 0 && less(pivot, keyAt(x[j]))) {
+                --j;
+            }
+            if (i >= j) {
+                break;
+            }
+            std::swap(x[i], x[j]);
+        }
+        std::swap(x[i], x[l]);
+        ++depth;
+        const std::int32_t leftCount = i;
+        const std::int32_t rightCount = n - i - 1;
+        if (leftCount < rightCount) {
+            SortIndexPart(x, leftCount, depth, depthLimit, keyAt, less);
+            x += i + 1;
+            n = rightCount;
+        } else {
+            SortIndexPart(x + i + 1, rightCount, depth, depthLimit, keyAt, less);
+            n = leftCount;
+        }
+    }
+}
+
+template <typename KeyAt, typename Less>
+void SortIndexByKey(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
+    if (n <= 1) {
+        return;
+    }
+    const int log2n = std::bit_width(static_cast<std::uint32_t>(n)) - 1;
+    SortIndexPart(x, n, 0, 2 * log2n + 4, keyAt, less);
+}
+
+} // namespace detail
+
+} // namespace corvane

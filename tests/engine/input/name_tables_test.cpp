@@ -1,0 +1,71 @@
+#include "engine/input/name_tables.h"
+#include "tests/engine/support/scratch_files.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class NameTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SurnameFrequencies().clear();
+        FirstNameFrequencies().clear();
+        Nicknames().clear();
+    }
+    void TearDown() override { SetUp(); }
+    testing::ScratchFiles files_;
+};
+
+TEST_F(NameTablesTest, FrequencyLinesGiveNameAndLeadingNumber) {
+    const std::string path = files_.Write("surnames.txt", "SMITH,1.006\r\n"
+                                                          "JONES, 0.621\n"
+                                                          "BROWN,\t+0.5e1x\n"
+                                                          "MILLER,0.4,9\n"
+                                                          "NONUM,abc\n"
+                                                          "INF,inf\n"
+                                                          "NEG,-.25\n"
+                                                          ",0.1\n"
+                                                          "\n"
+                                                          "no separator\n"
+                                                          "Smith,2\n");
+    EXPECT_EQ(LoadNameFrequencies(path, ',', 0), 0);
+    const NameFrequencyTable expected = {{"SMITH", 1.006}, {"JONES", 0.621}, {"BROWN", 5.0},
+                                         {"MILLER", 0.4},  {"NONUM", 0.0},   {"INF", 0.0},
+                                         {"NEG", -0.25},   {"", 0.1},        {"Smith", 2.0}};
+    EXPECT_EQ(SurnameFrequencies(), expected);
+    EXPECT_TRUE(FirstNameFrequencies().empty());
+
+    EXPECT_EQ(LoadNameFrequencies(path, ',', 1), 0);
+    EXPECT_EQ(FirstNameFrequencies(), expected);
+    EXPECT_EQ(LoadNameFrequencies(path, ',', 7), 0); // read, stored nowhere
+    EXPECT_EQ(SurnameFrequencies(), expected);
+}
+
+TEST_F(NameTablesTest, TablesAccumulateAndTheNewerValueWins) {
+    EXPECT_EQ(LoadNameFrequencies(files_.Write("a.txt", "SMITH,1\nJONES,2\nSMITH,3\n"), ',', 0), 0);
+    EXPECT_EQ(LoadNameFrequencies(files_.Write("b.txt", "JONES,4\nBROWN,5\n"), ',', 0), 0);
+    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"BROWN", 5}, {"JONES", 4}, {"SMITH", 3}}));
+    EXPECT_EQ(LoadNameFrequencies(files_.Path("missing.txt"), ',', 0), 2);
+    EXPECT_EQ(SurnameFrequencies().size(), 3u);
+    EXPECT_TRUE(files_.LogLines().empty());
+}
+
+TEST_F(NameTablesTest, NicknameListsAreKeptVerbatim) {
+    const std::string longList(20000, 'X');
+    EXPECT_EQ(
+        LoadNicknames(files_.Write("nick.txt", "ROBERT,BOB;ROB;ROBBIE;\r\nWILLIAM,BILL; WILL;,x\nLONG," +
+                                                   longList + ";\nROBERT,BERT;\n"),
+                      ','),
+        0);
+    EXPECT_EQ(Nicknames(),
+              (NicknameTable{{"ROBERT", "BERT;"}, {"WILLIAM", "BILL; WILL;,x"}, {"LONG", longList + ";"}}));
+
+    const std::string missing = files_.Path("nicknamesMap.txt");
+    EXPECT_EQ(LoadNicknames(missing, ','), 2);
+    EXPECT_EQ(Nicknames().size(), 3u);
+    EXPECT_EQ(files_.LogLines(), std::vector<std::string>{missing + " not found"});
+}
+
+} // namespace
+} // namespace corvane
