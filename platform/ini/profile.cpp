@@ -218,7 +218,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                 lines.insert(lines.begin() + f.lastContentLine + 1, Line{entry, "\r\n"});
             } else {
                 terminate(static_cast<long>(lines.size()) - 1);
-                lines.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
+                std::string header = "[";
+                header.append(section).append("]");
+                lines.push_back(Line{std::move(header), "\r\n"});
                 lines.push_back(Line{entry, "\r\n"});
             }
         }
