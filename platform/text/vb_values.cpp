@@ -86,6 +86,46 @@ bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The power of ten of the first significant digit of an unsigned number of the grammar of TryParseDouble
+// (0 for "1.5", 3 for "1E3", -2 for "0.01"); tells an overflow from an underflow.
+long long DecimalMagnitude(std::string_view s) {
+    size_t p = 0;
+    long long intDigits = 0;
+    long long leadingFractionZeros = 0;
+    bool significant = false;
+    for (; p < s.size() && IsDigit(s[p]); ++p) {
+        if (s[p] != '0' || significant) {
+            significant = true;
+            ++intDigits;
+        }
+    }
+    if (p < s.size() && s[p] == '.') {
+        for (++p; p < s.size() && IsDigit(s[p]); ++p) {
+            if (!significant) {
+                if (s[p] == '0') {
+                    ++leadingFractionZeros;
+                } else {
+                    significant = true;
+                }
+            }
+        }
+    }
+    long long exponent = 0;
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        bool negative = p < s.size() && s[p] == '-';
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+            ++p;
+        }
+        for (; p < s.size() && IsDigit(s[p]) && exponent < 1000000000; ++p) {
+            exponent = exponent * 10 + (s[p] - '0');
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    long long magnitude = intDigits > 0 ? intDigits - 1 : -(leadingFractionZeros + 1);
+    return magnitude + exponent;
+}
+
 } // namespace
 
 std::int16_t CInt(double x) {
@@ -162,8 +202,8 @@ bool TryParseDouble(std::string_view text, double& out) {
     double value = 0.0;
     auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Too small rounds to 0 as the runtime does; too large is an overflow.
-        if (std::abs(value) > 1.0) {
+        // Too large is an overflow; too small rounds to 0 as the runtime does.
+        if (DecimalMagnitude(s.substr(start)) > 0) {
             throw VbError(kOverflow);
         }
         value = 0.0;

@@ -47,6 +47,10 @@ TEST(VbValues, IntegerConversionsRoundHalfToEvenAndCheckRanges) {
     EXPECT_EQ(ErrorOf([] { CLng(2147483647.5); }), kOverflow);
     EXPECT_EQ(CLng(std::string_view("70000")), 70000);
     EXPECT_EQ(ErrorOf([] { CLng(std::nan("")); }), kOverflow);
+    EXPECT_EQ(ErrorOf([] { CDbl("1e999"); }), kOverflow);
+    EXPECT_EQ(ErrorOf([] { CDbl("-0.0001e400"); }), kOverflow);
+    EXPECT_EQ(CDbl("1e-999"), 0.0);
+    EXPECT_EQ(CDbl("0.00001e-400"), 0.0);
     EXPECT_EQ(ToInt16(-32768), -32768);
     EXPECT_EQ(ErrorOf([] { ToInt16(70000); }), kOverflow);
 }
