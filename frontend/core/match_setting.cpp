@@ -55,7 +55,7 @@ void MatchSetting::fldName(int i, std::string v) {
 
 void MatchSetting::NAACCRVer(std::string_view v) {
     if (v.empty()) {
-        NAACCRVer_ = " ";
+        NAACCRVer_.assign(1, ' '); // not = " ": g++ 12 warns wrongly (-Wrestrict) on that
         return;
     }
     // One character: a UTF-8 lead byte with its continuation bytes.

@@ -177,8 +177,13 @@ void QuickSortStrings(std::span<std::string> keys, std::int32_t lo, std::int32_t
     const size_t n = size_t(hi - lo + 1);
     TextOps ops{lo, {}, std::vector<std::int32_t>(n)};
     ops.sortKeys.reserve(n);
+    // In the C locale the collator compares without regard to case, but its sort keys keep the case;
+    // folding first makes the keys agree with the comparison.
+    const bool foldFirst =
+        collator.caseSensitivity() == Qt::CaseInsensitive && collator.locale().language() == QLocale::C;
     for (size_t k = 0; k < n; ++k) {
-        ops.sortKeys.push_back(collator.sortKey(DisplayText(keys[size_t(lo) + k])));
+        QString text = DisplayText(keys[size_t(lo) + k]);
+        ops.sortKeys.push_back(collator.sortKey(foldFirst ? text.toCaseFolded() : text));
     }
     std::iota(ops.order.begin(), ops.order.end(), 0);
     BoundedQuickSort<TextOps>(ops, static_cast<long long>(n)).Sort(lo, hi, 0);

@@ -136,10 +136,12 @@ TEST(QuickSorts, RangesOutsideTheArraysFailAndMoveNothing) {
 
 // Random keys drawn from few values, so that ties are common; each sort must leave keys and companions
 // exactly where the written-out steps leave them.
-TEST(QuickSorts, MatchTheStepsOnRandomKeysWithTies) {
+class QuickSortsInLocale : public ::testing::TestWithParam<QLocale::Language> {};
+
+TEST_P(QuickSortsInLocale, MatchTheStepsOnRandomKeysWithTies) {
     std::mt19937 rng(20261214);
-    const QCollator collator = English();
-    const std::vector<std::string> words = {"a", "A", "b", "B", "ab", "Ab", "AB", "b a", "", "z", "Z", "zz"};
+    const QCollator collator = TextKeyCollator(QLocale(GetParam()));
+    const std::vector<std::string> words = {"a", "A", "b", "B", "ab", "Ab", "AB", "b a", "", "z", "Z", "zz", "\xc3\xa9", "\xc3\x89", "e"};
     for (int round = 0; round < 400; ++round) {
         const size_t n = 1 + rng() % 120;
         const int spread = 1 + int(rng() % 10);
@@ -186,6 +188,8 @@ TEST(QuickSorts, MatchTheStepsOnRandomKeysWithTies) {
         ASSERT_EQ(rows, refRows) << "round " << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, QuickSortsInLocale, ::testing::Values(QLocale::English, QLocale::C));
 
 // Keys already in order make every step split off one key; such parts end in a stable sort, so the
 // review window's 300,000 pairs sort without deep recursion.
