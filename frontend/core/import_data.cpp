@@ -29,7 +29,8 @@ void importData::textRead(std::int16_t& ok) {
             return;
         }
         int n = 0;
-        examine(ReadWholeFile(DataFilename_), n);
+        ByteFile in(DataFilename_);
+        examine(in, n);
         endRow_ = static_cast<std::int16_t>(n - 1);
         judge();
         ok = vb::kTrue;
@@ -39,10 +40,11 @@ void importData::textRead(std::int16_t& ok) {
 }
 
 // Counts separators and lengths line by line; n becomes the number of lines stored.
-void importData::examine(const std::string& bytes, int& n) {
+void importData::examine(ByteFile& in, int& n) {
     LineCounts current{};
     char previous = 'a';
-    for (char c : bytes) {
+    char c = 0;
+    while (in.Next(c)) {
         if (c == '\t') {
             ++current[kTab];
         } else if (c == ' ' && previous != ' ') {
@@ -147,20 +149,18 @@ void importData::judge() {
 }
 
 void importData::readLine() {
-    const std::string bytes = ReadWholeFile(DataFilename_);
-    size_t p = 0;
-    auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
-    for (int i = 0; i < endRow_ && p < bytes.size(); ++i) {
+    ByteFile in(DataFilename_);
+    auto isEnd = [](char ch) { return ch == '\r' || ch == '\n'; };
+    char c = 0;
+    bool more = in.Next(c);
+    for (int i = 0; i < endRow_ && more; ++i) {
         vb::CheckIndex(i, 0, kLastLine);
-        size_t end = p;
-        while (end < bytes.size() && !isEnd(bytes[end])) {
-            ++end;
+        for (; more && !isEnd(c); more = in.Next(c)) {
+            lines_[size_t(i)] += c;
         }
-        lines_[size_t(i)].append(bytes, p, end - p);
-        while (end < bytes.size() && isEnd(bytes[end])) {
-            ++end;
+        while (more && isEnd(c)) {
+            more = in.Next(c);
         }
-        p = end;
     }
 }
 

@@ -10,6 +10,8 @@
 // default record layout held in gNAACCR. Flags hold -1 (true) or 0.
 namespace veltro {
 
+class ByteFile;
+
 class importData {
 public:
     static constexpr int kLastLine = 100;
@@ -69,7 +71,7 @@ private:
     enum Count { kTab, kBlank, kComma, kSemicolon, kLength, kCounts };
     using LineCounts = std::array<std::int32_t, kCounts>;
 
-    void examine(const std::string& bytes, int& n);
+    void examine(ByteFile& in, int& n);
     void judge();
     const std::string& line(int i) const;
 

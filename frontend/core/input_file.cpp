@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 namespace veltro {
 
@@ -53,24 +52,28 @@ std::string_view InputFile::Line() {
     return line;
 }
 
-std::string ReadWholeFile(const std::string& storedPath) {
+ByteFile::ByteFile(const std::string& storedPath) {
     std::string path = text::ReadablePath(storedPath);
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        path.empty() || IsDirectory(path) ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    file_ = path.empty() || IsDirectory(path) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file_) {
         ThrowOpenError(path, errno);
     }
-    std::string bytes;
-    char buf[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, file.get())) > 0) {
-        bytes.append(buf, got);
+}
+
+ByteFile::~ByteFile() {
+    if (file_) {
+        std::fclose(file_);
     }
-    if (std::ferror(file.get())) {
+}
+
+bool ByteFile::Fill() {
+    pos_ = 0;
+    end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+    if (end_ == 0 && std::ferror(file_)) {
         throw vb::VbError(vb::kDeviceIoError);
     }
-    return bytes;
+    return end_ > 0;
 }
 
 } // namespace veltro

@@ -2,6 +2,8 @@
 
 #include "platform/text/line_reader.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,34 @@ private:
     text::LineReader reader_;
 };
 
-// The whole content of the file at the stored path, as bytes. Throws as InputFile does.
-std::string ReadWholeFile(const std::string& storedPath);
+// A file read one byte at a time through a buffer, for the readers that scan bytes rather than lines.
+// Reading can stop anywhere without the rest of the file being read. The file is closed when the object
+// goes.
+class ByteFile {
+public:
+    // Opens the stored path for reading; throws as InputFile does.
+    explicit ByteFile(const std::string& storedPath);
+    ~ByteFile();
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+
+    // Reads the next byte. Returns false at the end of the file; throws VbError(kDeviceIoError) on a read
+    // error.
+    bool Next(char& c) {
+        if (pos_ == end_ && !Fill()) {
+            return false;
+        }
+        c = buf_[pos_++];
+        return true;
+    }
+
+private:
+    bool Fill();
+
+    std::FILE* file_ = nullptr;
+    std::array<char, 1 << 16> buf_{};
+    size_t pos_ = 0;
+    size_t end_ = 0;
+};
 
 } // namespace veltro

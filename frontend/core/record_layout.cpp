@@ -24,9 +24,10 @@ template <class V> auto& Checked(V& items, int i) {
 // The character loop both layout readers share. `onChar(col, c)` takes a field character,
 // `onLineEnd()` a counted line end (a CR or LF after a character that is neither); returns col at the end.
 template <class OnChar, class OnLineEnd>
-void ScanLayout(const std::string& bytes, int& col, OnChar&& onChar, OnLineEnd&& onLineEnd) {
+void ScanLayout(ByteFile& in, int& col, OnChar&& onChar, OnLineEnd&& onLineEnd) {
     char previous = 'a'; // a letter, so that a line end at the very start counts
-    for (char c : bytes) {
+    char c = 0;
+    while (in.Next(c)) {
         if (c == ',') {
             ++col;
         } else if (!IsLineEnd(c)) {
@@ -89,10 +90,10 @@ std::int16_t NAACCR::setLength(int i, std::string s) {
 std::int16_t NAACCR::initRecordLayout(const std::string& file) {
     int col = 0;
     try {
-        const std::string bytes = ReadWholeFile(file);
+        ByteFile in(file);
         int row = 0;
         ScanLayout(
-            bytes, col, [&](int field, char c) { AppendToField(item(row), field, c); },
+            in, col, [&](int field, char c) { AppendToField(item(row), field, c); },
             [&] {
                 ++row;
                 item(row) = LayoutItem{};
@@ -137,7 +138,7 @@ LayoutSection& NAACCRRecordLayout::section(int i) {
 }
 
 std::int16_t NAACCRRecordLayout::initRecordLayout(const std::string& file) {
-    const std::string bytes = ReadWholeFile(file);
+    ByteFile in(file);
     int col = 0;
     int row = 0;
     int k = 0;
@@ -145,7 +146,7 @@ std::int16_t NAACCRRecordLayout::initRecordLayout(const std::string& file) {
     std::string lineSection;
     std::string previousSection;
     ScanLayout(
-        bytes, col,
+        in, col,
         [&](int field, char c) {
             if (field == 0) {
                 lineSection += c;

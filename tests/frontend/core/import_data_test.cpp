@@ -79,6 +79,10 @@ TEST_F(ImportData, ExaminesAtMostOneHundredLinesOrTwentyOneLongOnes) {
     EXPECT_EQ(data.endRow(), 99);
     EXPECT_EQ(data.sepSemiColon(), vb::kTrue);
     EXPECT_EQ(data.numFields(), 2);
+    importData wide; // more than one read buffer
+    Examine(wide, Repeat(std::string(900, 'x'), 150));
+    EXPECT_EQ(wide.endRow(), 99);
+    EXPECT_EQ(wide.lenRow(), 900);
     importData longRecords;
     Examine(longRecords, Repeat(std::string(1001, 'x'), 50));
     EXPECT_EQ(longRecords.endRow(), 20);
