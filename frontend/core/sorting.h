@@ -8,9 +8,10 @@
 
 // In-place quicksorts that carry a companion array along with the keys: whatever moves in the keys moves
 // in the same way in the companion, so each companion entry stays with its key. The order of equal keys
-// is the one the classic steps of this program give (callers rely on it for pair order); on ranges where
-// those steps degrade (keys already in order), a part deeper than 2*log2(n) + 4 steps is finished by a
-// stable sort, which keeps the time O(n log n) and the stack O(log n).
+// is the one the classic steps of this program give (callers rely on it for pair order). Those steps
+// degrade on keys already in order; so a part deeper than 2*log2(n) + 4 steps is finished by a stable sort
+// (its equal keys keep their current order there), which keeps the time O(n log n) and the stack
+// O(log n).
 namespace veltro {
 
 // The comparison of text keys: the user's locale, without regard to case ("Exact" equals "exact").

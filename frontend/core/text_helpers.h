@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/vb_values.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
