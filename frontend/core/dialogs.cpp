@@ -29,8 +29,10 @@ Dialogs* gInstalled = nullptr;
 
 } // namespace
 
-void SetDialogs(Dialogs* dialogs) {
+Dialogs* SetDialogs(Dialogs* dialogs) {
+    Dialogs* previous = gInstalled;
     gInstalled = dialogs;
+    return previous;
 }
 
 Dialogs& CurrentDialogs() {

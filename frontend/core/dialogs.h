@@ -25,9 +25,10 @@ public:
                                 const QString& title) = 0;
 };
 
-// Installs `dialogs` for the whole process (not owned; it must outlive its use). nullptr restores the
-// default, which writes the message to standard error and answers with the set's first button.
-void SetDialogs(Dialogs* dialogs);
+// Installs `dialogs` for the whole process (not owned; it must outlive its use) and returns the one it
+// replaces (nullptr for the default). nullptr restores the default, which writes the message to standard
+// error and answers with the set's first button.
+Dialogs* SetDialogs(Dialogs* dialogs);
 // The installed implementation, or the default.
 Dialogs& CurrentDialogs();
 

@@ -10,7 +10,7 @@
 namespace veltro::test_support {
 
 // A Dialogs that records every message box and answers from a queue. A message box with no queued answer
-// fails the test. Installed for its lifetime.
+// fails the test. Installed for its lifetime, in place of the one before it.
 class RecordingDialogs : public Dialogs {
 public:
     struct Call {
@@ -20,9 +20,9 @@ public:
         QString title;
     };
 
-    RecordingDialogs() { SetDialogs(this); }
+    RecordingDialogs() : previous_(SetDialogs(this)) {}
     ~RecordingDialogs() override {
-        SetDialogs(nullptr);
+        SetDialogs(previous_);
         EXPECT_TRUE(answers_.empty()) << answers_.size() << " expected message box(es) not shown";
     }
     RecordingDialogs(const RecordingDialogs&) = delete;
@@ -46,6 +46,7 @@ public:
     std::vector<Call> calls;
 
 private:
+    Dialogs* previous_;
     std::deque<MsgBoxResult> answers_;
 };
 
