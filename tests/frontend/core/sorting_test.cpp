@@ -141,7 +141,8 @@ class QuickSortsInLocale : public ::testing::TestWithParam<QLocale::Language> {}
 TEST_P(QuickSortsInLocale, MatchTheStepsOnRandomKeysWithTies) {
     std::mt19937 rng(20261214);
     const QCollator collator = TextKeyCollator(QLocale(GetParam()));
-    const std::vector<std::string> words = {"a", "A", "b", "B", "ab", "Ab", "AB", "b a", "", "z", "Z", "zz", "\xc3\xa9", "\xc3\x89", "e"};
+    const std::vector<std::string> words = {"a", "A", "b", "B",  "ab",       "Ab",       "AB", "b a",
+                                            "",  "z", "Z", "zz", "\xc3\xa9", "\xc3\x89", "e"};
     for (int round = 0; round < 400; ++round) {
         const size_t n = 1 + rng() % 120;
         const int spread = 1 + int(rng() % 10);
