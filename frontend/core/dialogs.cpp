@@ -1,0 +1,56 @@
+#include "frontend/core/dialogs.h"
+
+#include <QStringDecoder>
+
+#include <cstdio>
+
+namespace veltro {
+
+namespace {
+
+class StderrDialogs : public Dialogs {
+public:
+    MsgBoxResult MsgBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon,
+                        const QString& title) override {
+        std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+        switch (buttons) {
+        case MsgBoxButtons::OKOnly:
+        case MsgBoxButtons::OKCancel:
+            return MsgBoxResult::OK;
+        case MsgBoxButtons::YesNo:
+        case MsgBoxButtons::YesNoCancel:
+            return MsgBoxResult::Yes;
+        }
+        return MsgBoxResult::OK;
+    }
+};
+
+Dialogs* gInstalled = nullptr;
+
+} // namespace
+
+Dialogs* SetDialogs(Dialogs* dialogs) {
+    Dialogs* previous = gInstalled;
+    gInstalled = dialogs;
+    return previous;
+}
+
+Dialogs& CurrentDialogs() {
+    static StderrDialogs fallback;
+    return gInstalled ? *gInstalled : fallback;
+}
+
+MsgBoxResult MsgBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon, const QString& title) {
+    return CurrentDialogs().MsgBox(text, buttons, icon, title);
+}
+
+QString DisplayText(std::string_view bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace veltro

@@ -1,0 +1,79 @@
+#include "frontend/core/input_file.h"
+
+#include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace veltro {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+[[noreturn]] void ThrowOpenError(const std::string& path, int err) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        throw vb::VbError(vb::kFileNotFound);
+    }
+    throw vb::VbError(err == EACCES ? vb::kPermissionDenied : vb::kPathFileAccessError);
+}
+
+} // namespace
+
+InputFile::InputFile(const std::string& storedPath) : reader_(text::LineEnds::Any) {
+    std::string path = text::ReadablePath(storedPath);
+    errno = 0;
+    if (path.empty() || IsDirectory(path) || !reader_.Open(path)) {
+        ThrowOpenError(path, errno);
+    }
+}
+
+bool InputFile::Next(std::string_view& line) {
+    if (reader_.ReadLine(line)) {
+        return true;
+    }
+    if (reader_.Failed()) {
+        throw vb::VbError(vb::kDeviceIoError);
+    }
+    return false;
+}
+
+std::string_view InputFile::Line() {
+    std::string_view line;
+    if (!Next(line)) {
+        throw vb::VbError(vb::kInputPastEndOfFile);
+    }
+    return line;
+}
+
+ByteFile::ByteFile(const std::string& storedPath) {
+    std::string path = text::ReadablePath(storedPath);
+    errno = 0;
+    file_ = path.empty() || IsDirectory(path) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        ThrowOpenError(path, errno);
+    }
+}
+
+ByteFile::~ByteFile() {
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+bool ByteFile::Fill() {
+    pos_ = 0;
+    end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+    if (end_ == 0 && std::ferror(file_)) {
+        throw vb::VbError(vb::kDeviceIoError);
+    }
+    return end_ > 0;
+}
+
+} // namespace veltro

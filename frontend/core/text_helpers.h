@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/text/vb_values.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Splitting list values and records, counting fields and lines of data files, and path helpers.
+// Texts are bytes; positions are 1-based and count bytes. Arrays that a helper fills are sized by the
+// caller: the helper writes from index 0 up and, when the text holds more parts than the array, throws
+// vb::VbError(kSubscriptOutOfRange) after filling the entries that fit. A delimiter is compared exactly;
+// an empty delimiter is never found. Files are read as text lines ending at LF, CR LF or a lone CR; a
+// path is a stored path ("\" separators, a leading "\" for the program folder; see program_paths.h).
+namespace veltro {
+
+// Splits `text` at each delimiter into parts[0], parts[1], ... and returns the number of parts. A trailing
+// delimiter gives an empty last part ("a;b;" gives 3); an empty text gives 0 and writes nothing.
+int SplitText(std::string_view text, std::string_view delimiter, std::span<std::string> parts);
+// What SplitText would return: delimiters + 1, or 0 for an empty text.
+int CountFields(std::string_view text, std::string_view delimiter);
+// SplitText, storing each part as a 16-bit whole number (banker's rounding). Throws VbError(kTypeMismatch)
+// for a part that is not a number (an empty part included) and VbError(kOverflow) outside 16 bits; the
+// parts before it are stored.
+int SplitIntegers(std::string_view text, std::string_view delimiter, std::span<std::int16_t> numbers);
+// fields[i] = the lengths[i] bytes of `record` from the 1-based starts[i], for i = 0 to n - 1 (shorter at
+// the end of the record, empty past it). Throws VbError(kInvalidProcedureCall) for a start below 1 or a
+// negative length; the fields before it are stored.
+void SplitFixedWidth(std::string_view record, std::int32_t n, std::span<const std::int32_t> starts,
+                     std::span<const std::int32_t> lengths, std::span<std::string> fields);
+// Copies the fields (numbered from 1) of a delimited record whose numbers the selection lists in
+// ascending order: out[k] = field selection[k], for the entries 0 to size - 2 of the selection (the last
+// entry is a spare that is never read). A field selected several times is copied to each of its entries;
+// entries whose field is never met keep their contents.
+void SplitSelectedFields(std::string_view record, std::string_view delimiter,
+                         std::span<const std::int16_t> selection, std::span<std::string> out);
+
+// True (-1) when every examined line has as many fields (delimiters + 1) as the line at `startRow`:
+// the next `lineCount` lines, or all of them when `lineCount` is 0 or less. Throws the file's error
+// (VbError(kFileNotFound), ...) and VbError(kInputPastEndOfFile) when the file ends before `startRow`.
+std::int16_t CountFileFields(const std::string& path, std::string_view delimiter, std::int32_t startRow,
+                             std::int32_t lineCount);
+// The number of fields (delimiters + 1) of the line after the first `startRow` lines (the first line when
+// `startRow` is 1 or less); 0 for an empty line or any error. A missing file also shows
+// "<path> is not found!" through the dialog seam.
+int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow);
+// The Run step's check that a delimited data file holds data: lines read of the first 21, less `startRow`
+// (0 or below for short files), or 0 when the heading line has no fields or on any error. A missing file
+// shows "<path> is not found!" once.
+std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow);
+// Lines read of the first 101, less `startRow`; 0 when the first line is empty or the line length changes
+// 52 times or more (the file does not look fixed width). Throws the file's error, and
+// VbError(kInputPastEndOfFile) for an empty file.
+std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow);
+// The number of lines of the file (0 for an empty one). Throws the file's error.
+std::int32_t CountFileLines(const std::string& path);
+
+// The text before the last "\" of `path`; empty when it holds none.
+std::string FolderOfPath(std::string_view path);
+// `path` with every "\" from its third character on turned into "/" ("C:\" gives "C:/"); the first two
+// characters are kept as they are. A path without a "\" from its third character on is returned unchanged.
+std::string SlashPath(std::string_view path);
+// A path that begins with "\" gets the program folder put in front of it and gives 1 (the file is not
+// tested). Any other path gives 0 when the file opens for reading, else 2. Never throws.
+std::int16_t ResolveFilePath(std::string& path);
+// True (-1) when the text is a number in the C locale ("12.5"), false (0) otherwise, the empty text
+// included.
+std::int16_t IsNumber(std::string_view text);
+
+} // namespace veltro
