@@ -10,10 +10,12 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane {
 namespace {
-
-constexpr std::size_t kInlineBytes = 256;
 
 struct SameBytes {
     char operator()(char c) const { return c; }
@@ -22,25 +24,101 @@ struct UpperBytes {
     char operator()(char c) const { return UpperAscii(c); }
 };
 
-// Jaro over the values as seen through `fold`, so the upper-cased comparison needs no copies.
+double JaroFormula(std::size_t m, std::size_t t, std::size_t len1, std::size_t len2) {
+    const double md = static_cast<double>(m);
+    const double jaro = (md / static_cast<double>(len1) + md / static_cast<double>(len2) + 1.0 -
+                         static_cast<double>(t) / (2.0 * md)) /
+                        3.0;
+    // Short values count only when they are identical.
+    if (len1 < 4 && len2 < 4 && jaro < 0.98) {
+        return 0.0;
+    }
+    return jaro;
+}
+
+// Bit j set where the first `size` bytes of `text` (padded to 64) equal c.
+std::uint64_t EqualBytes(const char* text, std::size_t size, char c) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (std::size_t chunk = 0; chunk * 16 < size; ++chunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + chunk * 16));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+        mask |= std::uint64_t{bits} << (chunk * 16);
+    }
+#else
+    for (std::size_t j = 0; j < size; ++j) {
+        mask |= std::uint64_t{text[j] == c} << j;
+    }
+#endif
+    return mask;
+}
+
+// Jaro for a target of at most 64 bytes: the marks are one word, and the window search is a mask operation.
+template <typename Fold>
+double JaroShort(std::string_view probe, std::string_view target, std::size_t len1, std::size_t len2,
+                 Fold fold) {
+    alignas(16) char t[64];
+    char matched[64];
+    for (std::size_t j = 0; j < target.size(); ++j) {
+        t[j] = fold(target[j]);
+    }
+    const std::size_t window = probe.size() / 2;
+    const std::uint64_t inTarget =
+        target.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << target.size()) - 1;
+
+    // The window of probe position i as two masks kept up to date: positions up to i + window, and
+    // positions from i - window on.
+    std::uint64_t upTo = window + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (window + 1)) - 1;
+    std::uint64_t from = ~std::uint64_t{0};
+    std::uint64_t marks = 0;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < probe.size(); ++i) {
+        const char c = fold(probe[i]);
+        const std::uint64_t open = EqualBytes(t, target.size(), c) & inTarget & upTo & from & ~marks;
+        // Branch-free: the lowest open position, if any, is marked, and the byte is kept only then.
+        marks |= open & (~open + 1);
+        matched[m] = c;
+        m += open != 0;
+        upTo = (upTo << 1) | 1;
+        if (i >= window) {
+            from <<= 1;
+        }
+    }
+    if (m == 0) {
+        return 0.0;
+    }
+    std::size_t transposed = 0;
+    std::size_t k = 0;
+    for (std::uint64_t bits = marks; bits != 0; bits &= bits - 1) {
+        transposed += t[std::countr_zero(bits)] != matched[k++];
+    }
+    return JaroFormula(m, transposed, len1, len2);
+}
+
+// Jaro over the values as seen through `fold`, so the upper-cased comparison needs no copies of the values.
 template <typename Fold> double Jaro(std::string_view first, std::string_view second, Fold fold) {
     const std::size_t len1 = first.size();
     const std::size_t len2 = second.size();
     if (len1 == 0 || len2 == 0) {
         return 0.0;
     }
+    // The shorter value probes the longer; of two of one length the first probes.
     std::string_view probe = first;
     std::string_view target = second;
     if (len2 < len1) {
         std::swap(probe, target);
     }
+    if (target.size() <= 64) {
+        return JaroShort(probe, target, len1, len2, fold);
+    }
     const std::size_t window = probe.size() / 2;
 
     // One bit a target position: set once the position is matched.
     const std::size_t words = (target.size() + 63) / 64;
-    ScratchBuffer<std::uint64_t, kInlineBytes / 64> marks(words);
+    ScratchBuffer<std::uint64_t, 4> marks(words);
     std::memset(marks.data(), 0, words * sizeof(std::uint64_t));
-    ScratchBuffer<char, kInlineBytes> probeMatched(probe.size());
+    ScratchBuffer<char, 256> probeMatched(probe.size());
 
     std::size_t m = 0;
     for (std::size_t i = 0; i < probe.size(); ++i) {
@@ -61,26 +139,15 @@ template <typename Fold> double Jaro(std::string_view first, std::string_view se
     }
 
     // The target's matched bytes in target order against the probe's in probe order.
-    std::size_t t = 0;
+    std::size_t transposed = 0;
     std::size_t k = 0;
     for (std::size_t w = 0; w < words; ++w) {
         for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
             const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            if (fold(target[j]) != probeMatched[k++]) {
-                ++t;
-            }
+            transposed += fold(target[j]) != probeMatched[k++];
         }
     }
-
-    const double md = static_cast<double>(m);
-    const double jaro = (md / static_cast<double>(len1) + md / static_cast<double>(len2) + 1.0 -
-                         static_cast<double>(t) / (2.0 * md)) /
-                        3.0;
-    // Short values count only when they are identical.
-    if (len1 < 4 && len2 < 4 && jaro < 0.98) {
-        return 0.0;
-    }
-    return jaro;
+    return JaroFormula(m, transposed, len1, len2);
 }
 
 } // namespace

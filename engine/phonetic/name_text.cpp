@@ -65,13 +65,27 @@ std::string TranslateChars(std::string_view text, std::string_view target, std::
 
 void ReplaceAllInPlace(char* text, std::size_t n, std::string_view pattern, std::string_view replacement) {
     const std::size_t k = pattern.size();
-    if (k == 0 || k > n || replacement.size() != k || pattern == replacement) {
+    if (k == 0 || k > n || replacement.size() != k) {
+        return;
+    }
+    // A replacement equal to its pattern changes nothing (and the loop below relies on their difference).
+    std::size_t same = 0;
+    while (same < k && pattern[same] == replacement[same]) {
+        ++same;
+    }
+    if (same == k) {
         return;
     }
     // The bytes at the search start never equal the pattern after a replacement there, so the start moves on.
     for (std::size_t pos = 0; pos + k <= n; ++pos) {
-        if (std::memcmp(text + pos, pattern.data(), k) == 0) {
-            std::memcpy(text + pos, replacement.data(), k);
+        std::size_t i = 0;
+        while (i < k && text[pos + i] == pattern[i]) {
+            ++i;
+        }
+        if (i == k) {
+            for (i = 0; i < k; ++i) {
+                text[pos + i] = replacement[i];
+            }
         }
     }
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -47,6 +51,61 @@ TEST(JaroTest, LongValuesAreComparedWhole) {
     EXPECT_NEAR(JaroSimilarity(c, d), (1.0 + 1.0 + 1.0 - 2.0 / 150.0) / 3.0, 1e-12);
 }
 
+// The similarity as its definition reads: every probe byte scans the whole target for the lowest unmarked
+// equal byte inside the window.
+double PlainJaro(const std::string& first, const std::string& second) {
+    const std::string& probe = second.size() < first.size() ? second : first;
+    const std::string& target = second.size() < first.size() ? first : second;
+    const long window = static_cast<long>(probe.size() / 2);
+    std::vector<bool> marked(target.size());
+    std::string probeMatched;
+    for (std::size_t i = 0; i < probe.size(); ++i) {
+        for (std::size_t j = 0; j < target.size(); ++j) {
+            if (target[j] == probe[i] && std::labs(static_cast<long>(i) - static_cast<long>(j)) <= window &&
+                !marked[j]) {
+                marked[j] = true;
+                probeMatched += probe[i];
+                break;
+            }
+        }
+    }
+    const std::size_t m = probeMatched.size();
+    if (m == 0) {
+        return 0.0;
+    }
+    std::size_t t = 0;
+    for (std::size_t j = 0, k = 0; j < target.size(); ++j) {
+        if (marked[j]) {
+            t += target[j] != probeMatched[k++];
+        }
+    }
+    const double md = static_cast<double>(m);
+    const double jaro = (md / static_cast<double>(first.size()) + md / static_cast<double>(second.size()) +
+                         1.0 - static_cast<double>(t) / (2.0 * md)) /
+                        3.0;
+    return first.size() < 4 && second.size() < 4 && jaro < 0.98 ? 0.0 : jaro;
+}
+
+TEST(JaroTest, AgreesWithTheDefinitionOnRandomValues) {
+    std::mt19937 random(7);
+    const std::size_t lengths[] = {0, 1, 3, 4, 5, 9, 10, 16, 17, 31, 33, 63, 64, 65, 100, 130, 300};
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t la = lengths[random() % std::size(lengths)];
+        const std::size_t lb = round % 3 == 0 ? la : lengths[random() % std::size(lengths)];
+        const char* alphabet = round % 2 ? "AB" : "ABCDEFab";
+        const std::size_t letters = round % 2 ? 2 : 8;
+        std::string a;
+        std::string b;
+        for (std::size_t i = 0; i < la; ++i) {
+            a += alphabet[random() % letters];
+        }
+        for (std::size_t i = 0; i < lb; ++i) {
+            b += alphabet[random() % letters];
+        }
+        ASSERT_EQ(JaroSimilarity(a, b), PlainJaro(a, b)) << a << " / " << b;
+    }
+}
+
 class StringComparatorWeightTest : public ::testing::Test {
 protected:
     StringComparatorWeightTest() {
@@ -82,6 +141,14 @@ TEST_F(StringComparatorWeightTest, GradesByTheBandsOfTheNameType) {
         EXPECT_NEAR(Weight(c.a, c.b, c.nameType), c.expected, 2e-6)
             << c.a << " / " << c.b << " " << c.nameType;
     }
+    // Case is ignored past the inline buffers too.
+    std::string lower;
+    std::string upper;
+    for (int i = 0; i < 10; ++i) {
+        lower += "abcdefghijk";
+        upper += "ABCDEFGHIJK";
+    }
+    EXPECT_EQ(Weight(lower.c_str(), upper.c_str(), kRoleLastName), agreement_);
 }
 
 TEST(CountMismatchesTest, CountsPositionByPosition) {
