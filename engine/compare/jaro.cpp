@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -60,30 +61,31 @@ double JaroShort(std::string_view probe, std::string_view target, std::size_t le
                  Fold fold) {
     alignas(16) char t[64];
     char matched[64];
-    for (std::size_t j = 0; j < target.size(); ++j) {
-        t[j] = fold(target[j]);
+    if constexpr (std::is_same_v<Fold, SameBytes>) {
+        std::memcpy(t, target.data(), target.size());
+    } else {
+        for (std::size_t j = 0; j < target.size(); ++j) {
+            t[j] = fold(target[j]);
+        }
     }
     const std::size_t window = probe.size() / 2;
     const std::uint64_t inTarget =
         target.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << target.size()) - 1;
 
-    // The window of probe position i as two masks kept up to date: positions up to i + window, and
-    // positions from i - window on.
-    std::uint64_t upTo = window + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (window + 1)) - 1;
-    std::uint64_t from = ~std::uint64_t{0};
+    // The window of probe position i within the target: its top end moves up with i, its bottom end once i
+    // has passed the window.
+    std::uint64_t span =
+        inTarget & (window + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (window + 1)) - 1);
     std::uint64_t marks = 0;
     std::size_t m = 0;
     for (std::size_t i = 0; i < probe.size(); ++i) {
         const char c = fold(probe[i]);
-        const std::uint64_t open = EqualBytes(t, target.size(), c) & inTarget & upTo & from & ~marks;
+        const std::uint64_t open = EqualBytes(t, target.size(), c) & span & ~marks;
         // Branch-free: the lowest open position, if any, is marked, and the byte is kept only then.
         marks |= open & (~open + 1);
         matched[m] = c;
         m += open != 0;
-        upTo = (upTo << 1) | 1;
-        if (i >= window) {
-            from <<= 1;
-        }
+        span = ((span << 1) | std::uint64_t{i < window}) & inTarget;
     }
     if (m == 0) {
         return 0.0;
