@@ -61,6 +61,9 @@ double JaroShort(std::string_view probe, std::string_view target, std::size_t le
                  Fold fold) {
     alignas(16) char t[64];
     char matched[64];
+    // The comparison reads whole 16-byte chunks: the tail of the last one is defined, and masked off below.
+    const std::size_t padded = (target.size() + 15) & ~std::size_t{15};
+    std::memset(t + padded - 16, 0, 16);
     if constexpr (std::is_same_v<Fold, SameBytes>) {
         std::memcpy(t, target.data(), target.size());
     } else {
