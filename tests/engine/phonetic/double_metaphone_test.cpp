@@ -73,6 +73,7 @@ TEST(DoubleMetaphoneTest, KeysByRuleGroup) {
         {"CHURCH", "XRX", "XRK"},
         {"MCHUGH", "MK", "MK"},
         {"WACHTLER", "AKTLR", "FKTLR"},
+        {"ECHOLS", "AXLS", "AKLS"}, // a vowel before CH gives K only before one of L R N M B H F V W
         {"SCHNEIDER", "XNTR", "SNTR"},
         // C: CZ, CIA, double C (the C of MC swallows the next C), CK, CI and CE, MAC before a blank.
         {"CZERNY", "SRN", "XRN"},
@@ -84,6 +85,7 @@ TEST(DoubleMetaphoneTest, KeysByRuleGroup) {
         {"MCCLELLAN", "MKLLN", "MKLLN"},
         {"MCCARTHY", "MKR0", "MKRT"},
         {"CIOFFI", "SF", "XF"},
+        {"CIANCI", "SNS", "XNS"},
         {"CELINE", "SLN", "SLN"},
         {"MAC CAFFREY", "MKFR", "MKFR"},
         {"MAC GREGOR", "MKRKR", "MKRKR"},
@@ -104,6 +106,7 @@ TEST(DoubleMetaphoneTest, KeysByRuleGroup) {
         {"TAGLIARO", "TKLR", "TLR"},
         {"GERALD", "KRLT", "JRLT"},
         {"GYLES", "KLS", "JLS"},
+        {"MAGYAR", "MKR", "MJR"},
         {"DANGER", "TNJR", "TNKR"},
         {"BIAGGI", "PJ", "PK"},
         {"GETTY", "KT", "KT"},
