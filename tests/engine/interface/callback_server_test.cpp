@@ -28,9 +28,10 @@ class CallbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettingsForTesting();
-        logPath_ = (fs::temp_directory_path() /
-                    ("veltro_log_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                       .string();
+        logPath_ =
+            (fs::temp_directory_path() /
+             ("veltro_log_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                .string();
         Log().ReopenForTesting(logPath_);
     }
     std::string LogText() const {

@@ -33,7 +33,8 @@ TEST(ComRegistration, CreatesTheEngineByProgIdThroughTheStore) {
     std::ofstream(dir / "log.txt") << "old lines of an earlier process\n";
 
     void* out = nullptr;
-    EXPECT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer, &out),
+              REGDB_E_CLASSNOTREG);
     EXPECT_EQ(out, nullptr);
 
     const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
@@ -52,8 +53,8 @@ TEST(ComRegistration, CreatesTheEngineByProgIdThroughTheStore) {
          {"[CLSID:{343C8A72-9110-4AC5-AB0E-AEADD9E4D11F}]", "Description=CallbackServer Class",
           "ProgID=Corvane.CallbackServer.1", "ThreadingModel=Apartment", "CurVer=Corvane.CallbackServer.1",
           "[Interface:{F73886CA-1871-423D-9611-565095314BCF}]", "HelpString=ICallbackServer Interface",
-          "[Interface:{D072EB42-D7BD-46F2-85C0-A7B285061859}]", "[TypeLib:{1EFC074E-0DD0-4E25-9330-A608B2753031}]",
-          "HelpString=Corvane 1.0 Type Library"}) {
+          "[Interface:{D072EB42-D7BD-46F2-85C0-A7B285061859}]",
+          "[TypeLib:{1EFC074E-0DD0-4E25-9330-A608B2753031}]", "HelpString=Corvane 1.0 Type Library"}) {
         EXPECT_NE(store.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(veltro::com::ServerLibraryOf(CLSID_CallbackServer), fs::canonical(library).string());
@@ -62,10 +63,15 @@ TEST(ComRegistration, CreatesTheEngineByProgIdThroughTheStore) {
     ICallbackServer* a = nullptr;
     ICallbackServer* b = nullptr;
     ICallbackServer* c = nullptr;
-    ASSERT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer, reinterpret_cast<void**>(&a)), S_OK);
-    ASSERT_EQ(veltro::com::CreateObject("Corvane.CallbackServer.1", IID_ICallbackServer, reinterpret_cast<void**>(&b)), S_OK);
+    ASSERT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer,
+                                        reinterpret_cast<void**>(&a)),
+              S_OK);
+    ASSERT_EQ(veltro::com::CreateObject("Corvane.CallbackServer.1", IID_ICallbackServer,
+                                        reinterpret_cast<void**>(&b)),
+              S_OK);
     ASSERT_EQ(veltro::com::CreateObject("{343C8A72-9110-4AC5-AB0E-AEADD9E4D11F}", IID_ICallbackServer,
-                                        reinterpret_cast<void**>(&c)), S_OK);
+                                        reinterpret_cast<void**>(&c)),
+              S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);
 
     // The object answers IUnknown and nothing it does not implement.
@@ -86,7 +92,8 @@ TEST(ComRegistration, CreatesTheEngineByProgIdThroughTheStore) {
 
     // A server lock keeps the library in use.
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(getClassObject(CLSID_CallbackServer, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(getClassObject(CLSID_CallbackServer, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
     factory->LockServer(1);
     EXPECT_EQ(canUnload(), S_FALSE);
     factory->LockServer(0);
@@ -97,7 +104,8 @@ TEST(ComRegistration, CreatesTheEngineByProgIdThroughTheStore) {
     factory->Release();
 
     ASSERT_EQ(unreg(), S_OK);
-    EXPECT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(veltro::com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer, &out),
+              REGDB_E_CLASSNOTREG);
 
     fs::current_path(oldCwd);
     ::unsetenv("VELTRO_COM_REGISTRY");

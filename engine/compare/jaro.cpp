@@ -1,0 +1,215 @@
+#include "engine/compare/jaro.h"
+
+#include "engine/phonetic/name_text.h"
+#include "engine/phonetic/scratch_buffer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvane {
+namespace {
+
+struct SameBytes {
+    char operator()(char c) const { return c; }
+};
+struct UpperBytes {
+    char operator()(char c) const { return UpperAscii(c); }
+};
+
+double JaroFormula(std::size_t m, std::size_t t, std::size_t len1, std::size_t len2) {
+    const double md = static_cast<double>(m);
+    const double jaro = (md / static_cast<double>(len1) + md / static_cast<double>(len2) + 1.0 -
+                         static_cast<double>(t) / (2.0 * md)) /
+                        3.0;
+    // Short values count only when they are identical.
+    if (len1 < 4 && len2 < 4 && jaro < 0.98) {
+        return 0.0;
+    }
+    return jaro;
+}
+
+// Bit j set where the first `size` bytes of `text` (padded to 64) equal c.
+std::uint64_t EqualBytes(const char* text, std::size_t size, char c) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (std::size_t chunk = 0; chunk * 16 < size; ++chunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + chunk * 16));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+        mask |= std::uint64_t{bits} << (chunk * 16);
+    }
+#else
+    for (std::size_t j = 0; j < size; ++j) {
+        mask |= std::uint64_t{text[j] == c} << j;
+    }
+#endif
+    return mask;
+}
+
+// Jaro for a target of at most 64 bytes: the marks are one word, and the window search is a mask operation.
+template <typename Fold>
+double JaroShort(std::string_view probe, std::string_view target, std::size_t len1, std::size_t len2,
+                 Fold fold) {
+    alignas(16) char t[64];
+    char matched[64];
+    // The comparison reads whole 16-byte chunks: the tail of the last one is defined, and masked off below.
+    const std::size_t padded = (target.size() + 15) & ~std::size_t{15};
+    std::memset(t + padded - 16, 0, 16);
+    if constexpr (std::is_same_v<Fold, SameBytes>) {
+        std::memcpy(t, target.data(), target.size());
+    } else {
+        for (std::size_t j = 0; j < target.size(); ++j) {
+            t[j] = fold(target[j]);
+        }
+    }
+    const std::size_t window = probe.size() / 2;
+    const std::uint64_t inTarget =
+        target.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << target.size()) - 1;
+
+    // The window of probe position i within the target: its top end moves up with i, its bottom end once i
+    // has passed the window.
+    std::uint64_t span =
+        inTarget & (window + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (window + 1)) - 1);
+    std::uint64_t marks = 0;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < probe.size(); ++i) {
+        const char c = fold(probe[i]);
+        const std::uint64_t open = EqualBytes(t, target.size(), c) & span & ~marks;
+        // Branch-free: the lowest open position, if any, is marked, and the byte is kept only then.
+        marks |= open & (~open + 1);
+        matched[m] = c;
+        m += open != 0;
+        span = ((span << 1) | std::uint64_t{i < window}) & inTarget;
+    }
+    if (m == 0) {
+        return 0.0;
+    }
+    std::size_t transposed = 0;
+    std::size_t k = 0;
+    for (std::uint64_t bits = marks; bits != 0; bits &= bits - 1) {
+        transposed += t[std::countr_zero(bits)] != matched[k++];
+    }
+    return JaroFormula(m, transposed, len1, len2);
+}
+
+// Jaro over the values as seen through `fold`, so the upper-cased comparison needs no copies of the values.
+template <typename Fold> double Jaro(std::string_view first, std::string_view second, Fold fold) {
+    const std::size_t len1 = first.size();
+    const std::size_t len2 = second.size();
+    if (len1 == 0 || len2 == 0) {
+        return 0.0;
+    }
+    // The shorter value probes the longer; of two of one length the first probes.
+    std::string_view probe = first;
+    std::string_view target = second;
+    if (len2 < len1) {
+        std::swap(probe, target);
+    }
+    if (target.size() <= 64) {
+        return JaroShort(probe, target, len1, len2, fold);
+    }
+    const std::size_t window = probe.size() / 2;
+
+    // One bit a target position: set once the position is matched.
+    const std::size_t words = (target.size() + 63) / 64;
+    ScratchBuffer<std::uint64_t, 4> marks(words);
+    std::memset(marks.data(), 0, words * sizeof(std::uint64_t));
+    ScratchBuffer<char, 256> probeMatched(probe.size());
+
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < probe.size(); ++i) {
+        const char c = fold(probe[i]);
+        const std::size_t lo = i > window ? i - window : 0;
+        const std::size_t hi = std::min(i + window + 1, target.size());
+        for (std::size_t j = lo; j < hi; ++j) {
+            const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+            if (fold(target[j]) == c && (marks[j >> 6] & bit) == 0) {
+                marks[j >> 6] |= bit;
+                probeMatched[m++] = c;
+                break;
+            }
+        }
+    }
+    if (m == 0) {
+        return 0.0;
+    }
+
+    // The target's matched bytes in target order against the probe's in probe order.
+    std::size_t transposed = 0;
+    std::size_t k = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            transposed += fold(target[j]) != probeMatched[k++];
+        }
+    }
+    return JaroFormula(m, transposed, len1, len2);
+}
+
+} // namespace
+
+double JaroSimilarity(std::string_view a, std::string_view b) {
+    return Jaro(a, b, SameBytes{});
+}
+
+double StringComparatorWeight(std::string_view value1, std::string_view value2, int nameType,
+                              double agreementWeight, const MatchFieldParams& params) {
+    const double disagreementWeight =
+        std::log((1.0 - params.m + 0.000000001) / (1.0 - params.u + 0.000000001)) * kLog3Factor;
+
+    if (value1.size() == 1 || value2.size() == 1) {
+        // An initial against a name counts half.
+        const char a = value1.empty() ? '\0' : value1[0];
+        const char b = value2.empty() ? '\0' : value2[0];
+        return UpperAscii(a) == UpperAscii(b) ? 0.5 * agreementWeight : disagreementWeight;
+    }
+
+    const double c = Jaro(value1, value2, UpperBytes{});
+    const bool firstName = nameType == kRoleFirstName;
+    const double high = firstName ? 0.92 : 0.96;
+    const double low = firstName ? 0.75 : 0.80;
+    const double slope = firstName ? 1.5 : 3.0;
+    if (c >= high) {
+        return c * agreementWeight;
+    }
+    if (c < low) {
+        return disagreementWeight;
+    }
+    return std::min(agreementWeight - slope * (1.0 - c) * (agreementWeight - disagreementWeight),
+                    c * agreementWeight);
+}
+
+int CountMismatchesNoCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = static_cast<unsigned char>(a[i]);
+        const int y = static_cast<unsigned char>(b[i]);
+        if (x != y && std::abs(x - y) != 32) {
+            ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+int CountMismatches(std::string_view a, std::string_view b) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    int mismatches = static_cast<int>(a.size() - shared);
+    for (std::size_t i = 0; i < shared; ++i) {
+        if (a[i] != b[i]) {
+            ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+} // namespace corvane
