@@ -1,7 +1,8 @@
 #include "engine/input/field_values.h"
 
 #include "engine/input/value_text.h"
-#include "engine/phonetic/phonetic_codes.h"
+#include "engine/phonetic/nysiis.h"
+#include "engine/phonetic/soundex.h"
 #include "engine/settings/engine_log.h"
 
 #include <algorithm>
@@ -80,7 +81,12 @@ void StorePlainValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::
 
 void StorePhoneticValue(RecordStore& store, std::uint32_t r, std::uint32_t k, std::string_view text,
                         std::int32_t phoneticType) {
-    store.StoreFieldValue(r, k, phoneticType == kPhoneticSoundex ? Soundex(text) : Nysiis(text));
+    if (phoneticType == kPhoneticSoundex) {
+        char code[5];
+        store.StoreFieldValue(r, k, Soundex(text, code));
+    } else {
+        store.StoreFieldValue(r, k, Nysiis(text));
+    }
 }
 
 void StoreDelimitedLine(std::string_view line, char delim, const FilePlan& plan, ColumnSplit& split,

@@ -1,5 +1,6 @@
 #include "engine/interface/plain_exports.h"
 
+#include "engine/phonetic/soundex.h"
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/settings/number_text.h"
@@ -137,6 +138,13 @@ void GetWeights(std::int32_t k, double m, double u, std::int16_t method) {
         Settings().matchParams[k].u = u;
         Settings().matchParams[k].method = method;
     }
+}
+
+char* Soundex(const char* name, char* code) {
+    if (!code) {
+        return code;
+    }
+    return corvane::Soundex(name ? std::string_view(name) : std::string_view(), code);
 }
 
 void VELTRO_GetDelimiter(std::int32_t code) {

@@ -13,6 +13,9 @@
 // `lowCutoff` and `cutoff` to `cutoff`. A file that cannot be read changes nothing else. Returns 0.
 VELTRO_COM_EXPORT std::int32_t GetFrontEndSetting(double lowCutoff, double cutoff, const char* path);
 VELTRO_COM_EXPORT void GetWeights(std::int32_t k, double m, double u, std::int16_t method);
+// Writes the 4-character Soundex code of `name` and its terminator into `code` (at least 5 bytes) and returns
+// `code`. A null name codes as "".
+VELTRO_COM_EXPORT char* Soundex(const char* name, char* code);
 
 VELTRO_COM_EXPORT void VELTRO_GetDelimiter(std::int32_t code);
 VELTRO_COM_EXPORT void VELTRO_InitSetting(std::int32_t ignored);

@@ -92,6 +92,9 @@ TEST_F(PlainExportsTest, SettersKeepFlagBytesAndIgnoreBadIndexes) {
     EXPECT_EQ(Settings().fields[4].blocking, 0);
     VELTRO_GetDelimiter(0x0109);
     EXPECT_EQ(delimiter, '\t');
+    char code[5];
+    EXPECT_STREQ(::Soundex("Robert", code), "R163");
+    EXPECT_STREQ(::Soundex(nullptr, code), "0000");
     testm(1, 2);
     VELTRO_getMatchVals(1, 2);
 }

@@ -1,13 +1,20 @@
-// Checks the interim phonetic coders that the readers call; goes with
-// engine/phonetic/phonetic_codes_interim.cpp.
-#include "engine/phonetic/phonetic_codes.h"
+// The codes the readers store in phonetic-code fields, on names of the kinds registries hold.
+#include "engine/phonetic/nysiis.h"
+#include "engine/phonetic/soundex.h"
+
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
-TEST(PhoneticCodesInterimTest, SoundexCodes) {
+std::string SoundexCode(std::string_view name) {
+    char code[5];
+    return Soundex(name, code);
+}
+
+TEST(PhoneticCodesTest, SoundexCodes) {
     const std::pair<const char*, const char*> cases[] = {
         {"Robert", "R163"},  {"Rupert", "R163"},      {"Ashcraft", "A261"}, {"Tymczak", "T522"},
         {"Pfister", "P236"}, {"Honeyman", "H555"},    {"Lee", "L000"},      {"  lee", "L000"},
@@ -15,11 +22,11 @@ TEST(PhoneticCodesInterimTest, SoundexCodes) {
         {"", "0000"},        {"123", "0000"},         {"JOHN W", "J500"},   {"0BRIEN", "B650"},
     };
     for (const auto& [name, code] : cases) {
-        EXPECT_EQ(Soundex(name), code) << name;
+        EXPECT_EQ(SoundexCode(name), code) << name;
     }
 }
 
-TEST(PhoneticCodesInterimTest, NysiisCodes) {
+TEST(PhoneticCodesTest, NysiisCodes) {
     const std::pair<const char*, const char*> cases[] = {
         {"KNIGHT", "NAGT"},
         {"SCHMIDT", "SNAD"},
