@@ -84,6 +84,13 @@ void Control::endEvent() {
     --form_->busy_;
 }
 
+void Control::unhandled(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const FormsError*>(&error))
+        ReportRunTimeError(e->Number(), e->Description());
+    else
+        ReportRunTimeError(0, QString::fromLocal8Bit(error.what()));
+}
+
 void Control::applyGeometry() {
     if (!widget_)
         return;
@@ -131,6 +138,12 @@ bool Control::Enabled() const {
 void Control::setEnabled(bool enabled) {
     if (widget_)
         widget_->setEnabled(enabled);
+}
+
+void Control::setTabIndex(int index) {
+    tabIndex_ = index;
+    if (form_->eventsLive())
+        form_->applyTabOrder();
 }
 
 bool Control::TabStop() const {
@@ -239,8 +252,7 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         int code = VbKeyCode(*key);
         const int shift = VbShift(key->modifiers());
         if (form_->KeyPreview()) {
-            Form::EventScope scope(*form_);
-            form_->Form_KeyDown(code, shift);
+            form_->handle([&] { form_->Form_KeyDown(code, shift); });
             if (code == 0)
                 return true;
         }
@@ -251,10 +263,8 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         if (original == 0)
             return false;
         int ascii = original;
-        if (form_->KeyPreview()) {
-            Form::EventScope scope(*form_);
-            form_->Form_KeyPress(ascii);
-        }
+        if (form_->KeyPreview())
+            form_->handle([&] { form_->Form_KeyPress(ascii); });
         if (ascii != 0)
             raise(KeyPress, ascii);
         if (ascii == 0)
@@ -274,11 +284,11 @@ bool Control::filterEvent(QObject*, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        form_->controlKey_ = event;
         int code = VbKeyCode(*key);
         const int shift = VbShift(key->modifiers());
         if (form_->KeyPreview()) {
-            Form::EventScope scope(*form_);
-            form_->Form_KeyUp(code, shift);
+            form_->handle([&] { form_->Form_KeyUp(code, shift); });
             if (code == 0)
                 return true;
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 
 class QEvent;
@@ -60,7 +61,8 @@ public:
     virtual bool Enabled() const;
     virtual void setEnabled(bool enabled);
     int TabIndex() const { return tabIndex_; }
-    void setTabIndex(int index) { tabIndex_ = index; }
+    // The place in the form's tab order (controls with lower numbers come first).
+    void setTabIndex(int index);
     bool TabStop() const;
     void setTabStop(bool stop);
     const QString& Tag() const { return tag_; }
@@ -106,7 +108,11 @@ protected:
             Control* c;
             ~End() { c->endEvent(); }
         } end{this};
-        event.call(std::forward<Values>(values)...);
+        try {
+            event.call(std::forward<Values>(values)...);
+        } catch (const std::exception& e) {
+            unhandled(e);
+        }
     }
     bool eventsLive() const;
     // For controls that replace their widget (a text box turning multi-line): carries over the settings.
@@ -120,6 +126,8 @@ private:
     friend class ControlFilter;
     bool beginEvent();
     void endEvent();
+    // An error no handler caught: reported as the runtime does, not let into Qt.
+    static void unhandled(const std::exception& error);
     bool filterEvent(QObject* watched, QEvent* event);
     void applyGeometry();
 

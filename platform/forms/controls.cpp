@@ -61,11 +61,8 @@ void Label::setCaption(const QString& caption) {
     label()->setText(caption);
     fit();
 }
-bool Label::WordWrap() const {
-    return label()->wordWrap();
-}
 void Label::setWordWrap(bool on) {
-    label()->setWordWrap(on || !autoSize_);
+    wordWrap_ = on;
     fit();
 }
 void Label::setAutoSize(bool on) {
@@ -77,11 +74,16 @@ void Label::setAlignment(int alignment) {
     label()->setAlignment(QtAlignment(alignment));
 }
 void Label::fit() {
+    QLabel* l = label();
+    // Without AutoSize the caption wraps inside the control's width whatever WordWrap says.
+    l->setWordWrap(wordWrap_ || !autoSize_);
     if (!autoSize_)
         return;
-    QLabel* l = label();
-    const QSize size = l->wordWrap() ? QSize(l->width(), l->heightForWidth(l->width())) : l->sizeHint();
-    Move(Left(), Top(), PixelsToTwipsX(size.width()), PixelsToTwipsY(size.height()));
+    // AutoSize grows the control to the caption: downwards when it wraps, else sideways.
+    const QSize hint = l->sizeHint();
+    const int height = wordWrap_ ? std::max(0, l->heightForWidth(l->width())) : hint.height();
+    const int width = wordWrap_ ? l->width() : hint.width();
+    Move(Left(), Top(), PixelsToTwipsX(width), PixelsToTwipsY(std::max(0, height)));
 }
 
 // ---- TextBox ----

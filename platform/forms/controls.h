@@ -30,7 +30,7 @@ public:
     Label(Container& parent, const QString& name);
     QString Caption() const;
     void setCaption(const QString& caption);
-    bool WordWrap() const;
+    bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool on);
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool on);
@@ -45,6 +45,7 @@ private:
     QLabel* label() const;
     void fit();
     bool autoSize_ = false;
+    bool wordWrap_ = false;
     int alignment_ = vbLeftJustify;
 };
 

@@ -181,8 +181,21 @@ void Form::setCentralWidget(QWidget* widget) {
     window_->setCentralWidget(widget);
 }
 
+void Form::applyTabOrder() {
+    std::vector<Control*> ordered;
+    for (Control* c : controls_) {
+        if (c->widget())
+            ordered.push_back(c);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (size_t i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
+}
+
 void Form::load() {
     loaded_ = true;
+    applyTabOrder();
     attachToScreen();
     EventScope scope(*this);
     Form_Load();
@@ -275,12 +288,24 @@ void Form::activate() {
         return;
     Form* previous = r.active;
     r.active = this;
-    if (previous && previous->IsLoaded()) {
-        EventScope scope(*previous);
-        previous->Form_Deactivate();
-    }
+    if (previous && previous->IsLoaded())
+        previous->handle([previous] { previous->Form_Deactivate(); });
+    handle([this] { Form_Activate(); });
+}
+
+void Form::handle(const std::function<void()>& handler) {
     EventScope scope(*this);
-    Form_Activate();
+    try {
+        handler();
+    } catch (const FormsError& e) {
+        ReportRunTimeError(e.Number(), e.Description());
+    } catch (const std::exception& e) {
+        ReportRunTimeError(0, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ReportRunTimeError(int number, const QString& description) {
+    MsgBox(QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description), vbOKOnly + vbCritical);
 }
 
 void Form::Hide() {
@@ -512,7 +537,6 @@ void Form::PopupMenu(Menu& menu) {
 }
 
 void Form::keyPressed(int keyCode, int shift, int keyAscii, bool fromControl) {
-    EventScope scope(*this);
     if (keyCode == vbKeyReturn && defaultButton_ && defaultButton_->Enabled() && defaultButton_->Visible()) {
         defaultButton_->click();
         return;
@@ -540,15 +564,13 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     // The form decides; if it unloads, it hides and frees this window itself.
     event->ignore();
     if (form_.IsLoaded())
-        form_.unloadWith(vbFormControlMenu);
+        form_.handle([this] { form_.unloadWith(vbFormControlMenu); });
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (form_.eventsLive()) {
-        Form::EventScope scope(form_);
-        form_.Form_Resize();
-    }
+    if (form_.eventsLive())
+        form_.handle([this] { form_.Form_Resize(); });
 }
 
 void FormWindow::changeEvent(QEvent* event) {
@@ -564,7 +586,21 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     }
     const bool fromControl = form_.controlKey_ == event;
     form_.controlKey_ = nullptr;
-    form_.keyPressed(VbKeyCode(*event), VbShift(event->modifiers()), VbKeyAscii(*event), fromControl);
+    form_.handle([&] {
+        form_.keyPressed(VbKeyCode(*event), VbShift(event->modifiers()), VbKeyAscii(*event), fromControl);
+    });
+}
+
+void FormWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!form_.eventsLive() || form_.controlKey_ == event) {
+        form_.controlKey_ = nullptr;
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    form_.handle([&] {
+        int code = VbKeyCode(*event);
+        form_.Form_KeyUp(code, VbShift(event->modifiers()));
+    });
 }
 
 FormClient::FormClient(Form& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -573,26 +609,23 @@ FormClient::FormClient(Form& form, QWidget* parent) : QWidget(parent), form_(for
 
 void FormClient::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (form_.eventsLive()) {
-        Form::EventScope scope(form_);
-        form_.Form_Paint();
-    }
+    if (form_.eventsLive())
+        form_.handle([this] { form_.Form_Paint(); });
 }
 
 void FormClient::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        form_.eventsLive()) {
-        Form::EventScope scope(form_);
-        form_.Form_Click();
-    }
+        form_.eventsLive())
+        form_.handle([this] { form_.Form_Click(); });
 }
 
 void FormClient::mouseMoveEvent(QMouseEvent* event) {
     if (form_.eventsLive()) {
-        Form::EventScope scope(form_);
-        form_.Form_MouseMove(VbButton(event->buttons()), VbShift(event->modifiers()),
-                             PixelsToTwipsX(static_cast<int>(event->position().x())),
-                             PixelsToTwipsY(static_cast<int>(event->position().y())));
+        form_.handle([&] {
+            form_.Form_MouseMove(VbButton(event->buttons()), VbShift(event->modifiers()),
+                                 PixelsToTwipsX(static_cast<int>(event->position().x())),
+                                 PixelsToTwipsY(static_cast<int>(event->position().y())));
+        });
     }
 }
 

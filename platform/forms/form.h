@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -62,6 +63,8 @@ public:
     void setCaption(const QString& caption);
     const QString& Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
+    long HelpContextID() const { return helpContextId_; }
+    void setHelpContextID(long id) { helpContextId_ = id; }
     bool Enabled() const;
     void setEnabled(bool enabled);
     bool Visible() const;
@@ -140,6 +143,9 @@ public:
     };
     // True once loading has begun and until the form is unloaded: only then do its events fire.
     bool eventsLive() const { return loaded_ && !unloaded_; }
+    // Runs a handler for an event that came from the screen: keeps the form alive meanwhile, and turns a
+    // run-time error that escapes the handler into the runtime's message instead of letting it into Qt.
+    void handle(const std::function<void()>& handler);
 
 protected:
     // Unloads with a reason (vbFormControlMenu when the user closes the window).
@@ -162,6 +168,7 @@ private:
     void activate();
     void keyPressed(int keyCode, int shift, int keyAscii, bool fromControl);
     void applyFlags();
+    void applyTabOrder();
 
     QString name_;
     QPointer<FormWindow> window_;
@@ -175,6 +182,7 @@ private:
     // The key event a control saw last: if it reaches the window, the control passed it on.
     const QEvent* controlKey_ = nullptr;
     QString tag_;
+    long helpContextId_ = 0;
     int borderStyle_ = vbSizable;
     bool controlBox_ = true, maxButton_ = true, minButton_ = true;
     bool keyPreview_ = false;
@@ -208,6 +216,9 @@ template <class T> void Load() {
     get<T>();
 }
 } // namespace forms
+
+// Shows "Run-time error 'n':" with the description, as the runtime does for an error no handler caught.
+void ReportRunTimeError(int number, const QString& description);
 
 // The loaded forms in the order they were loaded (a reloaded form comes last).
 std::vector<Form*> LoadedForms();
