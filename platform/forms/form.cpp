@@ -37,6 +37,12 @@ struct Registry {
 
 Registry& registry() {
     static Registry r;
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        // Forms hold widgets, which must go while the application object still exists.
+        hooked = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, DestroyAllForms);
+    }
     return r;
 }
 

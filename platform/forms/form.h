@@ -226,7 +226,9 @@ std::vector<Form*> LoadedForms();
 Form* FindForm(const QString& name);
 // The loaded MDI parent, or nullptr.
 MDIForm* LoadedMDIForm();
-// Frees every form without running its handlers: for tests, between cases, and for the end of the program.
+// Frees every form without running its handlers: for tests, between cases, and for the end of the program
+// (it runs by itself when the application's event loop quits; a program that ends otherwise calls it before
+// its QApplication goes).
 void DestroyAllForms();
 
 } // namespace veltro::forms

@@ -23,6 +23,8 @@ public:
     int lastUnloadMode = -1;
 
     void Form_Load() override { g_log << QStringLiteral("frmPlain_Load"); }
+    void Form_Activate() override { g_log << QStringLiteral("frmPlain_Activate"); }
+    void Form_Deactivate() override { g_log << QStringLiteral("frmPlain_Deactivate"); }
     void Form_QueryUnload(int& Cancel, int UnloadMode) override {
         g_log << QStringLiteral("frmPlain_QueryUnload");
         lastUnloadMode = UnloadMode;
@@ -42,6 +44,8 @@ public:
 class frmOther : public Form {
 public:
     frmOther() : Form(QStringLiteral("frmOther")) {}
+    void Form_Activate() override { g_log << QStringLiteral("frmOther_Activate"); }
+    void Form_Deactivate() override { g_log << QStringLiteral("frmOther_Deactivate"); }
 };
 
 // A modal dialog whose OK button hides it and whose Close button unloads it; its Nested button shows
@@ -158,6 +162,14 @@ TEST_F(FormLifecycle, CollectionKeepsLoadOrderAndAReloadGoesLast) {
     EXPECT_EQ(names(), (QStringList{"Report", "frmOther", "frmPlain"}));
     EXPECT_EQ(FindForm(QStringLiteral("frmOther")), &forms::get<frmOther>());
     EXPECT_EQ(FindForm(QStringLiteral("report")), nullptr);
+}
+
+TEST_F(FormLifecycle, ShowingAnotherFormDeactivatesTheActiveOne) {
+    forms::get<frmPlain>().Show();
+    forms::get<frmOther>().Show();
+    forms::get<frmPlain>().Show();
+    EXPECT_EQ(g_log, (QStringList{"frmPlain_Load", "frmPlain_Activate", "frmPlain_Deactivate",
+                                  "frmOther_Activate", "frmOther_Deactivate", "frmPlain_Activate"}));
 }
 
 TEST_F(FormLifecycle, FindReviewWindowCountsAHiddenReport) {
