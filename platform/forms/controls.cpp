@@ -615,14 +615,13 @@ void Frame::setCaption(const QString& caption) {
 namespace {
 class PanelWidget : public QFrame {
 public:
-    explicit PanelWidget(QLabel*& caption) {
+    PanelWidget() : caption_(new QLabel(this)) {
         setFrameStyle(QFrame::Panel | QFrame::Raised);
         setLineWidth(1);
-        caption = new QLabel(this);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        caption_ = caption;
+        caption_->setAlignment(Qt::AlignCenter);
+        caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    QLabel* caption() const { return caption_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -636,7 +635,8 @@ private:
 };
 } // namespace
 
-Panel3D::Panel3D(Container& parent, const QString& name) : Control(parent, name, new PanelWidget(caption_)) {}
+Panel3D::Panel3D(Container& parent, const QString& name)
+    : Control(parent, name, new PanelWidget), caption_(static_cast<PanelWidget*>(widget())->caption()) {}
 QString Panel3D::Caption() const {
     return caption_->text();
 }

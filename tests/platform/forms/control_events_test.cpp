@@ -38,6 +38,7 @@ public:
         cmbList.Change.connect([this] { log << QStringLiteral("cmbList_Change"); });
         cmbEdit.Click.connect([this] { log << QStringLiteral("cmbEdit_Click"); });
         cmbEdit.Change.connect([this] { log << QStringLiteral("cmbEdit_Change"); });
+        cmbEdit.DropDown.connect([this] { log << QStringLiteral("cmbEdit_DropDown"); });
         lstItems.Click.connect([this] { log << QStringLiteral("lstItems_Click"); });
         tabMain.Click.connect(
             [this](int PreviousTab) { log << QStringLiteral("tabMain_Click %1").arg(PreviousTab); });
@@ -139,9 +140,12 @@ TEST_F(ControlEvents, UserActionsFireTheSameEvents) {
     QTest::mouseClick(f.optA.widget(), Qt::LeftButton, {}, box);
     QTest::keyClicks(f.txtValue.widget(), QStringLiteral("ab"));
     static_cast<QComboBox*>(f.cmbList.widget())->setCurrentIndex(2); // as a choice in the list does
-    QTest::keyClicks(static_cast<QComboBox*>(f.cmbEdit.widget())->lineEdit(), QStringLiteral("z"));
+    auto* edit = static_cast<QComboBox*>(f.cmbEdit.widget());
+    QTest::keyClicks(edit->lineEdit(), QStringLiteral("z"));
+    edit->showPopup();
+    edit->hidePopup();
     EXPECT_EQ(f.log, (QStringList{"chkAll_Click", "optA_Click", "txtValue_Change", "txtValue_Change",
-                                  "cmbList_Click", "cmbEdit_Change"}));
+                                  "cmbList_Click", "cmbEdit_Change", "cmbEdit_DropDown"}));
     EXPECT_EQ(f.txtValue.Text(), QStringLiteral("ab"));
 }
 

@@ -127,3 +127,32 @@ TEST_F(WindowLayouts, SetFormFontGivesEveryControlArialOfSizeTen) {
 
 } // namespace
 } // namespace veltro::forms
+
+namespace veltro::forms {
+namespace {
+
+class frmSized : public Form {
+public:
+    frmSized() : Form(QStringLiteral("frmSized")) {
+        Move(300, 450, 6000, 4500);
+        mnuFile.setCaption(QStringLiteral("&File"));
+    }
+    Menu mnuFile{*this, QStringLiteral("mnuFile")};
+};
+
+TEST_F(WindowLayouts, FormGeometryIsInTwipsAndTheInsideExcludesTheMenuBar) {
+    auto& f = forms::get<frmSized>();
+    EXPECT_EQ(f.Left(), 300);
+    EXPECT_EQ(f.Top(), 450);
+    EXPECT_EQ(f.Width(), 6000);
+    EXPECT_EQ(f.Height(), 4500);
+    f.Show();
+    EXPECT_EQ(f.ScaleWidth(), 6000);
+    EXPECT_GT(f.ScaleHeight(), 3000);
+    EXPECT_LT(f.ScaleHeight(), 4500);
+    EXPECT_GT(f.TextWidth(QStringLiteral("Wide text")), f.TextWidth(QStringLiteral("W")));
+    EXPECT_NEAR(f.TextHeight(QStringLiteral("a\nb")), 2 * f.TextHeight(QStringLiteral("a")), 1e-9);
+}
+
+} // namespace
+} // namespace veltro::forms
