@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QUrl>
 
@@ -180,8 +181,10 @@ public:
     int WidthPixels() override { return screen() ? screen()->geometry().width() : 1024; }
     int HeightPixels() override { return screen() ? screen()->geometry().height() : 768; }
     int UsableWidthPixels() override { return screen() ? screen()->availableGeometry().width() : 1024; }
+    // The inside of a maximised window: the work area less a title bar.
     int UsableHeightPixels() override {
-        return screen() ? screen()->availableGeometry().height() - MenuHeightPixels() : 768;
+        const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        return screen() ? screen()->availableGeometry().height() - titleBar : 768;
     }
     int MenuHeightPixels() override {
         if (menuHeight_ == 0) {
