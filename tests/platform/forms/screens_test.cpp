@@ -1,6 +1,4 @@
-#include "platform/forms/controls.h"
-#include "platform/forms/menu.h"
-#include "platform/forms/pictures.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/screenshot.h"
 #include "tests/platform/forms/support/forms_test.h"
 
