@@ -74,14 +74,12 @@ bool Control::eventsLive() const {
 bool Control::beginEvent() {
     if (!form_->eventsLive())
         return false;
-    ++form_->busy_;
+    form_->enterHandler();
     return true;
 }
 
 void Control::endEvent() {
-    // Hand the count back through a scope so that an unloaded form is freed once idle.
-    Form::EventScope scope(*form_);
-    --form_->busy_;
+    form_->leaveHandler();
 }
 
 void Control::unhandled(const std::exception& error) {

@@ -371,10 +371,19 @@ bool Form::unloadWith(int unloadMode) {
 }
 
 Form::EventScope::EventScope(Form& form) : form_(form) {
-    ++form_.busy_;
+    form_.enterHandler();
 }
 Form::EventScope::~EventScope() {
-    if (--form_.busy_ == 0 && form_.unloaded_)
+    form_.leaveHandler();
+}
+
+void Form::enterHandler() {
+    ++busy_;
+}
+
+void Form::leaveHandler() {
+    // The last handler of an unloaded form has returned: it can be freed now.
+    if (--busy_ == 0 && unloaded_)
         schedulePurge();
 }
 

@@ -169,6 +169,8 @@ private:
     void keyPressed(int keyCode, int shift, int keyAscii, bool fromControl);
     void applyFlags();
     void applyTabOrder();
+    void enterHandler();
+    void leaveHandler();
 
     QString name_;
     QPointer<FormWindow> window_;
