@@ -17,10 +17,14 @@ function(veltro_glob_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# veltro_add_gtest(<name> DIRS <dir>... LIBS <lib>... [LABELS <label>...] [ENV <k=v>...])
+# veltro_add_gtest(<name> DIRS <dir>... LIBS <lib>... [LABELS <label>...] [ENV <k=v>...] [MAIN custom]
+#                  [SCREENS])
 # One test program from every .cpp below the folders; each GoogleTest case becomes a CTest test.
+# MAIN custom: the folders bring their own main (GUI tests create a QApplication).
+# SCREENS: one more CTest test, labelled "screens", runs the program's Screens* cases, which write PNG
+# pictures of windows to the build folder's screens/ (VELTRO_SCREENS_DIR).
 function(veltro_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS;ENV;MAIN" ${ARGN})
+    cmake_parse_arguments(ARG "SCREENS" "" "DIRS;LIBS;LABELS;ENV;MAIN" ${ARGN})
     veltro_glob_sources(srcs ${ARG_DIRS})
     if(NOT srcs)
         return()
@@ -33,7 +37,8 @@ function(veltro_add_gtest name)
     target_compile_definitions(${name} PRIVATE
         VELTRO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         VELTRO_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
-        VELTRO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+        VELTRO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+        VELTRO_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
     set(env
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "ASAN_OPTIONS=detect_leaks=1"
@@ -45,4 +50,9 @@ function(veltro_add_gtest name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    if(ARG_SCREENS)
+        add_test(NAME ${name}_screens COMMAND ${name} --gtest_filter=Screens*)
+        set_tests_properties(${name}_screens PROPERTIES ENVIRONMENT "${env}" LABELS screens
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
 endfunction()

@@ -1,0 +1,917 @@
+#include "platform/forms/controls.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/services.h"
+#include "platform/forms/units.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace veltro::forms {
+
+namespace {
+
+[[noreturn]] void InvalidValue() {
+    throw FormsError(380, QStringLiteral("Invalid property value"));
+}
+
+Qt::Alignment QtAlignment(int alignment) {
+    switch (alignment) {
+    case vbRightJustify:
+        return Qt::AlignRight | Qt::AlignTop;
+    case vbCenter:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    default:
+        return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+} // namespace
+
+// ---- Label ----
+
+Label::Label(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
+    label()->setWordWrap(true);
+    label()->setAlignment(QtAlignment(alignment_));
+}
+QLabel* Label::label() const {
+    return static_cast<QLabel*>(widget());
+}
+QString Label::Caption() const {
+    return label()->text();
+}
+void Label::setCaption(const QString& caption) {
+    label()->setText(caption);
+    fit();
+}
+void Label::setWordWrap(bool on) {
+    wordWrap_ = on;
+    fit();
+}
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    fit();
+}
+void Label::setAlignment(int alignment) {
+    alignment_ = alignment;
+    label()->setAlignment(QtAlignment(alignment));
+}
+void Label::fit() {
+    QLabel* l = label();
+    // Without AutoSize the caption wraps inside the control's width whatever WordWrap says.
+    l->setWordWrap(wordWrap_ || !autoSize_);
+    if (!autoSize_)
+        return;
+    // AutoSize grows the control to the caption: downwards when it wraps, else sideways.
+    const QSize hint = l->sizeHint();
+    const int height = wordWrap_ ? std::max(0, l->heightForWidth(l->width())) : hint.height();
+    const int width = wordWrap_ ? l->width() : hint.width();
+    Move(Left(), Top(), PixelsToTwipsX(width), PixelsToTwipsY(std::max(0, height)));
+}
+
+// ---- TextBox ----
+
+TextBox::TextBox(Container& parent, const QString& name) : Control(parent, name, new QLineEdit) {
+    setBackColor(vbWindowBackground);
+    setForeColor(vbWindowText);
+    build();
+}
+
+QLineEdit* TextBox::line() const {
+    return multiLine_ ? nullptr : static_cast<QLineEdit*>(widget());
+}
+QPlainTextEdit* TextBox::area() const {
+    return multiLine_ ? static_cast<QPlainTextEdit*>(widget()) : nullptr;
+}
+
+void TextBox::build() {
+    if (QLineEdit* l = line()) {
+        l->setReadOnly(locked_);
+        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+        QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
+    } else {
+        QPlainTextEdit* a = area();
+        a->setReadOnly(locked_);
+        QObject::connect(a, &QPlainTextEdit::textChanged, a, [this] { raise(Change); });
+    }
+}
+
+QString TextBox::Text() const {
+    if (QLineEdit* l = line())
+        return l->text();
+    QString text = area()->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void TextBox::setText(const QString& text) {
+    if (QLineEdit* l = line()) {
+        l->setText(text);
+        return;
+    }
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (area()->toPlainText() != plain)
+        area()->setPlainText(plain);
+}
+
+void TextBox::setLocked(bool on) {
+    locked_ = on;
+    if (QLineEdit* l = line())
+        l->setReadOnly(on);
+    else
+        area()->setReadOnly(on);
+}
+
+void TextBox::setPasswordChar(const QString& ch) {
+    passwordChar_ = ch.left(1);
+    if (QLineEdit* l = line())
+        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextBox::setMaxLength(int length) {
+    if (length < 0)
+        InvalidValue();
+    maxLength_ = length;
+    if (QLineEdit* l = line())
+        l->setMaxLength(length > 0 ? length : 32767);
+}
+
+void TextBox::setMultiLine(bool on) {
+    if (on == multiLine_)
+        return;
+    const QString text = Text();
+    multiLine_ = on;
+    if (on)
+        replaceWidget(new QPlainTextEdit);
+    else
+        replaceWidget(new QLineEdit);
+    build();
+    QSignalBlocker block(widget());
+    setText(text);
+}
+
+int TextBox::SelStart() const {
+    if (QLineEdit* l = line())
+        return l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+    return area()->textCursor().selectionStart();
+}
+int TextBox::SelLength() const {
+    if (QLineEdit* l = line())
+        return static_cast<int>(l->selectedText().size());
+    const QTextCursor c = area()->textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+QString TextBox::SelText() const {
+    return Text().mid(SelStart(), SelLength());
+}
+void TextBox::setSelStart(int start) {
+    if (start < 0)
+        InvalidValue();
+    if (QLineEdit* l = line()) {
+        l->setCursorPosition(start);
+        return;
+    }
+    QTextCursor c = area()->textCursor();
+    c.setPosition(std::min(start, static_cast<int>(area()->toPlainText().size())));
+    area()->setTextCursor(c);
+}
+void TextBox::setSelLength(int length) {
+    if (length < 0)
+        InvalidValue();
+    const int start = SelStart();
+    if (QLineEdit* l = line()) {
+        l->setSelection(start, length);
+        return;
+    }
+    QTextCursor c = area()->textCursor();
+    c.setPosition(start);
+    c.setPosition(std::min(start + length, static_cast<int>(area()->toPlainText().size())),
+                  QTextCursor::KeepAnchor);
+    area()->setTextCursor(c);
+}
+
+// ---- ListControl ----
+
+ListControl::ListControl(Container& parent, const QString& name, QWidget* widget)
+    : Control(parent, name, widget) {
+    setBackColor(vbWindowBackground);
+    setForeColor(vbWindowText);
+}
+
+void ListControl::checkIndex(int index) const {
+    if (index < 0 || index >= count())
+        throw FormsError(5, QStringLiteral("Invalid procedure call or argument"));
+}
+
+void ListControl::AddItem(const QString& text, int index) {
+    const int n = count();
+    int pos = index;
+    if (index < 0) {
+        pos = n;
+        if (sorted_) {
+            // A binary search for the place after the entries that sort before it or equal to it, as the
+            // system list does; an entry placed by index elsewhere does not throw it off.
+            int lo = 0, hi = n;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (itemText(mid).compare(text, Qt::CaseInsensitive) <= 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            pos = lo;
+        }
+    } else if (index > n) {
+        throw FormsError(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+    quiet_ = true;
+    int selected = current();
+    insert(pos, text);
+    if (selected >= pos)
+        ++selected;
+    setCurrent(selected);
+    quiet_ = false;
+    newIndex_ = pos;
+}
+
+void ListControl::RemoveItem(int index) {
+    checkIndex(index);
+    quiet_ = true;
+    int selected = current();
+    remove(index);
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
+    setCurrent(selected);
+    quiet_ = false;
+}
+
+void ListControl::Clear() {
+    quiet_ = true;
+    removeAll();
+    setCurrent(-1);
+    quiet_ = false;
+}
+
+QString ListControl::List(int index) const {
+    // The runtime gives an empty text for an index past the end.
+    return index >= 0 && index < count() ? itemText(index) : QString();
+}
+
+void ListControl::setList(int index, const QString& text) {
+    checkIndex(index);
+    setItemText(index, text);
+}
+
+int ListControl::ListCount() const {
+    return count();
+}
+int ListControl::ListIndex() const {
+    return current();
+}
+
+void ListControl::setListIndex(int index) {
+    if (index < -1 || index >= count())
+        InvalidValue();
+    const int before = current();
+    quiet_ = true;
+    setCurrent(index);
+    quiet_ = false;
+    if (index >= 0 || before != index)
+        raise(Click);
+}
+
+long ListControl::ItemData(int index) const {
+    checkIndex(index);
+    return data(index);
+}
+
+void ListControl::setItemData(int index, long value) {
+    checkIndex(index);
+    setData(index, value);
+}
+
+// ---- ComboBox ----
+
+// Tells the combo box when its list drops down.
+class VbComboWidget : public QComboBox {
+public:
+    void showPopup() override {
+        if (owner)
+            owner->raise(owner->DropDown);
+        QComboBox::showPopup();
+    }
+    ComboBox* owner = nullptr; // set once the control is built
+};
+
+ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent, name, new VbComboWidget) {
+    static_cast<VbComboWidget*>(widget())->owner = this;
+    setStyle(style_);
+    QComboBox* c = combo();
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMaxVisibleItems(12);
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [this] {
+        if (!quiet_)
+            raise(Click);
+    });
+}
+
+QComboBox* ComboBox::combo() const {
+    return static_cast<QComboBox*>(widget());
+}
+
+void ComboBox::setStyle(int style) {
+    if (style < vbComboDropdown || style > vbComboDropdownList)
+        InvalidValue();
+    style_ = style;
+    QComboBox* c = combo();
+    const bool editable = style != vbComboDropdownList;
+    if (c->isEditable() == editable && (editable ? c->lineEdit() != nullptr : true))
+        return;
+    quiet_ = true;
+    c->setEditable(editable);
+    quiet_ = false;
+    if (editable) {
+        c->setCompleter(nullptr);
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] { raise(Change); });
+    }
+}
+
+QString ComboBox::Text() const {
+    QComboBox* c = combo();
+    if (c->isEditable())
+        return c->currentText();
+    return c->currentIndex() >= 0 ? c->itemText(c->currentIndex()) : QString();
+}
+
+void ComboBox::setText(const QString& text) {
+    QComboBox* c = combo();
+    if (!c->isEditable()) {
+        for (int i = 0; i < c->count(); ++i) {
+            if (c->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+                setListIndex(i);
+                return;
+            }
+        }
+        throw FormsError(383, QStringLiteral("'Text' property is read-only"));
+    }
+    if (c->currentText() == text)
+        return;
+    c->setEditText(text);
+    raise(Change);
+}
+
+int ComboBox::count() const {
+    return combo()->count();
+}
+QString ComboBox::itemText(int i) const {
+    return combo()->itemText(i);
+}
+void ComboBox::insert(int i, const QString& text) {
+    combo()->insertItem(i, text, QVariant::fromValue(0L));
+}
+void ComboBox::remove(int i) {
+    combo()->removeItem(i);
+}
+void ComboBox::removeAll() {
+    const QString edit = combo()->isEditable() ? combo()->currentText() : QString();
+    combo()->clear();
+    if (combo()->isEditable())
+        combo()->setEditText(edit);
+}
+void ComboBox::setItemText(int i, const QString& text) {
+    combo()->setItemText(i, text);
+}
+long ComboBox::data(int i) const {
+    return combo()->itemData(i).value<long>();
+}
+void ComboBox::setData(int i, long value) {
+    combo()->setItemData(i, QVariant::fromValue(value));
+}
+int ComboBox::current() const {
+    return combo()->currentIndex();
+}
+void ComboBox::setCurrent(int i) {
+    QComboBox* c = combo();
+    // An editable combo keeps its edit text when nothing is selected.
+    const QString edit = c->isEditable() ? c->currentText() : QString();
+    c->setCurrentIndex(i);
+    if (i < 0 && c->isEditable())
+        c->setEditText(edit);
+}
+
+// ---- ListBox ----
+
+ListBox::ListBox(Container& parent, const QString& name) : ListControl(parent, name, new QListWidget) {
+    QListWidget* l = list();
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this] {
+        if (!quiet_)
+            raise(Click);
+    });
+}
+
+QListWidget* ListBox::list() const {
+    return static_cast<QListWidget*>(widget());
+}
+QString ListBox::Text() const {
+    return current() >= 0 ? itemText(current()) : QString();
+}
+int ListBox::count() const {
+    return list()->count();
+}
+QString ListBox::itemText(int i) const {
+    return list()->item(i)->text();
+}
+void ListBox::insert(int i, const QString& text) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, QVariant::fromValue(0L));
+    list()->insertItem(i, item);
+}
+void ListBox::remove(int i) {
+    delete list()->takeItem(i);
+}
+void ListBox::removeAll() {
+    list()->clear();
+}
+void ListBox::setItemText(int i, const QString& text) {
+    list()->item(i)->setText(text);
+}
+long ListBox::data(int i) const {
+    return list()->item(i)->data(Qt::UserRole).value<long>();
+}
+void ListBox::setData(int i, long value) {
+    list()->item(i)->setData(Qt::UserRole, QVariant::fromValue(value));
+}
+int ListBox::current() const {
+    return list()->currentRow();
+}
+void ListBox::setCurrent(int i) {
+    list()->setCurrentRow(i);
+    if (i < 0)
+        list()->clearSelection();
+}
+
+// ---- CheckBox ----
+
+namespace {
+// A click toggles between checked and unchecked; only code sets the greyed state.
+class VbCheckWidget : public QCheckBox {
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
+} // namespace
+
+CheckBox::CheckBox(Container& parent, const QString& name) : Control(parent, name, new VbCheckWidget) {
+    QObject::connect(box(), &QCheckBox::clicked, box(), [this] { raise(Click); });
+}
+QCheckBox* CheckBox::box() const {
+    return static_cast<QCheckBox*>(widget());
+}
+QString CheckBox::Caption() const {
+    return box()->text();
+}
+void CheckBox::setCaption(const QString& caption) {
+    box()->setText(caption);
+}
+int CheckBox::Value() const {
+    switch (box()->checkState()) {
+    case Qt::Checked:
+        return vbChecked;
+    case Qt::PartiallyChecked:
+        return vbGrayed;
+    default:
+        return vbUnchecked;
+    }
+}
+void CheckBox::setValue(int value) {
+    if (value < vbUnchecked || value > vbGrayed)
+        InvalidValue();
+    if (value == Value())
+        return;
+    box()->setCheckState(value == vbChecked  ? Qt::Checked
+                         : value == vbGrayed ? Qt::PartiallyChecked
+                                             : Qt::Unchecked);
+    raise(Click);
+}
+
+// ---- OptionButton ----
+
+OptionButton::OptionButton(Container& parent, const QString& name) : Control(parent, name, new QRadioButton) {
+    QObject::connect(button(), &QRadioButton::clicked, button(), [this](bool checked) {
+        if (checked)
+            raise(Click);
+    });
+}
+QRadioButton* OptionButton::button() const {
+    return static_cast<QRadioButton*>(widget());
+}
+QString OptionButton::Caption() const {
+    return button()->text();
+}
+void OptionButton::setCaption(const QString& caption) {
+    button()->setText(caption);
+}
+bool OptionButton::Value() const {
+    return button()->isChecked();
+}
+void OptionButton::setValue(bool value) {
+    if (value == Value())
+        return;
+    if (value) {
+        button()->setChecked(true);
+        raise(Click);
+        return;
+    }
+    // An exclusive button cannot be cleared directly.
+    button()->setAutoExclusive(false);
+    button()->setChecked(false);
+    button()->setAutoExclusive(true);
+}
+
+// ---- CommandButton ----
+
+CommandButton::CommandButton(Container& parent, const QString& name)
+    : Control(parent, name, new QPushButton) {
+    button()->setAutoDefault(true);
+    QObject::connect(button(), &QPushButton::clicked, button(), [this] { raise(Click); });
+}
+CommandButton::~CommandButton() {
+    if (form().defaultButton_ == this)
+        form().defaultButton_ = nullptr;
+    if (form().cancelButton_ == this)
+        form().cancelButton_ = nullptr;
+}
+QPushButton* CommandButton::button() const {
+    return static_cast<QPushButton*>(widget());
+}
+QString CommandButton::Caption() const {
+    return button()->text();
+}
+void CommandButton::setCaption(const QString& caption) {
+    button()->setText(caption);
+}
+bool CommandButton::Default() const {
+    return form().defaultButton_ == this;
+}
+void CommandButton::setDefault(bool on) {
+    if (on)
+        form().defaultButton_ = this;
+    else if (Default())
+        form().defaultButton_ = nullptr;
+    button()->setDefault(on);
+}
+bool CommandButton::Cancel() const {
+    return form().cancelButton_ == this;
+}
+void CommandButton::setCancel(bool on) {
+    if (on)
+        form().cancelButton_ = this;
+    else if (Cancel())
+        form().cancelButton_ = nullptr;
+}
+void CommandButton::setStyle(int style) {
+    style_ = style;
+}
+void CommandButton::setPicture(const QPixmap& picture) {
+    button()->setIcon(QIcon(picture));
+    button()->setIconSize(picture.size());
+}
+void CommandButton::click() {
+    raise(Click);
+}
+
+// ---- Frame, Panel3D, PictureBox, Image ----
+
+Frame::Frame(Container& parent, const QString& name) : Control(parent, name, new QGroupBox) {}
+QString Frame::Caption() const {
+    return static_cast<QGroupBox*>(widget())->title();
+}
+void Frame::setCaption(const QString& caption) {
+    static_cast<QGroupBox*>(widget())->setTitle(caption);
+}
+
+namespace {
+class PanelWidget : public QFrame {
+public:
+    PanelWidget() : caption_(new QLabel(this)) {
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setLineWidth(1);
+        caption_->setAlignment(Qt::AlignCenter);
+        caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QLabel* caption() const { return caption_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        caption_->setGeometry(contentsRect());
+        caption_->lower();
+    }
+
+private:
+    QLabel* caption_;
+};
+} // namespace
+
+Panel3D::Panel3D(Container& parent, const QString& name)
+    : Control(parent, name, new PanelWidget), caption_(static_cast<PanelWidget*>(widget())->caption()) {}
+QString Panel3D::Caption() const {
+    return caption_->text();
+}
+void Panel3D::setCaption(const QString& caption) {
+    caption_->setText(caption);
+}
+
+PictureBox::PictureBox(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
+    auto* l = static_cast<QLabel*>(widget());
+    l->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+void PictureBox::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    static_cast<QLabel*>(widget())->setPixmap(picture);
+}
+void PictureBox::setStretch(bool on) {
+    stretch_ = on;
+    static_cast<QLabel*>(widget())->setScaledContents(on);
+}
+
+Image::Image(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
+    static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+void Image::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    show();
+}
+void Image::setStretch(bool on) {
+    stretch_ = on;
+    show();
+}
+void Image::show() {
+    auto* l = static_cast<QLabel*>(widget());
+    l->setScaledContents(stretch_);
+    l->setPixmap(picture_);
+    // Without Stretch, an image takes the size of its picture.
+    if (!stretch_ && !picture_.isNull())
+        Move(Left(), Top(), PixelsToTwipsX(picture_.width()), PixelsToTwipsY(picture_.height()));
+}
+
+// ---- Timer ----
+
+Timer::Timer(Container& parent, const QString& name)
+    : Control(parent, name, nullptr), timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { raise(TimerEvent); });
+}
+Timer::~Timer() = default;
+void Timer::setInterval(int milliseconds) {
+    if (milliseconds < 0)
+        InvalidValue();
+    interval_ = milliseconds;
+    update();
+}
+void Timer::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    update();
+}
+void Timer::update() {
+    if (enabled_ && interval_ > 0)
+        timer_->start(interval_);
+    else
+        timer_->stop();
+}
+
+// ---- ProgressBar ----
+
+ProgressBar::ProgressBar(Container& parent, const QString& name) : Control(parent, name, new QProgressBar) {
+    bar()->setRange(0, 100);
+    bar()->setValue(0);
+    bar()->setTextVisible(false);
+}
+QProgressBar* ProgressBar::bar() const {
+    return static_cast<QProgressBar*>(widget());
+}
+int ProgressBar::Min() const {
+    return bar()->minimum();
+}
+int ProgressBar::Max() const {
+    return bar()->maximum();
+}
+int ProgressBar::Value() const {
+    return std::max(bar()->value(), bar()->minimum());
+}
+void ProgressBar::setMin(int value) {
+    if (value >= Max())
+        InvalidValue();
+    bar()->setMinimum(value);
+}
+void ProgressBar::setMax(int value) {
+    if (value <= Min())
+        InvalidValue();
+    bar()->setMaximum(value);
+}
+void ProgressBar::setValue(int value) {
+    if (value < Min() || value > Max())
+        InvalidValue();
+    bar()->setValue(value);
+}
+
+// ---- StatusBar ----
+
+StatusBar::StatusBar(Container& parent, const QString& name) : Control(parent, name, new QStatusBar) {
+    bar()->setSizeGripEnabled(false);
+    form().window()->setStatusBar(bar());
+}
+QStatusBar* StatusBar::bar() const {
+    return static_cast<QStatusBar*>(widget());
+}
+int StatusBar::AddPanel(double widthTwips) {
+    auto panel = std::make_unique<Panel>();
+    panel->label_ = new QLabel;
+    panel->label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (widthTwips > 0)
+        panel->label_->setMinimumWidth(TwipsToPixelsX(widthTwips));
+    bar()->addWidget(panel->label_, widthTwips > 0 ? 0 : 1);
+    panels_.push_back(std::move(panel));
+    return PanelCount();
+}
+StatusBar::Panel& StatusBar::Panels(int number) {
+    if (number < 1 || number > PanelCount())
+        throw FormsError(35600, QStringLiteral("Index out of bounds"));
+    return *panels_[static_cast<size_t>(number - 1)];
+}
+QString StatusBar::Panel::Text() const {
+    return label_->text();
+}
+void StatusBar::Panel::setText(const QString& text) {
+    label_->setText(text);
+}
+
+// ---- SSTab ----
+
+class SSTabWidget : public QWidget {
+public:
+    SSTab* owner_ = nullptr; // set once the control is built
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (owner_)
+            owner_->layoutPages();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!owner_)
+            return;
+        QPainter painter(this);
+        QStyleOptionTabWidgetFrame option;
+        option.initFrom(this);
+        const int top = owner_->bar_->sizeHint().height();
+        option.rect = QRect(0, top - 1, width(), height() - top + 1);
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+    }
+};
+
+SSTab::SSTab(Container& parent, const QString& name) : Control(parent, name, new SSTabWidget) {
+    bar_ = new QTabBar(widget());
+    bar_->setDrawBase(false);
+    bar_->setExpanding(false);
+    QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int tab) { changed(tab); });
+    setTabs(3);
+    static_cast<SSTabWidget*>(widget())->owner_ = this;
+    layoutPages();
+}
+
+int SSTab::Tabs() const {
+    return bar_->count();
+}
+
+void SSTab::setTabs(int count) {
+    if (count < 1)
+        InvalidValue();
+    while (Tabs() < count) {
+        const int i = Tabs();
+        auto page = std::make_unique<Page>();
+        page->tab_ = this;
+        page->widget_ = new QWidget(widget());
+        page->widget_->setObjectName(QStringLiteral("%1.page%2").arg(Name()).arg(i));
+        page->widget_->setVisible(i == bar_->currentIndex());
+        pages_.push_back(std::move(page));
+        bar_->addTab(QStringLiteral("Tab %1").arg(i));
+    }
+    while (Tabs() > count) {
+        bar_->removeTab(Tabs() - 1);
+        delete pages_.back()->widget_;
+        pages_.pop_back();
+    }
+    layoutPages();
+}
+
+int SSTab::Tab() const {
+    return bar_->currentIndex();
+}
+void SSTab::setTab(int tab) {
+    if (tab < 0 || tab >= Tabs())
+        InvalidValue();
+    bar_->setCurrentIndex(tab);
+}
+QString SSTab::TabCaption(int tab) const {
+    return bar_->tabText(tab);
+}
+void SSTab::setTabCaption(int tab, const QString& caption) {
+    if (tab < 0 || tab >= Tabs())
+        InvalidValue();
+    bar_->setTabText(tab, caption);
+    layoutPages();
+}
+bool SSTab::TabEnabled(int tab) const {
+    return bar_->isTabEnabled(tab);
+}
+void SSTab::setTabEnabled(int tab, bool enabled) {
+    bar_->setTabEnabled(tab, enabled);
+}
+
+SSTab::Page& SSTab::page(int tab) {
+    if (tab < 0 || tab >= Tabs())
+        InvalidValue();
+    return *pages_[static_cast<size_t>(tab)];
+}
+
+void SSTab::layoutPages() {
+    QWidget* w = widget();
+    bar_->setGeometry(0, 0, w->width(), bar_->sizeHint().height());
+    for (auto& p : pages_)
+        p->widget_->setGeometry(w->rect());
+    bar_->raise();
+}
+
+void SSTab::changed(int tab) {
+    const int previous = previous_;
+    previous_ = tab;
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i)
+        pages_[static_cast<size_t>(i)]->widget_->setVisible(i == tab);
+    bar_->raise();
+    if (tab != previous)
+        raise(Click, previous);
+}
+
+// ---- CommonDialog ----
+
+CommonDialog::CommonDialog(Container& parent, const QString& name) : Control(parent, name, nullptr) {}
+void CommonDialog::ShowOpen() {
+    show(FileDialogRequest::OpenDialog);
+}
+void CommonDialog::ShowSave() {
+    show(FileDialogRequest::SaveDialog);
+}
+void CommonDialog::ShowColor() {
+    show(FileDialogRequest::ColorDialog);
+}
+QString CommonDialog::FileTitle() const {
+    return QFileInfo(FileName).fileName();
+}
+
+void CommonDialog::show(int kind) {
+    FileDialogRequest request;
+    request.kind = static_cast<FileDialogRequest::Kind>(kind);
+    request.DialogTitle = DialogTitle;
+    request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
+    request.InitDir = InitDir;
+    request.FileName = FileName;
+    request.Color = Color;
+    const FileDialogAnswer answer = Seam<FileDialogService>::Get().Show(request);
+    if (answer.cancelled) {
+        if (CancelError)
+            throw FormsError(cdlCancel, QStringLiteral("Cancel was selected."));
+        return;
+    }
+    if (request.kind == FileDialogRequest::ColorDialog) {
+        Color = answer.Color;
+    } else {
+        FileName = answer.FileName;
+        FilterIndex = answer.FilterIndex;
+    }
+}
+
+} // namespace veltro::forms

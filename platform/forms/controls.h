@@ -1,0 +1,421 @@
+#pragma once
+
+#include "platform/forms/control.h"
+#include "platform/forms/vb_constants.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+
+namespace veltro::forms {
+
+class Label : public Control {
+public:
+    Label(Container& parent, const QString& name);
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    bool WordWrap() const { return wordWrap_; }
+    void setWordWrap(bool on);
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    int Alignment() const { return alignment_; }
+    void setAlignment(int alignment);
+    Event<> Click;
+
+protected:
+    void mouseClicked() override { raise(Click); }
+
+private:
+    QLabel* label() const;
+    void fit();
+    bool autoSize_ = false;
+    bool wordWrap_ = false;
+    int alignment_ = vbLeftJustify;
+};
+
+// A single-line text box, or a multi-line one after setMultiLine(true). Change fires when the user edits
+// the text and when code sets Text.
+class TextBox : public Control {
+public:
+    TextBox(Container& parent, const QString& name);
+    QString Text() const;
+    void setText(const QString& text);
+    bool Locked() const { return locked_; }
+    void setLocked(bool on);
+    QString PasswordChar() const { return passwordChar_; }
+    void setPasswordChar(const QString& ch);
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int length);
+    bool MultiLine() const { return multiLine_; }
+    void setMultiLine(bool on);
+    int SelStart() const;
+    int SelLength() const;
+    QString SelText() const;
+    void setSelStart(int start);
+    void setSelLength(int length);
+    Event<> Change;
+
+private:
+    void build();
+    QLineEdit* line() const;
+    QPlainTextEdit* area() const;
+    bool locked_ = false;
+    QString passwordChar_;
+    int maxLength_ = 0;
+    bool multiLine_ = false;
+};
+
+// What ComboBox and ListBox share: the item list with optional sorting and item data, and ListIndex.
+class ListControl : public Control {
+public:
+    // Adds an entry: at `index` when given (it stays there even when Sorted), else at the end, or, when
+    // Sorted, at its place in case-insensitive order.
+    void AddItem(const QString& text, int index = -1);
+    void RemoveItem(int index);
+    void Clear();
+    QString List(int index) const;
+    void setList(int index, const QString& text);
+    int ListCount() const;
+    int ListIndex() const;
+    // Fires Click whenever an entry is selected, by the user or by code.
+    void setListIndex(int index);
+    long ItemData(int index) const;
+    void setItemData(int index, long data);
+    bool Sorted() const { return sorted_; }
+    void setSorted(bool on) { sorted_ = on; }
+    int NewIndex() const { return newIndex_; }
+    Event<> Click;
+
+protected:
+    ListControl(Container& parent, const QString& name, QWidget* widget);
+    virtual int count() const = 0;
+    virtual QString itemText(int i) const = 0;
+    virtual void insert(int i, const QString& text) = 0;
+    virtual void remove(int i) = 0;
+    virtual void removeAll() = 0;
+    virtual void setItemText(int i, const QString& text) = 0;
+    virtual long data(int i) const = 0;
+    virtual void setData(int i, long value) = 0;
+    virtual int current() const = 0;
+    virtual void setCurrent(int i) = 0;
+    void checkIndex(int index) const;
+    // Qt changes the selection while entries are added or removed; the runtime does not.
+    bool quiet_ = false;
+
+private:
+    bool sorted_ = false;
+    int newIndex_ = -1;
+};
+
+class ComboBox : public ListControl {
+public:
+    ComboBox(Container& parent, const QString& name);
+    int Style() const { return style_; }
+    void setStyle(int style);
+    // The edit text; in a drop-down list, the selected entry (setting it selects the entry with that text).
+    QString Text() const;
+    void setText(const QString& text);
+    Event<> Change;
+    Event<> DropDown;
+
+protected:
+    int count() const override;
+    QString itemText(int i) const override;
+    void insert(int i, const QString& text) override;
+    void remove(int i) override;
+    void removeAll() override;
+    void setItemText(int i, const QString& text) override;
+    long data(int i) const override;
+    void setData(int i, long value) override;
+    int current() const override;
+    void setCurrent(int i) override;
+
+private:
+    friend class VbComboWidget;
+    QComboBox* combo() const;
+    int style_ = vbComboDropdown;
+};
+
+class ListBox : public ListControl {
+public:
+    ListBox(Container& parent, const QString& name);
+    QString Text() const;
+
+protected:
+    int count() const override;
+    QString itemText(int i) const override;
+    void insert(int i, const QString& text) override;
+    void remove(int i) override;
+    void removeAll() override;
+    void setItemText(int i, const QString& text) override;
+    long data(int i) const override;
+    void setData(int i, long value) override;
+    int current() const override;
+    void setCurrent(int i) override;
+
+private:
+    QListWidget* list() const;
+};
+
+// Value 0 unchecked, 1 checked, 2 greyed (only code sets 2). Click fires when Value changes, by a click or
+// by code.
+class CheckBox : public Control {
+public:
+    CheckBox(Container& parent, const QString& name);
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    int Value() const;
+    void setValue(int value);
+    Event<> Click;
+
+private:
+    QCheckBox* box() const;
+};
+
+// Option buttons form one group per container. Click fires when one becomes selected, by a click or code.
+class OptionButton : public Control {
+public:
+    OptionButton(Container& parent, const QString& name);
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    bool Value() const;
+    void setValue(bool value);
+    Event<> Click;
+
+private:
+    QRadioButton* button() const;
+};
+
+class CommandButton : public Control {
+public:
+    CommandButton(Container& parent, const QString& name);
+    ~CommandButton() override;
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    // Enter anywhere on the form presses the default button, Escape the cancel button.
+    bool Default() const;
+    void setDefault(bool on);
+    bool Cancel() const;
+    void setCancel(bool on);
+    int Style() const { return style_; }
+    void setStyle(int style);
+    void setPicture(const QPixmap& picture);
+    // Presses the button from code (Value = True): runs Click.
+    void click();
+    Event<> Click;
+
+private:
+    QPushButton* button() const;
+    int style_ = vbButtonStandard;
+};
+
+// A frame with a caption; a container whose Enabled also stops the controls inside.
+class Frame : public Control, public Container {
+public:
+    Frame(Container& parent, const QString& name);
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    QWidget* clientWidget() override { return widget(); }
+    Form& form() override { return Control::form(); }
+    Event<> Click;
+
+protected:
+    void mouseClicked() override { raise(Click); }
+};
+
+// The raised or sunken 3-D panel, with an optional centred caption; a container.
+class Panel3D : public Control, public Container {
+public:
+    Panel3D(Container& parent, const QString& name);
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    QWidget* clientWidget() override { return widget(); }
+    Form& form() override { return Control::form(); }
+    Event<> Click;
+
+protected:
+    void mouseClicked() override { raise(Click); }
+
+private:
+    QLabel* caption_;
+};
+
+// A picture box (a container) or an image; Stretch scales the picture to the control.
+class PictureBox : public Control, public Container {
+public:
+    PictureBox(Container& parent, const QString& name);
+    const QPixmap& Picture() const { return picture_; }
+    void setPicture(const QPixmap& picture);
+    bool Stretch() const { return stretch_; }
+    void setStretch(bool on);
+    QWidget* clientWidget() override { return widget(); }
+    Form& form() override { return Control::form(); }
+    Event<> Click;
+
+protected:
+    void mouseClicked() override { raise(Click); }
+
+private:
+    QPixmap picture_;
+    bool stretch_ = false;
+};
+
+class Image : public Control {
+public:
+    Image(Container& parent, const QString& name);
+    const QPixmap& Picture() const { return picture_; }
+    void setPicture(const QPixmap& picture);
+    bool Stretch() const { return stretch_; }
+    void setStretch(bool on);
+    Event<> Click;
+
+protected:
+    void mouseClicked() override { raise(Click); }
+
+private:
+    void show();
+    QPixmap picture_;
+    bool stretch_ = false;
+};
+
+// Fires Timer every Interval milliseconds while Enabled and Interval is not 0.
+class Timer : public Control {
+public:
+    Timer(Container& parent, const QString& name);
+    ~Timer() override;
+    bool hasGeometry() const override { return false; }
+    bool hasFont() const override { return false; }
+    int Interval() const { return interval_; }
+    void setInterval(int milliseconds);
+    bool Enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+    bool Visible() const override { return false; }
+    void setVisible(bool) override {}
+    Event<> TimerEvent; // the runtime's Timer event (Timer1_Timer)
+
+private:
+    void update();
+    std::unique_ptr<QTimer> timer_;
+    int interval_ = 0;
+    bool enabled_ = true;
+};
+
+class ProgressBar : public Control {
+public:
+    ProgressBar(Container& parent, const QString& name);
+    int Min() const;
+    int Max() const;
+    int Value() const;
+    void setMin(int value);
+    void setMax(int value);
+    // Raises "Invalid property value" (380) outside Min..Max.
+    void setValue(int value);
+
+private:
+    QProgressBar* bar() const;
+};
+
+// A status bar at the bottom of its form, with panels numbered from 1.
+class StatusBar : public Control {
+public:
+    class Panel {
+    public:
+        QString Text() const;
+        void setText(const QString& text);
+
+    private:
+        friend class StatusBar;
+        QLabel* label_ = nullptr;
+    };
+    StatusBar(Container& parent, const QString& name);
+    // Adds a panel; returns its number.
+    int AddPanel(double widthTwips = 0);
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    // Raises "Index out of bounds" (35600) for a number outside 1..PanelCount.
+    Panel& Panels(int number);
+
+private:
+    QStatusBar* bar() const;
+    std::vector<std::unique_ptr<Panel>> panels_;
+};
+
+// The tabbed dialog control. Each tab has a page that covers the whole control (as in the runtime,
+// positions on a page count from the control's own corner); only the current tab's page shows.
+class SSTab : public Control {
+public:
+    class Page : public Container {
+    public:
+        QWidget* clientWidget() override { return widget_; }
+        Form& form() override { return tab_->form(); }
+
+    private:
+        friend class SSTab;
+        SSTab* tab_ = nullptr;
+        QWidget* widget_ = nullptr;
+    };
+    SSTab(Container& parent, const QString& name);
+    int Tabs() const;
+    void setTabs(int count);
+    int Tab() const;
+    // Fires Click(PreviousTab) when the tab changes, by a click or by code.
+    void setTab(int tab);
+    QString TabCaption(int tab) const;
+    void setTabCaption(int tab, const QString& caption);
+    bool TabEnabled(int tab) const;
+    void setTabEnabled(int tab, bool enabled);
+    Page& page(int tab);
+    Event<int> Click;
+
+private:
+    friend class SSTabWidget;
+    void layoutPages();
+    void changed(int tab);
+    QTabBar* bar_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    int previous_ = 0;
+};
+
+// The common dialog control: file open, file save and colour dialogs through the dialog service.
+// With CancelError set, Cancel raises error 32755; otherwise FileName stays as it was.
+class CommonDialog : public Control {
+public:
+    CommonDialog(Container& parent, const QString& name);
+    bool hasGeometry() const override { return false; }
+    bool hasFont() const override { return false; }
+    bool Visible() const override { return false; }
+    void setVisible(bool) override {}
+    QString DialogTitle;
+    QString Filter;
+    int FilterIndex = 1;
+    QString InitDir;
+    QString FileName;
+    bool CancelError = false;
+    long Color = 0;
+    long Flags = 0;
+    void ShowOpen();
+    void ShowSave();
+    void ShowColor();
+    // The file name without its folder.
+    QString FileTitle() const;
+
+private:
+    void show(int kind);
+};
+
+} // namespace veltro::forms

@@ -1,0 +1,95 @@
+#include "platform/forms/menu.h"
+
+#include "platform/forms/form.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace veltro::forms {
+
+Menu::Menu(Form& form, const QString& name) : Control(form, name, nullptr) {
+    init();
+    form.topMenus_.push_back(this);
+}
+
+Menu::Menu(Menu& parent, const QString& name) : Control(parent.form(), name, nullptr), parent_(&parent) {
+    init();
+    parent.ensureMenu()->addAction(action_.get());
+}
+
+Menu::~Menu() {
+    auto& tops = form().topMenus_;
+    tops.erase(std::remove(tops.begin(), tops.end(), this), tops.end());
+    // Taken out of every menu and menu bar when deleted.
+    action_.reset();
+    menu_.reset();
+}
+
+void Menu::init() {
+    action_ = std::make_unique<QAction>();
+    action_->setObjectName(Name());
+    action_->setText(Name());
+    QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this] {
+        if (!menu_)
+            raise(Click);
+    });
+}
+
+QMenu* Menu::ensureMenu() {
+    if (!menu_) {
+        menu_ = std::make_unique<QMenu>();
+        menu_->setObjectName(Name());
+        menu_->setTitle(action_->text());
+        QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { raise(Click); });
+        action_->setMenu(menu_.get());
+    }
+    return menu_.get();
+}
+
+QString Menu::Caption() const {
+    return action_->isSeparator() ? QStringLiteral("-") : action_->text();
+}
+
+void Menu::setCaption(const QString& caption) {
+    action_->setSeparator(caption == QLatin1String("-"));
+    action_->setText(caption);
+    if (menu_)
+        menu_->setTitle(caption);
+}
+
+QKeySequence Menu::Shortcut() const {
+    return action_->shortcut();
+}
+void Menu::setShortcut(const QKeySequence& shortcut) {
+    action_->setShortcut(shortcut);
+    // Shortcuts work while the form is active, whether or not the menu bar shows the entry.
+    action_->setShortcutContext(Qt::WindowShortcut);
+    if (QWidget* w = form().window())
+        w->addAction(action_.get());
+}
+
+bool Menu::Checked() const {
+    return action_->isChecked();
+}
+void Menu::setChecked(bool checked) {
+    action_->setCheckable(true);
+    action_->setChecked(checked);
+}
+
+bool Menu::Enabled() const {
+    return action_->isEnabled();
+}
+void Menu::setEnabled(bool enabled) {
+    action_->setEnabled(enabled);
+}
+bool Menu::Visible() const {
+    return action_->isVisible();
+}
+void Menu::setVisible(bool visible) {
+    action_->setVisible(visible);
+}
+
+} // namespace veltro::forms

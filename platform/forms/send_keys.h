@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace veltro::forms {
+
+// Sends keystrokes to the control with the focus (or to `target`), as if typed: plain characters, "~" for
+// Enter, "{NAME}" for a named key (ENTER, TAB, ESC, BS, DEL, INS, HOME, END, PGUP, PGDN, UP, DOWN, LEFT,
+// RIGHT, F1..F12, and "{{}" style braces for the characters +^%~(){}[]), and the prefixes "+" Shift, "^"
+// Ctrl,
+// "%" Alt for the key that follows. With `wait`, the keys are processed before SendKeys returns; otherwise
+// they are queued. Returns false for a text it cannot read (nothing is sent then).
+bool SendKeys(const QString& keys, bool wait = false, QWidget* target = nullptr);
+
+} // namespace veltro::forms

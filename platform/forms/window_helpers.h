@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace veltro::forms {
+
+class Form;
+
+// Scale factors of the last window layout: the configuration windows multiply their grid column widths by
+// gScaleX; gScaleY is written only.
+extern double gScaleX;
+extern double gScaleY;
+// 3 while the review window ("Report") is loaded, else 0; set by FindReviewWindow.
+extern short gReviewLoaded;
+
+// Centres a window on the screen; a minimised or maximised window is left as it is.
+void CenterForm(Form& form);
+// Gives every control with a font a new "Arial" font at the default size, regular.
+void SetFormFontName(Form& form);
+// As SetFormFontName, then font size 10.
+void SetFormFont(Form& form);
+// Sets gReviewLoaded from whether a form named "Report" is loaded (hidden counts).
+void FindReviewWindow();
+
+// The two screen layouts: a reference screen size, and the status bar height each deducts.
+struct LayoutReference {
+    double widthPixels;  // W
+    double heightPixels; // H
+    double statusTwips;
+};
+inline constexpr LayoutReference kConfigLayout{790, 600 - 24 - 435 / 12.0 - 252 / 12.0, 252};
+inline constexpr LayoutReference kReviewLayout{910, 850 - 24 - 435 / 12.0, 0};
+struct ScaleFactors {
+    double x;
+    double y;
+};
+// The factors for the current screen: measured when the main window is maximised or the screen is narrower
+// than 1020 pixels, else fixed at 1.195 and 1.205.
+ScaleFactors ComputeScaleFactors(const LayoutReference& layout);
+
+// Scales position, size and font size of every control of a configuration window, from the values it has
+// now (its design values: called once, while the window loads). Sets gScaleX and gScaleY.
+void ResizeConfigControls(Form& form);
+// Places the review window's grids "MSHFlexGrid1" and "MSHFlexGrid2" at its left edge and scales them.
+// Sets gScaleX and gScaleY.
+void ResizeReviewControls(Form& form);
+
+} // namespace veltro::forms

@@ -1,0 +1,319 @@
+#include "platform/forms/control_array.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/menu.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+
+namespace veltro::forms {
+namespace {
+
+class frmEvents : public Form {
+public:
+    frmEvents() : Form(QStringLiteral("frmEvents")) {
+        Move(0, 0, 9000, 6000);
+        chkAll.Move(100, 100, 2000, 300);
+        optA.Move(100, 500, 2000, 300);
+        optB.Move(100, 900, 2000, 300);
+        txtValue.Move(2400, 100, 2000, 300);
+        cmbList.Move(2400, 500, 2000, 300);
+        cmbEdit.Move(2400, 900, 2000, 300);
+        lstItems.Move(4600, 100, 2000, 1200);
+        tabMain.Move(4600, 2000, 4000, 2000);
+        fraOptions.Move(100, 2000, 2400, 1500);
+        chkAll.Click.connect([this] { log << QStringLiteral("chkAll_Click"); });
+        optA.Click.connect([this] { log << QStringLiteral("optA_Click"); });
+        optB.Click.connect([this] { log << QStringLiteral("optB_Click"); });
+        optC.Click.connect([this] { log << QStringLiteral("optC_Click"); });
+        txtValue.Change.connect([this] { log << QStringLiteral("txtValue_Change"); });
+        cmbList.Click.connect([this] { log << QStringLiteral("cmbList_Click"); });
+        cmbList.Change.connect([this] { log << QStringLiteral("cmbList_Change"); });
+        cmbEdit.Click.connect([this] { log << QStringLiteral("cmbEdit_Click"); });
+        cmbEdit.Change.connect([this] { log << QStringLiteral("cmbEdit_Change"); });
+        cmbEdit.DropDown.connect([this] { log << QStringLiteral("cmbEdit_DropDown"); });
+        lstItems.Click.connect([this] { log << QStringLiteral("lstItems_Click"); });
+        tabMain.Click.connect(
+            [this](int PreviousTab) { log << QStringLiteral("tabMain_Click %1").arg(PreviousTab); });
+        cmbList.setStyle(vbComboDropdownList);
+        cmbEdit.setStyle(vbComboDropdown);
+        for (const char* item : {"one", "two", "three"}) {
+            cmbList.AddItem(QString::fromLatin1(item));
+            cmbEdit.AddItem(QString::fromLatin1(item));
+            lstItems.AddItem(QString::fromLatin1(item));
+        }
+        optC.Move(100, 300, 1800, 300);
+        Command1.Load(0).Move(100, 4000, 1000, 400);
+        Command1.Load(1).Move(1200, 4000, 1000, 400);
+        Command1.on(&CommandButton::Click,
+                    [this](int Index) { log << QStringLiteral("Command1_Click %1").arg(Index); });
+    }
+    CheckBox chkAll{*this, QStringLiteral("chkAll")};
+    OptionButton optA{*this, QStringLiteral("optA")};
+    OptionButton optB{*this, QStringLiteral("optB")};
+    Frame fraOptions{*this, QStringLiteral("fraOptions")};
+    OptionButton optC{fraOptions, QStringLiteral("optC")};
+    TextBox txtValue{*this, QStringLiteral("txtValue")};
+    ComboBox cmbList{*this, QStringLiteral("cmbList")};
+    ComboBox cmbEdit{*this, QStringLiteral("cmbEdit")};
+    ListBox lstItems{*this, QStringLiteral("lstItems")};
+    SSTab tabMain{*this, QStringLiteral("tabMain")};
+    ControlArray<CommandButton> Command1{*this, QStringLiteral("Command1")};
+    QStringList log;
+};
+
+class ControlEvents : public testing::FormsTest {};
+
+// Setting a property from code fires the event the runtime fires for it, and only that.
+TEST_F(ControlEvents, ProgrammaticChangesFireTheirEvents) {
+    struct Case {
+        const char* what;
+        std::function<void(frmEvents&)> change;
+        QStringList fired;
+    };
+    const std::vector<Case> cases = {
+        {"ListIndex of a list combo", [](frmEvents& f) { f.cmbList.setListIndex(1); }, {"cmbList_Click"}},
+        {"ListIndex of an edit combo", [](frmEvents& f) { f.cmbEdit.setListIndex(2); }, {"cmbEdit_Click"}},
+        {"ListIndex of a list box", [](frmEvents& f) { f.lstItems.setListIndex(0); }, {"lstItems_Click"}},
+        {"Text of a list combo selects", [](frmEvents& f) { f.cmbList.setText("TWO"); }, {"cmbList_Click"}},
+        {"Text of an edit combo", [](frmEvents& f) { f.cmbEdit.setText("typed"); }, {"cmbEdit_Change"}},
+        {"Text of a text box", [](frmEvents& f) { f.txtValue.setText("x"); }, {"txtValue_Change"}},
+        {"same Text again", [](frmEvents& f) { f.txtValue.setText(""); }, {}},
+        {"Value of a check box", [](frmEvents& f) { f.chkAll.setValue(vbChecked); }, {"chkAll_Click"}},
+        {"greyed check box", [](frmEvents& f) { f.chkAll.setValue(vbGrayed); }, {"chkAll_Click"}},
+        {"unchanged check box", [](frmEvents& f) { f.chkAll.setValue(vbUnchecked); }, {}},
+        {"Value of an option button", [](frmEvents& f) { f.optB.setValue(true); }, {"optB_Click"}},
+        {"Tab of a tab control", [](frmEvents& f) { f.tabMain.setTab(2); }, {"tabMain_Click 0"}},
+        {"same Tab again", [](frmEvents& f) { f.tabMain.setTab(0); }, {}},
+        {"AddItem, RemoveItem, Clear",
+         [](frmEvents& f) {
+             f.cmbList.setListIndex(0);
+             f.log.clear();
+             f.cmbList.AddItem("zero", 0);
+             f.cmbList.RemoveItem(0);
+             f.cmbList.Clear();
+         },
+         {}},
+        {"a control array element", [](frmEvents& f) { f.Command1(1).click(); }, {"Command1_Click 1"}},
+    };
+    for (const auto& c : cases) {
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        c.change(f);
+        EXPECT_EQ(f.log, c.fired) << c.what;
+    }
+}
+
+TEST_F(ControlEvents, SelectionStaysPutWhileEntriesComeAndGo) {
+    auto& f = forms::get<frmEvents>();
+    EXPECT_EQ(f.cmbList.ListIndex(), -1);
+    f.cmbList.setListIndex(1);
+    f.cmbList.AddItem(QStringLiteral("first"), 0);
+    EXPECT_EQ(f.cmbList.ListIndex(), 2);
+    EXPECT_EQ(f.cmbList.Text(), QStringLiteral("two"));
+    f.cmbList.RemoveItem(2);
+    EXPECT_EQ(f.cmbList.ListIndex(), -1);
+    EXPECT_EQ(f.cmbList.List(99), QString());
+    EXPECT_THROW(f.cmbList.setListIndex(9), FormsError);
+    try {
+        f.cmbList.setText(QStringLiteral("missing"));
+        ADD_FAILURE() << "no error";
+    } catch (const FormsError& e) {
+        EXPECT_EQ(e.Number(), 383);
+    }
+}
+
+TEST_F(ControlEvents, UserActionsFireTheSameEvents) {
+    auto& f = forms::get<frmEvents>();
+    f.Show();
+    // On the box itself: the rest of the control's width is not part of it.
+    const QPoint box(8, f.chkAll.widget()->height() / 2);
+    QTest::mouseClick(f.chkAll.widget(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(f.chkAll.Value(), vbChecked);
+    QTest::mouseClick(f.optA.widget(), Qt::LeftButton, {}, box);
+    QTest::keyClicks(f.txtValue.widget(), QStringLiteral("ab"));
+    static_cast<QComboBox*>(f.cmbList.widget())->setCurrentIndex(2); // as a choice in the list does
+    auto* edit = static_cast<QComboBox*>(f.cmbEdit.widget());
+    QTest::keyClicks(edit->lineEdit(), QStringLiteral("z"));
+    edit->showPopup();
+    edit->hidePopup();
+    EXPECT_EQ(f.log, (QStringList{"chkAll_Click", "optA_Click", "txtValue_Change", "txtValue_Change",
+                                  "cmbList_Click", "cmbEdit_Change", "cmbEdit_DropDown"}));
+    EXPECT_EQ(f.txtValue.Text(), QStringLiteral("ab"));
+}
+
+TEST_F(ControlEvents, OptionButtonsFormOneGroupPerContainer) {
+    auto& f = forms::get<frmEvents>();
+    f.optA.setValue(true);
+    f.optC.setValue(true);
+    EXPECT_TRUE(f.optA.Value()); // optC is in the frame: another group
+    f.optB.setValue(true);
+    EXPECT_FALSE(f.optA.Value());
+    EXPECT_TRUE(f.optC.Value());
+    f.optB.setValue(false);
+    EXPECT_FALSE(f.optB.Value());
+}
+
+TEST_F(ControlEvents, AFramesEnabledReachesItsChildren) {
+    auto& f = forms::get<frmEvents>();
+    f.Show();
+    f.fraOptions.setEnabled(false);
+    EXPECT_FALSE(f.optC.widget()->isEnabled());
+    EXPECT_TRUE(f.optC.Enabled()); // its own setting is kept
+    QTest::mouseClick(f.optC.widget(), Qt::LeftButton, {}, QPoint(8, f.optC.widget()->height() / 2));
+    EXPECT_FALSE(f.optC.Value());
+    f.fraOptions.setEnabled(true);
+    EXPECT_TRUE(f.optC.widget()->isEnabled());
+}
+
+TEST_F(ControlEvents, SortedListsOrderWithoutCaseAndKeepPlacedEntries) {
+    auto& f = forms::get<frmEvents>();
+    ComboBox& c = f.cmbEdit;
+    c.Clear();
+    c.setSorted(true);
+    for (const char* item : {"pear", "Apple", "banana", "apple"})
+        c.AddItem(QString::fromLatin1(item));
+    c.AddItem(QStringLiteral("zz first"), 0);
+    c.AddItem(QStringLiteral("Cherry"));
+    QStringList items;
+    for (int i = 0; i < c.ListCount(); ++i)
+        items << c.List(i);
+    EXPECT_EQ(items, (QStringList{"zz first", "Apple", "apple", "banana", "Cherry", "pear"}));
+    EXPECT_EQ(c.NewIndex(), 4);
+    c.setItemData(4, 77);
+    EXPECT_EQ(c.ItemData(4), 77);
+}
+
+TEST_F(ControlEvents, KeyHandlersCanSwallowAndReplaceCharacters) {
+    auto& f = forms::get<frmEvents>();
+    f.txtValue.KeyPress.connect([](int& KeyAscii) {
+        if (KeyAscii == 'x')
+            KeyAscii = 0;
+        else if (KeyAscii >= 'a' && KeyAscii <= 'z')
+            KeyAscii -= 32;
+    });
+    f.Show();
+    QTest::keyClicks(f.txtValue.widget(), QStringLiteral("axb"));
+    EXPECT_EQ(f.txtValue.Text(), QStringLiteral("AB"));
+}
+
+class frmPreview : public Form {
+public:
+    frmPreview() : Form(QStringLiteral("frmPreview")) {
+        setKeyPreview(true);
+        cmdOK.setDefault(true);
+        cmdCancel.setCancel(true);
+        cmdOK.Click.connect([this] { log << QStringLiteral("cmdOK_Click"); });
+        cmdCancel.Click.connect([this] { log << QStringLiteral("cmdCancel_Click"); });
+        txtName.KeyDown.connect(
+            [this](int& KeyCode, int) { log << QStringLiteral("txtName_KeyDown %1").arg(KeyCode); });
+    }
+    void Form_KeyDown(int& KeyCode, int Shift) override {
+        log << QStringLiteral("Form_KeyDown %1 %2").arg(KeyCode).arg(Shift);
+        if (KeyCode == vbKeyF1)
+            KeyCode = 0;
+    }
+    TextBox txtName{*this, QStringLiteral("txtName")};
+    CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
+    CommandButton cmdCancel{*this, QStringLiteral("cmdCancel")};
+    QStringList log;
+};
+
+TEST_F(ControlEvents, KeyPreviewDefaultAndCancelButtons) {
+    auto& f = forms::get<frmPreview>();
+    f.Show();
+    QTest::keyClick(f.txtName.widget(), Qt::Key_F1);
+    QTest::keyClick(f.txtName.widget(), Qt::Key_D, Qt::ShiftModifier);
+    QTest::keyClick(f.txtName.widget(), Qt::Key_Return);
+    QTest::keyClick(f.txtName.widget(), Qt::Key_Escape);
+    EXPECT_EQ(f.log, (QStringList{"Form_KeyDown 112 0", "Form_KeyDown 16 1", "txtName_KeyDown 16",
+                                  "Form_KeyDown 68 1", "txtName_KeyDown 68", "Form_KeyDown 13 0",
+                                  "txtName_KeyDown 13", "cmdOK_Click", "Form_KeyDown 27 0",
+                                  "txtName_KeyDown 27", "cmdCancel_Click"}));
+}
+
+class frmTimer : public Form {
+public:
+    frmTimer() : Form(QStringLiteral("frmTimer")) {
+        Timer1.setInterval(5);
+        Timer1.TimerEvent.connect([this] {
+            if (++ticks == 3)
+                Timer1.setEnabled(false);
+        });
+    }
+    Timer Timer1{*this, QStringLiteral("Timer1")};
+    int ticks = 0;
+};
+
+TEST_F(ControlEvents, TimerFiresUntilDisabled) {
+    auto& f = forms::get<frmTimer>();
+    QElapsedTimer clock;
+    clock.start();
+    while (f.Timer1.Enabled() && clock.elapsed() < 5000)
+        QTest::qWait(5);
+    EXPECT_EQ(f.ticks, 3);
+    QTest::qWait(30);
+    EXPECT_EQ(f.ticks, 3);
+}
+
+class frmMenus : public Form {
+public:
+    frmMenus() : Form(QStringLiteral("frmMenus")) {
+        mnuFile.setCaption(QStringLiteral("&File"));
+        mnuOpen.setCaption(QStringLiteral("&Open..."));
+        mnuOpen.setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+        mnuSep.setCaption(QStringLiteral("-"));
+        mnuPopup.setVisible(false);
+        mnuCopy.setCaption(QStringLiteral("&Copy"));
+        mnuFile.Click.connect([this] { log << QStringLiteral("mnuFile_Click"); });
+        mnuOpen.Click.connect([this] { log << QStringLiteral("mnuOpen_Click"); });
+        mnuCopy.Click.connect([this] { log << QStringLiteral("mnuCopy_Click"); });
+        for (int i = 1; i <= 2; ++i)
+            mnuRecent.Load(i).setCaption(QStringLiteral("&%1 file").arg(i));
+        mnuRecent.on(&Menu::Click,
+                     [this](int Index) { log << QStringLiteral("mnuRecent_Click %1").arg(Index); });
+    }
+    Menu mnuFile{*this, QStringLiteral("mnuFile")};
+    Menu mnuOpen{mnuFile, QStringLiteral("mnuOpen")};
+    Menu mnuSep{mnuFile, QStringLiteral("mnuSep")};
+    ControlArray<Menu, Menu> mnuRecent{mnuFile, QStringLiteral("mnuRecent")};
+    Menu mnuPopup{*this, QStringLiteral("mnuPopup")};
+    Menu mnuCopy{mnuPopup, QStringLiteral("mnuCopy")};
+    QStringList log;
+};
+
+TEST_F(ControlEvents, MenusAndPopUpMenus) {
+    auto& f = forms::get<frmMenus>();
+    f.Show();
+    emit f.mnuFile.menu()->aboutToShow();
+    f.mnuOpen.action()->trigger();
+    f.mnuRecent(2).action()->trigger();
+    fake.QueuePopupChoice(QStringLiteral("mnuCopy"));
+    f.PopupMenu(f.mnuPopup);
+    EXPECT_EQ(f.log, (QStringList{"mnuFile_Click", "mnuOpen_Click", "mnuRecent_Click 2", "mnuCopy_Click"}));
+    EXPECT_EQ(f.mnuSep.Caption(), QStringLiteral("-"));
+    EXPECT_TRUE(f.mnuSep.action()->isSeparator());
+    EXPECT_FALSE(f.mnuPopup.Visible());
+    EXPECT_EQ(f.mnuOpen.Shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(fake.CallNames(), QStringList{QStringLiteral("PopupMenu")});
+}
+
+TEST_F(ControlEvents, ControlArraysLoadAtRunTimeAndCheckIndexes) {
+    auto& f = forms::get<frmEvents>();
+    f.Command1.Load(5).click();
+    EXPECT_EQ(f.log, QStringList{QStringLiteral("Command1_Click 5")});
+    EXPECT_EQ(f.Command1.UBound(), 5);
+    EXPECT_EQ(f.Command1(5).Name(), QStringLiteral("Command1"));
+    EXPECT_THROW(f.Command1(3), FormsError);
+    EXPECT_THROW(f.Command1.Load(5), FormsError);
+}
+
+} // namespace
+} // namespace veltro::forms

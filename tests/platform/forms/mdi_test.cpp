@@ -1,0 +1,112 @@
+#include "platform/forms/controls.h"
+#include "platform/forms/mdi_form.h"
+#include "platform/forms/menu.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace veltro::forms {
+namespace {
+
+QStringList g_log;
+
+class frmMain : public MDIForm {
+public:
+    frmMain() : MDIForm(QStringLiteral("frmMain")) {
+        mnuFile.setCaption(QStringLiteral("&File"));
+        mnuHelp.setCaption(QStringLiteral("&Help"));
+        mnuExit.setCaption(QStringLiteral("E&xit"));
+    }
+    void MDIForm_QueryUnload(int&, int UnloadMode) override {
+        g_log << QStringLiteral("frmMain_QueryUnload %1").arg(UnloadMode);
+    }
+    void MDIForm_Unload(int&) override { g_log << QStringLiteral("frmMain_Unload"); }
+    Menu mnuFile{*this, QStringLiteral("mnuFile")};
+    Menu mnuExit{mnuFile, QStringLiteral("mnuExit")};
+    Menu mnuHelp{*this, QStringLiteral("mnuHelp")};
+};
+
+// A child with a menu bar of its own.
+class frmReview : public Form {
+public:
+    frmReview() : Form(QStringLiteral("frmReview")) {
+        setMDIChild(true);
+        mnuView.setCaption(QStringLiteral("&View"));
+        mnuSort.setCaption(QStringLiteral("&Sort"));
+    }
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+        g_log << QStringLiteral("frmReview_QueryUnload %1").arg(UnloadMode);
+        Cancel = cancel;
+    }
+    Menu mnuView{*this, QStringLiteral("mnuView")};
+    Menu mnuSort{mnuView, QStringLiteral("mnuSort")};
+    int cancel = 0;
+};
+
+// A child without menus.
+class frmConfig : public Form {
+public:
+    frmConfig() : Form(QStringLiteral("frmConfig")) { setMDIChild(true); }
+    TextBox txtFile{*this, QStringLiteral("txtFile")};
+};
+
+class Mdi : public testing::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        g_log.clear();
+    }
+    static QStringList menuBar() {
+        QStringList out;
+        for (QAction* a : forms::get<frmMain>().window()->menuBar()->actions())
+            out << a->text();
+        return out;
+    }
+};
+
+TEST_F(Mdi, ChildrenLiveInTheParentsArea) {
+    forms::get<frmMain>().Show();
+    auto& config = forms::get<frmConfig>();
+    EXPECT_FALSE(config.Visible());
+    config.Show();
+    EXPECT_EQ(forms::get<frmMain>().area()->subWindowList().size(), 1);
+    EXPECT_EQ(config.frameWidget()->parentWidget()->parentWidget(), forms::get<frmMain>().area());
+    EXPECT_EQ(forms::get<frmMain>().ActiveForm(), &config);
+}
+
+TEST_F(Mdi, AChildsMenuBarReplacesTheParentsWhileActive) {
+    forms::get<frmMain>().Show();
+    EXPECT_EQ(menuBar(), (QStringList{"&File", "&Help"}));
+    forms::get<frmReview>().Show();
+    EXPECT_EQ(menuBar(), QStringList{"&View"});
+    // A child without menus shows the parent's.
+    forms::get<frmConfig>().Show();
+    EXPECT_EQ(menuBar(), (QStringList{"&File", "&Help"}));
+    forms::get<frmReview>().Show();
+    EXPECT_EQ(menuBar(), QStringList{"&View"});
+    forms::get<frmReview>().Unload();
+    settle();
+    forms::get<frmConfig>().Unload();
+    EXPECT_EQ(menuBar(), (QStringList{"&File", "&Help"}));
+}
+
+TEST_F(Mdi, UnloadingTheParentUnloadsTheChildrenFirstAndACancelKeepsAll) {
+    forms::get<frmMain>().Show();
+    forms::get<frmReview>().Show();
+    forms::get<frmReview>().cancel = 1;
+    EXPECT_FALSE(forms::get<frmMain>().Unload());
+    EXPECT_TRUE(forms::isLoaded<frmMain>());
+    forms::get<frmReview>().cancel = 0;
+    EXPECT_TRUE(forms::get<frmMain>().Unload());
+    EXPECT_FALSE(forms::isLoaded<frmReview>());
+    EXPECT_EQ(g_log, (QStringList{"frmMain_QueryUnload 1", "frmReview_QueryUnload 4", "frmMain_QueryUnload 1",
+                                  "frmReview_QueryUnload 4", "frmMain_Unload"}));
+    settle();
+}
+
+} // namespace
+} // namespace veltro::forms
