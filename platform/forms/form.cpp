@@ -305,6 +305,8 @@ void Form::handle(const std::function<void()>& handler) {
         handler();
     } catch (const FormsError& e) {
         ReportRunTimeError(e.Number(), e.Description());
+    } catch (const vb::VbError& e) {
+        ReportRunTimeError(e.number(), QString::fromStdString(e.description()));
     } catch (const std::exception& e) {
         ReportRunTimeError(0, QString::fromLocal8Bit(e.what()));
     }

@@ -4,21 +4,21 @@
 #include <QFont>
 #include <QString>
 
-#include <stdexcept>
+#include "platform/text/vb_values.h"
 
 namespace veltro::forms {
 
 // A run-time error of the forms runtime, with the number and description window code tests for
-// (32755 "Cancel was selected." from a common dialog, 380 "Invalid property value", ...).
-class FormsError : public std::runtime_error {
+// (32755 "Cancel was selected." from a common dialog, 380 "Invalid property value", ...). It is a VbError,
+// so code that traps the runtime's errors traps these too.
+class FormsError : public vb::VbError {
 public:
     FormsError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
-    int Number() const { return number_; }
+        : vb::VbError(number, description.toStdString()), description_(description) {}
+    int Number() const { return number(); }
     const QString& Description() const { return description_; }
 
 private:
-    int number_;
     QString description_;
 };
 
