@@ -19,7 +19,8 @@ public:
         txtTwo.setTabIndex(0);
         txtThree.setTabIndex(1);
         cmdFail.Move(3000, 100, 1000, 400);
-        cmdFail.Click.connect([] { throw vb::VbError(9); // an error of the value layer, as window code raises them });
+        // An error of the value layer, as window code raises them.
+        cmdFail.Click.connect([] { throw vb::VbError(9); });
         lblAuto.Move(3000, 900, 300, 300);
         lblAuto.setAutoSize(true);
     }
