@@ -83,10 +83,7 @@ void Control::endEvent() {
 }
 
 void Control::unhandled(const std::exception& error) {
-    if (const auto* e = dynamic_cast<const FormsError*>(&error))
-        ReportRunTimeError(e->Number(), e->Description());
-    else
-        ReportRunTimeError(0, QString::fromLocal8Bit(error.what()));
+    ReportRunTimeError(error);
 }
 
 void Control::applyGeometry() {

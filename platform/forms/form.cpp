@@ -303,12 +303,18 @@ void Form::handle(const std::function<void()>& handler) {
     EventScope scope(*this);
     try {
         handler();
-    } catch (const FormsError& e) {
-        ReportRunTimeError(e.Number(), e.Description());
-    } catch (const vb::VbError& e) {
-        ReportRunTimeError(e.number(), QString::fromStdString(e.description()));
     } catch (const std::exception& e) {
-        ReportRunTimeError(0, QString::fromLocal8Bit(e.what()));
+        ReportRunTimeError(e);
+    }
+}
+
+void ReportRunTimeError(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const FormsError*>(&error)) {
+        ReportRunTimeError(e->Number(), e->Description());
+    } else if (const auto* v = dynamic_cast<const vb::VbError*>(&error)) {
+        ReportRunTimeError(v->number(), QString::fromStdString(v->description()));
+    } else {
+        ReportRunTimeError(0, QString::fromLocal8Bit(error.what()));
     }
 }
 

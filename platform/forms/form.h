@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <exception>
 
 #include <functional>
 #include <memory>
@@ -221,6 +222,8 @@ template <class T> void Load() {
 
 // Shows "Run-time error 'n':" with the description, as the runtime does for an error no handler caught.
 void ReportRunTimeError(int number, const QString& description);
+// The same for an exception that escaped a handler: a run-time error shows its number, anything else 0.
+void ReportRunTimeError(const std::exception& error);
 
 // The loaded forms in the order they were loaded (a reloaded form comes last).
 std::vector<Form*> LoadedForms();
