@@ -11,8 +11,9 @@ namespace veltro {
 
 // Writes the whole of `settings` into the configuration file `path`, with the sections, keys and order of
 // the format. The file is built beside the old one and renamed over it only when complete: on false
-// (folder missing or not writable, disk full, a name the platform refuses) the old file is untouched, and
-// callers must not report the configuration as saved. The database password is never written.
+// (folder missing or not writable, disk full, a name the platform refuses, a value holding a line break)
+// the old file is untouched, and callers must not report the configuration as saved. The database
+// password is never written.
 bool WriteConfigFile(const std::string& path, const MatchSetting& settings);
 // The same for the current settings, gMatchSetting.
 bool WriteConfigFile(const std::string& path);
@@ -26,7 +27,8 @@ struct ConfigReadResult {
     };
     Status status = Status::Read;
     // For BadNumber: where reading stopped, the value found, the conversion's error (vb::kTypeMismatch
-    // or vb::kOverflow) and a message for the user that names the file, the key and the value.
+    // or vb::kOverflow) and a message for the user that names the file, the key and the value (bytes, as
+    // the file holds them: show it through DisplayText).
     std::string section;
     std::string key;
     std::string value;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace veltro {
@@ -58,6 +59,11 @@ ProfileDraft::~ProfileDraft() {
 }
 
 void ProfileDraft::Write(const char* section, const char* key, const char* value) {
+    // A line break would end the value early and let the rest stand as keys or sections of their own
+    // (file names may hold one here): such a value is refused, never written cut or changed.
+    if (value && std::strpbrk(value, "\r\n")) {
+        ok_ = false;
+    }
     if (ok_ && !ini::WritePrivateProfileString(section, key, value, draft_)) {
         ok_ = false;
     }

@@ -25,7 +25,8 @@ public:
     // The draft's file-system path, for the profile functions.
     const std::string& path() const { return draft_; }
 
-    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail.
+    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A value
+    // that holds a line break (CR or LF) fails too: the format has no way to carry it.
     void Write(const char* section, const char* key, const char* value);
     void Write(const char* section, const char* key, const std::string& value) {
         Write(section, key, value.c_str());

@@ -351,6 +351,17 @@ TEST(ConfigWriter, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(WriteConfigFile("C:\\Veltro\\c.cfg", LinkageDelimited()));
 }
 
+TEST(ConfigWriter, AValueWithALineBreakIsNotWritten) {
+    TempProgramFolder folder;
+    folder.Write("c.cfg", "old content");
+    for (const char* name : {"/data/x\n[General]\nDeduplicating=Yes", "x\ry"}) {
+        MatchSetting s = LinkageDelimited();
+        s.DataSource0(name);
+        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s));
+        EXPECT_EQ(folder.Read("c.cfg"), "old content");
+    }
+}
+
 TEST(ConfigWriter, AReadOnlyFolderKeepsTheOldFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";

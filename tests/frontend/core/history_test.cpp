@@ -110,6 +110,9 @@ TEST(History, AListThatCannotBeWrittenStaysAsItWas) {
     EXPECT_FALSE(AddHistoryEntry("E", "\\" + name));
     EXPECT_FALSE(RemoveHistoryEntry(1, "\\" + name));
     EXPECT_EQ(folder.Read(name), HistoryOf({"A", "B", "C", "D"}));
+    folder.Write("veltro.his", HistoryOf({"A", "B", "C", "D"}));
+    EXPECT_FALSE(AddHistoryEntry("/data/new\nFile 1=/elsewhere", kFile));
+    EXPECT_EQ(Entries(), List({"A", "B", "C", "D"}));
 }
 
 } // namespace
