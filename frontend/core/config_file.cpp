@@ -185,12 +185,12 @@ public:
         return true;
     }
     template <class Set> bool Int16(const char* section, const char* key, Set set) {
-        return Number(
-            section, key, [](std::string_view v) { return vb::CInt(v); }, set);
+        auto toInt16 = [](std::string_view v) { return vb::CInt(v); };
+        return Number(section, key, toInt16, set);
     }
     template <class Set> bool Int32(const char* section, const char* key, Set set) {
-        return Number(
-            section, key, [](std::string_view v) { return vb::CLng(v); }, set);
+        auto toInt32 = [](std::string_view v) { return vb::CLng(v); };
+        return Number(section, key, toInt32, set);
     }
 
 private:
