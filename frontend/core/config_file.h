@@ -1,0 +1,54 @@
+#pragma once
+
+#include "frontend/core/match_setting.h"
+
+#include <string>
+
+// Configuration files (*.cfg): one linkage or deduplication configuration as INI text, written and read
+// key by key through the profile functions. Paths are stored paths ("\" separators; a leading "\" is the
+// program folder); names below the program folder match without regard to case.
+namespace veltro {
+
+// Writes the whole of `settings` into the configuration file `path`, with the sections, keys and order of
+// the format. The file is built beside the old one and renamed over it only when complete: on false
+// (folder missing or not writable, disk full, a name the platform refuses, a value holding a line break)
+// the old file is untouched, and callers must not report the configuration as saved. The database
+// password is never written.
+bool WriteConfigFile(const std::string& path, const MatchSetting& settings);
+// The same for the current settings, gMatchSetting.
+bool WriteConfigFile(const std::string& path);
+
+// The outcome of ReadConfigFile.
+struct ConfigReadResult {
+    enum class Status {
+        Read,         // every key the file holds was read
+        NotAvailable, // no file, or no [General] Deduplicating: the message was shown, startrow is 1
+        BadNumber,    // a number key does not convert: see `section`, `key`, `value`, `message`
+    };
+    Status status = Status::Read;
+    // For BadNumber: where reading stopped, the value found, the conversion's error (vb::kTypeMismatch
+    // or vb::kOverflow) and a message for the user that names the file, the key and the value (bytes, as
+    // the file holds them: show it through DisplayText).
+    std::string section;
+    std::string key;
+    std::string value;
+    int error = 0;
+    std::string message;
+
+    // True when the caller must not go on with the settings: reading stopped at a bad number.
+    bool failed() const { return status == Status::BadNumber; }
+};
+
+// Reads the configuration file `path` into `settings`. Only the properties whose keys the file holds
+// change (absent start rows become 1, and an absent Subsetting of a database File 1 becomes false), so
+// reading into the settings of an earlier configuration keeps its values for keys this file lacks.
+// A missing file, or one without [General] Deduplicating, shows "The configuration file is not available;
+// a blank configuration form will be created." through the dialog seam and gives NotAvailable. A number
+// key that does not convert stops the reading there with BadNumber: properties read before it keep their
+// new values, later ones are untouched; the caller shows `message` and opens nothing (an unattended run
+// ends with a non-zero exit status).
+ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& settings);
+// The same into the current settings, gMatchSetting.
+ConfigReadResult ReadConfigFile(const std::string& path);
+
+} // namespace veltro
