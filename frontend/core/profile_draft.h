@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ini/profile.h"
+
 #include <string>
 
-// A settings file rewritten as a whole: the profile functions write into a draft beside the file, and
-// Commit puts the finished content in place of the file with one atomic rename. Until then the file is
-// untouched, so a failure anywhere loses nothing.
+// A settings file rewritten as a whole: the keys are written into a draft in memory with the profile
+// functions' contract, and Commit puts the finished content in place of the file with one atomic rename.
+// Until then the file is untouched, so a failure anywhere loses nothing.
 namespace veltro {
 
 class ProfileDraft {
@@ -12,19 +14,14 @@ public:
     // What the draft starts from.
     enum class Start { Empty, CopyOfFile };
 
-    // Creates the draft in the folder of `file` (a file-system path). It starts empty, or as a copy of
-    // `file` (empty when there is none yet). ok() tells whether that worked.
+    // Starts the draft of `file` (a file-system path): empty, or as a copy of `file` (empty when there is
+    // none yet). ok() tells whether that worked.
     ProfileDraft(std::string file, Start start);
-    // Removes the draft unless it was committed.
-    ~ProfileDraft();
     ProfileDraft(const ProfileDraft&) = delete;
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
     // False once anything has failed: creating the draft, a Write, or Commit.
     bool ok() const { return ok_; }
-    // The draft's file-system path, for the profile functions.
-    const std::string& path() const { return draft_; }
-
     // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A value
     // that holds a line break (CR or LF) fails too: the format has no way to carry it.
     void Write(const char* section, const char* key, const char* value);
@@ -38,7 +35,7 @@ public:
 
 private:
     std::string file_;
-    std::string draft_;
+    ini::ProfileDocument draft_;
     bool ok_ = false;
 };
 

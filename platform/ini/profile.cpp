@@ -3,8 +3,8 @@
 #include "platform/text/atomic_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -152,6 +152,100 @@ std::string Unquote(std::string_view v) {
 
 } // namespace
 
+struct ProfileDocument::Lines {
+    std::vector<Line> lines;
+};
+
+ProfileDocument::ProfileDocument() : lines_(new Lines) {}
+ProfileDocument::~ProfileDocument() {
+    delete lines_;
+}
+ProfileDocument::ProfileDocument(ProfileDocument&& other) noexcept : lines_(other.lines_) {
+    other.lines_ = nullptr;
+}
+ProfileDocument& ProfileDocument::operator=(ProfileDocument&& other) noexcept {
+    std::swap(lines_, other.lines_);
+    return *this;
+}
+
+bool ProfileDocument::Load(const std::string& file) {
+    lines_->lines.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) {
+        return true;
+    }
+    return ReadLines(file, lines_->lines);
+}
+
+std::string ProfileDocument::Get(std::string_view section, std::string_view key, std::string_view def,
+                                 std::uint32_t size) const {
+    std::string value(Trim(def));
+    std::string keyText(key);
+    Found f = Find(lines_->lines, section, keyText.c_str());
+    if (f.keyLine >= 0) {
+        const std::string& text = lines_->lines[static_cast<size_t>(f.keyLine)].text;
+        value = Unquote(Trim(std::string_view(text).substr(text.find('=') + 1)));
+    }
+    if (size == 0) {
+        return {};
+    }
+    if (value.size() > size - 1) {
+        value.resize(size - 1);
+    }
+    return value;
+}
+
+bool ProfileDocument::Write(const char* section, const char* key, const char* value) {
+    if (!section) {
+        return false;
+    }
+    std::vector<Line>& lines = lines_->lines;
+    Found f = Find(lines, section, key);
+    if (!key) {
+        if (f.sectionLine >= 0) {
+            lines.erase(lines.begin() + f.sectionLine, lines.begin() + f.sectionEnd);
+        }
+        return true;
+    }
+    if (!value) {
+        if (f.keyLine >= 0) {
+            lines.erase(lines.begin() + f.keyLine);
+        }
+        return true;
+    }
+    std::string entry = std::string(key) + "=" + value;
+    if (f.keyLine >= 0) {
+        lines[static_cast<size_t>(f.keyLine)].text = entry;
+        return true;
+    }
+    // The line before an insertion must end, or the new line would join it.
+    auto terminate = [&lines](long at) {
+        if (at >= 0 && lines[static_cast<size_t>(at)].end.empty()) {
+            lines[static_cast<size_t>(at)].end = "\r\n";
+        }
+    };
+    if (f.sectionLine >= 0) {
+        terminate(f.lastContentLine);
+        lines.insert(lines.begin() + f.lastContentLine + 1, Line{entry, "\r\n"});
+    } else {
+        terminate(static_cast<long>(lines.size()) - 1);
+        std::string header = "[";
+        header.append(section).append("]");
+        lines.push_back(Line{std::move(header), "\r\n"});
+        lines.push_back(Line{entry, "\r\n"});
+    }
+    return true;
+}
+
+std::string ProfileDocument::Bytes() const {
+    std::string out;
+    for (const Line& l : lines_->lines) {
+        out += l.text;
+        out += l.end;
+    }
+    return out;
+}
+
 std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
                                       std::uint32_t size, const std::string& file) {
     if (!buffer || size == 0) {
@@ -165,73 +259,29 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key, cons
 
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def,
                              std::uint32_t size, const std::string& file) {
-    std::string value(Trim(def));
-    std::vector<Line> lines;
-    if (ReadLines(file, lines)) {
-        std::string keyText(key);
-        Found f = Find(lines, section, keyText.c_str());
-        if (f.keyLine >= 0) {
-            const std::string& text = lines[static_cast<size_t>(f.keyLine)].text;
-            value = Unquote(Trim(std::string_view(text).substr(text.find('=') + 1)));
-        }
+    ProfileDocument doc;
+    if (!doc.Load(file)) {
+        doc = ProfileDocument();
     }
-    if (size == 0) {
-        return {};
-    }
-    if (value.size() > size - 1) {
-        value.resize(size - 1);
-    }
-    return value;
+    return doc.Get(section, key, def, size);
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const std::string& file) {
     if (!section) {
         return false;
     }
-    std::vector<Line> lines;
-    ReadLines(file, lines);
-    Found f = Find(lines, section, key);
-
-    if (!key) {
-        if (f.sectionLine < 0) {
-            return true; // nothing to delete
-        }
-        lines.erase(lines.begin() + f.sectionLine, lines.begin() + f.sectionEnd);
-    } else if (!value) {
-        if (f.keyLine < 0) {
-            return true;
-        }
-        lines.erase(lines.begin() + f.keyLine);
-    } else {
-        std::string entry = std::string(key) + "=" + value;
-        if (f.keyLine >= 0) {
-            lines[static_cast<size_t>(f.keyLine)].text = entry;
-        } else {
-            // The line before an insertion must end, or the new line would join it.
-            auto terminate = [&lines](long at) {
-                if (at >= 0 && lines[static_cast<size_t>(at)].end.empty()) {
-                    lines[static_cast<size_t>(at)].end = "\r\n";
-                }
-            };
-            if (f.sectionLine >= 0) {
-                terminate(f.lastContentLine);
-                lines.insert(lines.begin() + f.lastContentLine + 1, Line{entry, "\r\n"});
-            } else {
-                terminate(static_cast<long>(lines.size()) - 1);
-                std::string header = "[";
-                header.append(section).append("]");
-                lines.push_back(Line{std::move(header), "\r\n"});
-                lines.push_back(Line{entry, "\r\n"});
-            }
-        }
+    ProfileDocument doc;
+    if (!doc.Load(file)) {
+        return false; // a file that exists but cannot be read is never replaced
     }
-
-    std::string out;
-    for (const Line& l : lines) {
-        out += l.text;
-        out += l.end;
+    std::string before = doc.Bytes();
+    doc.Write(section, key, value);
+    std::string after = doc.Bytes();
+    if (after == before && !(key && value)) {
+        return true; // nothing to delete
     }
-    return text::WriteFileAtomically(file, out);
+    return text::WriteFileAtomically(file, after);
 }
 
 } // namespace veltro::ini

@@ -26,6 +26,31 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 
 // Writes, replaces or deletes as described above. Returns false when the file cannot be written (the old
 // file is then unchanged) or when `section` is null.
-bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const std::string& file);
+
+// The lines of one INI file in memory, read and written with the contract above. Writers that set many keys
+// fill a document and save it once, instead of rewriting the file for every key.
+class ProfileDocument {
+public:
+    ProfileDocument();
+    ~ProfileDocument();
+    ProfileDocument(ProfileDocument&&) noexcept;
+    ProfileDocument& operator=(ProfileDocument&&) noexcept;
+
+    // Reads `file`. A missing file gives an empty document and true; false when it exists but cannot be read.
+    bool Load(const std::string& file);
+    // The value cut to `size` - 1 bytes, or `def` when the section or key is absent.
+    std::string Get(std::string_view section, std::string_view key, std::string_view def,
+                    std::uint32_t size) const;
+    // Writes, replaces or deletes a key (null value) or a section (null key). False when `section` is null.
+    bool Write(const char* section, const char* key, const char* value);
+    // The file's bytes: untouched lines as read, new lines ended by CR LF.
+    std::string Bytes() const;
+
+private:
+    struct Lines;
+    Lines* lines_;
+};
 
 } // namespace veltro::ini

@@ -336,9 +336,8 @@ TEST(ConfigWriter, TheCurrentSettingsAreWrittenAndReadByDefault) {
 
 TEST(ConfigWriter, AFailedWriteKeepsTheOldFileAndSaysSo) {
     TempProgramFolder folder;
-    // Names the platform refuses at each step: the draft beside the file, or the profile functions'
-    // own temporary file beside the draft.
-    const std::vector<std::string> names = {std::string(242, 'a') + ".cfg", std::string(236, 'b') + ".cfg"};
+    // A name the platform refuses for the temporary file beside it.
+    const std::vector<std::string> names = {std::string(242, 'a') + ".cfg"};
     for (const std::string& name : names) {
         folder.Write(name, "old content");
         EXPECT_FALSE(WriteConfigFile(Stored(name), LinkageDelimited())) << name.size();

@@ -105,7 +105,8 @@ TEST(History, TheUpgradeFlagSharesTheFileWhateverItsSpelling) {
 
 TEST(History, AListThatCannotBeWrittenStaysAsItWas) {
     TempProgramFolder folder;
-    const std::string name = std::string(236, 'h') + ".his";
+    // A name the platform refuses for the temporary file beside it.
+    const std::string name = std::string(242, 'h') + ".his";
     folder.Write(name, HistoryOf({"A", "B", "C", "D"}));
     EXPECT_FALSE(AddHistoryEntry("E", "\\" + name));
     EXPECT_FALSE(RemoveHistoryEntry(1, "\\" + name));
