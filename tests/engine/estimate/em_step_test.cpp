@@ -2,6 +2,7 @@
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/estimate/pattern_count.h"
 #include "engine/store/record_store.h"
+#include "tests/engine/support/link_stores.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
 
@@ -26,32 +27,24 @@ std::string LogText(double d) {
 class EmStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettingsForTesting();
-        EngineSettings& s = Settings();
-        s.numBlockingOnlyFields = 1;
-        s.numLinkFields = 2;
-        s.fields[0].blocking = 1;
+        EngineSettings& s = testing::LinkSettings(2);
         s.fields[0].phoneticType = kPhoneticSoundex;
-        for (int f = 0; f < 3; ++f) {
-            s.fields[f].len = 10;
-        }
         for (int k = 0; k < 2; ++k) {
             s.matchParams[k].m = 0.9;
             s.matchParams[k].u = 0.5;
         }
-        const std::vector<std::vector<std::string>> rows = {
-            {"S530", "SMITH", "1"}, {"S530", "SMITH", "1"}, {"S530", "SMITH", "2"}, {"S530", "SMYTH", "3"},
-            {"S530", "SMITH", "4"}, {"J520", "JONES", "5"}, {"J520", "JONES", "5"}, {"J520", "JONAS", "6"},
-        };
-        store_ = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows.size()), 3, s.fields,
-                                               StoreSide::File1);
-        for (std::uint32_t r = 0; r < rows.size(); ++r) {
-            for (std::uint32_t f = 0; f < 3; ++f) {
-                store_->StoreFieldValue(r, f, rows[r][f]);
-            }
-        }
-        store_->InitSortIndexes();
-        store_->BuildBlockIndex(0);
+        store_ = testing::StoreOfRows(
+            {
+                {"S530", "SMITH", "1"},
+                {"S530", "SMITH", "1"},
+                {"S530", "SMITH", "2"},
+                {"S530", "SMYTH", "3"},
+                {"S530", "SMITH", "4"},
+                {"J520", "JONES", "5"},
+                {"J520", "JONES", "5"},
+                {"J520", "JONAS", "6"},
+            },
+            StoreSide::File1);
     }
     void TearDown() override { PatternTable::SetAllocationLimitForTesting(0); }
 

@@ -1,5 +1,6 @@
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/store/record_store.h"
+#include "tests/engine/support/link_stores.h"
 #include "tests/engine/support/scratch_files.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 class FrequencyUProbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettingsForTesting();
-        EngineSettings& s = Settings();
-        s.numBlockingOnlyFields = 1;
-        s.numLinkFields = 1;
-        s.fields[1].len = 10;
-        s.fields[1].len0 = 10;
+        EngineSettings& s = testing::LinkSettings(1);
         s.matchParams[0].missing[0] = "UNK";
         s.matchParams[0].numMissing = 1;
         s.matchParams[0].missing0[0] = "?";
@@ -29,12 +25,11 @@ protected:
     }
 
     static std::unique_ptr<RecordStore> Store(const std::vector<std::string>& values, StoreSide side) {
-        auto store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(values.size()), 2,
-                                                   Settings().fields, side);
-        for (std::uint32_t r = 0; r < values.size(); ++r) {
-            store->StoreFieldValue(r, 1, values[r]);
+        testing::Rows rows;
+        for (const std::string& v : values) {
+            rows.push_back({"", v});
         }
-        return store;
+        return testing::StoreOfRows(rows, side);
     }
 
     testing::ScratchFiles files_;

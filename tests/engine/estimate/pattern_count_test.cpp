@@ -1,5 +1,6 @@
 #include "engine/estimate/pattern_count.h"
 #include "engine/store/record_store.h"
+#include "tests/engine/support/link_stores.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
 
@@ -13,21 +14,13 @@
 namespace corvane {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using testing::Rows;
 
 // Field 0 blocks; linking fields 0 and 1 are fields 1 and 2, the second a birth date.
 class PatternCountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettingsForTesting();
-        EngineSettings& s = Settings();
-        s.numBlockingOnlyFields = 1;
-        s.numLinkFields = 2;
-        s.fields[0].blocking = 1;
-        for (int f = 0; f < 3; ++f) {
-            s.fields[f].len = 10;
-            s.fields[f].len0 = 10;
-        }
+        EngineSettings& s = testing::LinkSettings(2);
         s.fields[2].role = kRoleBirthDate;
         s.matchParams[0].missing[0] = "UNK";
         s.matchParams[0].numMissing = 1;
@@ -38,16 +31,7 @@ protected:
     }
 
     static std::unique_ptr<RecordStore> Store(const Rows& rows, StoreSide side) {
-        auto store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows.size()), 3,
-                                                   Settings().fields, side);
-        for (std::uint32_t r = 0; r < rows.size(); ++r) {
-            for (std::uint32_t f = 0; f < rows[r].size(); ++f) {
-                store->StoreFieldValue(r, f, rows[r][f]);
-            }
-        }
-        store->InitSortIndexes();
-        store->BuildBlockIndex(0);
-        return store;
+        return testing::StoreOfRows(rows, side);
     }
 
     static std::vector<std::pair<std::uint32_t, std::int64_t>> Seen(const PatternTable& t) {
