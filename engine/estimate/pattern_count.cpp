@@ -121,37 +121,61 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
     }
 }
 
-LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, int numFields)
-    : store1_(store1), numFields_(numFields), missing1_(store1.NumRecords()) {
-    PairSide side;
-    for (std::uint32_t r = 0; r < store1.NumRecords(); ++r) {
-        Gather(store1, r, numFields_, IsMissingInPattern1, side);
-        missing1_[r] = side.missing;
-    }
-}
+namespace {
 
-void LinkPatternCounter::CountRecord(const RecordStore& store2, std::uint32_t record,
-                                     PatternTable& table) const {
+// A batch of file-2 records holds at most this many value bytes or records before it is counted.
+constexpr std::size_t kBatchText = std::size_t{32} << 20;
+constexpr std::size_t kBatchRecords = std::size_t{1} << 20;
+
+} // namespace
+
+LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
+    : store1_(store1), table_(table), numFields_(table.NumFields()) {}
+
+void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
     const BlockList& blocks1 = store1_.Field(0).blocks;
     const std::int32_t b = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
     if (b < 0) {
         return;
     }
+    PairSide side;
+    Gather(store2, record, numFields_, IsMissingInPattern2, side);
+    kept_.push_back({b, static_cast<std::uint32_t>(values_.size()), side.missing});
+    for (int k = 0; k < numFields_; ++k) {
+        values_.push_back(static_cast<std::uint32_t>(text_.size()));
+        values_.push_back(static_cast<std::uint32_t>(side.values[k].size()));
+        text_.insert(text_.end(), side.values[k].begin(), side.values[k].end());
+    }
+    if (text_.size() >= kBatchText || kept_.size() >= kBatchRecords) {
+        Finish();
+    }
+}
+
+void LinkPatternCounter::Finish() {
+    std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.block < b.block; });
+    std::vector<PairSide> sides1;
     PairSide side2;
-    Gather(store2, record, numFields_, IsMissingInPattern2, side2);
-    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
-    const BlockEntry block = blocks1[b];
-    PairSide side1;
-    for (std::int32_t p = BlockFirst(block); p < block.end; ++p) {
-        const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(0, p));
-        side1.missing = missing1_[r];
-        for (int k = 0; k < numFields_; ++k) {
-            if (((side1.missing | side2.missing) >> k & 1u) == 0) {
-                side1.values[k] = store1_.FieldValue(r, nb + static_cast<std::uint32_t>(k));
+    for (std::size_t i = 0; i < kept_.size();) {
+        const BlockEntry block = store1_.Field(0).blocks[kept_[i].block];
+        sides1.resize(static_cast<std::size_t>(block.count));
+        for (std::int32_t p = 0; p < block.count; ++p) {
+            const auto record = static_cast<std::uint32_t>(store1_.SortedRecord(0, BlockFirst(block) + p));
+            Gather(store1_, record, numFields_, IsMissingInPattern1, sides1[static_cast<std::size_t>(p)]);
+        }
+        for (const std::int32_t b = kept_[i].block; i < kept_.size() && kept_[i].block == b; ++i) {
+            side2.missing = kept_[i].missing;
+            for (int k = 0; k < numFields_; ++k) {
+                const std::uint32_t* v = &values_[kept_[i].first + 2 * static_cast<std::uint32_t>(k)];
+                side2.values[k] = std::string_view(text_.data() + v[0], v[1]);
+            }
+            for (const PairSide& side1 : sides1) {
+                table_.Add(PatternOf(side1, side2, numFields_));
             }
         }
-        table.Add(PatternOf(side1, side2, numFields_));
     }
+    kept_.clear();
+    values_.clear();
+    text_.clear();
 }
 
 } // namespace corvane

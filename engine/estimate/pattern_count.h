@@ -30,22 +30,34 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
 void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, PatternTable& table,
                        const Sink& sink);
 
-// The same count with file 2 streamed: CountRecord counts the pairs of one file-2 record with the file-1
-// records of its field-0 block. Over every record of file 2 it gives the counts of CountPatternsLink (the
-// progress events are the caller's). Keeps the file-1 missing-value tests, 2 bytes a file-1 record, so
-// `store1` and the settings must not change while it lives.
+// The same count with file 2 streamed: Add takes the file-2 records one by one (for instance the one-record
+// holder of each streamed line) and Finish ends the count; together they give the counts of
+// CountPatternsLink (the progress events are the caller's). The records are kept (their linking values
+// copied, up to a bound) and counted block by block, so each file-1 block is read once per batch rather than
+// once per file-2 record. `store1`, `table` and the settings must outlive the counter unchanged. Add and
+// Finish throw std::bad_alloc when memory runs out.
 class LinkPatternCounter {
 public:
-    LinkPatternCounter(const RecordStore& store1, int numFields);
+    LinkPatternCounter(const RecordStore& store1, PatternTable& table);
 
-    // Counts record `record` of `store2` (a file-2 store, for instance the one-record holder of a streamed
-    // line).
-    void CountRecord(const RecordStore& store2, std::uint32_t record, PatternTable& table) const;
+    // Takes record `record` of the file-2 store `store2`; counts the kept records when the batch is full.
+    void Add(const RecordStore& store2, std::uint32_t record);
+    // Counts every record taken and not yet counted. Call it after the last Add.
+    void Finish();
 
 private:
+    struct Kept {
+        std::int32_t block;    // of field 0 of file 1
+        std::uint32_t first;   // index of its first value in values_
+        std::uint16_t missing; // bit k: linking value k missing
+    };
+
     const RecordStore& store1_;
+    PatternTable& table_;
     int numFields_;
-    std::vector<std::uint16_t> missing1_;
+    std::vector<Kept> kept_;
+    std::vector<std::uint32_t> values_; // per value: its offset in text_, then its length
+    std::vector<char> text_;
 };
 
 } // namespace corvane

@@ -130,11 +130,15 @@ TEST_F(PatternCountTest, StreamedCountEqualsTheTwoStoreCount) {
         CountPatternsLink(*file1, *file2, whole, Sink());
 
         PatternTable streamed(2);
-        const LinkPatternCounter counter(*file1, 2);
+        LinkPatternCounter counter(*file1, streamed);
         for (const auto& row : rows2) {
             auto holder = Store({row}, StoreSide::File2);
-            counter.CountRecord(*holder, 0, streamed);
+            counter.Add(*holder, 0);
+            if (rng() % 8 == 0) {
+                counter.Finish(); // a batch ends early; the next one goes on counting
+            }
         }
+        counter.Finish();
         EXPECT_EQ(Seen(streamed), Seen(whole)) << "trial " << trial;
     }
 }
