@@ -168,14 +168,12 @@ void PatternSettings() {
     s.dateMissingValue = "99999999";
 }
 
-void BM_CountPatternsDedup(benchmark::State& state) {
-    PatternSettings();
-    // 100,000 records in 500 blocks: about 10 million pairs
-    auto store = PatternStore(100000, 500, 1, StoreSide::File1);
+// Runs `count` into a fresh table per iteration and reports the pairs it counted per second.
+template <typename Count> void MeasurePairs(benchmark::State& state, Count count) {
     std::int64_t pairs = 0;
     for (auto _ : state) {
         PatternTable table(kLinkFields);
-        CountPatternsDedup(*store, table, Sink());
+        count(table);
         pairs = 0;
         for (const auto& [t, n] : table.SeenPatterns()) {
             pairs += n;
@@ -184,23 +182,20 @@ void BM_CountPatternsDedup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pairs);
     state.SetLabel(std::to_string(pairs) + " pairs");
 }
+
+void BM_CountPatternsDedup(benchmark::State& state) {
+    PatternSettings();
+    // 100,000 records in 500 blocks: about 10 million pairs
+    auto store = PatternStore(100000, 500, 1, StoreSide::File1);
+    MeasurePairs(state, [&](PatternTable& table) { CountPatternsDedup(*store, table, Sink()); });
+}
 BENCHMARK(BM_CountPatternsDedup)->Unit(benchmark::kMillisecond);
 
 void BM_CountPatternsLink(benchmark::State& state) {
     PatternSettings();
     auto file1 = PatternStore(100000, 500, 1, StoreSide::File1);
     auto file2 = PatternStore(20000, 500, 2, StoreSide::File2);
-    std::int64_t pairs = 0;
-    for (auto _ : state) {
-        PatternTable table(kLinkFields);
-        CountPatternsLink(*file1, *file2, table, Sink());
-        pairs = 0;
-        for (const auto& [t, n] : table.SeenPatterns()) {
-            pairs += n;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * pairs);
-    state.SetLabel(std::to_string(pairs) + " pairs");
+    MeasurePairs(state, [&](PatternTable& table) { CountPatternsLink(*file1, *file2, table, Sink()); });
 }
 BENCHMARK(BM_CountPatternsLink)->Unit(benchmark::kMillisecond);
 
@@ -209,21 +204,13 @@ void BM_CountPatternsStreamed(benchmark::State& state) {
     PatternSettings();
     auto file1 = PatternStore(100000, 500, 1, StoreSide::File1);
     auto file2 = PatternStore(20000, 500, 2, StoreSide::File2);
-    std::int64_t pairs = 0;
-    for (auto _ : state) {
-        PatternTable table(kLinkFields);
+    MeasurePairs(state, [&](PatternTable& table) {
         LinkPatternCounter counter(*file1, table);
         for (std::uint32_t r = 0; r < file2->NumRecords(); ++r) {
             counter.Add(*file2, r);
         }
         counter.Finish();
-        pairs = 0;
-        for (const auto& [t, n] : table.SeenPatterns()) {
-            pairs += n;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * pairs);
-    state.SetLabel(std::to_string(pairs) + " pairs");
+    });
 }
 BENCHMARK(BM_CountPatternsStreamed)->Unit(benchmark::kMillisecond);
 
