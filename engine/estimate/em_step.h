@@ -34,7 +34,9 @@ using PatternCounter = std::function<void(PatternTable&)>;
 // field, 1), replaces each field's u (deduplication: max(F, 0.00001); two-file: max(min(F, 0.0008),
 // 0.000001); then CapFinalU), runs 99 iterations from p = 0.00001 and writes each m clamped into the run's
 // band into the settings. Logs the durations of the allocation and of the counting, and for the
-// deduplication "w-prob=" per field and "computing EM done".
+// deduplication "w-prob=" per field and "computing EM done". Whether to estimate at all (compMprob, the
+// phonetic type of field 0) is the run's decision; a two-file run passes a count that streams file 2 through
+// a LinkPatternCounter.
 EmStepOutcome RunEmStep(EmRunKind kind, const RecordStore& store1, const PatternCounter& count,
                         const Sink& sink);
 
