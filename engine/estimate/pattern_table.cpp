@@ -1,6 +1,7 @@
 #include "engine/estimate/pattern_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvane {
 
@@ -10,11 +11,21 @@ const std::uint32_t kPowersOf3[15] = {1,    3,     9,     27,     81,     243,  
 namespace {
 // Up to 3^12 patterns (4 MB of counts) a dense array is cheaper than hashing every pair.
 constexpr int kDenseLimit = 12;
+std::size_t allocationLimit = 0;
 } // namespace
 
-PatternTable::PatternTable(int numFields) : numFields_(numFields) {
+void PatternTable::SetAllocationLimitForTesting(std::size_t maxPatterns) {
+    allocationLimit = maxPatterns;
+}
+
+PatternTable::PatternTable(int numFields)
+    : numFields_(numFields), patternLimit_(allocationLimit == 0 ? SIZE_MAX : allocationLimit) {
     if (numFields_ <= kDenseLimit) {
-        dense_.assign(numFields_ == 0 ? 1 : static_cast<size_t>(kPowersOf3[numFields_ - 1]) * 3, 0);
+        const std::size_t size = numFields_ == 0 ? 1 : static_cast<size_t>(kPowersOf3[numFields_ - 1]) * 3;
+        if (size > patternLimit_) {
+            throw std::bad_alloc();
+        }
+        dense_.assign(size, 0);
     }
 }
 

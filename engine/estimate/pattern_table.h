@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,25 +29,35 @@ extern const std::uint32_t kPowersOf3[15];
 // hash.
 class PatternTable {
 public:
-    // `numFields` is L, 0 to 15.
+    // `numFields` is L, 0 to 15. Throws std::bad_alloc when the counts cannot be allocated.
     explicit PatternTable(int numFields);
 
     int NumFields() const { return numFields_; }
 
-    // Counts one more pair with this pattern number.
+    // Counts one more pair with this pattern number. Throws std::bad_alloc when a new pattern finds no room.
     void Add(std::uint32_t pattern) {
         if (!dense_.empty()) {
             ++dense_[pattern];
         } else {
-            ++sparse_[pattern];
+            auto [entry, added] = sparse_.try_emplace(pattern, 0);
+            if (added && sparse_.size() > patternLimit_) {
+                sparse_.erase(entry);
+                throw std::bad_alloc();
+            }
+            ++entry->second;
         }
     }
 
     // The patterns seen, in ascending pattern order, with their counts.
     std::vector<std::pair<std::uint32_t, std::int64_t>> SeenPatterns() const;
 
+    // Makes every later table fail to allocate beyond `maxPatterns` patterns (0: no limit). For tests of the
+    // out-of-memory path.
+    static void SetAllocationLimitForTesting(std::size_t maxPatterns);
+
 private:
     int numFields_;
+    std::size_t patternLimit_;
     std::vector<std::int64_t> dense_;
     std::unordered_map<std::uint32_t, std::int64_t> sparse_;
 };

@@ -1,0 +1,340 @@
+#include "engine/compare/method_weight.h"
+
+#include "engine/compare/jaro.h"
+#include "engine/input/name_tables.h"
+#include "engine/phonetic/name_text.h"
+#include "engine/phonetic/scratch_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t kShortValue = 64;
+using NameBuffer = ScratchBuffer<char, kShortValue>;
+
+struct Weights {
+    double agree;
+    double disagree;
+};
+
+// The grade of a similarity s between the bands: s x W+ from `high` up, W- below `low`, between them a line
+// of the given slope, never below half nor above s times the agreement weight.
+double BandWeight(double s, double high, double low, double slope, const Weights& w) {
+    if (s >= high) {
+        return s * w.agree;
+    }
+    if (s < low) {
+        return w.disagree;
+    }
+    return std::min(std::max(w.agree - slope * (1.0 - s) * (w.agree - w.disagree), 0.5 * w.agree),
+                    s * w.agree);
+}
+
+// The leading bytes two values share, at most 4.
+int CommonPrefix(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min({a.size(), b.size(), std::size_t{4}});
+    int p = 0;
+    while (static_cast<std::size_t>(p) < n && a[p] == b[p]) {
+        ++p;
+    }
+    return p;
+}
+
+double WithPrefixBonus(double c, int prefix) {
+    return c + 0.1 * prefix * (1.0 - c);
+}
+
+bool IsNameSeparator(char c) {
+    return c == '-' || c == ' ';
+}
+
+// One name value taken apart as a compound name: its letters (NormalizeNameDigits) with the first part's
+// letters first, and the unchanged second part (the bytes after the first separator, separators dropped).
+class NameParts {
+public:
+    explicit NameParts(std::string_view value) : letters_(value.size()), second_(value.size()) {
+        const std::size_t sep = std::find_if(value.begin(), value.end(), IsNameSeparator) - value.begin();
+        split_ = sep < value.size();
+        // Separators are not letters, so the letters of the whole value are those of its first part followed
+        // by those of the rest.
+        firstLetters_ = NormalizeNameDigitsInto(value.substr(0, sep), letters_.data());
+        allLetters_ = firstLetters_;
+        if (split_) {
+            const std::string_view rest = value.substr(sep + 1);
+            allLetters_ += NormalizeNameDigitsInto(rest, letters_.data() + firstLetters_);
+            for (char c : rest) {
+                if (!IsNameSeparator(c)) {
+                    second_[secondSize_++] = c;
+                }
+            }
+        }
+    }
+
+    bool Split() const { return split_; }
+    std::string_view Letters() const { return {letters_.data(), allLetters_}; }
+    std::string_view FirstLetters() const { return {letters_.data(), firstLetters_}; }
+    std::string_view SecondLetters() const {
+        return {letters_.data() + firstLetters_, allLetters_ - firstLetters_};
+    }
+    std::string_view Second() const { return {second_.data(), secondSize_}; }
+
+private:
+    NameBuffer letters_;
+    NameBuffer second_;
+    std::size_t firstLetters_ = 0;
+    std::size_t allLetters_ = 0;
+    std::size_t secondSize_ = 0;
+    bool split_ = false;
+};
+
+double NameWeight(std::string_view v1, std::string_view v2, double high, double low, double slope,
+                  const Weights& w) {
+    const NameParts n1(v1);
+    const NameParts n2(v2);
+    const int prefix = CommonPrefix(v1, v2);
+    const double c = WithPrefixBonus(JaroSimilarity(n1.Letters(), n2.Letters()), prefix);
+    if (c >= high) {
+        return c * w.agree;
+    }
+    double s = 0.0;
+    if (!n1.Split() && !n2.Split()) {
+        s = WithPrefixBonus(JaroSimilarity(v1, v2), prefix);
+    } else if (!n2.Split()) {
+        s = std::max({JaroSimilarity(n1.FirstLetters(), n2.Letters()),
+                      JaroSimilarity(n1.SecondLetters(), n2.Letters()),
+                      JaroSimilarity(n1.Letters(), n2.Letters())});
+    } else if (!n1.Split()) {
+        s = std::max({JaroSimilarity(n1.Letters(), n2.FirstLetters()),
+                      JaroSimilarity(n1.Letters(), n2.SecondLetters()),
+                      JaroSimilarity(n1.Letters(), n2.Letters())});
+    } else {
+        s = std::max({JaroSimilarity(n1.FirstLetters(), n2.FirstLetters()),
+                      JaroSimilarity(n1.Second(), n2.Second()),
+                      JaroSimilarity(n1.FirstLetters(), n2.SecondLetters()),
+                      JaroSimilarity(n1.SecondLetters(), n2.FirstLetters())});
+    }
+    return BandWeight(s, high, low, slope, w);
+}
+
+double MismatchWeight(int mismatches, const Weights& w) {
+    switch (mismatches) {
+    case 0:
+        return w.agree;
+    case 1:
+        return 0.5 * w.agree;
+    case 2:
+        return 0.0;
+    default:
+        return w.disagree;
+    }
+}
+
+double SsnWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    const bool partial = (v1.size() == 4 && v2.size() >= 4) || (v2.size() == 4 && v1.size() >= 4);
+    if (partial) {
+        // Four digits are the end of a full number: only the last four of each count.
+        const std::string_view last1 = v1.substr(v1.size() - 4);
+        const std::string_view last2 = v2.substr(v2.size() - 4);
+        if (last1 == last2) {
+            return 0.95 * w.agree;
+        }
+        return MismatchWeight(CountMismatches(last1, last2), w);
+    }
+    return MismatchWeight(CountMismatches(v1, v2), w);
+}
+
+double DateWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    switch (CompareDates(v1, v2)) {
+    case 0:
+        return w.agree;
+    case 5:
+        return 0.8 * w.agree;
+    case 3:
+        return 0.4 * w.agree;
+    case 4:
+        return 0.2 * w.agree;
+    case 2:
+        return 0.1 * w.agree;
+    case -3:
+        return 0.9 * w.agree;
+    case -2:
+        return 0.6 * w.agree;
+    case -1:
+        return 0.1 * w.agree;
+    default:
+        break;
+    }
+    switch (CountMismatches(v1, v2)) {
+    case 0:
+        return w.agree;
+    case 1:
+        return 0.3 * w.agree;
+    case 2:
+        return 0.1 * w.agree;
+    default:
+        return w.disagree;
+    }
+}
+
+double MiddleNameWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    switch (CompareMiddleNames(v1, v2)) {
+    case 0:
+        return w.agree;
+    case 2:
+        return 0.8 * w.agree;
+    case -1:
+        return 0.0;
+    default:
+        return w.disagree;
+    }
+}
+
+double ZipWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    const bool fiveDigit = (v1.size() == 5 && v2.size() >= 5) || (v2.size() == 5 && v1.size() >= 5);
+    if (fiveDigit && v1.substr(0, 5) == v2.substr(0, 5)) {
+        return 0.95 * w.agree;
+    }
+    const double c = JaroSimilarity(v1, v2);
+    if (c > 0.92) {
+        return c * w.agree;
+    }
+    if (c > 0.85) {
+        return 0.2 * c * w.agree;
+    }
+    return w.disagree;
+}
+
+double ConfirmationWeight(std::string_view v1, std::string_view v2, double agree) {
+    if (v1.size() > 10 && v2.size() > 10) {
+        return JaroSimilarity(v1, v2) > 0.92 ? agree : 0.0;
+    }
+    return StringsEqual(v1, v2) ? agree : 0.0;
+}
+
+// The two-character part of a date at `at`; empty when the date does not reach it, which matches no date.
+std::string_view DatePart(std::string_view date, std::size_t at) {
+    return date.size() >= at + 2 ? date.substr(at, 2) : std::string_view();
+}
+
+bool SamePart(std::string_view date, std::string_view missingValue, std::size_t at) {
+    const std::string_view part = DatePart(missingValue, at);
+    return !part.empty() && DatePart(date, at) == part;
+}
+
+bool IsInvalidMonth(std::string_view month) {
+    return month[0] >= '2' || (month[0] == '1' && month[1] >= '3');
+}
+
+// The upper-cased copy of `text` into `out`, which holds text.size() bytes.
+std::string_view UpperInto(std::string_view text, char* out) {
+    std::transform(text.begin(), text.end(), out, UpperAscii);
+    return {out, text.size()};
+}
+
+} // namespace
+
+double MethodAgreementWeight(const MatchFieldParams& params) {
+    return std::log(params.m / params.u + 0.000000001) * kLog3Factor;
+}
+
+double MethodDisagreementWeight(const MatchFieldParams& params) {
+    return std::log((1.0 - params.m) / (1.0 - params.u)) * kLog3Factor;
+}
+
+double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
+                           const MatchFieldParams& params) {
+    const Weights w{MethodAgreementWeight(params), MethodDisagreementWeight(params)};
+    switch (method) {
+    case kMethodLastName:
+        return NameWeight(value1, value2, 0.96, 0.80, 3.0, w);
+    case kMethodFirstName:
+        return NameWeight(value1, value2, 0.92, 0.75, 1.5, w);
+    case kMethodSsn:
+        return SsnWeight(value1, value2, w);
+    case kMethodDate:
+        return DateWeight(value1, value2, w);
+    case kMethodMiddleName:
+        return MiddleNameWeight(value1, value2, w);
+    case kMethodGenericString: {
+        NameBuffer n1(value1.size());
+        NameBuffer n2(value2.size());
+        const std::string_view l1(n1.data(), NormalizeNameDigitsInto(value1, n1.data()));
+        const std::string_view l2(n2.data(), NormalizeNameDigitsInto(value2, n2.data()));
+        return BandWeight(JaroSimilarity(l1, l2), 0.96, 0.80, 3.0, w);
+    }
+    case kMethodZipCode:
+        return ZipWeight(value1, value2, w);
+    case kMethodConfirmation:
+        return ConfirmationWeight(value1, value2, w.agree);
+    default:
+        break;
+    }
+    if (method >= 11 && method <= 20) {
+        const std::size_t n = static_cast<std::size_t>(method - 10);
+        return value1.substr(0, n) == value2.substr(0, n) ? w.agree : w.disagree;
+    }
+    return StringsEqual(value1, value2) ? w.agree : w.disagree;
+}
+
+int CompareDates(std::string_view date1, std::string_view date2) {
+    if (date1.size() < 8 || date2.size() < 8) {
+        const int k = CountMismatches(date1, date2);
+        return k <= 2 ? k - 3 : -5;
+    }
+    const EngineSettings& s = Settings();
+    const std::string_view missing1 = s.dateMissingValue;
+    const std::string_view missing2 = s.deduplicating == 1 ? s.dateMissingValue : s.dateMissingValue0;
+    const bool sameYear = date1.substr(0, 4) == date2.substr(0, 4);
+    if (SamePart(date1, missing1, 4) || SamePart(date2, missing2, 4)) {
+        return sameYear ? 2 : 1;
+    }
+    if (SamePart(date1, missing1, 6) || SamePart(date2, missing2, 6)) {
+        return date1.substr(0, 6) == date2.substr(0, 6) ? 3 : 1;
+    }
+    if (date1 == date2) {
+        return 0;
+    }
+    const std::string_view month1 = date1.substr(4, 2);
+    const std::string_view month2 = date2.substr(4, 2);
+    if (month1 == date2.substr(6, 2) && date1.substr(6, 2) == month2 && sameYear) {
+        return IsInvalidMonth(month1) || IsInvalidMonth(month2) ? 5 : 4;
+    }
+    return 1;
+}
+
+int CompareMiddleNames(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) {
+        return -1;
+    }
+    if (EqualNoCase(a, b)) {
+        return 0;
+    }
+    if (a.size() == 1 || b.size() == 1) {
+        return a[0] == b[0] ? 2 : 1;
+    }
+    return 1;
+}
+
+bool IsNickname(std::string_view name, std::string_view candidate) {
+    const NicknameTable& table = Nicknames();
+    if (table.empty()) {
+        return false;
+    }
+    NameBuffer nameBuffer(name.size());
+    const auto it = table.find(UpperInto(name, nameBuffer.data()));
+    if (it == table.end()) {
+        return false;
+    }
+    NameBuffer candidateBuffer(candidate.size());
+    const std::string_view list = it->second;
+    const std::size_t at = list.find(UpperInto(candidate, candidateBuffer.data()));
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t after = at + candidate.size();
+    return after < list.size() && list[after] == ';';
+}
+
+} // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/settings/engine_settings.h"
+
+#include <string_view>
+
+namespace corvane {
+
+// The agreement and disagreement weights FieldWeightByMethod grades between: ln(m/u + 1e-9) x C and
+// ln((1 - m)/(1 - u)) x C, from the field's m and u.
+double MethodAgreementWeight(const MatchFieldParams& params);
+double MethodDisagreementWeight(const MatchFieldParams& params);
+
+// The contribution of one linking field to a pair's score, comparing value 1 and value 2 as passed (callers
+// upper-case first where case must not count) by the matching method `method`: 2 last name, 3 first name,
+// 4 SSN, 5 date, 6 middle name, 7 generic string, 8 zip code, 9 confirmation (never below 0), 11 to 20 the
+// first method - 10 characters, any other code exact. Allocates nothing for values up to 64 bytes.
+double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
+                           const MatchFieldParams& params);
+
+// Compares two dates stored year first (YYYYMMDD), date 1 of file 1 and date 2 of file 2 (of file 1 in a
+// deduplication), against the date missing values of the settings: 0 identical, 1 different, 2 a month
+// missing and the years equal, 3 a day missing and year and month equal, 4 month and day swapped, 5 swapped
+// with one month invalid; -1, -2, -3, -5 when either date is shorter than 8 characters and 2, 1, 0, 3 or more
+// of its positions differ.
+int CompareDates(std::string_view date1, std::string_view date2);
+
+// -1 when either value is empty, 0 when they are equal with case ignored, 2 when one is a single character
+// and the two first bytes are the same (case counts), else 1.
+int CompareMiddleNames(std::string_view a, std::string_view b);
+
+// Whether `candidate` (upper-cased) is listed, followed by a semicolon, in the nickname list of `name`
+// (upper-cased) in Nicknames(). Only its first occurrence in the list is examined.
+bool IsNickname(std::string_view name, std::string_view candidate);
+
+// Same length and same bytes.
+inline bool StringsEqual(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
+} // namespace corvane

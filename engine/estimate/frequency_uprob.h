@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+class RecordStore;
+
+// The chance that two present values of field f of `store`, drawn at random, are equal: the sum over the
+// distinct values of (count / n)^2, plus 1e-12 / n; 1.0 when no value is present. test 1 tells missing values
+// by IsMissingValue1, any other test by IsMissingValue2. Logs "index done". Above 1 (1 + 1e-12 / n) when
+// every present value is the same: callers setting a final u pass it through CapFinalU.
+double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test);
+
+// The chance that a present value of field f of `store1` (IsMissingValue1) equals a present value of `store2`
+// (IsMissingValue2): the sum over the shared values of (c1 / N1) x (c2 / N2), plus 1e-12 / N2. 1.0 when
+// `store2` has no present value. No log line.
+double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std::uint32_t f);
+
+// The highest u a run sets for a linking field: a u of 1 or more would make its disagreement weight NaN or
+// infinite.
+inline constexpr double kHighestU = 0.999999;
+
+// `u` lowered to kHighestU when above it (or not a number), with a log line naming linking field k when so.
+// The runs pass every u they set for a field through it.
+double CapFinalU(int k, double u);
+
+} // namespace corvane

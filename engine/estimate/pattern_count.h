@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/estimate/pattern_table.h"
+#include "engine/interface/sink.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class RecordStore;
+
+// Whether a file-1 (file-2) value of linking field k counts as missing for the two-file pattern counts: an
+// empty value always; for a birth-date field a value whose first two characters equal those of the field's
+// first file-1 (file-2) missing value; for any other field a value equal to one of its first numMissing
+// (numMissing0) missing values.
+bool IsMissingInPattern1(int k, std::string_view value);
+bool IsMissingInPattern2(int k, std::string_view value);
+
+// Counts into `table` the agreement pattern of every pair of records that share a block of field 0 of
+// `store` (the pairs i < j of each block, missing values by IsMissingValue1), sending KepEvent1(block,
+// blocks) before each block, then logs "computing EM done.". The table's field count is L; linking field k is
+// store field numBlockingOnlyFields + k. Throws std::bad_alloc when the table cannot grow.
+void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink);
+
+// Counts the pattern of every pair of a file-1 and a file-2 record whose field-0 values are equal, going
+// through the field-0 blocks of `store1` and sending KepEvent3(block, blocks) before each. Missing values by
+// IsMissingInPattern1/2. Throws std::bad_alloc when the table cannot grow.
+void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, PatternTable& table,
+                       const Sink& sink);
+
+// The same count with file 2 streamed: Add takes the file-2 records one by one (for instance the one-record
+// holder of each streamed line) and Finish ends the count; together they give the counts of
+// CountPatternsLink (the progress events are the caller's). The records are kept (their linking values
+// copied, up to a bound) and counted block by block, so each file-1 block is read once per batch rather than
+// once per file-2 record. `store1`, `table` and the settings must outlive the counter unchanged. Add and
+// Finish throw std::bad_alloc when memory runs out.
+class LinkPatternCounter {
+public:
+    LinkPatternCounter(const RecordStore& store1, PatternTable& table);
+
+    // Takes record `record` of the file-2 store `store2`; counts the kept records when the batch is full.
+    void Add(const RecordStore& store2, std::uint32_t record);
+    // Counts every record taken and not yet counted. Call it after the last Add.
+    void Finish();
+
+private:
+    struct Kept {
+        std::int32_t block;    // of field 0 of file 1
+        std::uint32_t first;   // index of its first value in values_
+        std::uint16_t missing; // bit k: linking value k missing
+    };
+
+    const RecordStore& store1_;
+    PatternTable& table_;
+    int numFields_;
+    std::vector<Kept> kept_;
+    std::vector<std::uint32_t> values_; // per value: its offset in text_, then its length
+    std::vector<char> text_;
+};
+
+} // namespace corvane

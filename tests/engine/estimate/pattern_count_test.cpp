@@ -1,0 +1,147 @@
+#include "engine/estimate/pattern_count.h"
+#include "engine/store/record_store.h"
+#include "tests/engine/support/link_stores.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/engine/support/scratch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::Rows;
+
+// Field 0 blocks; linking fields 0 and 1 are fields 1 and 2, the second a birth date.
+class PatternCountTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineSettings& s = testing::LinkSettings(2);
+        s.fields[2].role = kRoleBirthDate;
+        s.matchParams[0].missing[0] = "UNK";
+        s.matchParams[0].numMissing = 1;
+        s.matchParams[0].missing0[0] = "?";
+        s.matchParams[0].numMissing0 = 1;
+        s.matchParams[1].missing[0] = "99999999";
+        s.matchParams[1].missing0[0] = "00000000";
+    }
+
+    static std::unique_ptr<RecordStore> Store(const Rows& rows, StoreSide side) {
+        return testing::StoreOfRows(rows, side);
+    }
+
+    static std::vector<std::pair<std::uint32_t, std::int64_t>> Seen(const PatternTable& t) {
+        return t.SeenPatterns();
+    }
+
+    testing::ScratchFiles files_;
+    testing::RecordingSink sink_;
+};
+
+TEST_F(PatternCountTest, MissingTestsOfTheLinkageCount) {
+    struct Case {
+        int k;
+        const char* value;
+        bool missing1;
+        bool missing2;
+    };
+    const Case cases[] = {
+        {0, "", true, true},    {0, "UNK", true, false},      {0, "unk", false, false},
+        {0, "?", false, true},  {0, "SMITH", false, false},   {1, "", true, true},
+        {1, "99", true, false}, {1, "99999999", true, false}, {1, "99010203", true, false},
+        {1, "9", false, false}, {1, "00000000", false, true}, {1, "20010203", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsMissingInPattern1(c.k, c.value), c.missing1) << c.k << " " << c.value;
+        EXPECT_EQ(IsMissingInPattern2(c.k, c.value), c.missing2) << c.k << " " << c.value;
+    }
+    // an unset missing value matches no value
+    Settings().matchParams[1].missing[0].clear();
+    EXPECT_FALSE(IsMissingInPattern1(1, "20010203"));
+}
+
+TEST_F(PatternCountTest, DeduplicationCountsThePairsOfEachBlock) {
+    const Rows rows = {
+        {"A", "SMITH", "20010101"},
+        {"B", "JONES", "20010101"}, // a block of one each
+        {"C", "SMITH", "20010101"},
+        {"C", "SMITH", "99999999"}, // agree, missing: 2
+        {"C", "Smith", "20010101"}, // case counts: disagree
+        {"D", "", ""},              // both missing: pattern 0
+        {"D", "UNK", "19990101"},
+    };
+    Settings().dateMissingValue = "99999999"; // the deduplication tests as the scorers do
+    auto store = Store(rows, StoreSide::File1);
+    PatternTable table(2);
+    CountPatternsDedup(*store, table, Sink(&sink_));
+    // block C: (0,1) agree+missing 2, (0,2) disagree+agree 7, (1,2) disagree+missing 1; block D: 0
+    const std::vector<std::pair<std::uint32_t, std::int64_t>> expected = {{0, 1}, {1, 1}, {2, 1}, {7, 1}};
+    EXPECT_EQ(Seen(table), expected);
+    EXPECT_EQ(sink_.Trace(), (std::vector<std::string>{"KepEvent1(1,4)", "KepEvent1(2,4)", "KepEvent1(3,4)",
+                                                       "KepEvent1(4,4)"}));
+    EXPECT_EQ(files_.LogLines().back(), "computing EM done.");
+}
+
+TEST_F(PatternCountTest, StoreWithoutBlocksCountsNothing) {
+    Settings().fields[0].blocking = 0;
+    auto store = Store({{"C", "X", "1"}, {"C", "X", "1"}}, StoreSide::File1);
+    PatternTable table(2);
+    CountPatternsDedup(*store, table, Sink(&sink_));
+    CountPatternsLink(*store, *store, table, Sink(&sink_));
+    EXPECT_TRUE(Seen(table).empty());
+    EXPECT_TRUE(sink_.calls.empty());
+}
+
+TEST_F(PatternCountTest, LinkageCountsPairsAcrossMatchingBlocks) {
+    auto file1 = Store({{"A", "SMITH", "20010101"}, {"C", "SMITH", "20010101"}, {"C", "JONES", "99000000"}},
+                       StoreSide::File1);
+    auto file2 = Store({{"C", "SMITH", "00010101"}, {"C", "?", "20010101"}, {"E", "SMITH", "20010101"}},
+                       StoreSide::File2);
+    PatternTable table(2);
+    CountPatternsLink(*file1, *file2, table, Sink(&sink_));
+    // block A has no partner; C: (SMITH, SMITH/00..) 2, (SMITH, ?) 6, (JONES, SMITH/00..) 1, (JONES, ?) 0
+    const std::vector<std::pair<std::uint32_t, std::int64_t>> expected = {{0, 1}, {1, 1}, {2, 1}, {6, 1}};
+    EXPECT_EQ(Seen(table), expected);
+    EXPECT_EQ(sink_.Trace(), (std::vector<std::string>{"KepEvent3(1,2)", "KepEvent3(2,2)"}));
+}
+
+TEST_F(PatternCountTest, StreamedCountEqualsTheTwoStoreCount) {
+    std::mt19937 rng(11);
+    const char* keys[] = {"", "A", "B", "C", "D"};
+    const char* names[] = {"", "UNK", "?", "SMITH", "JONES", "Smith"};
+    const char* dates[] = {"", "99999999", "00000000", "20010101", "20010102", "9"};
+    auto randomRows = [&](int n) {
+        Rows rows;
+        for (int i = 0; i < n; ++i) {
+            rows.push_back({keys[rng() % 5], names[rng() % 6], dates[rng() % 6]});
+        }
+        return rows;
+    };
+    for (int trial = 0; trial < 20; ++trial) {
+        const Rows rows1 = randomRows(1 + static_cast<int>(rng() % 40));
+        const Rows rows2 = randomRows(1 + static_cast<int>(rng() % 40));
+        auto file1 = Store(rows1, StoreSide::File1);
+        auto file2 = Store(rows2, StoreSide::File2);
+        PatternTable whole(2);
+        CountPatternsLink(*file1, *file2, whole, Sink());
+
+        PatternTable streamed(2);
+        LinkPatternCounter counter(*file1, streamed);
+        for (const auto& row : rows2) {
+            auto holder = Store({row}, StoreSide::File2);
+            counter.Add(*holder, 0);
+            if (rng() % 8 == 0) {
+                counter.Finish(); // a batch ends early; the next one goes on counting
+            }
+        }
+        counter.Finish();
+        EXPECT_EQ(Seen(streamed), Seen(whole)) << "trial " << trial;
+    }
+}
+
+} // namespace
+} // namespace corvane
