@@ -8,6 +8,7 @@
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
+#include "tests/engine/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,42 @@ TEST_F(LinkageRunTest, DelimitedAndFixedWidthFile1GiveTheSamePairsAndScores) {
     Run(c);
     EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 104, 109, 107, 111, 0}));
     EXPECT_EQ(MatchSection(), delimited);
+}
+
+TEST_F(LinkageRunTest, DatabaseFile1GivesTheSamePairsAsItsDelimitedExport) {
+    Run(Config());
+    ASSERT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string delimited = MatchSection();
+
+    testing::TestDatabase::Get().Create(
+        "create table Patients (id text, last text, first text, birthdate text, ssn text);"
+        "insert into Patients values ('1','SMITH','JOHN','19500101','111223333');"
+        "insert into Patients values ('2','JONES','MARY','19601212','222334444');"
+        "insert into Patients values ('3','BROWN','ROBERT','19700303','333445555');"
+        "insert into Patients values ('4','SMITH','JANE','19800404',NULL);");
+    EngineConfig c = Config();
+    c.file1.dataSourceType = 4;
+    c.database.emplace();
+    c.database->dataSource = testing::TestDatabase::kDataSource;
+    for (int k = 0; k < 4; ++k) {
+        c.link[k].field.len = k == 2 ? 8 : 10;
+    }
+    c.ids[0].len = 1;
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    sink_.calls.clear();
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{101, 102, 109, 107, 111, 0}));
+    EXPECT_EQ(MatchSection(), delimited);
+    EXPECT_TRUE(HasLogLine("get results done"));
+
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    sink_.calls.clear();
+    c.database->dataSource = "NoSuchSource";
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{101, -1}));
+    EXPECT_TRUE(Log().IsOpen());
 }
 
 } // namespace
