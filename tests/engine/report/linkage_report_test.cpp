@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <locale>
 #include <memory>
 
 namespace corvane {
@@ -85,6 +86,18 @@ TEST_F(LinkageReportTest, ReportThatCannotBeCreatedIsLoggedAndKeepsNothingHalfWr
     EXPECT_EQ(Write({{0, 0, 1.0}}), ReportResult::Failed);
     EXPECT_EQ(files.LogLines().back(), "cannot create " + Settings().reportName);
     EXPECT_FALSE(std::filesystem::exists(Settings().reportName));
+}
+
+TEST_F(LinkageReportTest, NumbersKeepTheirPointUnderACommaLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const ReportResult result = Write({{0, 0, 2.5}});
+    std::locale::global(old);
+    ASSERT_EQ(result, ReportResult::Written);
+    EXPECT_NE(Report().find("\r\nCutoff Value=1.5\r\n"), std::string::npos);
+    EXPECT_NE(Report().find("\t   2.5\r\n"), std::string::npos);
 }
 
 TEST_F(LinkageReportTest, SubsetOfTheDatabaseNamesItsDates) {
