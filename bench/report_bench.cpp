@@ -96,12 +96,16 @@ struct Setup {
             file2 << last << ',' << first << ',' << date.substr(4) << date.substr(0, 4) << ',' << ssn << ','
                   << id << "\r\n";
         }
-        for (std::uint32_t r = 0; r < kPairs; ++r) {
-            const double score = static_cast<double>(rng() % 400) * 0.25;
-            linkPairs.push_back({r, static_cast<std::uint32_t>(rng() % kRecords), score});
+        // Each file-2 record has 0, 1 or 2 pairs (about 100,000 in all), so a third of file 2 is unpaired.
+        for (std::uint32_t r = 0; r < kRecords; ++r) {
+            for (std::uint32_t n = rng() % 3; n > 0; --n) {
+                linkPairs.push_back({r, static_cast<std::uint32_t>(rng() % kRecords), (rng() % 400) * 0.25});
+            }
+        }
+        for (std::uint32_t k = 0; k < kPairs; ++k) {
             const auto a = static_cast<std::uint32_t>(rng() % (kRecords - 1));
-            dedupPairs.push_back(
-                {a, a + 1 + static_cast<std::uint32_t>(rng() % 20) % (kRecords - 1 - a), score});
+            const auto partner = a + 1 + static_cast<std::uint32_t>(rng() % 20) % (kRecords - 1 - a);
+            dedupPairs.push_back({a, partner, (rng() % 400) * 0.25});
         }
     }
 };
@@ -118,10 +122,12 @@ std::tm FixedTime() {
 void BM_LinkageReport(benchmark::State& state) {
     Setup& d = Data();
     for (auto _ : state) {
-        RecordStore store2(kPairs, 1 + 4 + 1, Settings().fields, StoreSide::File2);
+        RecordStore store2(static_cast<std::uint32_t>(d.linkPairs.size()), kFields, Settings().fields,
+                           StoreSide::File2);
         benchmark::DoNotOptimize(WriteLinkageReport(*d.store1, store2, d.linkPairs, Sink(), FixedTime));
     }
-    state.SetItemsProcessed(state.iterations() * kPairs);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.linkPairs.size()));
+    state.counters["pairs"] = static_cast<double>(d.linkPairs.size());
 }
 BENCHMARK(BM_LinkageReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 

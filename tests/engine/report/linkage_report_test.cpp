@@ -58,6 +58,17 @@ TEST_F(LinkageReportTest, ThreePairsMatchTheGoldenReport) {
     EXPECT_EQ(files.LogLines().back(), "report done");
 }
 
+TEST_F(LinkageReportTest, FileTwoThatCannotBeReadAgainLeavesItsCellsBlank) {
+    Settings().fileName0 = files.Path("gone.txt");
+    ASSERT_EQ(Write({{0, 0, 1.0}}), ReportResult::Written);
+    EXPECT_TRUE(sink.calls.empty());
+    const std::string report = Report();
+    // Empty file-2 values: the last-name, first-name and birth-date states are all missing.
+    const std::string tail =
+        "         1\t     0\t       1\t     \t   \t          \t        \t         \t    10\t   1.0\r\n\r\n";
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+}
+
 TEST_F(LinkageReportTest, ParameterRowsNameEveryMethodAndPrintSmallUAsZero) {
     struct Case {
         int method;
