@@ -41,8 +41,26 @@ QString GridCells::text(int row, int col) const {
     return QString::fromUtf8(buffer_.data() + s.offset, qsizetype(s.length));
 }
 
+// UTF-8 of the text into `out`; plain ASCII (nearly every cell) is copied without a converter.
+static void ToUtf8(const QString& text, QByteArray& out) {
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i < n) {
+        out = text.toUtf8();
+        return;
+    }
+    out.resize(n);
+    char* d = out.data();
+    for (qsizetype k = 0; k < n; ++k)
+        d[k] = char(p[k]);
+}
+
 void GridCells::setText(int row, int col, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+    ToUtf8(text, scratch_);
+    const QByteArray& utf8 = scratch_;
     const size_t length = size_t(utf8.size());
     Span old = cellSpan(row, col);
     if (length <= old.length) {

@@ -128,6 +128,7 @@ private:
     int cols_ = 0;
     ZeroArray<Span> text_;
     std::string buffer_;
+    QByteArray scratch_; // reused for each text set
     size_t garbage_ = 0;
     ZeroArray<uint32_t> back_;
     ZeroArray<uint32_t> fore_;

@@ -1,7 +1,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/screenshot.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QTest>
 
@@ -358,6 +360,106 @@ TEST_F(FlexGridTest, RedrawOffHoldsRepaintsUntilOn) {
     settle();
     const QImage image = f.grid.widget()->grab().toImage();
     ExpectDrawnWhereGeometrySays(f.grid, image, 0x0000FF);
+}
+
+} // namespace
+} // namespace veltro::forms
+
+namespace veltro::forms {
+namespace {
+
+QPixmap StatusPicture(int kind) {
+    QPixmap p(13, 12);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (kind == 1) {
+        painter.setPen(QPen(QColor(0, 150, 0), 2));
+        painter.drawLine(2, 6, 5, 10);
+        painter.drawLine(5, 10, 11, 2);
+    } else if (kind == 2) {
+        painter.setPen(QPen(QColor(200, 0, 0), 2));
+        painter.drawLine(2, 2, 11, 10);
+        painter.drawLine(11, 2, 2, 10);
+    } else {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(1, 1, 10, 9);
+    }
+    return p;
+}
+
+// A review-like grid: a two-line header, a status column of pictures, pairs in two colours, missing
+// values marked, a hidden column, the last column scrolled into view.
+class frmGridDemo : public Form {
+public:
+    frmGridDemo() : Form(QStringLiteral("frmGridDemo")) {
+        setCaption(QStringLiteral("Flex grid demonstration"));
+        setBorderStyle(vbFixedSingle);
+        Move(0, 0, 9600, 4400);
+        grid.Move(120, 120, 9200, 3600);
+        grid.setFontName(QStringLiteral("Arial"));
+        grid.setFontSize(10);
+        grid.setRows(41);
+        grid.setCols(7);
+        grid.setRowHeight(0, 540);
+        const QStringList header{"",       "Score",        "Class",        "Linkage\r\nID",
+                                 "Hidden", "Last\r\nName", "First\r\nName"};
+        for (int c = 0; c < grid.Cols(); ++c) {
+            grid.setTextMatrix(0, c, header[c]);
+            grid.setColWidth(c, c == 0 ? 450 : 1500);
+        }
+        grid.setColWidth(4, 0);
+        const QStringList last{"Ashworth", "Ashworth", "Delgado", "Delgardo", "Okafor", "Okafor"};
+        const QStringList first{"Maria", "Mary", "Tomas", "", "Chidi", "Chidi"};
+        const QPixmap pictures[] = {StatusPicture(1), StatusPicture(2), StatusPicture(3)};
+        for (int r = 1; r < grid.Rows(); ++r) {
+            const int pair = (r - 1) / 2;
+            const long colour = pair % 2 == 0 ? 0xFFF0E0 : 0xE0FFFF;
+            grid.setRow(r);
+            for (int c = 0; c < grid.Cols(); ++c) {
+                grid.setCol(c);
+                grid.setCellBackColor(colour);
+            }
+            grid.setTextMatrix(r, 1, r % 2 == 0 ? QString::number(14.5 - pair * 0.75, 'f', 2) : QString());
+            grid.setTextMatrix(r, 2, pair % 3 == 0 ? QStringLiteral("Match") : QStringLiteral("Possible"));
+            grid.setTextMatrix(r, 3, QString::number(pair + 1));
+            grid.setTextMatrix(r, 4, QStringLiteral("never shown"));
+            grid.setTextMatrix(r, 5, last[(r - 1) % 6]);
+            grid.setTextMatrix(r, 6, first[(r - 1) % 6]);
+            if (first[(r - 1) % 6].isEmpty()) {
+                grid.setCol(6);
+                grid.setCellBackColor(0x8080FF); // a missing value
+            }
+            if (r % 2 == 0) {
+                grid.setCol(0);
+                grid.setCellPicture(pictures[pair % 3]);
+                grid.setCellPictureAlignment(flexAlignCenterCenter);
+            }
+        }
+        grid.setRow(0);
+        grid.setCol(5);
+        grid.setCellFontBold(true);
+        grid.setCellBackColor(0xC0C0FF);
+        grid.setRow(3);
+        grid.setCol(1);
+        grid.setRowSel(4);
+        grid.setColSel(3);
+    }
+    MSHFlexGrid grid{*this, QStringLiteral("MSHFlexGrid1")};
+};
+
+class ScreensFlexGrid : public testing::FormsTest {};
+
+TEST_F(ScreensFlexGrid, ReviewLikeGrid) {
+    auto& f = forms::get<frmGridDemo>();
+    f.Show();
+    settle();
+    f.grid.setTopRow(3);
+    settle();
+    EXPECT_EQ(f.grid.TopRow(), 3);
+    const QString dir = QStringLiteral(VELTRO_SCREENS_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(SaveScreenshot(f, dir + QStringLiteral("/flex_grid.png")));
 }
 
 } // namespace
