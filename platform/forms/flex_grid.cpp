@@ -395,37 +395,55 @@ int FlexGrid::pixelsHigh(int row) const {
     return views_[kMain]->fontMetrics().height() + 3;
 }
 
-void FlexGrid::applySizes() {
-    const int defaultHeight = views_[kMain]->fontMetrics().height() + 3;
+// A view hides the fixed rows and columns that another view (a band) draws.
+bool FlexGrid::drawsFixedRows(int part) {
+    return part == kTop || part == kCorner;
+}
+bool FlexGrid::drawsFixedCols(int part) {
+    return part == kLeft || part == kCorner;
+}
+
+void FlexGrid::applyCol(int col) {
+    const int w = pixelsWide(col);
     for (int part = kMain; part <= kCorner; ++part) {
         QTableView* view = views_[size_t(part)];
-        const bool rowsHidden = part == kMain || part == kLeft; // the fixed rows are the top band's
-        const bool colsHidden = part == kMain || part == kTop;
-        const int rows = models_[size_t(part)]->rowCount();
-        const int cols = models_[size_t(part)]->columnCount();
-        view->verticalHeader()->setDefaultSectionSize(defaultHeight);
-        for (int c = 0; c < cols; ++c) {
-            const int w = pixelsWide(c);
-            const bool hidden = w == 0 || (colsHidden && c < fixedCols_);
-            view->setColumnHidden(c, hidden);
-            if (!hidden)
-                view->setColumnWidth(c, w);
-        }
-        auto applyRow = [&](int r) {
-            if (r >= rows)
-                return;
-            const int h = pixelsHigh(r);
-            const bool hidden = h == 0 || (rowsHidden && r < fixedRows_);
-            view->setRowHidden(r, hidden);
-            if (!hidden)
-                view->setRowHeight(r, h);
-        };
-        for (int r = 0; r < fixedRows_; ++r)
-            applyRow(r);
-        for (const auto& entry : rowHeight_)
-            if (entry.first >= fixedRows_)
-                applyRow(entry.first);
+        if (col >= models_[size_t(part)]->columnCount())
+            continue;
+        const bool hidden = w == 0 || (!drawsFixedCols(part) && col < fixedCols_);
+        view->setColumnHidden(col, hidden);
+        if (!hidden)
+            view->setColumnWidth(col, w);
     }
+}
+
+void FlexGrid::applyRow(int row) {
+    const int h = pixelsHigh(row);
+    for (int part = kMain; part <= kCorner; ++part) {
+        QTableView* view = views_[size_t(part)];
+        if (row >= models_[size_t(part)]->rowCount())
+            continue;
+        const bool hidden = h == 0 || (!drawsFixedRows(part) && row < fixedRows_);
+        view->setRowHidden(row, hidden);
+        if (!hidden)
+            view->setRowHeight(row, h);
+    }
+}
+
+void FlexGrid::applySizes() {
+    const int defaultHeight = views_[kMain]->fontMetrics().height() + 3;
+    for (QTableView* view : views_)
+        view->verticalHeader()->setDefaultSectionSize(defaultHeight);
+    for (int c = 0; c < Cols(); ++c)
+        applyCol(c);
+    for (int r = 0; r < fixedRows_ && r < Rows(); ++r)
+        applyRow(r);
+    for (const auto& entry : rowHeight_)
+        if (entry.first >= fixedRows_)
+            applyRow(entry.first);
+    applyBands();
+}
+
+void FlexGrid::applyBands() {
     int bandHeight = 0;
     for (int r = 0; r < fixedRows_; ++r)
         bandHeight += pixelsHigh(r);
@@ -439,7 +457,6 @@ void FlexGrid::applySizes() {
     top->setVisible(bandHeight > 0);
     left->setFixedWidth(bandWidth);
     left->setVisible(bandWidth > 0);
-    views_[kMain]->setShowGrid(gridLines_ != flexGridNone);
     for (QTableView* view : views_)
         view->setShowGrid(gridLines_ != flexGridNone);
     layoutBands();
@@ -450,8 +467,8 @@ void FlexGrid::layoutBands() {
     if (!main || !views_[kCorner])
         return;
     const QRect vp = main->viewport()->geometry();
-    const int h = main->horizontalHeader()->isVisible() ? main->horizontalHeader()->height() : 0;
-    const int w = main->verticalHeader()->isVisible() ? main->verticalHeader()->width() : 0;
+    const int h = main->horizontalHeader()->isHidden() ? 0 : main->horizontalHeader()->height();
+    const int w = main->verticalHeader()->isHidden() ? 0 : main->verticalHeader()->width();
     views_[kTop]->setGeometry(vp.x(), vp.y() - h, vp.width(), h);
     views_[kLeft]->setGeometry(vp.x() - w, vp.y(), w, vp.height());
     views_[kCorner]->setGeometry(vp.x() - w, vp.y() - h, w, h);
@@ -557,6 +574,8 @@ void FlexGrid::setTopRow(int row) {
     for (auto it = rowHeight_.lower_bound(fixedRows_); it != rowHeight_.end() && it->first < row; ++it)
         if (TwipsToPixelsY(it->second) == 0)
             ++hiddenAbove;
+    // The scroll range follows a change of Rows only at the next layout, which may not have come yet.
+    views_[kMain]->doItemsLayout();
     views_[kMain]->verticalScrollBar()->setValue(row - fixedRows_ - hiddenAbove);
 }
 
@@ -572,6 +591,7 @@ void FlexGrid::setLeftCol(int col) {
     for (int c = fixedCols_; c < col; ++c)
         if (pixelsWide(c) == 0)
             ++hiddenBefore;
+    views_[kMain]->doItemsLayout();
     views_[kMain]->horizontalScrollBar()->setValue(col - fixedCols_ - hiddenBefore);
 }
 
@@ -613,7 +633,8 @@ double FlexGrid::ColWidth(int col) const {
 void FlexGrid::setColWidth(int col, double twips) {
     checkCol(col);
     colWidth_[size_t(col)] = twips < 0 ? -1 : twips;
-    applySizes();
+    applyCol(col);
+    applyBands();
 }
 
 double FlexGrid::RowHeight(int row) const {
@@ -623,17 +644,12 @@ double FlexGrid::RowHeight(int row) const {
 
 void FlexGrid::setRowHeight(int row, double twips) {
     checkRow(row);
-    const bool wasHidden = pixelsHigh(row) == 0;
     if (twips < 0)
         rowHeight_.erase(row);
     else
         rowHeight_[row] = twips;
-    if (wasHidden && row >= fixedRows_) {
-        // applySizes only visits rows that have a height of their own.
-        for (int part : {kMain, kLeft})
-            views_[size_t(part)]->setRowHidden(row, false);
-    }
-    applySizes();
+    applyRow(row);
+    applyBands();
 }
 
 int FlexGrid::ColAlignment(int col) const {
@@ -916,11 +932,14 @@ bool FlexGrid::viewMouse(QTableView* view, QEvent* event) {
     case QEvent::MouseButtonRelease: {
         dragging_ = false;
         raise(MouseUp, VbButton(mouse->button()), shift, x, y);
-        if (mouse->button() == Qt::LeftButton)
+        // The release that ends a double click is no click of its own.
+        if (mouse->button() == Qt::LeftButton && !doubleClicked_)
             raise(Click);
+        doubleClicked_ = false;
         return true;
     }
-    default: // double click
+    default:
+        doubleClicked_ = true;
         raise(DblClick);
         return true;
     }

@@ -172,6 +172,12 @@ private:
     // After any change of the structure: the four views' row and column counts, sizes and hidden bands.
     void rebuild();
     void applySizes();
+    void applyCol(int col);
+    void applyRow(int row);
+    // The room the fixed bands take, and the bands laid there.
+    void applyBands();
+    static bool drawsFixedRows(int part);
+    static bool drawsFixedCols(int part);
     void layoutBands();
     void changed();
     int pictureNumber(const QPixmap& picture);
@@ -200,6 +206,7 @@ private:
     bool redraw_ = true;
     bool updatePending_ = false;
     bool dragging_ = false;
+    bool doubleClicked_ = false;
     std::array<std::unique_ptr<GridPartModel>, 4> models_;
     std::array<QTableView*, 4> views_{};
     std::array<QObject*, 4> filters_{};

@@ -67,10 +67,11 @@ protected:
         QWidget* target = g.widget()->childAt(centre);
         ASSERT_NE(target, nullptr);
         const QPoint at = target->mapFrom(g.widget(), centre);
-        if (twice)
+        QTest::mouseClick(target, button, mods, at);
+        if (twice) { // the second press of a double click comes as the double click
             QTest::mouseDClick(target, button, mods, at);
-        else
-            QTest::mouseClick(target, button, mods, at);
+            QTest::mouseRelease(target, button, mods, at);
+        }
     }
 };
 
@@ -251,6 +252,25 @@ TEST_F(FlexGridTest, TopRowScrollsAndReads) {
     f.grid.setTopRow(499);
     EXPECT_LT(f.grid.TopRow(), 499); // no further than the last page
     EXPECT_GT(f.grid.TopRow(), 470);
+
+    // Windows set the top row while the grid is hidden for drawing, and after a change of Rows.
+    f.grid.setVisible(false);
+    f.grid.setRows(2000);
+    f.grid.setTopRow(1500);
+    EXPECT_EQ(f.grid.TopRow(), 1500);
+    f.grid.setVisible(true);
+    settle();
+    EXPECT_EQ(f.grid.TopRow(), 1500);
+}
+
+TEST_F(FlexGridTest, TopRowOfAGridNotShownYet) {
+    auto& f = forms::get<frmGrid>();
+    f.fill(1000, 3);
+    f.grid.setTopRow(600);
+    EXPECT_EQ(f.grid.TopRow(), 600);
+    f.Show();
+    settle();
+    EXPECT_EQ(f.grid.TopRow(), 600);
 }
 
 // Where the grid drew the current cell: its coloured inside starts and ends where the cell geometry says.
@@ -331,7 +351,7 @@ TEST_F(FlexGridTest, UserActionsFireEventsWithTheirArguments) {
     EXPECT_EQ(f.log, (QStringList{"MouseDown 2 2 2,3", "MouseUp 2 2"}));
     f.log.clear();
     clickCell(f.grid, 2, 2, Qt::LeftButton, {}, true);
-    EXPECT_TRUE(f.log.contains(QStringLiteral("DblClick")));
+    EXPECT_EQ(f.log, (QStringList{"MouseDown 1 0 2,2", "MouseUp 1 0", "Click", "DblClick", "MouseUp 1 0"}));
     f.log.clear();
     QTest::keyClick(f.grid.widget(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(f.log, (QStringList{"KeyDown 16 1", "KeyDown 40 1", "SelChange"}));
