@@ -96,11 +96,13 @@ void BM_Fill60001Rows(benchmark::State& state) {
         state.counters["scroll_end_ms"] = scrollMs;
         state.counters["top_row_at_end"] = g.TopRow();
         state.counters["cells_MB"] = double(g.cellMemoryBytes()) / 1e6;
-        state.counters["rss_growth_MB"] = (ResidentBytes() - before) / 1e6;
+        // Later runs reuse the memory the first one freed, so only the first one's growth means anything.
+        static const double firstGrowth = (ResidentBytes() - before) / 1e6;
+        state.counters["rss_growth_first_run_MB"] = firstGrowth;
         veltro::forms::DestroyAllForms();
     }
 }
-BENCHMARK(BM_Fill60001Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Fill60001Rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // The largest review: 600,001 rows set at once, 100 rows drawn as the review draws them, then the end.
 void BM_Open600001Rows(benchmark::State& state) {
@@ -124,10 +126,11 @@ void BM_Open600001Rows(benchmark::State& state) {
         state.counters["open_ms"] = openMs;
         state.counters["scroll_end_ms"] = scrollMs;
         state.counters["top_row_at_end"] = g.TopRow();
-        state.counters["rss_growth_MB"] = (ResidentBytes() - before) / 1e6;
+        static const double firstGrowth = (ResidentBytes() - before) / 1e6;
+        state.counters["rss_growth_first_run_MB"] = firstGrowth;
         veltro::forms::DestroyAllForms();
     }
 }
-BENCHMARK(BM_Open600001Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open600001Rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace

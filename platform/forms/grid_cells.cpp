@@ -38,7 +38,7 @@ QString GridCells::text(int row, int col) const {
     const Span s = cellSpan(row, col);
     if (s.length == 0)
         return QString();
-    return QString::fromUtf8(buffer_.data() + s.offset, qsizetype(s.length));
+    return QString::fromUtf8(buffer_.at(s.offset), qsizetype(s.length));
 }
 
 // UTF-8 of the text into `out`; plain ASCII (nearly every cell) is copied without a converter.
@@ -72,44 +72,65 @@ void GridCells::setText(int row, int col, const QString& text) {
             text_[index(row, col)] = Span{0, 0};
             return;
         }
-        std::memcpy(buffer_.data() + old.offset, utf8.constData(), length);
+        std::memcpy(buffer_.at(old.offset), utf8.constData(), length);
         garbage_ += old.length - length;
         text_[index(row, col)].length = uint32_t(length);
         return;
     }
-    if (buffer_.size() + length > std::numeric_limits<uint32_t>::max()) {
-        garbage_ += old.length;
-        text_[index(row, col)] = Span{0, 0};
-        compactIfWasteful();
-        if (buffer_.size() + length > std::numeric_limits<uint32_t>::max())
-            throw FormsError(7, QStringLiteral("Out of memory"));
-        old = Span{0, 0};
-    }
     if (!text_.allocated())
         text_ = ZeroArray<Span>(size_t(rows_) * size_t(cols_));
+    Span fresh{0, uint32_t(length)};
+    size_t skipped = 0;
+    if (!buffer_.append(utf8.constData(), length, &fresh.offset, &skipped)) {
+        // Offsets ran out: squeeze out the dead text and try once more; on failure the cell keeps its text.
+        compactIfWasteful(true);
+        old = cellSpan(row, col);
+        if (!buffer_.append(utf8.constData(), length, &fresh.offset, &skipped))
+            throw FormsError(7, QStringLiteral("Out of memory"));
+    }
+    garbage_ += skipped;
     dropText(old);
-    const Span fresh{uint32_t(buffer_.size()), uint32_t(length)};
-    buffer_.append(utf8.constData(), length);
     text_[index(row, col)] = fresh;
     compactIfWasteful();
 }
 
-void GridCells::compactIfWasteful() {
+bool TextArena::append(const char* data, size_t length, uint32_t* offset, size_t* skipped) {
+    size_t at = end_;
+    *skipped = 0;
+    const size_t inBlock = at & (kBlock - 1);
+    if (inBlock != 0 && inBlock + length > kBlock)
+        at += kBlock - inBlock;
+    const size_t end = at + length;
+    if (end > (size_t(1) << 32))
+        return false;
+    if (end > capacity()) {
+        const size_t count = (end - capacity() + kBlock - 1) / kBlock;
+        owned_.emplace_back(new char[count * kBlock]);
+        for (size_t k = 0; k < count; ++k)
+            blocks_.push_back(owned_.back().get() + k * kBlock);
+    }
+    if (length)
+        std::memcpy(this->at(uint32_t(at)), data, length);
+    *skipped = at - end_;
+    *offset = uint32_t(at);
+    end_ = end;
+    return true;
+}
+
+void GridCells::compactIfWasteful(bool always) {
     // Rewritten cells leave their old text behind; once that is most of the buffer, copy out the live text.
-    if (garbage_ < (size_t(1) << 20) || garbage_ * 2 < buffer_.size())
+    if (!always && (garbage_ < TextArena::kBlock || garbage_ * 2 < buffer_.size()))
         return;
-    std::string live;
-    live.reserve(buffer_.size() - garbage_);
-    const size_t n = text_.size();
-    for (size_t i = 0; i < n && text_.allocated(); ++i) {
+    TextArena live;
+    const size_t n = text_.allocated() ? text_.size() : 0;
+    for (size_t i = 0; i < n; ++i) {
         Span& s = text_[i];
         if (s.length == 0)
             continue;
-        const uint32_t at = uint32_t(live.size());
-        live.append(buffer_, s.offset, s.length);
-        s.offset = at;
+        size_t skipped;
+        live.append(buffer_.at(s.offset), s.length, &s.offset, &skipped);
     }
-    buffer_.swap(live);
+    buffer_ = std::move(live);
     garbage_ = 0;
 }
 
@@ -172,7 +193,7 @@ void GridCells::removeRow(int at) {
 
 void GridCells::clear() {
     forEachLayer([](auto& layer) { layer = std::remove_reference_t<decltype(layer)>(); });
-    std::string().swap(buffer_);
+    buffer_ = TextArena();
     garbage_ = 0;
 }
 

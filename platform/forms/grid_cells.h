@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -49,6 +50,28 @@ public:
 private:
     T* data_ = nullptr;
     size_t size_ = 0;
+};
+
+// Cell texts one after another in blocks of 1 MiB that never move, so that growing copies nothing. A text
+// longer than a block gets consecutive block numbers in one allocation of its own. Offsets are 32-bit.
+class TextArena {
+public:
+    static constexpr unsigned kBlockBits = 20;
+    static constexpr size_t kBlock = size_t(1) << kBlockBits;
+
+    // Bytes handed out, tails skipped at block ends included.
+    size_t size() const { return end_; }
+    size_t capacity() const { return blocks_.size() * kBlock; }
+    char* at(uint32_t offset) { return blocks_[offset >> kBlockBits] + (offset & (kBlock - 1)); }
+    const char* at(uint32_t offset) const { return blocks_[offset >> kBlockBits] + (offset & (kBlock - 1)); }
+    // Copies the bytes in and gives their offset; false when 32-bit offsets cannot reach them.
+    // `skipped` is what was left unused at the end of a block.
+    bool append(const char* data, size_t length, uint32_t* offset, size_t* skipped);
+
+private:
+    std::vector<std::unique_ptr<char[]>> owned_;
+    std::vector<char*> blocks_;
+    size_t end_ = 0;
 };
 
 // The cells of a grid, row by row in flat arrays: the text of every cell as a slice of one UTF-8 buffer,
@@ -122,12 +145,12 @@ private:
         f(pictureAlign_);
     }
     void dropText(Span span) { garbage_ += span.length; }
-    void compactIfWasteful();
+    void compactIfWasteful(bool always = false);
 
     int rows_ = 0;
     int cols_ = 0;
     ZeroArray<Span> text_;
-    std::string buffer_;
+    TextArena buffer_;
     QByteArray scratch_; // reused for each text set
     size_t garbage_ = 0;
     ZeroArray<uint32_t> back_;

@@ -185,6 +185,19 @@ TEST_F(FlexGridTest, CellTextOverwrittenManyTimesStaysRight) {
     EXPECT_FALSE(cells.hasText(0, 0));
     cells.setText(1, 1, QStringLiteral("Zürich"));
     EXPECT_EQ(cells.text(1, 1), QStringLiteral("Zürich"));
+    // Texts longer than the buffer's blocks, and ones that would straddle two blocks.
+    const QString huge(3 * 1024 * 1024 + 5, QChar(u'h'));
+    cells.setText(2, 2, huge);
+    for (int r = 3; r < 50; ++r)
+        cells.setText(r, 0, QString(100000, QChar(u'a' + r % 26)));
+    EXPECT_EQ(cells.text(2, 2), huge);
+    EXPECT_EQ(cells.text(1, 1), QStringLiteral("Zürich"));
+    for (int r = 3; r < 50; ++r)
+        ASSERT_EQ(cells.text(r, 0), QString(100000, QChar(u'a' + r % 26))) << r;
+    cells.resize(2, 2); // what no longer fits is let go
+    cells.setText(0, 0, QStringLiteral("x"));
+    EXPECT_LT(cells.memoryBytes(), size_t(2) << 20);
+    EXPECT_EQ(cells.text(1, 1), QStringLiteral("Zürich"));
 }
 
 TEST_F(FlexGridTest, SortsNumbersAsNumbersAndTextWithoutCase) {
