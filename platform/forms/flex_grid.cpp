@@ -178,6 +178,7 @@ public:
         setEditTriggers(NoEditTriggers);
         setFocusPolicy(Qt::StrongFocus);
         setCornerButtonEnabled(false);
+        setTabKeyNavigation(false); // Tab moves on to the next control, as in the runtime's grid
     }
     FlexGrid* owner_ = nullptr; // set once the control is built
 
@@ -889,6 +890,11 @@ double FlexGrid::CellHeight() const {
 
 bool FlexGrid::viewMouse(QTableView* view, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel && view != views_[kMain]) {
+        // The wheel over a fixed band scrolls the grid.
+        QCoreApplication::sendEvent(views_[kMain]->viewport(), event);
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
         return false;

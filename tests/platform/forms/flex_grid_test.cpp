@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace veltro::forms {
 namespace {
@@ -371,6 +372,14 @@ TEST_F(FlexGridTest, UserActionsFireEventsWithTheirArguments) {
     f.log.clear();
     f.grid.setTopRow(50);
     EXPECT_EQ(f.log, (QStringList{"Scroll 50"}));
+    f.log.clear();
+    const QPoint inFixedColumn = f.grid.cellRectPixels(52, 0).center();
+    QWidget* band = f.grid.widget()->childAt(inFixedColumn);
+    QWheelEvent wheel(band->mapFrom(f.grid.widget(), inFixedColumn), band->mapToGlobal(QPoint()), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(band, &wheel);
+    ASSERT_EQ(f.log.size(), 1);
+    EXPECT_GT(f.grid.TopRow(), 50);
     f.log.clear();
     f.txtOther.SetFocus();
     settle();
