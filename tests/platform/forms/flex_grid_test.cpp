@@ -1,5 +1,6 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/screenshot.h"
 #include "tests/platform/forms/support/forms_test.h"
 
@@ -384,6 +385,57 @@ TEST_F(FlexGridTest, UserActionsFireEventsWithTheirArguments) {
     f.txtOther.SetFocus();
     settle();
     EXPECT_EQ(f.log, (QStringList{"LostFocus"}));
+}
+
+// Whether any pixel of the rectangle differs from the cell's background.
+bool InkIn(const QImage& image, const QRect& rect, const QColor& background) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(FlexGridTest, PicturesAndTwoLineHeadersAreDrawn) {
+    auto& f = forms::get<frmGrid>();
+    f.Show();
+    f.fill(4, 3);
+    f.grid.setRowHeight(0, 600);
+    f.grid.setRowHeight(2, 600);
+    f.grid.setColWidth(1, 1500);
+    f.grid.setTextMatrix(0, 1, QStringLiteral("Last\r\nName"));
+    f.grid.setTextMatrix(0, 2, QStringLiteral("Last"));
+    f.grid.setRow(0);
+    for (int c : {1, 2}) {
+        f.grid.setCol(c);
+        f.grid.setCellBackColor(0xFFFFFF);
+    }
+    QPixmap mark(13, 12);
+    mark.fill(QColor(255, 0, 255));
+    RegisterPicture(QStringLiteral("test mark"), mark);
+    f.grid.setRow(2);
+    f.grid.setCol(1);
+    f.grid.setText(QString());
+    f.grid.setCellBackColor(0xFFFFFF);
+    f.grid.setCellPicture(LoadPicture(QStringLiteral("test mark")));
+    f.grid.setCellPictureAlignment(flexAlignCenterCenter);
+    f.grid.setRow(3);
+    settle();
+    const QImage image = f.grid.widget()->grab().toImage();
+    const QColor white(255, 255, 255);
+    const QRect twoLines = f.grid.cellRectPixels(0, 1);
+    const QRect oneLine = f.grid.cellRectPixels(0, 2);
+    auto upper = [](QRect r) { return QRect(r.left(), r.top(), r.width() - 1, r.height() / 2 - 1); };
+    auto lower = [](QRect r) {
+        return QRect(r.left(), r.center().y() + 1, r.width() - 1, r.height() / 2 - 2);
+    };
+    EXPECT_TRUE(InkIn(image, upper(twoLines), white));
+    EXPECT_TRUE(InkIn(image, lower(twoLines), white));
+    EXPECT_EQ(InkIn(image, upper(oneLine), white), InkIn(image, lower(oneLine), white)); // one centred line
+    const QRect cell = f.grid.cellRectPixels(2, 1);
+    EXPECT_EQ(image.pixelColor(cell.center()), QColor(255, 0, 255));
+    EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.center().y()), white);
+    EXPECT_EQ(image.pixelColor(cell.center().x(), cell.top() + 2), white);
 }
 
 TEST_F(FlexGridTest, RedrawOffHoldsRepaintsUntilOn) {
