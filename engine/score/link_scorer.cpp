@@ -82,6 +82,7 @@ public:
         if constexpr (Alt) {
             listed_.clear();
         }
+        recordBase_ = store1_.FieldValue(0, 0).data();
         for (int j = 0; j < nb_; ++j) {
             EvaluateBlock(j, holder_.FieldValue(0, static_cast<std::uint32_t>(j)));
         }
@@ -110,7 +111,21 @@ private:
         }
         const std::int32_t end = blocks[b].end;
         for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+            if (p + kPrefetchDistance < end) {
+                Prefetch(store1_.SortedRecord(f, p + kPrefetchDistance));
+            }
             Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)));
+        }
+    }
+
+    // Candidates lie scattered over the store, so reading their values waits on memory; asking for a later
+    // candidate's record early overlaps those waits. A hint only: an address past the store is never read.
+    static constexpr std::int32_t kPrefetchDistance = 8;
+    void Prefetch(std::int32_t r) const {
+        const std::size_t size = store1_.RecordSize();
+        const char* record = recordBase_ + static_cast<std::size_t>(r) * size;
+        for (std::size_t line = 0; line < size; line += 64) {
+            __builtin_prefetch(record + line);
         }
     }
 
@@ -360,6 +375,7 @@ private:
     const EngineSettings& s_;
     PairList& pairs_;
 
+    const char* recordBase_ = nullptr; // the first record's first slot: where the store's records begin
     int nb_ = 0;
     int L_ = 0;
     int mode_ = 0;
