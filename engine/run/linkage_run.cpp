@@ -50,7 +50,7 @@ template <typename Each> void StreamFile2(RecordStore& holder, const Each& each)
     }
 }
 
-// Step 15: the block indexes and value counts of file 1.
+// The block indexes and value counts of file 1.
 void BuildFile1Indexes(RecordStore& store1, const EngineSettings& s) {
     const RunClock clock;
     const int n = s.numBlockingOnlyFields + s.numLinkFields;
@@ -87,7 +87,7 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
     return true;
 }
 
-// Step 16: the u of every linking field.
+// The u of every linking field.
 void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant variant) {
     Log().Line("namefreq=", s.nameFreqSource);
     Log().Line("num of liniked fields=", s.numLinkFields);
@@ -134,43 +134,43 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     if (RefuseSettingsBeyondLimits(true, sink)) {
         return;
     }
-    CopyDateFormats(); // 1
-    OdbcSource source; // 2
+    CopyDateFormats();
+    OdbcSource source;
     RunErrorCode = 0;
-    LoadLinkageNameTables(s);                   // 3
-    Log().Line("data type=", s.dataSourceType); // 4
+    LoadLinkageNameTables(s);
+    Log().Line("data type=", s.dataSourceType);
     DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
-    const File1Count counted = CountFile1(database, sink); // 5-7
+    const File1Count counted = CountFile1(database, sink);
     if (counted.stop) {
         sink.Event6(*counted.stop);
         return;
     }
     const std::int32_t rows = std::max(counted.count, 0);
-    Log().Line("Number of Fields for Linking:", s.numLinkFields); // 8
+    Log().Line("Number of Fields for Linking:", s.numLinkFields);
     Log().Line("Number of Fields for Identification:", s.numIdFields);
     Log().Line("Number of Fields for Blocking Only:", s.numBlockingOnlyFields);
     Log().Line("Number of records in file 1=", rows);
 
-    RecordStore store1(static_cast<std::uint32_t>(rows), File1FieldCount(s), s.fields, StoreSide::File1); // 9
+    RecordStore store1(static_cast<std::uint32_t>(rows), File1FieldCount(s), s.fields, StoreSide::File1);
     if (store1.Failed()) {
         SendRunError(sink);
         return;
     }
-    ReadFile1(store1, database, "time of reading data file 1=", sink); // 10
-    SetDateMissingValues(s, true);                                     // 11
-    if (!store1.InitSortIndexes()) {                                   // 12
+    ReadFile1(store1, database, "time of reading data file 1=", sink);
+    SetDateMissingValues(s, true);
+    if (!store1.InitSortIndexes()) {
         SendRunError(sink);
         return;
     }
 
-    sink.Event6(kStatusCountingFile2); // 13
+    sink.Event6(kStatusCountingFile2);
     const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
     s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
                                      : CountLines(path2, sink);
     Log().Line("number of records in file 2=", s.rows0);
     Log().Line(s.fileName0);
 
-    RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2); // 14
+    RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2);
     if (holder.Failed()) {
         SendRunError(sink);
         return;
@@ -180,15 +180,15 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         return;
     }
 
-    BuildFile1Indexes(store1, s); // 15
+    BuildFile1Indexes(store1, s);
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
         return;
     }
 
-    sink.Event6(kStatusScoring); // 16
+    sink.Event6(kStatusScoring);
     SetUProbabilities(store1, s, variant);
 
-    Log().Line("Reading File 2"); // 17
+    Log().Line("Reading File 2");
     PairList pairs;
     StreamFile2(holder, [&](std::uint32_t record) {
         if (variant == Variant::HighScoreSet) {
@@ -202,7 +202,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     }
 
     bool reportFailed = false;
-    if (s.nonmatchReport == 1) { // 18
+    if (s.nonmatchReport == 1) {
         sink.Event6(kStatusWritingNonmatch);
         // Every file-2 record is a non-match when no pair was kept: the report is written all the same.
         reportFailed = WriteCompleteNonmatchReport(pairs, sink) == ReportResult::Failed;
@@ -211,12 +211,12 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         }
     }
 
-    sink.Event6(kStatusWritingReport); // 19
+    sink.Event6(kStatusWritingReport);
     if (variant == Variant::BestPair) {
         Log().Line("number of linked pairs=", pairs.size());
     }
 
-    if (!pairs.empty()) { // 20
+    if (!pairs.empty()) {
         auto store2 = std::make_unique<RecordStore>(static_cast<std::uint32_t>(pairs.size()),
                                                     File2FieldCount(s), s.fields, StoreSide::File2);
         if (store2->Failed()) {
@@ -233,7 +233,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         sink.Event6(kStatusNoMatches);
     }
 
-    Log().Close(); // 21
+    Log().Close();
     sink.Event6(reportFailed ? kStatusFileUnreadable : kStatusFinished);
 }
 
