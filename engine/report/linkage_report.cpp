@@ -67,16 +67,17 @@ Columns MakeColumns(const ReportFields& c) {
     return cols;
 }
 
-void WriteHeader(ReportFile& file, const std::tm& started, const ReportFields& c, std::size_t numPairs) {
+void WriteHeader(ReportFile& file, ReportKind kind, const std::tm& started, const ReportFields& c,
+                 std::size_t numPairs) {
     const EngineSettings& s = Settings();
-    WriteTitleBlock(file, ReportKind::Linkage, started);
+    WriteTitleBlock(file, kind, started);
     file.Line("File 2 = " + s.fileName0);
     file.Line("Number of Records = " + std::to_string(s.rows0));
-    WriteLinkingProcess(file, ReportKind::Linkage, c.numLink);
-    WriteHeaderTail(file, ReportKind::Linkage, c, numPairs);
+    WriteLinkingProcess(file, kind, c.numLink);
+    WriteHeaderTail(file, kind, c, numPairs);
 
     const Columns cols = MakeColumns(c);
-    WriteLeadingHeaderCells(file);
+    WriteLeadingHeaderCells(file, kind);
     for (int j = 0; j < c.numId1; ++j) {
         file.Cell(s.fields[c.FirstId() + j].name, cols.id1[static_cast<std::size_t>(j)]);
     }
@@ -89,13 +90,17 @@ void WriteHeader(ReportFile& file, const std::tm& started, const ReportFields& c
     WriteTrailingHeaderCells(file);
 }
 
-void WritePairBlocks(ReportFile& file, const RecordStore& store1, const RecordStore& store2,
+// Linkage: `store2` holds pair q's file-2 record as its record q, and the second cell is the Set ID.
+// LinkageBest: `store2` is the whole file 2, and the second cell is the file's number.
+void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store1, const RecordStore& store2,
                      const PairList& pairs, const ReportFields& c) {
     const EngineSettings& s = Settings();
+    const bool best = kind == ReportKind::LinkageBest;
     const Columns cols = MakeColumns(c);
     const ClassRoles roles = CurrentClassRoles();
     const std::vector<std::int32_t> positions = PairPositions(pairs);
-    const std::vector<std::int32_t> setIds = LinkageSetIds(pairs, positions);
+    const std::vector<std::int32_t> setIds =
+        best ? std::vector<std::int32_t>() : LinkageSetIds(pairs, positions);
     std::string_view values1[kMaxLinkFields];
     std::string_view values2[kMaxLinkFields];
     const auto n = static_cast<std::int64_t>(pairs.size());
@@ -103,10 +108,11 @@ void WritePairBlocks(ReportFile& file, const RecordStore& store1, const RecordSt
         const auto q = static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p)]);
         const ScoredPair& pair = pairs[q];
         const std::int64_t linkageId = n - p;
-        const std::int32_t setId = setIds[static_cast<std::size_t>(p)];
+        const std::int32_t setId = best ? 0 : setIds[static_cast<std::size_t>(p)];
+        const std::uint32_t r2 = best ? pair.file2Record : q;
         for (int k = 0; k < c.numLink; ++k) {
             values1[k] = store1.FieldValue(pair.file1Record, static_cast<std::uint32_t>(c.nb + k));
-            values2[k] = store2.FieldValue(q, static_cast<std::uint32_t>(c.nb + k));
+            values2[k] = store2.FieldValue(r2, static_cast<std::uint32_t>(c.nb + k));
         }
 
         auto idCells = [&](const std::vector<std::int64_t>& widths, const RecordStore* store,
@@ -124,16 +130,16 @@ void WritePairBlocks(ReportFile& file, const RecordStore& store1, const RecordSt
             }
         };
 
-        WriteLeadingCells(file, linkageId, setId, pair.file1Record);
+        WriteLeadingCells(file, linkageId, best ? 1 : setId, pair.file1Record, kind);
         idCells(cols.id1, &store1, pair.file1Record);
         idCells(cols.id2, nullptr, 0);
         linkCells(values1, &FieldDesc::dateFormat);
         file.Tab();
         file.EndLine();
 
-        WriteLeadingCells(file, linkageId, setId, pair.file2Record);
+        WriteLeadingCells(file, linkageId, best ? 2 : setId, pair.file2Record, kind);
         idCells(cols.id1, nullptr, 0);
-        idCells(cols.id2, &store2, q);
+        idCells(cols.id2, &store2, r2);
         linkCells(values2, &FieldDesc::dateFormat0);
         WriteTrailingCells(file, PairClass(roles, values1, values2, c.numLink), pair.score);
     }
@@ -149,14 +155,31 @@ ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, 
     if (!file.Open(Settings().reportName)) {
         return ReportResult::Failed;
     }
-    WriteHeader(file, started, counts, pairs.size());
+    WriteHeader(file, ReportKind::Linkage, started, counts, pairs.size());
     ReadPairedLines(store2, pairs, sink);
-    WritePairBlocks(file, store1, store2, pairs, counts);
+    WritePairBlocks(file, ReportKind::Linkage, store1, store2, pairs, counts);
     if (!file.Commit()) {
         return ReportResult::Failed;
     }
     Log().Line("report done");
     return ReportResult::Written;
+}
+
+ReportResult WriteLinkageReportBest(const RecordStore& store1, const RecordStore& store2,
+                                    const PairList& pairs, ReportClock clock) {
+    const std::tm started = clock();
+    const ReportFields counts = CurrentReportFields();
+    ReportFile file;
+    const bool opened = file.Open(Settings().reportName);
+    if (opened) {
+        WriteHeader(file, ReportKind::LinkageBest, started, counts, pairs.size());
+    }
+    Log().Line("hscoreset size=", pairs.size());
+    if (!opened) {
+        return ReportResult::Failed;
+    }
+    WritePairBlocks(file, ReportKind::LinkageBest, store1, store2, pairs, counts);
+    return file.Commit() ? ReportResult::Written : ReportResult::Failed;
 }
 
 } // namespace corvane

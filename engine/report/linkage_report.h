@@ -16,4 +16,13 @@ namespace corvane {
 ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, const PairList& pairs,
                                 const Sink& sink, ReportClock clock = LocalReportTime);
 
+// Writes the linkage report of the in-memory run to `reportName`: as WriteLinkageReport, with title version
+// 2.0, "File" (1 or 2) in the place of the Set ID, and the file-2 values taken from record file2Record of
+// `store2`, the whole of file 2. Also written when `pairs` is empty (the header up to the column header
+// line and an empty line). Logs "hscoreset size=" and the number of pairs. When the report cannot be created
+// or written, logs "cannot create " or "cannot write " with the path, keeps any older file and returns
+// Failed.
+ReportResult WriteLinkageReportBest(const RecordStore& store1, const RecordStore& store2,
+                                    const PairList& pairs, ReportClock clock = LocalReportTime);
+
 } // namespace corvane

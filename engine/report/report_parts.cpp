@@ -103,7 +103,7 @@ int PairClass(const ClassRoles& roles, const std::string_view* values1, const st
 
 std::string_view MethodName(ReportKind kind, int k) {
     const EngineSettings& s = Settings();
-    const std::string_view other = kind == ReportKind::Linkage ? "Exact" : "exact";
+    const std::string_view other = kind == ReportKind::Dedup ? "exact" : "Exact";
     switch (s.matchParams[k].method) {
     case kMethodValueSpecificOrExact:
         return s.fields[s.numBlockingOnlyFields + k].valueSpecific == 1 ? "value-specific" : "exact";
@@ -137,8 +137,10 @@ std::string CutoffLine(int numLink) {
 
 void WriteTitleBlock(ReportFile& file, ReportKind kind, const std::tm& started) {
     const EngineSettings& s = Settings();
-    const bool linkage = kind == ReportKind::Linkage;
-    file.Right(linkage ? "Output from Veltro Version 3.0 " : "Output from Veltro Version 2.0 ", 60);
+    const bool linkage = kind != ReportKind::Dedup;
+    file.Right(kind == ReportKind::Linkage ? "Output from Veltro Version 3.0 "
+                                           : "Output from Veltro Version 2.0 ",
+               60);
     file.Text(ReportTimeStamp(started));
     file.EndLine();
     file.EndLine();
@@ -158,26 +160,30 @@ void WriteLinkingProcess(ReportFile& file, ReportKind kind, int numLink) {
     if (Settings().compMprob != 1) {
         file.Line("Direct method is employed");
     } else {
-        file.Line(kind == ReportKind::Linkage ? "Indirect method Is employed"
-                                              : "Indirect method is employed");
+        file.Line(kind != ReportKind::Dedup ? "Indirect method Is employed" : "Indirect method is employed");
     }
     file.Line(CutoffLine(numLink));
     file.EndLine();
 }
 
-void WriteLeadingHeaderCells(ReportFile& file) {
+void WriteLeadingHeaderCells(ReportFile& file, ReportKind kind) {
     file.Right("Linkage ID", 10);
     file.Tab();
-    file.Right("Set ID", 6);
+    if (kind == ReportKind::LinkageBest) {
+        file.Right("File", 4);
+    } else {
+        file.Right("Set ID", 6);
+    }
     file.Tab();
     file.Right("Record #", 8);
     file.Tab();
 }
 
-void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record) {
+void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record,
+                       ReportKind kind) {
     file.Right(linkageId, 10);
     file.Tab();
-    file.Right(setId, 6);
+    file.Right(setId, kind == ReportKind::LinkageBest ? 4 : 6);
     file.Tab();
     file.Right(static_cast<std::int64_t>(record) + 1, 8);
     file.Tab();

@@ -39,8 +39,10 @@ ClassRoles CurrentClassRoles();
 int PairClass(const ClassRoles& roles, const std::string_view* values1, const std::string_view* values2,
               int numLink);
 
-// Which report a shared piece is written for: they differ in the method names and the second cutoff line.
-enum class ReportKind { Linkage, Dedup };
+// Which report a shared piece is written for: they differ in the title, the method names, the second cutoff
+// line and the second column. LinkageBest is the linkage report of the in-memory run: title version 2.0,
+// method 9 without a name of its own, and "File" (1 or 2) in the place of the Set ID.
+enum class ReportKind { Linkage, Dedup, LinkageBest };
 
 // The name of linking field k's matching method in the parameter table of `kind`.
 std::string_view MethodName(ReportKind kind, int k);
@@ -58,8 +60,10 @@ void WriteLinkingProcess(ReportFile& file, ReportKind kind, int numLink);
 void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& counts, std::size_t numPairs);
 
 // The first three cells of the column header line ("Linkage ID", "Set ID", "Record #"), and of a record line.
-void WriteLeadingHeaderCells(ReportFile& file);
-void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record);
+// For LinkageBest the second cell is "File" in 4, and `setId` of a record line is its file's number.
+void WriteLeadingHeaderCells(ReportFile& file, ReportKind kind = ReportKind::Linkage);
+void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record,
+                       ReportKind kind = ReportKind::Linkage);
 // The last two cells of the column header line ("Class", "Score") and the empty line after it.
 void WriteTrailingHeaderCells(ReportFile& file);
 // The last two cells of a pair's second line (class, score with 1 decimal) and the separator line.

@@ -50,25 +50,6 @@ template <typename Each> void StreamFile2(RecordStore& holder, const Each& each)
     }
 }
 
-// The block indexes and value counts of file 1.
-void BuildFile1Indexes(RecordStore& store1, const EngineSettings& s) {
-    const RunClock clock;
-    const int n = s.numBlockingOnlyFields + s.numLinkFields;
-    for (int k = 0; k < n; ++k) {
-        const auto f = static_cast<std::uint32_t>(k);
-        if (store1.Field(f).blocking == 1) {
-            Log().Line("rs blocking =", k);
-            store1.BuildBlockIndex(f);
-        }
-        if (store1.Field(f).valueSpecific == 1 || s.fields[k].role == kRoleLastName ||
-            s.fields[k].role == kRoleFirstName) {
-            Log().Line("vmatch ", k);
-            store1.ComputeValueFrequencies(f);
-        }
-        Log().Line("Time of blocking=", clock.Seconds());
-    }
-}
-
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
     const EngineSettings& s = Settings();
@@ -105,23 +86,8 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
             Log().Line("u===", u);
             Log().Line(p.m);
         } else if (s.nameFreqSource == 2 || s.nameFreqSource == 3) {
-            u = FrequencyUProb(store1, f, 1);
-            switch (role) {
-            case kRoleLastName:
-                u = 0.0002;
-                break;
-            case kRoleFirstName:
-                u = 0.001;
-                break;
-            case kRoleSsn:
-                u = std::min(u, 0.000001);
-                break;
-            case kRoleBirthDate:
-                u = std::min(u, 0.0008);
-                break;
-            default:
-                break;
-            }
+            const double f1 = FrequencyUProb(store1, f, 1);
+            u = UForNameTables(role, f1, f1);
         }
         p.u = CapFinalU(i, std::max(u, 0.000001));
         Log().Line("m=", p.m);
@@ -131,44 +97,12 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
 
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     EngineSettings& s = Settings();
-    if (RefuseSettingsBeyondLimits(true, sink)) {
+    const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink);
+    if (!opened) {
         return;
     }
-    CopyDateFormats();
-    OdbcSource source;
-    RunErrorCode = 0;
-    LoadLinkageNameTables(s);
-    Log().Line("data type=", s.dataSourceType);
-    DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
-    const File1Count counted = CountFile1(database, sink);
-    if (counted.stop) {
-        sink.Event6(*counted.stop);
-        return;
-    }
-    const std::int32_t rows = std::max(counted.count, 0);
-    Log().Line("Number of Fields for Linking:", s.numLinkFields);
-    Log().Line("Number of Fields for Identification:", s.numIdFields);
-    Log().Line("Number of Fields for Blocking Only:", s.numBlockingOnlyFields);
-    Log().Line("Number of records in file 1=", rows);
-
-    RecordStore store1(static_cast<std::uint32_t>(rows), File1FieldCount(s), s.fields, StoreSide::File1);
-    if (store1.Failed()) {
-        SendRunError(sink);
-        return;
-    }
-    ReadFile1(store1, database, "time of reading data file 1=", sink);
-    SetDateMissingValues(s, true);
-    if (!store1.InitSortIndexes()) {
-        SendRunError(sink);
-        return;
-    }
-
-    sink.Event6(kStatusCountingFile2);
-    const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
-    s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
-                                     : CountLines(path2, sink);
-    Log().Line("number of records in file 2=", s.rows0);
-    Log().Line(s.fileName0);
+    RecordStore& store1 = *opened;
+    const auto rows = static_cast<std::int32_t>(store1.NumRecords());
 
     RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2);
     if (holder.Failed()) {
@@ -180,7 +114,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         return;
     }
 
-    BuildFile1Indexes(store1, s);
+    BuildStoreIndexes(store1, s, StoreSide::File1);
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
         return;
     }

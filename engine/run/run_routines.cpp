@@ -2,8 +2,8 @@
 
 #include "engine/settings/engine_log.h"
 
-// The runs are not built yet: each says so in the log and sends no outcome code, so that nothing can take
-// an unbuilt run for a finished one.
+// The deduplication run is not built yet: it says so in the log and sends no outcome code, so that nothing
+// can take an unbuilt run for a finished one.
 namespace corvane {
 
 namespace {
@@ -14,9 +14,6 @@ void NotBuilt(const char* routine) {
 
 void RunDeduplication(const Sink&) {
     NotBuilt("SimulateCallback");
-}
-void RunInMemoryLinkage(const Sink&) {
-    NotBuilt("SimulateCallback0");
 }
 
 } // namespace corvane

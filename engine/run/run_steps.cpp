@@ -3,8 +3,12 @@
 #include "engine/input/delimited_reader.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/name_tables.h"
+#include "engine/input/odbc_source.h"
+#include "engine/input/value_text.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/program_paths.h"
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -148,6 +152,89 @@ bool SendRunError(const Sink& sink) {
         return true;
     }
     return false;
+}
+
+void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side) {
+    const bool file1 = side == StoreSide::File1;
+    const RunClock clock;
+    const int n = std::clamp(s.numBlockingOnlyFields + s.numLinkFields, 0, kMaxFields);
+    for (int k = 0; k < n; ++k) {
+        const auto f = static_cast<std::uint32_t>(k);
+        if (store.Field(f).blocking == 1) {
+            Log().Line(file1 ? "rs blocking =" : "rs0 blocking=", k);
+            store.BuildBlockIndex(f);
+        }
+        if (store.Field(f).valueSpecific == 1 || s.fields[k].role == kRoleLastName ||
+            s.fields[k].role == kRoleFirstName) {
+            Log().Line(file1 ? "vmatch " : "v match ", k);
+            store.ComputeValueFrequencies(f);
+        }
+        if (file1) {
+            Log().Line("Time of blocking=", clock.Seconds());
+        }
+    }
+    if (!file1) {
+        Log().Line("Time of blocking=", clock.Seconds());
+    }
+}
+
+std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink) {
+    EngineSettings& s = Settings();
+    if (RefuseSettingsBeyondLimits(true, sink)) {
+        return nullptr;
+    }
+    CopyDateFormats();
+    OdbcSource source;
+    RunErrorCode = 0;
+    LoadLinkageNameTables(s);
+    Log().Line("data type=", s.dataSourceType);
+    DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
+    const File1Count counted = CountFile1(database, sink);
+    if (counted.stop) {
+        sink.Event6(*counted.stop);
+        return nullptr;
+    }
+    const std::int32_t rows = std::max(counted.count, 0);
+    Log().Line("Number of Fields for Linking:", s.numLinkFields);
+    Log().Line("Number of Fields for Identification:", s.numIdFields);
+    Log().Line("Number of Fields for Blocking Only:", s.numBlockingOnlyFields);
+    Log().Line("Number of records in file 1=", rows);
+
+    auto store1 = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows), File1FieldCount(s),
+                                                s.fields, StoreSide::File1);
+    if (store1->Failed()) {
+        SendRunError(sink);
+        return nullptr;
+    }
+    ReadFile1(*store1, database, "time of reading data file 1=", sink);
+    SetDateMissingValues(s, true);
+    if (!store1->InitSortIndexes()) {
+        SendRunError(sink);
+        return nullptr;
+    }
+
+    sink.Event6(kStatusCountingFile2);
+    const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
+    s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
+                                     : CountLines(path2, sink);
+    Log().Line("number of records in file 2=", s.rows0);
+    Log().Line(s.fileName0);
+    return store1;
+}
+
+double UForNameTables(int role, double u, double f1) {
+    switch (role) {
+    case kRoleLastName:
+        return 0.0002;
+    case kRoleFirstName:
+        return 0.001;
+    case kRoleSsn:
+        return std::min(f1, 0.000001);
+    case kRoleBirthDate:
+        return std::min(f1, 0.0008);
+    default:
+        return u;
+    }
 }
 
 } // namespace corvane

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,12 @@ struct File1Count {
 // other type counts nothing. Stores the count in rows.
 File1Count CountFile1(DatabaseInput& database, const Sink& sink);
 
+// The opening that the two-file runs share: refuses settings beyond the limits, copies the date formats,
+// clears RunErrorCode, loads the name tables, counts and reads file 1 into a new store (with its sort
+// indexes and the missing birth dates of both files), then sends 109 and counts file 2 into rows0. Returns
+// the file-1 store, or null when the run has ended (its code sent).
+std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink);
+
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
 void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink);
@@ -64,6 +71,17 @@ void ReadFile1(RecordStore& store, DatabaseInput& database, const char* duration
 // Sets dateMissingValue (and, when `file2`, dateMissingValue0) from the first missing value of the first
 // linking field with the birth-date role; without one they keep their values.
 void SetDateMissingValues(EngineSettings& s, bool file2);
+
+// The block indexes (fields with `blocking` set) and value counts (value-specific, last-name and first-name
+// fields) of a store over its blocking-only and linking fields, with the log lines of its file: for file 1
+// "rs blocking =", "vmatch " and a "Time of blocking=" line after every field; for file 2 "rs0 blocking=",
+// "v match " and one "Time of blocking=" line at the end.
+void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
+
+// The u of a linking field of `role` when the name tables give the name weights: a fixed u for the last
+// and first names, the file-1 frequency u `f1` capped for the SSN (0.000001) and the birth date (0.0008),
+// and `u` unchanged for the other roles.
+double UForNameTables(int role, double u, double f1);
 
 // Sends RunErrorCode when a store or index allocation set it (201 file 1, 202 file 2). Returns whether one
 // was sent.

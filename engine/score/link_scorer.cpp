@@ -7,6 +7,7 @@
 #include "engine/compare/name_helpers.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
+#include "engine/settings/engine_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +37,22 @@ struct NameParts {
     std::string px, qx, py, qy;
 };
 
-// One file-2 record against its candidates. `Alt` selects the high-score-set scorer: no agreement flags, no
+// Best: the best pair of one streamed file-2 record. Alt: the high-score set: no agreement flags, no
 // swapped-name term in the quick score, middle-name weights not recorded, every passing record appended.
-template <bool Alt> class LinkScorer {
+// InMemory: the best pair of a record of a whole file-2 store: no swapped-name term in the quick score, no
+// duplicate-item list, and a cross comparison of swapped names that only needs to beat the name weights.
+enum class ScorerKind { Best, Alt, InMemory };
+
+template <ScorerKind Kind> class LinkScorer {
+    static constexpr bool Alt = Kind == ScorerKind::Alt;
+    static constexpr bool InMemory = Kind == ScorerKind::InMemory;
+
 public:
-    LinkScorer(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-               const EngineSettings& s, PairList& pairs)
-        : file2Record_(file2Record), holder_(holder), store1_(store1), s_(s), pairs_(pairs) {}
+    // `holderRecord` is the record of `holder` that is scored; `file2Record` names it in the pairs.
+    LinkScorer(std::uint32_t file2Record, const RecordStore& holder, std::uint32_t holderRecord,
+               const RecordStore& store1, const EngineSettings& s, PairList& pairs)
+        : file2Record_(file2Record), holderRecord_(holderRecord), holder_(holder), store1_(store1), s_(s),
+          pairs_(pairs) {}
 
     void Run() {
         nb_ = std::clamp(s_.numBlockingOnlyFields, 0, kMaxFields);
@@ -57,7 +67,7 @@ public:
             const int f = nb_ + k;
             a_[k] = AgreementWeight(s_.matchParams[k]);
             d_[k] = DisagreementWeight(s_.matchParams[k]);
-            x_[k] = holder_.FieldValue(0, static_cast<std::uint32_t>(f));
+            x_[k] = holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(f));
             missing2_[k] = IsMissingValue2(k, x_[k]);
             switch (s_.fields[f].role) {
             case kRoleSsn:
@@ -84,7 +94,7 @@ public:
         }
         recordBase_ = store1_.FieldValue(0, 0).data();
         for (int j = 0; j < nb_; ++j) {
-            EvaluateBlock(j, holder_.FieldValue(0, static_cast<std::uint32_t>(j)));
+            EvaluateBlock(j, holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(j)));
         }
         for (int k = 0; k < L_; ++k) {
             if (store1_.Field(static_cast<std::uint32_t>(nb_ + k)).blocking == 1 && !missing2_[k]) {
@@ -180,14 +190,14 @@ private:
                 w_[k] = d_[k];
             }
         }
-        if constexpr (!Alt) {
+        if constexpr (Kind == ScorerKind::Best) {
             if (last_ >= 0 && first_ >= 0 && !agree_[last_] && !agree_[first_] &&
                 CountMismatchesNoCase(x_[last_], y_[first_]) < 3 &&
                 CountMismatchesNoCase(x_[first_], y_[last_]) < 3) {
                 score += a_[last_] - d_[last_];
             }
         }
-        return ListCorrection(score);
+        return InMemory ? score : ListCorrection(score);
     }
 
     double FullScore() {
@@ -215,6 +225,9 @@ private:
                 w_[k] = WeightByMethodNoCase(x_[k], y_[k], params);
                 score += w_[k];
             }
+        }
+        if constexpr (InMemory) {
+            return score + SwappedNamesInMemory();
         }
         score += SwappedNames();
         return ListCorrection(score);
@@ -342,6 +355,26 @@ private:
         return add;
     }
 
+    // As SwappedNames, without recording weights: the cross comparison counts when it beats the two name
+    // weights together, and either exchange of first and last names rules out that of first and middle.
+    double SwappedNamesInMemory() const {
+        if (last_ >= 0 && first_ >= 0 && lastWeight_ < 0 && firstWeight_ < 0) {
+            if (EqualNoCase(x_[last_], y_[first_]) && EqualNoCase(x_[first_], y_[last_])) {
+                return a_[first_] + a_[last_] - lastWeight_ - firstWeight_;
+            }
+            const double wl = WeightByMethodNoCase(x_[last_], y_[first_], s_.matchParams[last_]);
+            const double wf = WeightByMethodNoCase(x_[first_], y_[last_], s_.matchParams[first_]);
+            if (wl + wf > lastWeight_ + firstWeight_) {
+                return wl + wf - firstWeight_ - lastWeight_;
+            }
+        }
+        if (first_ >= 0 && middle_ >= 0 && firstWeight_ < 0 && middleWeight_ < 0 &&
+            EqualNoCase(x_[first_], y_[middle_]) && EqualNoCase(x_[middle_], y_[first_])) {
+            return a_[first_] - firstWeight_ + a_[middle_] - middleWeight_;
+        }
+        return 0.0;
+    }
+
     // The fields of the duplicate-item list count once: the best agreement among them, or the worst
     // disagreement when none agrees.
     double ListCorrection(double score) const {
@@ -370,6 +403,7 @@ private:
     }
 
     std::uint32_t file2Record_;
+    std::uint32_t holderRecord_;
     const RecordStore& holder_;
     const RecordStore& store1_;
     const EngineSettings& s_;
@@ -399,19 +433,35 @@ private:
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
-template <bool Alt> thread_local NameParts LinkScorer<Alt>::names_;
-template <bool Alt> thread_local std::vector<std::uint32_t> LinkScorer<Alt>::listed_;
+template <ScorerKind Kind> thread_local NameParts LinkScorer<Kind>::names_;
+template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
+
+// The order in which the in-memory scorer walks file 2: the sort index of its first blocking field, or
+// none when no field of file 2 blocks.
+std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings& s) {
+    if (s.numBlockingOnlyFields >= 1) {
+        return store2.NumFields() > 0 && store2.Field(0).sortIndex ? 0 : -1;
+    }
+    const int n = std::min(s.numLinkFields, kMaxLinkFields);
+    for (int k = 0; k < n; ++k) {
+        const auto f = static_cast<std::uint32_t>(k);
+        if (f < store2.NumFields() && store2.Field(f).blocking == 1 && store2.Field(f).sortIndex) {
+            return k;
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
 void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
                      const EngineSettings& s, PairList& pairs) {
-    LinkScorer<false>(file2Record, holder, store1, s, pairs).Run();
+    LinkScorer<ScorerKind::Best>(file2Record, holder, 0, store1, s, pairs).Run();
 }
 
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
                         const EngineSettings& s, PairList& pairs) {
-    LinkScorer<true>(file2Record, holder, store1, s, pairs).Run();
+    LinkScorer<ScorerKind::Alt>(file2Record, holder, 0, store1, s, pairs).Run();
 }
 
 void ScoreLinkPairs(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
@@ -424,6 +474,23 @@ void ScoreLinkPairsAlt(std::uint32_t file2Record, const RecordStore& holder, con
                        const EngineSettings& s, PairList& pairs, const Sink& sink) {
     sink.Event3(static_cast<INT>(file2Record), s.rows0);
     ScoreLinkRecordAlt(file2Record, holder, store1, s, pairs);
+}
+
+void ScoreLinkPairsBest(const RecordStore& store2, const RecordStore& store1, const EngineSettings& s,
+                        PairList& pairs, const Sink& sink) {
+    const int l = s.numLinkFields;
+    for (int k = 0; k < l && k < kMaxLinkFields; ++k) {
+        Log().Line("dwgt=", DisagreementWeight(s.matchParams[k]));
+        Log().Line("wgt=", AgreementWeight(s.matchParams[k]));
+    }
+    const std::int32_t order = FirstBlockingField(store2, s);
+    const auto n2 = static_cast<std::int32_t>(store2.NumRecords());
+    for (std::int32_t i = 0; i < n2 && order >= 0; ++i) {
+        sink.Event3(i + 1, n2);
+        const auto r2 = static_cast<std::uint32_t>(store2.SortedRecord(static_cast<std::uint32_t>(order), i));
+        LinkScorer<ScorerKind::InMemory>(r2, store2, r2, store1, s, pairs).Run();
+    }
+    Log().Line("computing score done!");
 }
 
 } // namespace corvane

@@ -28,4 +28,11 @@ void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
                         const EngineSettings& s, PairList& pairs);
 
+// The scorer of the in-memory run: walks every record of `store2` in the sort order of its first blocking
+// field (blocking-only field 0, else the first blocking linking field; with none it scores nothing), sends
+// KepEvent3(position + 1, records) for each, and appends its best file-1 record reaching `cutoff`, if any.
+// Logs each linking field's weights first. No duplicate-item list correction.
+void ScoreLinkPairsBest(const RecordStore& store2, const RecordStore& store1, const EngineSettings& s,
+                        PairList& pairs, const Sink& sink);
+
 } // namespace corvane
