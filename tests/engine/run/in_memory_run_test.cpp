@@ -1,5 +1,4 @@
 #include "engine/estimate/pattern_table.h"
-#include "engine/interface/callback_server.h"
 #include "engine/run/run_steps.h"
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
@@ -8,6 +7,7 @@
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
+#include "tests/engine/support/two_file_run.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::EngineConfig;
-using testing::LinkFieldSpec;
 using testing::RecordingSink;
 using Codes = std::vector<int>;
 
-const char* const kFile1 = "1,SMITH,JOHN,19500101,111223333\n"
-                           "2,JONES,MARY,19601212,222334444\n"
-                           "3,BROWN,ROBERT,19700303,333445555\n"
-                           "4,SMITH,JANE,19800404,\n";
-const char* const kFile2 = "a,SMITH,JOHN,19500101,111223333\n"
-                           "b,JONES,MARIE,19601212,222334444\n"
-                           "c,WHITE,SUE,19990909,999887777\n"
-                           "d,BROWN,ROBERT,19700330,\n";
-
-LinkFieldSpec Link(const char* name, int column, int role, int method, double m, double u) {
-    LinkFieldSpec l;
-    l.field.name = name;
-    l.field.seqNum = column;
-    l.field.seqNum0 = column;
-    l.field.role = role;
-    l.method = method;
-    l.m = m;
-    l.u = u;
-    return l;
-}
+const char* const kFile1 = testing::kTwoFile1;
+const char* const kFile2 = testing::kTwoFile2;
 
 // A Soundex blocking-only field over the last name: field 0 with a phonetic type.
 testing::PhoneticSpec SoundexOfLastName() {
@@ -87,42 +68,16 @@ protected:
         PatternTable::SetAllocationLimitForTesting(0);
     }
 
-    // Last name (blocking), first name, birth date and SSN from comma-delimited files of no header.
     EngineConfig Config(const std::string& file1 = kFile1, const std::string& file2 = kFile2) {
-        EngineConfig c;
-        c.link.push_back(Link("last", 2, kRoleLastName, kMethodLastName, 0.95, 0.01));
-        c.link[0].field.blocking = true;
-        c.link.push_back(Link("first", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.02));
-        c.link.push_back(Link("birthdate", 4, kRoleBirthDate, kMethodDate, 0.99, 0.001));
-        c.link.push_back(Link("ssn", 5, kRoleSsn, kMethodSsn, 0.98, 0.0001));
-        c.ids.push_back({.name = "id", .name0 = "key", .seqNum = 1, .seqNum0 = 1});
-        c.cutoffPerField = 1.0;
+        EngineConfig c = testing::SmallTwoFileConfig(files_, file1, file2, "key");
         c.nameFreq = 5;
-        c.file1.path = files_.Write("file1.csv", file1);
-        c.file2.path = files_.Write("file2.csv", file2);
-        c.appPath = files_.Path("app");
-        fs::create_directories(files_.Path("app"));
-        c.configFile = files_.Path("test.cfg");
-        c.reportName = files_.Path("report.txt");
-        c.nonmatchReportName = files_.Path("nonmatch.txt");
         return c;
     }
 
     // Hands `c` over and runs SimulateCallback0.
     void Run(const EngineConfig& c, void (*adjust)(EngineSettings&) = nullptr) {
         sink_.inner.calls.clear();
-        IUnknown* unknown = CallbackServer::Create(nullptr);
-        void* out = nullptr;
-        ASSERT_EQ(unknown->QueryInterface(IID_ICallbackServer, &out), S_OK);
-        unknown->Release();
-        auto* server = static_cast<ICallbackServer*>(out);
-        server->KepAdvise(&sink_);
-        testing::HandOver(server, c);
-        if (adjust) {
-            adjust(Settings());
-        }
-        EXPECT_EQ(server->SimulateCallback0(0), S_OK);
-        server->Release();
+        testing::RunRoutine(&sink_, c, adjust, &ICallbackServer::SimulateCallback0);
     }
     // Runs again from fresh settings and a fresh log.
     void Rerun(const EngineConfig& c, void (*adjust)(EngineSettings&) = nullptr) {

@@ -9,6 +9,7 @@
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
 #include "tests/engine/support/test_database.h"
+#include "tests/engine/support/two_file_run.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,9 @@ using testing::EngineConfig;
 using testing::LinkFieldSpec;
 using testing::RecordingSink;
 
-const char* const kFile1 = "1,SMITH,JOHN,19500101,111223333\n"
-                           "2,JONES,MARY,19601212,222334444\n"
-                           "3,BROWN,ROBERT,19700303,333445555\n"
-                           "4,SMITH,JANE,19800404,\n";
-const char* const kFile2 = "a,SMITH,JOHN,19500101,111223333\n"
-                           "b,JONES,MARIE,19601212,222334444\n"
-                           "c,WHITE,SUE,19990909,999887777\n"
-                           "d,BROWN,ROBERT,19700330,\n";
-
-// A linking field at `column` of a delimited file, or at `pos` for `len` characters of a fixed-width one.
-LinkFieldSpec Link(const char* name, int column, int role, int method, double m, double u, int pos = 0,
-                   int len = 0) {
-    LinkFieldSpec l;
-    l.field.name = name;
-    l.field.pos = pos;
-    l.field.len = len;
-    l.field.seqNum = column;
-    l.field.seqNum0 = column;
-    l.field.role = role;
-    l.method = method;
-    l.m = m;
-    l.u = u;
-    return l;
-}
+const char* const kFile1 = testing::kTwoFile1;
+const char* const kFile2 = testing::kTwoFile2;
+const auto Link = testing::LinkAt;
 
 class LinkageRunTest : public ::testing::Test {
 protected:
@@ -60,47 +40,18 @@ protected:
         PatternTable::SetAllocationLimitForTesting(0);
     }
 
-    // Last name (blocking), first name, birth date and SSN from comma-delimited files of no header.
     EngineConfig Config(const std::string& file1 = kFile1, const std::string& file2 = kFile2) {
-        EngineConfig c;
-        c.link.push_back(Link("last", 2, kRoleLastName, kMethodLastName, 0.95, 0.01));
-        c.link[0].field.blocking = true;
-        c.link.push_back(Link("first", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.02));
-        c.link.push_back(Link("birthdate", 4, kRoleBirthDate, kMethodDate, 0.99, 0.001));
-        c.link.push_back(Link("ssn", 5, kRoleSsn, kMethodSsn, 0.98, 0.0001));
-        c.ids.push_back({.name = "id", .name0 = "", .seqNum = 1, .seqNum0 = 1});
-        c.cutoffPerField = 1.0;
+        EngineConfig c = testing::SmallTwoFileConfig(files_, file1, file2, "");
         c.nameFreq = 1;
-        c.file1.path = files_.Write("file1.csv", file1);
-        c.file2.path = files_.Write("file2.csv", file2);
-        c.appPath = files_.Path("app");
-        fs::create_directories(files_.Path("app"));
-        c.configFile = files_.Path("test.cfg");
-        c.reportName = files_.Path("report.txt");
-        c.nonmatchReportName = files_.Path("nonmatch.txt");
         return c;
     }
 
     // Hands `c` over and runs SimulateCallback1, 2 or 3 with a recording sink.
     void Run(const EngineConfig& c, int routine = 1, void (*adjust)(EngineSettings&) = nullptr) {
-        IUnknown* unknown = CallbackServer::Create(nullptr);
-        void* out = nullptr;
-        ASSERT_EQ(unknown->QueryInterface(IID_ICallbackServer, &out), S_OK);
-        unknown->Release();
-        auto* server = static_cast<ICallbackServer*>(out);
-        server->KepAdvise(&sink_);
-        testing::HandOver(server, c);
-        if (adjust) {
-            adjust(Settings());
-        }
-        if (routine == 1) {
-            EXPECT_EQ(server->SimulateCallback1(0), S_OK);
-        } else if (routine == 2) {
-            EXPECT_EQ(server->SimulateCallback2(0), S_OK);
-        } else {
-            EXPECT_EQ(server->SimulateCallback3(0), S_OK);
-        }
-        server->Release();
+        testing::RunRoutine(&sink_, c, adjust,
+                            routine == 1   ? &ICallbackServer::SimulateCallback1
+                            : routine == 2 ? &ICallbackServer::SimulateCallback2
+                                           : &ICallbackServer::SimulateCallback3);
     }
 
     std::string Report() const { return testing::ReadBytes(files_.Path("report.txt")); }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/interface/callback_server.h"
+#include "engine/settings/engine_settings.h"
+#include "tests/engine/support/engine_config.h"
+#include "tests/engine/support/scratch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// The small two-file configuration that the linkage run tests share, and a way to run one routine on it.
+namespace corvane::testing {
+
+inline const char* const kTwoFile1 = "1,SMITH,JOHN,19500101,111223333\n"
+                                     "2,JONES,MARY,19601212,222334444\n"
+                                     "3,BROWN,ROBERT,19700303,333445555\n"
+                                     "4,SMITH,JANE,19800404,\n";
+inline const char* const kTwoFile2 = "a,SMITH,JOHN,19500101,111223333\n"
+                                     "b,JONES,MARIE,19601212,222334444\n"
+                                     "c,WHITE,SUE,19990909,999887777\n"
+                                     "d,BROWN,ROBERT,19700330,\n";
+
+// A linking field at `column` of a delimited file, or at `pos` for `len` characters of a fixed-width one.
+inline LinkFieldSpec LinkAt(const char* name, int column, int role, int method, double m, double u,
+                            int pos = 0, int len = 0) {
+    LinkFieldSpec l;
+    l.field.name = name;
+    l.field.pos = pos;
+    l.field.len = len;
+    l.field.seqNum = column;
+    l.field.seqNum0 = column;
+    l.field.role = role;
+    l.method = method;
+    l.m = m;
+    l.u = u;
+    return l;
+}
+
+// Last name (blocking), first name, birth date and SSN from comma-delimited files of no header written into
+// `files`, one ID field named `id` in file 1 and `id0` in file 2, cutoff 1 per field, the reports in `files`.
+inline EngineConfig SmallTwoFileConfig(const ScratchFiles& files, const std::string& file1,
+                                       const std::string& file2, const char* id0) {
+    EngineConfig c;
+    c.link.push_back(LinkAt("last", 2, kRoleLastName, kMethodLastName, 0.95, 0.01));
+    c.link[0].field.blocking = true;
+    c.link.push_back(LinkAt("first", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.02));
+    c.link.push_back(LinkAt("birthdate", 4, kRoleBirthDate, kMethodDate, 0.99, 0.001));
+    c.link.push_back(LinkAt("ssn", 5, kRoleSsn, kMethodSsn, 0.98, 0.0001));
+    c.ids.push_back({.name = "id", .name0 = id0, .seqNum = 1, .seqNum0 = 1});
+    c.cutoffPerField = 1.0;
+    c.file1.path = files.Write("file1.csv", file1);
+    c.file2.path = files.Write("file2.csv", file2);
+    c.appPath = files.Path("app");
+    std::filesystem::create_directories(files.Path("app"));
+    c.configFile = files.Path("test.cfg");
+    c.reportName = files.Path("report.txt");
+    c.nonmatchReportName = files.Path("nonmatch.txt");
+    return c;
+}
+
+// Hands `c` over to a new engine object advised with `sink`, lets `adjust` change the settings, and calls
+// `routine` (one of the SimulateCallback methods) on it.
+inline void RunRoutine(ICallbackEntry* sink, const EngineConfig& c, void (*adjust)(EngineSettings&),
+                       HRESULT (ICallbackServer::*routine)(INT)) {
+    IUnknown* unknown = CallbackServer::Create(nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(IID_ICallbackServer, &out), S_OK);
+    unknown->Release();
+    auto* server = static_cast<ICallbackServer*>(out);
+    server->KepAdvise(sink);
+    HandOver(server, c);
+    if (adjust) {
+        adjust(Settings());
+    }
+    EXPECT_EQ((server->*routine)(0), S_OK);
+    server->Release();
+}
+
+} // namespace corvane::testing
