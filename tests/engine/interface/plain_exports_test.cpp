@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,27 @@ TEST_F(PlainExportsTest, SettersKeepFlagBytesAndIgnoreBadIndexes) {
     EXPECT_STREQ(::Soundex(nullptr, code), "0000");
     testm(1, 2);
     VELTRO_getMatchVals(1, 2);
+}
+
+// What another program finds in the library by name: the same functions, settings record included.
+TEST_F(PlainExportsTest, LibraryExportsThemByName) {
+    const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    using SoundexFn = char* (*)(const char*, char*);
+    using SettingFn = std::int32_t (*)(double, double, const char*);
+    auto soundex = reinterpret_cast<SoundexFn>(::dlsym(handle, "Soundex"));
+    auto setting = reinterpret_cast<SettingFn>(::dlsym(handle, "GetFrontEndSetting"));
+    ASSERT_NE(soundex, nullptr);
+    ASSERT_NE(setting, nullptr);
+    char code[5];
+    EXPECT_STREQ(soundex("Robert", code), "R163");
+    WriteFile("");
+    EXPECT_EQ(setting(0.5, 0.8, path_.c_str()), 0); // an empty file: only the cutoffs
+    for (const char* name : {"VELTRO_isBlocking", "VELTRO_getMatchM", "testm", "VELTRO_getMatchVals"}) {
+        EXPECT_NE(::dlsym(handle, name), nullptr) << name;
+    }
+    ::dlclose(handle);
 }
 
 TEST(NumberText, ConvertsAsTheStandardFunctionsInTheCLocale) {
