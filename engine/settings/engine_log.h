@@ -15,11 +15,16 @@ public:
 
     template <typename... Pieces>
     void Line(const Pieces&... pieces) {
+        Write(pieces..., '\n');
+    }
+
+    // Writes the pieces without a line end, flushed; the next Line continues the same line.
+    template <typename... Pieces>
+    void Write(const Pieces&... pieces) {
         if (!stream_.is_open()) {
             return;
         }
         (stream_ << ... << pieces);
-        stream_ << '\n';
         stream_.flush();
     }
 

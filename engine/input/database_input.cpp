@@ -1,0 +1,90 @@
+#include "engine/input/database_input.h"
+
+#include "engine/input/database_queries.h"
+#include "engine/settings/engine_log.h"
+
+namespace corvane {
+
+DatabaseInput::DatabaseInput(OdbcSource& source, DatabaseRunKind kind, const Sink& sink)
+    : source_(source), kind_(kind), sink_(sink) {}
+
+const std::string& DatabaseInput::Statement(const DatabaseQuery& query) const {
+    return bindDates_ ? query.statement : query.text;
+}
+
+const std::vector<std::string>& DatabaseInput::Parameters(const DatabaseQuery& query) const {
+    static const std::vector<std::string> kNone;
+    return bindDates_ ? query.dates : kNone;
+}
+
+DatabaseCount DatabaseInput::Count() {
+    EngineSettings& s = Settings();
+    const bool dedup = kind_ == DatabaseRunKind::Deduplication;
+    sink_.Event6(kStatusQuerying);
+    if (const std::string reason = RefusalReason(s); !reason.empty()) {
+        Log().Line("Database read refused: ", reason);
+        return {0, kStatusConnectionFailed};
+    }
+    if (dedup) {
+        Log().Line("data source:", s.dataSource);
+    }
+    source_.Connect(s.dataSource, s.userId, s.password);
+    Log().Line("Connection=", source_.LastCode());
+    if (!source_.Connected()) {
+        return {0, kStatusConnectionFailed};
+    }
+    if (!dedup) {
+        Log().Line("");
+        Log().Line("data source:", s.dataSource);
+        Log().Line(s.userId);
+        Log().Line(kPasswordMask);
+    }
+    Log().Line(s.tableName);
+
+    // The dates are checked already; binding them keeps them out of the statement text all the same.
+    bindDates_ = source_.SupportsParameters();
+    const DatabaseQuery query = CountQuery(s);
+    DatabaseCount result;
+    source_.QueryCount(Statement(query), result.count, Parameters(query));
+    s.rows = result.count;
+    if (dedup) {
+        Log().Line("# of records=", result.count);
+        if (result.count == 0) {
+            source_.Disconnect();
+            result.status = kStatusEmptyInput;
+        }
+    }
+    return result;
+}
+
+void DatabaseInput::Read(RecordStore& store) {
+    const EngineSettings& s = Settings();
+    const bool dedup = kind_ == DatabaseRunKind::Deduplication;
+    const std::int32_t n = DatabaseFieldCount(s);
+    const DatabaseQuery query = DataQuery(s, n);
+    if (dedup) {
+        Log().Line(query.text);
+        for (std::int32_t k = 0; k + 1 < n; ++k) {
+            Log().Line(s.fields[k].name);
+        }
+        Log().Line("rc=", source_.PrepareAndExecute(Statement(query)));
+    } else {
+        Log().Line("SQL: ", query.text);
+    }
+    std::vector<ColumnBinding> bindings(static_cast<size_t>(n));
+    source_.QueryWithColumns(Statement(query), bindings, Parameters(query));
+    sink_.Event6(kStatusReadingDatabase);
+    source_.ReadQueryResult(bindings, store);
+    if (!dedup) {
+        Log().Line("get results done");
+        return;
+    }
+    Log().Line("finish reading");
+    const std::int16_t code = source_.Disconnect();
+    Log().Line("disconnect=", code);
+    if (code == kOdbcSuccess) {
+        Log().Line("Disconnecting Tabard database done!");
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,162 @@
+#include "engine/report/linkage_report.h"
+
+#include "engine/input/delimited_reader.h"
+#include "engine/input/fixed_width_reader.h"
+#include "engine/report/report_parts.h"
+#include "engine/report/set_ids.h"
+#include "engine/settings/engine_log.h"
+#include "platform/text/line_reader.h"
+#include "platform/text/program_paths.h"
+
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+// Reads file 2 from its start and parses the line of each pair into that pair's record of `store2`; pairs
+// whose line the file does not reach keep empty values.
+void ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sink) {
+    const EngineSettings& s = Settings();
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    if (!reader.Open(veltro::text::ReadablePath(s.fileName0))) {
+        return;
+    }
+    std::string_view line;
+    if (s.startRow0 == 2) {
+        reader.ReadLine(line);
+    }
+    const bool delimited = s.dataSourceType0 == 3;
+    std::size_t k = 0;
+    for (std::uint64_t i = 0; reader.ReadLine(line); ++i) {
+        sink.Event1(static_cast<INT>(i), s.rows0);
+        for (; k < pairs.size() && pairs[k].file2Record == i; ++k) {
+            if (delimited) {
+                ParseDelimitedLine2(line, store2, static_cast<std::uint32_t>(k));
+            } else {
+                ParseFixedWidthLine2(line, store2, static_cast<std::uint32_t>(k));
+            }
+        }
+    }
+    if (reader.Failed()) {
+        Log().Line("cannot read ", s.fileName0);
+    }
+}
+
+struct Columns {
+    std::vector<std::int64_t> id1;
+    std::vector<std::int64_t> id2;
+    std::vector<std::int64_t> link;
+};
+
+Columns MakeColumns(const ReportFields& c) {
+    const EngineSettings& s = Settings();
+    Columns cols;
+    for (int j = 0; j < c.numId1; ++j) {
+        const FieldDesc& f = s.fields[c.FirstId() + j];
+        cols.id1.push_back(CellWidth(f.name, f.len));
+    }
+    for (int j = 0; j < c.numId2; ++j) {
+        const FieldDesc& f = s.fields[c.FirstId() + j];
+        cols.id2.push_back(CellWidth(f.name0, f.len0));
+    }
+    for (int k = 0; k < c.numLink; ++k) {
+        const FieldDesc& f = s.fields[c.nb + k];
+        cols.link.push_back(CellWidth(f.name, f.len));
+    }
+    return cols;
+}
+
+void WriteHeader(ReportFile& file, const std::tm& started, const ReportFields& c, std::size_t numPairs) {
+    const EngineSettings& s = Settings();
+    WriteTitleBlock(file, ReportKind::Linkage, started);
+    file.Line("File 2 = " + s.fileName0);
+    file.Line("Number of Records = " + std::to_string(s.rows0));
+    WriteLinkingProcess(file, ReportKind::Linkage, c.numLink);
+    WriteHeaderTail(file, ReportKind::Linkage, c, numPairs);
+
+    const Columns cols = MakeColumns(c);
+    WriteLeadingHeaderCells(file);
+    for (int j = 0; j < c.numId1; ++j) {
+        file.Cell(s.fields[c.FirstId() + j].name, cols.id1[static_cast<std::size_t>(j)]);
+    }
+    for (int j = 0; j < c.numId2; ++j) {
+        file.Cell(s.fields[c.FirstId() + j].name0, cols.id2[static_cast<std::size_t>(j)]);
+    }
+    for (int k = 0; k < c.numLink; ++k) {
+        file.Cell(s.fields[c.nb + k].name, cols.link[static_cast<std::size_t>(k)]);
+    }
+    WriteTrailingHeaderCells(file);
+}
+
+void WritePairBlocks(ReportFile& file, const RecordStore& store1, const RecordStore& store2,
+                     const PairList& pairs, const ReportFields& c) {
+    const EngineSettings& s = Settings();
+    const Columns cols = MakeColumns(c);
+    const ClassRoles roles = CurrentClassRoles();
+    const std::vector<std::int32_t> positions = PairPositions(pairs);
+    const std::vector<std::int32_t> setIds = LinkageSetIds(pairs, positions);
+    std::string_view values1[kMaxLinkFields];
+    std::string_view values2[kMaxLinkFields];
+    const auto n = static_cast<std::int64_t>(pairs.size());
+    for (std::int64_t p = n - 1; p >= 0; --p) {
+        const auto q = static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p)]);
+        const ScoredPair& pair = pairs[q];
+        const std::int64_t linkageId = n - p;
+        const std::int32_t setId = setIds[static_cast<std::size_t>(p)];
+        for (int k = 0; k < c.numLink; ++k) {
+            values1[k] = store1.FieldValue(pair.file1Record, static_cast<std::uint32_t>(c.nb + k));
+            values2[k] = store2.FieldValue(q, static_cast<std::uint32_t>(c.nb + k));
+        }
+
+        auto idCells = [&](const std::vector<std::int64_t>& widths, const RecordStore* store,
+                           std::uint32_t r) {
+            for (std::size_t j = 0; j < widths.size(); ++j) {
+                const auto f = static_cast<std::uint32_t>(c.FirstId()) + static_cast<std::uint32_t>(j);
+                file.Cell(store ? store->FieldValue(r, f) : std::string_view(), widths[j]);
+            }
+        };
+        // The file-2 dates are put back with the file-2 format.
+        auto linkCells = [&](const std::string_view* values, std::int32_t FieldDesc::*format) {
+            for (int k = 0; k < c.numLink; ++k) {
+                WriteValueCell(file, values[k], cols.link[static_cast<std::size_t>(k)],
+                               s.fields[c.nb + k].*format);
+            }
+        };
+
+        WriteLeadingCells(file, linkageId, setId, pair.file1Record);
+        idCells(cols.id1, &store1, pair.file1Record);
+        idCells(cols.id2, nullptr, 0);
+        linkCells(values1, &FieldDesc::dateFormat);
+        file.Tab();
+        file.EndLine();
+
+        WriteLeadingCells(file, linkageId, setId, pair.file2Record);
+        idCells(cols.id1, nullptr, 0);
+        idCells(cols.id2, &store2, q);
+        linkCells(values2, &FieldDesc::dateFormat0);
+        WriteTrailingCells(file, PairClass(roles, values1, values2, c.numLink), pair.score);
+    }
+}
+
+} // namespace
+
+ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, const PairList& pairs,
+                                const Sink& sink, ReportClock clock) {
+    const std::tm started = clock();
+    const ReportFields counts = CurrentReportFields();
+    ReportFile file;
+    if (!file.Open(Settings().reportName)) {
+        return ReportResult::Failed;
+    }
+    WriteHeader(file, started, counts, pairs.size());
+    ReadPairedLines(store2, pairs, sink);
+    WritePairBlocks(file, store1, store2, pairs, counts);
+    if (!file.Commit()) {
+        return ReportResult::Failed;
+    }
+    Log().Line("report done");
+    return ReportResult::Written;
+}
+
+} // namespace corvane

@@ -1,0 +1,275 @@
+#include "engine/report/report_parts.h"
+
+#include "engine/compare/missing_values.h"
+#include "engine/input/value_text.h"
+#include "engine/phonetic/name_text.h"
+#include "engine/settings/engine_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// 1 / ln 3: the weights are logarithms to base 3.
+constexpr double kLog3Factor = 0.9102392263518544;
+
+constexpr std::string_view kGlossary[] = {
+    "m-prob: The probability that a matching variable agrees given that the comparison pair being examined "
+    "is a match",
+    "u-prob: The probability that a matching variable agrees given that comparison pair being examined as a "
+    "non-match",
+    "agree: The agreement weight assigned for an agreement on a given matching variable",
+    "disagree: The disagreement weight assigned for a disagreement on a given matching variable",
+    "matching method: The method used for computing the weight on a given matching variable.",
+};
+
+enum class RoleState { Missing, Agree, Disagree };
+
+} // namespace
+
+ReportFields CurrentReportFields() {
+    const EngineSettings& s = Settings();
+    ReportFields c;
+    c.nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    c.numLink = std::clamp(s.numLinkFields, 0, std::min(kMaxLinkFields, kMaxFields - c.nb));
+    c.numId1 = std::clamp(s.numIdFields, 0, kMaxFields - c.FirstId());
+    c.numId2 = std::clamp(s.numIdFields0, 0, kMaxFields - c.FirstId());
+    return c;
+}
+
+ClassRoles CurrentClassRoles() {
+    const EngineSettings& s = Settings();
+    const ReportFields counts = CurrentReportFields();
+    ClassRoles roles;
+    for (int k = 0; k < counts.numLink; ++k) {
+        switch (s.fields[counts.nb + k].role) {
+        case kRoleSsn:
+            roles.ssn = k;
+            break;
+        case kRoleLastName:
+            roles.lastName = k;
+            break;
+        case kRoleFirstName:
+            roles.firstName = k;
+            break;
+        case kRoleBirthDate:
+            roles.birthDate = k;
+            break;
+        default:
+            break;
+        }
+    }
+    return roles;
+}
+
+int PairClass(const ClassRoles& roles, const std::string_view* values1, const std::string_view* values2,
+              int numLink) {
+    auto missing = [&](int k) { return IsMissingValue1(k, values1[k]) || IsMissingValue1(k, values2[k]); };
+    if (!roles.FullTable()) {
+        for (int k = 0; k < numLink; ++k) {
+            if (!missing(k) && !EqualNoCase(values1[k], values2[k])) {
+                return 0;
+            }
+        }
+        return 1;
+    }
+    auto state = [&](int k) {
+        if (k < 0 || missing(k)) {
+            return RoleState::Missing;
+        }
+        return EqualNoCase(values1[k], values2[k]) ? RoleState::Agree : RoleState::Disagree;
+    };
+    const RoleState ssn = state(roles.ssn);
+    const bool last = state(roles.lastName) == RoleState::Agree;
+    const bool first = state(roles.firstName) == RoleState::Agree;
+    const bool birth = state(roles.birthDate) == RoleState::Agree;
+    const int base = ssn == RoleState::Agree ? 1 : ssn == RoleState::Missing ? 6 : 11;
+    if (last && first && birth) {
+        return base;
+    }
+    if (last && birth) {
+        return base + 1;
+    }
+    if (first && birth) {
+        return base + 2;
+    }
+    if (last && first) {
+        return base + 3;
+    }
+    return base + 4;
+}
+
+std::string_view MethodName(ReportKind kind, int k) {
+    const EngineSettings& s = Settings();
+    const std::string_view other = kind == ReportKind::Linkage ? "Exact" : "exact";
+    switch (s.matchParams[k].method) {
+    case kMethodValueSpecificOrExact:
+        return s.fields[s.numBlockingOnlyFields + k].valueSpecific == 1 ? "value-specific" : "exact";
+    case kMethodLastName:
+        return "last name";
+    case kMethodFirstName:
+        return "first name";
+    case kMethodSsn:
+        return "SSN";
+    case kMethodDate:
+        return "date";
+    case kMethodMiddleName:
+        return "middle name";
+    case kMethodGenericString:
+        return "generic string";
+    case kMethodZipCode:
+        return "zip code";
+    case kMethodConfirmation:
+        return kind == ReportKind::Linkage ? "confirmation" : other;
+    default:
+        return other;
+    }
+}
+
+namespace {
+// "Cutoff Value=" and the cutoff times L with 1 decimal.
+std::string CutoffLine(int numLink) {
+    return "Cutoff Value=" + FixedText(Settings().cutoff * numLink, 1);
+}
+} // namespace
+
+void WriteTitleBlock(ReportFile& file, ReportKind kind, const std::tm& started) {
+    const EngineSettings& s = Settings();
+    const bool linkage = kind == ReportKind::Linkage;
+    file.Right(linkage ? "Output from Veltro Version 3.0 " : "Output from Veltro Version 2.0 ", 60);
+    file.Text(ReportTimeStamp(started));
+    file.EndLine();
+    file.EndLine();
+    file.Line(s.configFile);
+    file.Text(linkage ? "File 1 = " : "Data = ");
+    if (s.tabardDatabase == 1 && s.subsetting == 1) {
+        file.Line("all patients where dxdate between " + s.lowDxdate + " and " + s.highDxdate);
+    } else {
+        file.Line(s.fileName);
+    }
+    file.Line("Number of Records = " + std::to_string(s.rows));
+}
+
+void WriteLinkingProcess(ReportFile& file, ReportKind kind, int numLink) {
+    file.Right("Linking Process", 60);
+    file.EndLine();
+    if (Settings().compMprob != 1) {
+        file.Line("Direct method is employed");
+    } else {
+        file.Line(kind == ReportKind::Linkage ? "Indirect method Is employed"
+                                              : "Indirect method is employed");
+    }
+    file.Line(CutoffLine(numLink));
+    file.EndLine();
+}
+
+void WriteLeadingHeaderCells(ReportFile& file) {
+    file.Right("Linkage ID", 10);
+    file.Tab();
+    file.Right("Set ID", 6);
+    file.Tab();
+    file.Right("Record #", 8);
+    file.Tab();
+}
+
+void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record) {
+    file.Right(linkageId, 10);
+    file.Tab();
+    file.Right(setId, 6);
+    file.Tab();
+    file.Right(static_cast<std::int64_t>(record) + 1, 8);
+    file.Tab();
+}
+
+void WriteValueCell(ReportFile& file, std::string_view value, std::int64_t width, std::int32_t dateFormat) {
+    if (dateFormat == 1) {
+        file.Cell(DenormalizeDate(value, 1), width);
+    } else {
+        file.Cell(value, width);
+    }
+}
+
+void WriteTrailingHeaderCells(ReportFile& file) {
+    file.Right("Class", 6);
+    file.Tab();
+    file.Right("Score", 6);
+    file.EndLine();
+    file.EndLine();
+}
+
+void WriteTrailingCells(ReportFile& file, int pairClass, double score) {
+    file.Right(pairClass, 6);
+    file.Tab();
+    file.Right(FixedText(score, 1), 6);
+    file.EndLine();
+    file.EndLine();
+}
+
+std::int64_t CellWidth(const std::string& name, std::int32_t len) {
+    return std::max<std::int64_t>(static_cast<std::int64_t>(name.size()), len);
+}
+
+void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& counts, std::size_t numPairs) {
+    const EngineSettings& s = Settings();
+    file.Line("Field for Blocking");
+    for (int f = 0; f < counts.nb; ++f) {
+        file.Line(s.fields[f].name);
+    }
+    for (int k = 0; k < counts.numLink; ++k) {
+        if (s.fields[counts.nb + k].blocking == 1) {
+            file.Line(s.fields[counts.nb + k].name);
+        }
+    }
+    file.EndLine();
+
+    file.Right("Matching Parameters", 60);
+    file.EndLine();
+    file.Right("Matching Field", 25);
+    file.Text(" ");
+    file.Right("m-prob", 8);
+    file.Text(" ");
+    file.Right("u-prob", 8);
+    file.Text(" ");
+    file.Right("agree", 10);
+    file.Text(" ");
+    file.Right("disagree", 10);
+    file.Right("matching method", 20);
+    file.EndLine();
+    for (int k = 0; k < counts.numLink; ++k) {
+        const MatchFieldParams& p = s.matchParams[k];
+        file.Right(s.fields[counts.nb + k].name, 25);
+        file.Text(" ");
+        file.Right(FixedText(p.m, 5), 8);
+        file.Text(" ");
+        file.Right(FixedText(p.u, 5), 8);
+        file.Text(" ");
+        file.Right(FixedText(std::log(p.m / p.u) * kLog3Factor, 5), 10);
+        file.Text(" ");
+        file.Right(FixedText(std::log((1 - p.m) / (1 - p.u)) * kLog3Factor, 5), 10);
+        file.Text(" ");
+        file.Right(MethodName(kind, k), 20);
+        file.EndLine();
+    }
+    if (kind == ReportKind::Dedup) {
+        file.Line(CutoffLine(counts.numLink));
+    }
+    file.EndLine();
+
+    for (std::string_view line : kGlossary) {
+        file.Line(line);
+    }
+    file.EndLine();
+
+    file.Right("  Match Report", 60);
+    file.EndLine();
+    file.Right("Sorted by score descently (higher score, higher likelihood of being a matched pair)", 60);
+    file.EndLine();
+    file.Right("Number of Matched Pairs =", 60);
+    file.Right(static_cast<std::int64_t>(numPairs), 8);
+    file.EndLine();
+    file.EndLine();
+}
+
+} // namespace corvane

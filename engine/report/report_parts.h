@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/report/report_file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What the Linkage Report and the deduplication report share: the field counts they work with, the pair
+// class, and the header lines from "Field for Blocking" to the "Number of Matched Pairs" line.
+namespace corvane {
+
+// The settings' field counts, clamped to the field table: nb blocking-only fields, then L linking fields,
+// then the ID fields of file 1 and file 2.
+struct ReportFields {
+    int nb = 0;
+    int numLink = 0;
+    int numId1 = 0;
+    int numId2 = 0;
+    int FirstId() const { return nb + numLink; }
+};
+ReportFields CurrentReportFields();
+
+// Which linking field (0-based among them) carries each role of the pair class; -1 when none does. A later
+// field of a role replaces an earlier one.
+struct ClassRoles {
+    int ssn = -1;
+    int lastName = -1;
+    int firstName = -1;
+    int birthDate = -1;
+    // The 15-class table applies when last name, first name and birth date all have a field.
+    bool FullTable() const { return lastName >= 0 && firstName >= 0 && birthDate >= 0; }
+};
+ClassRoles CurrentClassRoles();
+
+// The Class cell of a pair from the two values of each of its `numLink` linking fields: 1-15 by the class
+// table when it applies, else 1 when every linking field with two present values agrees and 0 when one does
+// not. Missing means IsMissingValue1 for either value; agree means equal with A-Z folded to a-z.
+int PairClass(const ClassRoles& roles, const std::string_view* values1, const std::string_view* values2,
+              int numLink);
+
+// Which report a shared piece is written for: they differ in the method names and the second cutoff line.
+enum class ReportKind { Linkage, Dedup };
+
+// The name of linking field k's matching method in the parameter table of `kind`.
+std::string_view MethodName(ReportKind kind, int k);
+
+// Lines 1 to 5 of the report: the title with the time `started`, an empty line, the configuration file, the
+// data file ("File 1 = " or "Data = ") and its record count.
+void WriteTitleBlock(ReportFile& file, ReportKind kind, const std::tm& started);
+
+// "Linking Process", the line naming the way m was chosen, the cutoff line and an empty line.
+void WriteLinkingProcess(ReportFile& file, ReportKind kind, int numLink);
+
+// The header from "Field for Blocking" to the empty line after "Number of Matched Pairs =" (with
+// `numPairs`): blocking names, parameter table (and in a deduplication the cutoff line once more), glossary
+// and the match report title.
+void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& counts, std::size_t numPairs);
+
+// The first three cells of the column header line ("Linkage ID", "Set ID", "Record #"), and of a record line.
+void WriteLeadingHeaderCells(ReportFile& file);
+void WriteLeadingCells(ReportFile& file, std::int64_t linkageId, std::int32_t setId, std::uint32_t record);
+// The last two cells of the column header line ("Class", "Score") and the empty line after it.
+void WriteTrailingHeaderCells(ReportFile& file);
+// The last two cells of a pair's second line (class, score with 1 decimal) and the separator line.
+void WriteTrailingCells(ReportFile& file, int pairClass, double score);
+
+// A cell holding a stored value, put back into its file's form (the date halves swapped) when `dateFormat`
+// is 1.
+void WriteValueCell(ReportFile& file, std::string_view value, std::int64_t width, std::int32_t dateFormat);
+
+// A column of the pair table: its width is the larger of the name's length and the field's length.
+std::int64_t CellWidth(const std::string& name, std::int32_t len);
+
+} // namespace corvane

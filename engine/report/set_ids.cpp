@@ -1,0 +1,150 @@
+#include "engine/report/set_ids.h"
+
+#include "engine/report/sort_index_number.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvane {
+
+namespace {
+
+// Parent links with path halving. Halving only shortens paths below a root, so the roots, and with them the
+// IDs, are the ones that plain parent-following gives.
+class ParentLinks {
+public:
+    explicit ParentLinks(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+
+    std::int32_t Root(std::int32_t p) {
+        while (parent_[static_cast<std::size_t>(p)] != p) {
+            auto& up = parent_[static_cast<std::size_t>(p)];
+            up = parent_[static_cast<std::size_t>(up)];
+            p = up;
+        }
+        return p;
+    }
+    void Link(std::int32_t child, std::int32_t root) { parent_[static_cast<std::size_t>(child)] = root; }
+
+private:
+    std::vector<std::int32_t> parent_;
+};
+
+} // namespace
+
+std::vector<std::int32_t> PairPositions(const PairList& pairs) {
+    const auto n = static_cast<std::int32_t>(pairs.size());
+    std::vector<double> scores(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        scores[k] = pairs[k].score;
+    }
+    std::vector<std::int32_t> positions(pairs.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    SortIndexByNumber(scores.data(), n, positions.data());
+    return positions;
+}
+
+std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    const std::size_t n = positions.size();
+    ParentLinks links(n);
+    std::vector<std::int32_t> keys(n);
+    std::vector<std::int32_t> runs(n);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t p = 0; p < n; ++p) {
+            const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
+            keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
+        }
+        std::iota(runs.begin(), runs.end(), 0);
+        SortIndexByNumber(keys.data(), static_cast<std::int32_t>(n), runs.data());
+        std::size_t start = 0;
+        while (start < n) {
+            const std::int32_t first = runs[start];
+            std::size_t next = start + 1;
+            for (; next < n &&
+                   keys[static_cast<std::size_t>(runs[next])] == keys[static_cast<std::size_t>(first)];
+                 ++next) {
+                const std::int32_t other = runs[next];
+                const std::int32_t rootFirst = links.Root(first);
+                const std::int32_t rootOther = links.Root(other);
+                if (rootFirst != rootOther) {
+                    if (first < other) {
+                        links.Link(rootFirst, rootOther);
+                    } else {
+                        links.Link(rootOther, rootFirst);
+                    }
+                }
+            }
+            start = next;
+        }
+    }
+    std::vector<std::int32_t> ids(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        ids[p] = links.Root(static_cast<std::int32_t>(p));
+    }
+    return ids;
+}
+
+std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    // In the all-pairs rule, step i relabels with i's label every set holding a later position that shares a
+    // record with i. For a record held at positions p1 < p2 < ... all of them join p1's set at step p1, so at
+    // any later step they are already one set: only the step of each record's first position merges
+    // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
+    const std::size_t n = positions.size();
+    std::vector<std::uint64_t> holders; // record << 32 | position
+    holders.reserve(2 * n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
+        holders.push_back(static_cast<std::uint64_t>(pair.file2Record) << 32 | p);
+        holders.push_back(static_cast<std::uint64_t>(pair.file1Record) << 32 | p);
+    }
+    std::sort(holders.begin(), holders.end());
+    struct Merge {
+        std::uint32_t step;
+        std::uint32_t other;
+    };
+    std::vector<Merge> merges;
+    merges.reserve(holders.size());
+    for (std::size_t a = 0; a < holders.size();) {
+        const std::uint64_t record = holders[a] >> 32;
+        const auto first = static_cast<std::uint32_t>(holders[a]);
+        std::size_t b = a + 1;
+        for (; b < holders.size() && holders[b] >> 32 == record; ++b) {
+            const auto other = static_cast<std::uint32_t>(holders[b]);
+            if (other != first) {
+                merges.push_back({first, other});
+            }
+        }
+        a = b;
+    }
+    std::sort(merges.begin(), merges.end(), [](const Merge& x, const Merge& y) { return x.step < y.step; });
+
+    ParentLinks links(n);
+    std::vector<std::int32_t> label(n); // valid at roots
+    std::vector<std::int32_t> size(n, 1);
+    std::iota(label.begin(), label.end(), 0);
+    for (const Merge& m : merges) {
+        const std::int32_t keep = links.Root(static_cast<std::int32_t>(m.step));
+        const std::int32_t join = links.Root(static_cast<std::int32_t>(m.other));
+        if (keep == join) {
+            continue;
+        }
+        const std::int32_t keptLabel = label[static_cast<std::size_t>(keep)];
+        // Link the smaller set below the larger; the joined set takes the stepping set's label.
+        auto& sizeKeep = size[static_cast<std::size_t>(keep)];
+        auto& sizeJoin = size[static_cast<std::size_t>(join)];
+        if (sizeKeep < sizeJoin) {
+            links.Link(keep, join);
+            sizeJoin += sizeKeep;
+            label[static_cast<std::size_t>(join)] = keptLabel;
+        } else {
+            links.Link(join, keep);
+            sizeKeep += sizeJoin;
+        }
+    }
+    std::vector<std::int32_t> ids(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        ids[p] = label[static_cast<std::size_t>(links.Root(static_cast<std::int32_t>(p)))];
+    }
+    return ids;
+}
+
+} // namespace corvane

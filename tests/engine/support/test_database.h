@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+// A SQLite database file reached through the SQLite ODBC driver as the data source kDataSource, with the
+// driver manager's configuration (odbcinst.ini with call tracing on, odbc.ini) in a folder of this process.
+// The first use sets ODBCSYSINI and ODBCINI, so it must come before any ODBC call of the process; the folder
+// is removed when the process ends.
+class TestDatabase {
+public:
+    static constexpr const char* kDataSource = "VeltroTest";
+
+    // The database of this process.
+    static TestDatabase& Get();
+
+    // Replaces the database with a new one built by the SQL `script` (run by the sqlite3 program).
+    void Create(const std::string& script) const;
+    // The output of the sqlite3 program for `sql` on the database, one line a row, columns joined by '|'.
+    std::string Query(const std::string& sql) const;
+
+    // The size of the driver manager's call trace so far; pass it to CallsSince.
+    std::uintmax_t TraceSize() const;
+    // The ODBC functions entered since `offset` of the trace, in order ("SQLConnect", "SQLFetch", ...). The
+    // driver manager traces an environment's allocation without an entry, so it does not appear.
+    std::vector<std::string> CallsSince(std::uintmax_t offset) const;
+
+private:
+    TestDatabase();
+    std::string dir_;
+};
+
+} // namespace corvane::testing
