@@ -10,7 +10,6 @@ namespace {
 void NotBuilt(const char* routine) { Log().Line(routine, ": this run is not available in this build"); }
 } // namespace
 
-void RunDeduplication(const Sink&) { NotBuilt("SimulateCallback"); }
 void RunInMemoryLinkage(const Sink&) { NotBuilt("SimulateCallback0"); }
 void RunLinkage(const Sink&) { NotBuilt("SimulateCallback1"); }
 void RunLinkageHighScore(const Sink&) { NotBuilt("SimulateCallback2"); }
