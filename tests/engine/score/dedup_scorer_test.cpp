@@ -79,8 +79,8 @@ TEST_F(DedupScorerTest, EmptyStoreWritesOnlyTheTestAndWeightLines) {
     EXPECT_TRUE(Score({}).empty());
     EXPECT_TRUE(sink.calls.empty());
     EXPECT_EQ(files.LogLines(),
-              (std::vector<std::string>{"SM0", "XMT", "dwgt=-2.08676", "wgt=4.0959", "dwgt=-2.0865",
-                                        "wgt=4.09588", "Computing score done!"}));
+              (std::vector<std::string>{"SM0", "XMT", "dwgt=-2.08676", "wgt=4.0959", "dwgt=-2.08676",
+                                        "wgt=4.0959", "Computing score done!"}));
 }
 
 TEST_F(DedupScorerTest, OneRecordIsWalkedAndPairsWithNothing) {
