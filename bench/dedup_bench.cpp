@@ -166,7 +166,7 @@ double PeakMemoryMiB() {
 
 // The duration the log gives after `label`, or 0.
 double LoggedSeconds(const std::string& log, const std::string& label) {
-    const auto at = log.find(label);
+    const auto at = log.rfind(label); // the last of lines of the same label
     return at == std::string::npos ? 0.0 : std::stod(log.substr(at + label.size()));
 }
 

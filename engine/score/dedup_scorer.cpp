@@ -39,6 +39,72 @@ struct RoleFields {
 // one only when it is better; through a linking field used for blocking it always does.
 enum class CrosswiseRule { Better, Always };
 
+// The partner record of a pair as the passes read it: its number, its missing bits and its linking values.
+struct Partner {
+    std::uint32_t record = 0;
+    unsigned missing = 0;
+    std::string_view values[kMaxLinkFields];
+};
+
+// The linking values of the records of one block of the walk's field, copied next to each other in block
+// order: every walked record of the block reads them all, so they are gathered once per block rather than
+// fetched from all over the store for every pair.
+class GatheredBlock {
+public:
+    void Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start, std::int32_t end,
+                int b, int l, const std::vector<std::uint16_t>& missing);
+    std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
+    void Fill(std::int32_t m, Partner& partner) const;
+
+private:
+    int l_ = 0;
+    std::size_t stride_ = 0;
+    std::size_t offsets_[kMaxLinkFields] = {};
+    std::vector<std::uint32_t> records_;
+    std::vector<std::uint16_t> missing_;
+    std::vector<std::uint32_t> lengths_; // l_ per record
+    std::vector<char> text_;             // stride_ per record
+};
+
+void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
+                           std::int32_t end, int b, int l, const std::vector<std::uint16_t>& missing) {
+    l_ = l;
+    stride_ = 0;
+    for (int k = 0; k < l; ++k) {
+        offsets_[k] = stride_;
+        stride_ += store.FieldWidth(static_cast<std::uint32_t>(b + k));
+    }
+    const auto n = static_cast<std::size_t>(end - start);
+    records_.resize(n);
+    missing_.resize(n);
+    lengths_.resize(n * static_cast<std::size_t>(l));
+    text_.resize(n * stride_);
+    for (std::size_t m = 0; m < n; ++m) {
+        const auto q =
+            static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
+        records_[m] = q;
+        missing_[m] = missing[q];
+        char* row = text_.data() + m * stride_;
+        for (int k = 0; k < l; ++k) {
+            const std::string_view v = store.FieldValue(q, static_cast<std::uint32_t>(b + k));
+            std::copy(v.begin(), v.end(), row + offsets_[k]);
+            lengths_[m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k)] =
+                static_cast<std::uint32_t>(v.size());
+        }
+    }
+}
+
+void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
+    const auto at = static_cast<std::size_t>(m);
+    partner.record = records_[at];
+    partner.missing = missing_[at];
+    const char* row = text_.data() + at * stride_;
+    const std::uint32_t* lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
+    for (int k = 0; k < l_; ++k) {
+        partner.values[k] = std::string_view(row + offsets_[k], lengths[k]);
+    }
+}
+
 class DedupScorer {
 public:
     DedupScorer(const RecordStore& store, const EngineSettings& settings, PairList& pairs, const Sink& sink)
@@ -49,8 +115,10 @@ public:
 private:
     void Prepare();
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
-    double Screen(std::uint32_t q) const;
-    double Score(std::uint32_t q, CrosswiseRule rule);
+    void WalkGatheredBlock(CrosswiseRule rule);
+    void Consider(const Partner& q, CrosswiseRule rule);
+    double Screen(const Partner& q) const;
+    double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
@@ -83,6 +151,8 @@ private:
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
     std::string first1_, second1_, first2_, second2_;
+    GatheredBlock walkBlock_;
+    Partner partner_;
 };
 
 void DedupScorer::Prepare() {
@@ -154,20 +224,45 @@ void DedupScorer::Run() {
         }
     }
     if (walkField >= 0 && store_.Field(static_cast<std::uint32_t>(walkField)).sortIndex) {
+        const auto walk = static_cast<std::uint32_t>(walkField);
+        const BlockList& walkBlocks = store_.Field(walk).blocks;
+        std::int32_t block = -1;
+        std::int32_t blockEnd = 0;
         const auto total = static_cast<INT>(n_);
         for (std::uint32_t i = 0; i < n_; ++i) {
             sink_.Event3(static_cast<INT>(i + 1), total);
-            r_ = static_cast<std::uint32_t>(
-                store_.SortedRecord(static_cast<std::uint32_t>(walkField), static_cast<std::int32_t>(i)));
+            const auto position = static_cast<std::int32_t>(i);
+            r_ = static_cast<std::uint32_t>(store_.SortedRecord(walk, position));
             for (int k = 0; k < l_; ++k) {
                 rValues_[k] = Value(r_, k);
             }
+            // r's block of the walk's field is the block holding position i: the one FindBlock finds by r's
+            // value, since the sort index keeps equal values together.
+            if (position >= blockEnd && block + 1 < walkBlocks.size()) {
+                ++block;
+                blockEnd = walkBlocks[block].end;
+                walkBlock_.Gather(store_, walk, store_.BlockStart(block, walk), blockEnd, b_, l_, missing_);
+            }
+            const bool inBlock = position < blockEnd;
             for (int j = 0; j < b_; ++j) {
                 const auto f = static_cast<std::uint32_t>(j);
-                WalkBlock(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
+                if (f == walk) {
+                    if (inBlock) {
+                        WalkGatheredBlock(CrosswiseRule::Better);
+                    }
+                } else {
+                    WalkBlock(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
+                }
             }
             for (int k = 0; k < l_; ++k) {
-                if (store_.Field(Field(k)).blocking == 1 && (missing_[r_] & (1u << k)) == 0) {
+                if (store_.Field(Field(k)).blocking != 1 || (missing_[r_] & (1u << k)) != 0) {
+                    continue;
+                }
+                if (Field(k) == walk) {
+                    if (inBlock) {
+                        WalkGatheredBlock(CrosswiseRule::Always);
+                    }
+                } else {
                     WalkBlock(Field(k), rValues_[k], CrosswiseRule::Always);
                 }
             }
@@ -183,26 +278,44 @@ void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         return;
     }
     const std::int32_t end = blocks[b].end;
-    const double perField = static_cast<double>(l_);
     for (std::int32_t p = store_.BlockStart(b, field); p < end; ++p) {
         const auto q = static_cast<std::uint32_t>(store_.SortedRecord(field, p));
         if (q <= r_) {
             continue;
         }
-        if (!(Screen(q) / perField >= s_.lowCutoff)) {
-            continue;
+        partner_.record = q;
+        partner_.missing = missing_[q];
+        for (int k = 0; k < l_; ++k) {
+            partner_.values[k] = Value(q, k);
         }
-        const double score = Score(q, rule);
-        if (score / perField >= s_.cutoff && keptWith_[q] != r_ + 1) {
-            pairs_.push_back(ScoredPair{r_, q, score});
-            keptWith_[q] = r_ + 1;
+        Consider(partner_, rule);
+    }
+}
+
+void DedupScorer::WalkGatheredBlock(CrosswiseRule rule) {
+    for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
+        walkBlock_.Fill(m, partner_);
+        if (partner_.record > r_) {
+            Consider(partner_, rule);
         }
     }
 }
 
+void DedupScorer::Consider(const Partner& q, CrosswiseRule rule) {
+    const double perField = static_cast<double>(l_);
+    if (!(Screen(q) / perField >= s_.lowCutoff)) {
+        return;
+    }
+    const double score = Score(q, rule);
+    if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
+        pairs_.push_back(ScoredPair{r_, q.record, score});
+        keptWith_[q.record] = r_ + 1;
+    }
+}
+
 // The cheap pass: plain equality and mismatch counts only.
-double DedupScorer::Screen(std::uint32_t q) const {
-    const unsigned missing = missing_[r_] | missing_[q];
+double DedupScorer::Screen(const Partner& q) const {
+    const unsigned missing = missing_[r_] | q.missing;
     double score = 0.0;
     bool lastMarked = false;
     bool firstMarked = false;
@@ -210,7 +323,7 @@ double DedupScorer::Screen(std::uint32_t q) const {
         if (missing & (1u << k)) {
             continue;
         }
-        const std::string_view w = Value(q, k);
+        const std::string_view w = q.values[k];
         bool agrees;
         if (countMismatches_[k]) {
             agrees = CountMismatches(rValues_[k], w) < 3;
@@ -227,15 +340,15 @@ double DedupScorer::Screen(std::uint32_t q) const {
     const int last = roles_.lastName;
     const int first = roles_.firstName;
     if (last >= 0 && first >= 0 && !lastMarked && !firstMarked &&
-        CountMismatchesNoCase(rValues_[last], Value(q, first)) < 3 &&
-        CountMismatchesNoCase(rValues_[first], Value(q, last)) < 3) {
+        CountMismatchesNoCase(rValues_[last], q.values[first]) < 3 &&
+        CountMismatchesNoCase(rValues_[first], q.values[last]) < 3) {
         score += agree_[last] - disagree_[last];
     }
     return score;
 }
 
-double DedupScorer::Score(std::uint32_t q, CrosswiseRule rule) {
-    const unsigned missing = missing_[r_] | missing_[q];
+double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
+    const unsigned missing = missing_[r_] | q.missing;
     double score = 0.0;
     double lastWeight = kNameWeightUnset;
     double firstWeight = kNameWeightUnset;
@@ -245,7 +358,7 @@ double DedupScorer::Score(std::uint32_t q, CrosswiseRule rule) {
             continue;
         }
         const std::string_view v = rValues_[k];
-        const std::string_view w = Value(q, k);
+        const std::string_view w = q.values[k];
         const MatchFieldParams& params = s_.matchParams[k];
         double weight;
         if (params.method == kMethodValueSpecificOrExact) {
@@ -296,21 +409,21 @@ double DedupScorer::Score(std::uint32_t q, CrosswiseRule rule) {
     if (last >= 0 && first >= 0 && lastWeight < 0 && firstWeight < 0) {
         const std::string_view rLast = rValues_[last];
         const std::string_view rFirst = rValues_[first];
-        if (EqualNoCase(rLast, Value(q, first)) && EqualNoCase(rFirst, Value(q, last))) {
+        if (EqualNoCase(rLast, q.values[first]) && EqualNoCase(rFirst, q.values[last])) {
             // Names entered in each other's fields: weigh each by how rare it is in either field.
             const auto lastCount = std::max(Count(Field(last), rLast), Count(Field(first), rLast));
             const auto firstCount = std::max(Count(Field(first), rFirst), Count(Field(last), rFirst));
             score += Rareness(lastCount) - lastWeight + Rareness(firstCount) - firstWeight;
         } else {
-            const double cross = UpperMethodWeight(rFirst, Value(q, last), first) +
-                                 UpperMethodWeight(rLast, Value(q, first), last);
+            const double cross = UpperMethodWeight(rFirst, q.values[last], first) +
+                                 UpperMethodWeight(rLast, q.values[first], last);
             if (rule == CrosswiseRule::Always || cross > lastWeight + firstWeight) {
                 score += cross - lastWeight - firstWeight;
             }
         }
     }
     if (first >= 0 && middle >= 0 && firstWeight < 0 && middleWeight < 0 &&
-        EqualNoCase(rValues_[first], Value(q, middle)) && EqualNoCase(rValues_[middle], Value(q, first))) {
+        EqualNoCase(rValues_[first], q.values[middle]) && EqualNoCase(rValues_[middle], q.values[first])) {
         score += agree_[first] - firstWeight + agree_[middle] - middleWeight;
     }
     return score;
