@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,19 @@ enum class CrosswiseRule { Better, Always };
 struct Partner {
     std::uint32_t record = 0;
     unsigned missing = 0;
+    const std::uint32_t* hashes = nullptr; // FoldedHash of each linking value
     std::string_view values[kMaxLinkFields];
 };
+
+// A hash of a value with a to z taken as A to Z: values equal ignoring case hash alike, so unequal hashes
+// settle most comparisons of the screening pass without reading the values.
+std::uint32_t FoldedHash(std::string_view value) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : value) {
+        h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
+    }
+    return h;
+}
 
 // The linking values of the records of one block of the walk's field, copied next to each other in block
 // order: every walked record of the block reads them all, so they are gathered once per block rather than
@@ -52,7 +64,8 @@ struct Partner {
 class GatheredBlock {
 public:
     void Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start, std::int32_t end,
-                int b, int l, const std::vector<std::uint16_t>& missing);
+                int b, int l, const std::vector<std::uint16_t>& missing,
+                const std::vector<std::uint32_t>& hashes);
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     void Fill(std::int32_t m, Partner& partner) const;
 
@@ -63,11 +76,13 @@ private:
     std::vector<std::uint32_t> records_;
     std::vector<std::uint16_t> missing_;
     std::vector<std::uint32_t> lengths_; // l_ per record
+    std::vector<std::uint32_t> hashes_;  // l_ per record
     std::vector<char> text_;             // stride_ per record
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
-                           std::int32_t end, int b, int l, const std::vector<std::uint16_t>& missing) {
+                           std::int32_t end, int b, int l, const std::vector<std::uint16_t>& missing,
+                           const std::vector<std::uint32_t>& hashes) {
     l_ = l;
     stride_ = 0;
     for (int k = 0; k < l; ++k) {
@@ -78,6 +93,7 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     records_.resize(n);
     missing_.resize(n);
     lengths_.resize(n * static_cast<std::size_t>(l));
+    hashes_.resize(n * static_cast<std::size_t>(l));
     text_.resize(n * stride_);
     for (std::size_t m = 0; m < n; ++m) {
         const auto q =
@@ -85,6 +101,8 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
         records_[m] = q;
         missing_[m] = missing[q];
         char* row = text_.data() + m * stride_;
+        std::copy_n(hashes.begin() + static_cast<std::ptrdiff_t>(q) * l, l,
+                    hashes_.begin() + static_cast<std::ptrdiff_t>(m) * l);
         for (int k = 0; k < l; ++k) {
             const std::string_view v = store.FieldValue(q, static_cast<std::uint32_t>(b + k));
             std::copy(v.begin(), v.end(), row + offsets_[k]);
@@ -98,6 +116,7 @@ void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
     const auto at = static_cast<std::size_t>(m);
     partner.record = records_[at];
     partner.missing = missing_[at];
+    partner.hashes = hashes_.data() + at * static_cast<std::size_t>(l_);
     const char* row = text_.data() + at * stride_;
     const std::uint32_t* lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
     for (int k = 0; k < l_; ++k) {
@@ -145,7 +164,13 @@ private:
     bool countMismatches_[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
     RoleFields roles_;
 
-    std::vector<std::uint16_t> missing_;  // per record: bit k set when linking value k is missing
+    std::vector<std::uint16_t> missing_; // per record: bit k set when linking value k is missing
+    std::vector<std::uint32_t> hashes_;  // per record: FoldedHash of each linking value
+    // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
+    // low cutoff: best_[k] is the most that fields k .. L - 1 and the swapped-name gain can add, and
+    // screenFloor_ the low cutoff as a total, lowered by a margin far above any rounding of the sums.
+    double best_[kMaxLinkFields + 1] = {};
+    double screenFloor_ = 0.0;
     std::vector<std::uint32_t> keptWith_; // keptWith_[q] = r + 1 once (r, q) is kept
 
     std::uint32_t r_ = 0;                      // the walked record
@@ -200,9 +225,12 @@ void DedupScorer::Prepare() {
 
     // Missing values are tested once per record rather than once per pair.
     missing_.assign(n_, 0);
+    hashes_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(l_));
     for (std::uint32_t r = 0; r < n_; ++r) {
         std::uint16_t bits = 0;
         for (int k = 0; k < l_; ++k) {
+            hashes_[static_cast<std::size_t>(r) * static_cast<std::size_t>(l_) +
+                    static_cast<std::size_t>(k)] = FoldedHash(Value(r, k));
             if (IsMissingValue1(k, Value(r, k))) {
                 bits = static_cast<std::uint16_t>(bits | (1u << k));
             }
@@ -210,6 +238,18 @@ void DedupScorer::Prepare() {
         missing_[r] = bits;
     }
     keptWith_.assign(n_, 0);
+
+    double swapGain = 0.0;
+    if (roles_.lastName >= 0 && roles_.firstName >= 0) {
+        swapGain = std::max(0.0, agree_[roles_.lastName] - disagree_[roles_.lastName]);
+    }
+    double magnitude = 1.0 + std::fabs(s_.lowCutoff * l_) + swapGain;
+    best_[l_] = swapGain;
+    for (int k = l_ - 1; k >= 0; --k) {
+        best_[k] = best_[k + 1] + std::max({agree_[k], disagree_[k], 0.0});
+        magnitude += std::fabs(agree_[k]) + std::fabs(disagree_[k]);
+    }
+    screenFloor_ = s_.lowCutoff * l_ - 1e-9 * magnitude;
 }
 
 void DedupScorer::Run() {
@@ -241,7 +281,8 @@ void DedupScorer::Run() {
             if (position >= blockEnd && block + 1 < walkBlocks.size()) {
                 ++block;
                 blockEnd = walkBlocks[block].end;
-                walkBlock_.Gather(store_, walk, store_.BlockStart(block, walk), blockEnd, b_, l_, missing_);
+                walkBlock_.Gather(store_, walk, store_.BlockStart(block, walk), blockEnd, b_, l_, missing_,
+                                  hashes_);
             }
             const bool inBlock = position < blockEnd;
             for (int j = 0; j < b_; ++j) {
@@ -285,6 +326,7 @@ void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         }
         partner_.record = q;
         partner_.missing = missing_[q];
+        partner_.hashes = hashes_.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(l_);
         for (int k = 0; k < l_; ++k) {
             partner_.values[k] = Value(q, k);
         }
@@ -316,6 +358,8 @@ void DedupScorer::Consider(const Partner& q, CrosswiseRule rule) {
 // The cheap pass: plain equality and mismatch counts only.
 double DedupScorer::Screen(const Partner& q) const {
     const unsigned missing = missing_[r_] | q.missing;
+    const std::uint32_t* rHashes =
+        hashes_.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(l_);
     double score = 0.0;
     bool lastMarked = false;
     bool firstMarked = false;
@@ -328,7 +372,7 @@ double DedupScorer::Screen(const Partner& q) const {
         if (countMismatches_[k]) {
             agrees = CountMismatches(rValues_[k], w) < 3;
         } else {
-            agrees = EqualNoCase(rValues_[k], w);
+            agrees = rHashes[k] == q.hashes[k] && EqualNoCase(rValues_[k], w);
             if (agrees && k == roles_.lastName) {
                 lastMarked = true;
             } else if (agrees && k == roles_.firstName) {
@@ -336,6 +380,9 @@ double DedupScorer::Screen(const Partner& q) const {
             }
         }
         score += agrees ? agree_[k] : disagree_[k];
+        if (score + best_[k + 1] < screenFloor_) {
+            return -std::numeric_limits<double>::infinity();
+        }
     }
     const int last = roles_.lastName;
     const int first = roles_.firstName;
