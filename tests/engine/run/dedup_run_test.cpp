@@ -7,6 +7,7 @@
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
+#include "tests/engine/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,56 @@ TEST_F(DedupRunTest, ExhaustedMemoryEndsTheRunWith201) {
     sink.calls.clear();
     EXPECT_EQ(Run(), (std::vector<int>{108, 103, 106, 201}));
     EXPECT_FALSE(ReportWritten());
+}
+
+// The people of the delimited file as the Patients table.
+constexpr const char* kPatients = R"(
+create table Patients (ID text, LAST text, FIRST text, DOB text);
+insert into Patients values ('P01', 'SMITH', 'JOHN', '19600101'), ('P02', 'SMITH', 'JON', '19600101'),
+  ('P03', 'SMYTH', 'JOHN', '19600101'), ('P04', 'JONES', 'MARY', '19700202'), ('P05', 'JONES', 'MARY', '19700202'),
+  ('P06', 'MARY', 'JONES', '19700202'), ('P07', 'BROWN', 'ALICE', '19800303'),
+  ('P08', 'BROWNE', 'ALICE', '99999999'), ('P09', 'GREEN', 'PAUL', '19900404'), ('P10', 'WHITE', 'PAUL', '19900404');
+)";
+
+class DedupDatabaseRunTest : public DedupRunTest {
+protected:
+    DedupDatabaseRunTest() {
+        testing::TestDatabase::Get().Create(kPatients);
+        config.file1.dataSourceType = 4;
+        testing::DatabaseSpec database;
+        database.dataSource = testing::TestDatabase::kDataSource;
+        database.userId = "registrar";
+        database.password = "pw";
+        config.database = database;
+        // The widths the width scan finds in the delimited file.
+        config.link[0].field.len = 6;
+        config.link[1].field.len = 5;
+        config.link[2].field.len = 8;
+        config.ids[0].len = 3;
+    }
+    // The report from its parameter table on, which holds no source name.
+    std::string ReportBody() const {
+        const std::string report = testing::ReadBytes(config.reportName);
+        const auto at = report.find("Matching Parameters");
+        return at == std::string::npos ? "" : report.substr(at);
+    }
+};
+
+TEST_F(DedupDatabaseRunTest, DatabaseGivesTheSamePairsAsTheDelimitedFile) {
+    EXPECT_EQ(Run(), (std::vector<int>{101, 102, 107, 0}));
+    const std::string golden = testing::GoldenReport("dedup_run_small.txt", "");
+    EXPECT_EQ(ReportBody(), golden.substr(golden.find("Matching Parameters")));
+    EXPECT_EQ(Settings().rows, 10);
+}
+
+TEST_F(DedupDatabaseRunTest, EmptyTableAndFailedConnectionStopWithoutAReport) {
+    testing::TestDatabase::Get().Create("create table Patients (ID text, LAST text, FIRST text, DOB text);");
+    EXPECT_EQ(Run(), (std::vector<int>{101, 1, 1}));
+    config.database->dataSource = "NoSuchSource";
+    sink.calls.clear();
+    EXPECT_EQ(Run(), (std::vector<int>{101, -1}));
+    EXPECT_FALSE(ReportWritten());
+    EXPECT_TRUE(Log().IsOpen());
 }
 
 } // namespace
