@@ -4,11 +4,12 @@
 #include "bench/tools/data_generator.h"
 #include "engine/interface/corvane_interfaces.h"
 #include "engine/phonetic/soundex.h"
-#include "engine/report/report_file.h"
-#include "engine/run/dedup_run.h"
+#include "engine/run/run_routines.h"
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/text/line_reader.h"
+
+#include "bench/timing_sink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,27 +130,6 @@ double CandidatePairs(const std::string& file) {
     return pairs;
 }
 
-// The times at which the run sends each phase code, and how many pairs it kept.
-class PhaseSink final : public ICallbackEntry {
-public:
-    HRESULT QueryInterface(const IID&, void** out) override {
-        *out = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT KepEvent1(INT, INT) override { return S_OK; }
-    HRESULT KepEvent2(BSTR) override { return S_OK; }
-    HRESULT KepEvent3(INT, INT) override { return S_OK; }
-    HRESULT KepEvent4(BSTR) override { return S_OK; }
-    HRESULT KepEvent5(INT) override { return S_OK; }
-    HRESULT KepEvent6(INT code) override {
-        codes.emplace_back(code, Clock::now());
-        return S_OK;
-    }
-    std::vector<std::pair<int, Clock::time_point>> codes;
-};
-
 // Peak resident memory since ResetPeakMemory, in MiB.
 void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -178,15 +158,11 @@ void BM_DedupRun(benchmark::State& state) {
     for (auto _ : state) {
         Configure(file);
         Log().ReopenForTesting(logPath);
-        PhaseSink sink;
+        veltro::bench::TimingSink sink;
         ResetPeakMemory();
         const auto start = Clock::now();
-        RunDeduplication(Sink(&sink), LocalReportTime);
+        RunDeduplication(Sink(&sink));
         const auto end = Clock::now();
-        std::map<int, Clock::time_point> at;
-        for (const auto& [code, time] : sink.codes) {
-            at.emplace(code, time);
-        }
         const auto seconds = [](Clock::time_point a, Clock::time_point b) {
             return std::chrono::duration<double>(b - a).count();
         };
@@ -194,11 +170,11 @@ void BM_DedupRun(benchmark::State& state) {
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const double read = LoggedSeconds(log, "time of reading data file=");
         const double scoring = LoggedSeconds(log, "time of the process of getting duplicate records=");
-        state.counters["count_s"] = seconds(start, at[103]);
+        state.counters["count_s"] = seconds(start, sink.At(103));
         state.counters["read_s"] = read;
-        state.counters["index_em_u_s"] = seconds(at[103], at[107]) - read;
+        state.counters["index_em_u_s"] = seconds(sink.At(103), sink.At(107)) - read;
         state.counters["score_s"] = scoring;
-        state.counters["report_s"] = seconds(at[107], end) - scoring;
+        state.counters["report_s"] = seconds(sink.At(107), end) - scoring;
         state.counters["total_s"] = seconds(start, end);
         state.counters["candidate_pairs"] = candidates;
         state.counters["pairs_per_s"] = candidates / scoring;

@@ -1,5 +1,8 @@
-#include "engine/run/dedup_run.h"
-
+// The deduplication of file 1 (SimulateCallback): counts and reads it into one store, blocks it, estimates
+// m by EM when asked and field 0 holds phonetic codes, sets every linking field's u from the value
+// frequencies, scores the pairs within the blocks and writes the deduplication report. Outcome through
+// KepEvent6: 0 finished; -1 the database could not be reached or its settings were refused; 1 no records,
+// or settings beyond the record's tables; 2 the report could not be written; 201 memory ran out.
 #include "engine/compare/jaro.h"
 #include "engine/estimate/em_step.h"
 #include "engine/estimate/frequency_uprob.h"
@@ -9,8 +12,8 @@
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
 #include "engine/report/dedup_report.h"
-#include "engine/run/dedup_steps.h"
 #include "engine/run/run_routines.h"
+#include "engine/run/run_steps.h"
 #include "engine/score/dedup_scorer.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
@@ -28,12 +31,10 @@ void OutOfMemory(const Sink& sink) {
     sink.Event6(kStatusStoreFailed);
 }
 
-void Deduplicate(const Sink& sink, ReportClock clock) {
+void Deduplicate(const Sink& sink) {
     EngineSettings& s = Settings();
     Log().Line("start");
-    if (const std::string reason = FieldCountRefusal(s); !reason.empty()) {
-        Log().Line("Settings refused: ", reason);
-        sink.Event6(kStatusFileUnreadable);
+    if (RefuseSettingsBeyondLimits(false, sink)) {
         return;
     }
     const int B = s.numBlockingOnlyFields;
@@ -49,22 +50,14 @@ void Deduplicate(const Sink& sink, ReportClock clock) {
 
     OdbcSource source;
     DatabaseInput database(source, DatabaseRunKind::Deduplication, sink);
-    const bool fromDatabase = s.dataSourceType == 4;
-    std::int32_t count = 0;
-    if (fromDatabase) {
-        const DatabaseCount counted = database.Count();
-        if (counted.status == kStatusConnectionFailed) {
-            sink.Event6(kStatusConnectionFailed);
+    const File1Count counted = CountFile1(database, sink);
+    if (counted.stop) {
+        sink.Event6(*counted.stop);
+        if (*counted.stop == kStatusConnectionFailed) {
             return;
         }
-        if (counted.status) {
-            sink.Event6(*counted.status);
-        }
-        count = counted.count;
-    } else if (s.dataSourceType >= 0 && s.dataSourceType <= 3) {
-        count = CountTextFile1(s, sink);
-        s.rows = count;
     }
+    const std::int32_t count = counted.count;
 
     Log().Line("rows=", count);
     Log().Line("Number of Fields for Linking:", L);
@@ -81,15 +74,8 @@ void Deduplicate(const Sink& sink, ReportClock clock) {
         sink.Event6(kStatusEmptyInput);
         return;
     }
-    SetDateMissingValue(s);
-
-    if (fromDatabase) {
-        database.Read(store);
-    } else if (ReadTextFile1(s, store, sink) != 0) {
-        Log().Line("cannot read ", s.fileName);
-        sink.Event6(kStatusFileUnreadable);
-        return;
-    }
+    SetDateMissingValues(s, false);
+    ReadFile1(store, database, "time of reading data file=", sink);
 
     if (!store.InitSortIndexes()) {
         sink.Event6(kStatusStoreFailed);
@@ -127,14 +113,14 @@ void Deduplicate(const Sink& sink, ReportClock clock) {
     Log().Line("estimating u using frequencies done");
 
     Log().Line("value-specific estimation");
-    const auto scoring = std::chrono::steady_clock::now();
+    const RunClock scoring;
     sink.Event6(kStatusScoring);
     PairList pairs;
     ScoreDuplicatePairs(store, s, pairs, sink);
-    Log().Line("time of the process of getting duplicate records=", SecondsSince(scoring));
+    Log().Line("time of the process of getting duplicate records=", scoring.Seconds());
     Log().Write(pairs.size());
 
-    if (WriteDedupReport(store, pairs, clock) != ReportResult::Written) {
+    if (WriteDedupReport(store, pairs, RunReportClock()) != ReportResult::Written) {
         sink.Event6(kStatusFileUnreadable);
         return;
     }
@@ -144,16 +130,12 @@ void Deduplicate(const Sink& sink, ReportClock clock) {
 
 } // namespace
 
-void RunDeduplication(const Sink& sink, ReportClock clock) {
+void RunDeduplication(const Sink& sink) {
     try {
-        Deduplicate(sink, clock);
+        Deduplicate(sink);
     } catch (const std::bad_alloc&) {
         OutOfMemory(sink);
     }
-}
-
-void RunDeduplication(const Sink& sink) {
-    RunDeduplication(sink, LocalReportTime);
 }
 
 } // namespace corvane

@@ -7,12 +7,13 @@
 namespace corvane {
 
 namespace {
-void NotBuilt(const char* routine) { Log().Line(routine, ": this run is not available in this build"); }
+void NotBuilt(const char* routine) {
+    Log().Line(routine, ": this run is not available in this build");
+}
 } // namespace
 
-void RunInMemoryLinkage(const Sink&) { NotBuilt("SimulateCallback0"); }
-void RunLinkage(const Sink&) { NotBuilt("SimulateCallback1"); }
-void RunLinkageHighScore(const Sink&) { NotBuilt("SimulateCallback2"); }
-void RunLinkageWithDumps(const Sink&) { NotBuilt("SimulateCallback3"); }
+void RunInMemoryLinkage(const Sink&) {
+    NotBuilt("SimulateCallback0");
+}
 
 } // namespace corvane

@@ -7,10 +7,10 @@
 // the caller only through KepEvent6.
 namespace corvane {
 
-void RunDeduplication(const Sink& sink);      // SimulateCallback
-void RunInMemoryLinkage(const Sink& sink);    // SimulateCallback0
-void RunLinkage(const Sink& sink);            // SimulateCallback1
-void RunLinkageHighScore(const Sink& sink);   // SimulateCallback2
-void RunLinkageWithDumps(const Sink& sink);   // SimulateCallback3
+void RunDeduplication(const Sink& sink);    // SimulateCallback
+void RunInMemoryLinkage(const Sink& sink);  // SimulateCallback0
+void RunLinkage(const Sink& sink);          // SimulateCallback1
+void RunLinkageHighScore(const Sink& sink); // SimulateCallback2
+void RunLinkageWithDumps(const Sink& sink); // SimulateCallback3
 
 } // namespace corvane

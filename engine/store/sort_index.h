@@ -45,11 +45,13 @@ namespace detail {
 
 // The index quicksort behind SortIndexByText, over any key: keyAt(entry) gives the key of an index entry and
 // less(a, b) orders two keys. Its pivot choice and partition fix the order among equal keys. It recurses
-// into the smaller part and loops on the larger, and a part nested deeper than 2*log2(n)+4 levels (an input
-// on which the partition degrades to quadratic time) is finished by a stable sort that keeps the current
-// order of equal keys.
+// into the smaller part and loops on the larger, so the stack stays O(log n). `budget` counts the entries
+// the partitions may still scan; once it is spent (an input on which the partition degrades towards
+// quadratic time), every part not yet done is finished by a stable sort that keeps the current order of
+// equal keys. A budget rather than a depth limit: ordinary random input sometimes nests past 2*log2(n)
+// levels, and a depth limit would then change the order of equal keys where the plain sort is fast.
 template <typename KeyAt, typename Less>
-void SortIndexPart(std::int32_t* x, std::int32_t n, int depth, int depthLimit, const KeyAt& keyAt,
+void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const KeyAt& keyAt,
                    const Less& less) {
     for (;;) {
         if (n <= 1) {
@@ -61,11 +63,12 @@ void SortIndexPart(std::int32_t* x, std::int32_t n, int depth, int depthLimit, c
             }
             return;
         }
-        if (depth > depthLimit) {
+        if (budget <= 0) {
             std::stable_sort(x, x + n,
                              [&](std::int32_t a, std::int32_t b) { return less(keyAt(a), keyAt(b)); });
             return;
         }
+        budget -= n;
         const std::int32_t l = n - 1;
         const std::int32_t m = (n - 1) / 2;
         const std::int32_t m2 = (n - 2) / 2;
@@ -93,15 +96,14 @@ void SortIndexPart(std::int32_t* x, std::int32_t n, int depth, int depthLimit, c
             std::swap(x[i], x[j]);
         }
         std::swap(x[i], x[l]);
-        ++depth;
         const std::int32_t leftCount = i;
         const std::int32_t rightCount = n - i - 1;
         if (leftCount < rightCount) {
-            SortIndexPart(x, leftCount, depth, depthLimit, keyAt, less);
+            SortIndexPart(x, leftCount, budget, keyAt, less);
             x += i + 1;
             n = rightCount;
         } else {
-            SortIndexPart(x + i + 1, rightCount, depth, depthLimit, keyAt, less);
+            SortIndexPart(x + i + 1, rightCount, budget, keyAt, less);
             n = leftCount;
         }
     }
@@ -112,8 +114,9 @@ void SortIndexByKey(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const L
     if (n <= 1) {
         return;
     }
-    const int log2n = std::bit_width(static_cast<std::uint32_t>(n)) - 1;
-    SortIndexPart(x, n, 0, 2 * log2n + 4, keyAt, less);
+    const auto log2n = static_cast<std::int64_t>(std::bit_width(static_cast<std::uint32_t>(n)));
+    std::int64_t budget = static_cast<std::int64_t>(n) * (4 * log2n + 8);
+    SortIndexPart(x, n, budget, keyAt, less);
 }
 
 } // namespace detail

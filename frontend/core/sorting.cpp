@@ -25,18 +25,22 @@ long long MiddleIndex(long long lo, long long hi) {
 
 // The quicksort steps over an index range. `Ops` compares and exchanges elements by index (Less, Swap)
 // and can stable-sort a part (StableSort). The pivot stays at `hi` while a part is partitioned, so it is
-// compared in place rather than copied.
+// compared in place rather than copied. The partitions may scan about 4 n log2 n entries in all; once that
+// budget is spent (keys on which the steps degrade towards quadratic time, such as keys already in order),
+// every part not yet done is finished by a stable sort that keeps the current order of equal keys. A
+// budget rather than a depth limit, so that ordinary input always gets the order of the plain steps.
 template <class Ops> class BoundedQuickSort {
 public:
     BoundedQuickSort(Ops& ops, long long n)
-        : ops_(ops), limit_(2 * std::bit_width(static_cast<unsigned long long>(n)) + 2) {}
+        : ops_(ops), budget_(n * (4 * std::bit_width(static_cast<unsigned long long>(n)) + 8)) {}
 
-    void Sort(long long lo, long long hi, int depth) {
+    void Sort(long long lo, long long hi) {
         while (lo < hi) {
-            if (depth > limit_) {
+            if (budget_ <= 0) {
                 ops_.StableSort(lo, hi);
                 return;
             }
+            budget_ -= hi - lo + 1;
             if (hi - lo == 1 && ops_.Less(hi, lo)) {
                 ops_.Swap(lo, hi);
                 return;
@@ -71,12 +75,11 @@ public:
             ops_.Swap(i, hi);
             // The two parts do not overlap, so their order does not matter: recurse into the smaller one
             // and go on with the larger one here.
-            ++depth;
             if (i - lo < hi - i) {
-                Sort(lo, i - 1, depth);
+                Sort(lo, i - 1);
                 lo = i + 1;
             } else {
-                Sort(i + 1, hi, depth);
+                Sort(i + 1, hi);
                 hi = i - 1;
             }
         }
@@ -84,7 +87,7 @@ public:
 
 private:
     Ops& ops_;
-    int limit_; // 2 * floor(log2(n)) + 4
+    long long budget_;
 };
 
 // Keys and companions held in two arrays, compared by value.
@@ -145,7 +148,7 @@ void SortArrays(std::span<K> keys, long long lo, long long hi, std::span<C> comp
     }
     CheckRange(keys, lo, hi, companion);
     ArrayOps<K, C> ops{keys, companion};
-    BoundedQuickSort<ArrayOps<K, C>>(ops, hi - lo + 1).Sort(lo, hi, 0);
+    BoundedQuickSort<ArrayOps<K, C>>(ops, hi - lo + 1).Sort(lo, hi);
 }
 
 template <class K, class C>
@@ -186,7 +189,7 @@ void QuickSortStrings(std::span<std::string> keys, std::int32_t lo, std::int32_t
         ops.sortKeys.push_back(collator.sortKey(foldFirst ? text.toCaseFolded() : text));
     }
     std::iota(ops.order.begin(), ops.order.end(), 0);
-    BoundedQuickSort<TextOps>(ops, static_cast<long long>(n)).Sort(lo, hi, 0);
+    BoundedQuickSort<TextOps>(ops, static_cast<long long>(n)).Sort(lo, hi);
 
     std::vector<std::string> sortedKeys(n);
     std::vector<std::int32_t> sortedCompanion(n);

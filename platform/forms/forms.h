@@ -4,6 +4,7 @@
 // services, units and colours, pictures and the shared window helpers.
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"

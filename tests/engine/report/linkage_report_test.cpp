@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <locale>
 #include <memory>
 
 namespace corvane {
@@ -57,6 +58,17 @@ TEST_F(LinkageReportTest, ThreePairsMatchTheGoldenReport) {
     EXPECT_EQ(files.LogLines().back(), "report done");
 }
 
+TEST_F(LinkageReportTest, FileTwoThatCannotBeReadAgainLeavesItsCellsBlank) {
+    Settings().fileName0 = files.Path("gone.txt");
+    ASSERT_EQ(Write({{0, 0, 1.0}}), ReportResult::Written);
+    EXPECT_TRUE(sink.calls.empty());
+    const std::string report = Report();
+    // Empty file-2 values: the last-name, first-name and birth-date states are all missing.
+    const std::string tail =
+        "         1\t     0\t       1\t     \t   \t          \t        \t         \t    10\t   1.0\r\n\r\n";
+    EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+}
+
 TEST_F(LinkageReportTest, ParameterRowsNameEveryMethodAndPrintSmallUAsZero) {
     struct Case {
         int method;
@@ -85,6 +97,18 @@ TEST_F(LinkageReportTest, ReportThatCannotBeCreatedIsLoggedAndKeepsNothingHalfWr
     EXPECT_EQ(Write({{0, 0, 1.0}}), ReportResult::Failed);
     EXPECT_EQ(files.LogLines().back(), "cannot create " + Settings().reportName);
     EXPECT_FALSE(std::filesystem::exists(Settings().reportName));
+}
+
+TEST_F(LinkageReportTest, NumbersKeepTheirPointUnderACommaLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const ReportResult result = Write({{0, 0, 2.5}});
+    std::locale::global(old);
+    ASSERT_EQ(result, ReportResult::Written);
+    EXPECT_NE(Report().find("\r\nCutoff Value=1.5\r\n"), std::string::npos);
+    EXPECT_NE(Report().find("\t   2.5\r\n"), std::string::npos);
 }
 
 TEST_F(LinkageReportTest, SubsetOfTheDatabaseNamesItsDates) {

@@ -1,4 +1,5 @@
-#include "engine/run/dedup_run.h"
+#include "engine/run/run_routines.h"
+#include "engine/run/run_steps.h"
 
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/callback_server.h"
@@ -39,6 +40,7 @@ class DedupRunTest : public ::testing::Test {
 protected:
     DedupRunTest() {
         ResetSettingsForTesting();
+        SetRunReportClockForTesting(testing::FixedReportTime);
         IUnknown* unknown = CallbackServer::Create(nullptr);
         void* out = nullptr;
         unknown->QueryInterface(IID_ICallbackServer, &out);
@@ -74,12 +76,13 @@ protected:
         server->Release();
         SetStoreAllocationLimitForTesting(0);
         PatternTable::SetAllocationLimitForTesting(0);
+        SetRunReportClockForTesting(nullptr);
         ResetSettingsForTesting();
     }
 
     std::vector<int> Run() {
         testing::HandOver(server, config);
-        RunDeduplication(Sink(&sink), testing::FixedReportTime);
+        RunDeduplication(Sink(&sink));
         return sink.StatusCodes();
     }
     bool LogHas(const std::string& line) const {
@@ -158,15 +161,15 @@ TEST_F(DedupRunTest, NoEmWithAPlainFirstField) {
 TEST_F(DedupRunTest, SettingsBeyondTheFieldTablesAreRefused) {
     testing::HandOver(server, config);
     Settings().numLinkFields = kMaxLinkFields + 1;
-    RunDeduplication(Sink(&sink), testing::FixedReportTime);
-    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{2});
-    EXPECT_TRUE(LogHas("Settings refused: 16 linking fields, at most 15"));
+    RunDeduplication(Sink(&sink));
+    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{1});
+    EXPECT_TRUE(LogHas("settings refused: number of linking fields 16 is not 1 to 15"));
 
     sink.calls.clear();
     Settings().numLinkFields = 3;
     Settings().numIdFields = kMaxFields;
-    RunDeduplication(Sink(&sink), testing::FixedReportTime);
-    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{2});
+    RunDeduplication(Sink(&sink));
+    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{1});
     EXPECT_FALSE(ReportWritten());
 }
 

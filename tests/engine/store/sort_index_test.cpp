@@ -148,6 +148,25 @@ TEST_F(SortIndexTest, RandomKeysWithManyTiesKeepTheTieOrderOfTheWrittenSteps) {
     }
 }
 
+TEST_F(SortIndexTest, LargeRandomInputsKeepTheTieOrderOfTheWrittenSteps) {
+    // Large registry-like blocks: the guard against quadratic inputs must not cut in on ordinary ones.
+    std::mt19937 rng(77);
+    // Trial 29 is one on which a depth limit of 2*log2(n)+4 would have cut in.
+    for (int trial = 0; trial < 30; ++trial) {
+        const size_t n = 100000;
+        std::vector<std::string> keys(n);
+        for (auto& k : keys) {
+            k = std::to_string(std::uniform_int_distribution<int>(0, trial % 2 ? 30000 : 300)(rng));
+        }
+        if (trial % 5 != 4) {
+            continue;
+        }
+        std::vector<std::int32_t> expected = Identity(n);
+        ReferenceSort(keys, static_cast<std::int32_t>(n), expected.data());
+        EXPECT_EQ(SortedByText(keys), expected) << "trial " << trial;
+    }
+}
+
 TEST_F(SortIndexTest, TwoMillionOrderedOrEqualKeysSortWithinBoundedStack) {
     constexpr size_t kN = 2'000'000;
     std::vector<std::string> keys(kN);

@@ -1,0 +1,252 @@
+#include "engine/estimate/em_step.h"
+#include "engine/estimate/frequency_uprob.h"
+#include "engine/estimate/pattern_count.h"
+#include "engine/input/delimited_reader.h"
+#include "engine/input/fixed_width_reader.h"
+#include "engine/input/odbc_source.h"
+#include "engine/input/value_text.h"
+#include "engine/report/linkage_report.h"
+#include "engine/report/nonmatch_report.h"
+#include "engine/run/field_dumps.h"
+#include "engine/run/run_routines.h"
+#include "engine/run/run_steps.h"
+#include "engine/score/link_scorer.h"
+#include "engine/settings/engine_log.h"
+#include "platform/text/line_reader.h"
+#include "platform/text/program_paths.h"
+
+#include <algorithm>
+#include <memory>
+
+// The two-file linkage runs: the best pair per file-2 record, the high-score set, and the diagnostic variant
+// that also dumps the linking values of file 1.
+namespace corvane {
+
+namespace {
+
+enum class Variant { BestPair, HighScoreSet, WithDumps };
+
+// Streams the data lines of file 2 into record 0 of `holder`, calling `each(record number)` after each line
+// is parsed. An empty line is a record; a file that cannot be opened has no records.
+template <typename Each> void StreamFile2(RecordStore& holder, const Each& each) {
+    const EngineSettings& s = Settings();
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    if (!reader.Open(veltro::text::FileSystemPath(s.fileName0))) {
+        return;
+    }
+    std::string_view line;
+    if (s.startRow0 == 2 && !reader.ReadLine(line)) {
+        return;
+    }
+    std::uint32_t record = 0;
+    while (reader.ReadLine(line)) {
+        if (s.dataSourceType0 == 3) {
+            ParseDelimitedLine2(line, holder, 0);
+        } else {
+            ParseFixedWidthLine2(line, holder, 0);
+        }
+        each(record);
+        ++record;
+    }
+}
+
+// The block indexes and value counts of file 1.
+void BuildFile1Indexes(RecordStore& store1, const EngineSettings& s) {
+    const RunClock clock;
+    const int n = s.numBlockingOnlyFields + s.numLinkFields;
+    for (int k = 0; k < n; ++k) {
+        const auto f = static_cast<std::uint32_t>(k);
+        if (store1.Field(f).blocking == 1) {
+            Log().Line("rs blocking =", k);
+            store1.BuildBlockIndex(f);
+        }
+        if (store1.Field(f).valueSpecific == 1 || s.fields[k].role == kRoleLastName ||
+            s.fields[k].role == kRoleFirstName) {
+            Log().Line("vmatch ", k);
+            store1.ComputeValueFrequencies(f);
+        }
+        Log().Line("Time of blocking=", clock.Seconds());
+    }
+}
+
+// The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
+bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
+    const EngineSettings& s = Settings();
+    const auto count = [&](PatternTable& table) {
+        LinkPatternCounter counter(store1, table);
+        StreamFile2(holder, [&](std::uint32_t record) {
+            sink.Event3(static_cast<INT>(record), s.rows0);
+            counter.Add(holder, 0);
+        });
+        counter.Finish();
+    };
+    if (RunEmStep(EmRunKind::TwoFile, store1, count, sink).result == EmStepResult::OutOfMemory) {
+        sink.Event6(kStatusStoreFailed);
+        return false;
+    }
+    return true;
+}
+
+// The u of every linking field.
+void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant variant) {
+    Log().Line("namefreq=", s.nameFreqSource);
+    Log().Line("num of liniked fields=", s.numLinkFields);
+    if (variant == Variant::WithDumps) {
+        WriteFieldDumps(store1, 1);
+    }
+    for (int i = 0; i < s.numLinkFields; ++i) {
+        MatchFieldParams& p = s.matchParams[i];
+        const int role = s.LinkField(i).role;
+        const auto f = static_cast<std::uint32_t>(s.numBlockingOnlyFields + i);
+        double u = p.u;
+        Log().Line("fld base num=", role);
+        if (s.nameFreqSource == 0) {
+            u = FrequencyUProb(store1, f, 1);
+            Log().Line("u===", u);
+            Log().Line(p.m);
+        } else if (s.nameFreqSource == 2 || s.nameFreqSource == 3) {
+            u = FrequencyUProb(store1, f, 1);
+            switch (role) {
+            case kRoleLastName:
+                u = 0.0002;
+                break;
+            case kRoleFirstName:
+                u = 0.001;
+                break;
+            case kRoleSsn:
+                u = std::min(u, 0.000001);
+                break;
+            case kRoleBirthDate:
+                u = std::min(u, 0.0008);
+                break;
+            default:
+                break;
+            }
+        }
+        p.u = CapFinalU(i, std::max(u, 0.000001));
+        Log().Line("m=", p.m);
+        Log().Line("u=", p.u);
+    }
+}
+
+void RunTwoFileLinkage(Variant variant, const Sink& sink) {
+    EngineSettings& s = Settings();
+    if (RefuseSettingsBeyondLimits(true, sink)) {
+        return;
+    }
+    CopyDateFormats();
+    OdbcSource source;
+    RunErrorCode = 0;
+    LoadLinkageNameTables(s);
+    Log().Line("data type=", s.dataSourceType);
+    DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
+    const File1Count counted = CountFile1(database, sink);
+    if (counted.stop) {
+        sink.Event6(*counted.stop);
+        return;
+    }
+    const std::int32_t rows = std::max(counted.count, 0);
+    Log().Line("Number of Fields for Linking:", s.numLinkFields);
+    Log().Line("Number of Fields for Identification:", s.numIdFields);
+    Log().Line("Number of Fields for Blocking Only:", s.numBlockingOnlyFields);
+    Log().Line("Number of records in file 1=", rows);
+
+    RecordStore store1(static_cast<std::uint32_t>(rows), File1FieldCount(s), s.fields, StoreSide::File1);
+    if (store1.Failed()) {
+        SendRunError(sink);
+        return;
+    }
+    ReadFile1(store1, database, "time of reading data file 1=", sink);
+    SetDateMissingValues(s, true);
+    if (!store1.InitSortIndexes()) {
+        SendRunError(sink);
+        return;
+    }
+
+    sink.Event6(kStatusCountingFile2);
+    const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
+    s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
+                                     : CountLines(path2, sink);
+    Log().Line("number of records in file 2=", s.rows0);
+    Log().Line(s.fileName0);
+
+    RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2);
+    if (holder.Failed()) {
+        SendRunError(sink);
+        return;
+    }
+    if (rows == 0 || s.rows0 <= 0) {
+        sink.Event6(kStatusEmptyInput);
+        return;
+    }
+
+    BuildFile1Indexes(store1, s);
+    if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
+        return;
+    }
+
+    sink.Event6(kStatusScoring);
+    SetUProbabilities(store1, s, variant);
+
+    Log().Line("Reading File 2");
+    PairList pairs;
+    StreamFile2(holder, [&](std::uint32_t record) {
+        if (variant == Variant::HighScoreSet) {
+            ScoreLinkPairsAlt(record, holder, store1, s, pairs, sink);
+        } else {
+            ScoreLinkPairs(record, holder, store1, s, pairs, sink);
+        }
+    });
+    if (variant == Variant::HighScoreSet) {
+        Log().Line("hscoreset size=", pairs.size());
+    }
+
+    bool reportFailed = false;
+    if (s.nonmatchReport == 1) {
+        sink.Event6(kStatusWritingNonmatch);
+        // Every file-2 record is a non-match when no pair was kept: the report is written all the same.
+        reportFailed = WriteCompleteNonmatchReport(pairs, sink) == ReportResult::Failed;
+        if (variant == Variant::BestPair) {
+            Log().Line("start report");
+        }
+    }
+
+    sink.Event6(kStatusWritingReport);
+    if (variant == Variant::BestPair) {
+        Log().Line("number of linked pairs=", pairs.size());
+    }
+
+    if (!pairs.empty()) {
+        auto store2 = std::make_unique<RecordStore>(static_cast<std::uint32_t>(pairs.size()),
+                                                    File2FieldCount(s), s.fields, StoreSide::File2);
+        if (store2->Failed()) {
+            SendRunError(sink);
+            return;
+        }
+        if (WriteLinkageReport(store1, *store2, pairs, sink, RunReportClock()) == ReportResult::Failed) {
+            reportFailed = true;
+        }
+        Log().Line("finish report");
+    } else if (variant == Variant::WithDumps) {
+        return; // no outcome code; the log stays open
+    } else {
+        sink.Event6(kStatusNoMatches);
+    }
+
+    Log().Close();
+    sink.Event6(reportFailed ? kStatusFileUnreadable : kStatusFinished);
+}
+
+} // namespace
+
+void RunLinkage(const Sink& sink) {
+    RunTwoFileLinkage(Variant::BestPair, sink);
+}
+void RunLinkageHighScore(const Sink& sink) {
+    RunTwoFileLinkage(Variant::HighScoreSet, sink);
+}
+void RunLinkageWithDumps(const Sink& sink) {
+    RunTwoFileLinkage(Variant::WithDumps, sink);
+}
+
+} // namespace corvane

@@ -1,0 +1,153 @@
+#include "engine/run/run_steps.h"
+
+#include "engine/input/delimited_reader.h"
+#include "engine/input/fixed_width_reader.h"
+#include "engine/input/name_tables.h"
+#include "engine/settings/engine_log.h"
+#include "platform/text/program_paths.h"
+
+namespace corvane {
+
+double RunClock::Seconds() const {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    return static_cast<double>(ms) * 0.001;
+}
+
+std::string SettingsLimitReason(const EngineSettings& s, bool twoFile) {
+    if (s.numLinkFields < 1 || s.numLinkFields > kMaxLinkFields) {
+        return "number of linking fields " + std::to_string(s.numLinkFields) + " is not 1 to " +
+               std::to_string(kMaxLinkFields);
+    }
+    if (s.numBlockingOnlyFields < 0 || s.numIdFields < 0 || (twoFile && s.numIdFields0 < 0)) {
+        return "a negative number of fields";
+    }
+    const std::int64_t file1 = std::int64_t{s.numBlockingOnlyFields} + s.numIdFields + s.numLinkFields;
+    const std::int64_t file2 = std::int64_t{s.numBlockingOnlyFields} + s.numIdFields0 + s.numLinkFields;
+    if (file1 > kMaxFields || (twoFile && file2 > kMaxFields)) {
+        return "more than " + std::to_string(kMaxFields) + " fields";
+    }
+    for (int k = 0; k < s.numLinkFields; ++k) {
+        const MatchFieldParams& p = s.matchParams[k];
+        if (p.numMissing < 0 || p.numMissing > kMaxMissing || p.numMissing0 < 0 ||
+            p.numMissing0 > kMaxMissing) {
+            return "linking field " + std::to_string(k) + " has more than " + std::to_string(kMaxMissing) +
+                   " missing values";
+        }
+    }
+    if (s.array1Count < 0 || s.array1Count > kMaxGroupEntries) {
+        return "duplicate-item list of " + std::to_string(s.array1Count) + " entries";
+    }
+    for (int i = 0; i < s.array1Count; ++i) {
+        if (s.array1[i] < 0 || s.array1[i] >= s.numLinkFields) {
+            return "duplicate-item list names field " + std::to_string(s.array1[i]);
+        }
+    }
+    return {};
+}
+
+bool RefuseSettingsBeyondLimits(bool twoFile, const Sink& sink) {
+    const std::string reason = SettingsLimitReason(Settings(), twoFile);
+    if (reason.empty()) {
+        return false;
+    }
+    Log().Line("settings refused: ", reason);
+    sink.Event6(kStatusEmptyInput);
+    return true;
+}
+
+void LoadLinkageNameTables(const EngineSettings& s) {
+    const auto path = [&](const char* name) { return veltro::text::ReadablePath(s.appPath + name); };
+    if (s.nameFreqSource == 2) {
+        LoadNameFrequencies(path("/1990Census1stname.txt"), ',', 1);
+        LoadNameFrequencies(path("/1990CensusSurname.txt"), ',', 0);
+    } else if (s.nameFreqSource == 3) {
+        LoadNameFrequencies(path("/LastNDI.txt"), ',', 0);
+        LoadNameFrequencies(path("/FirstNDI.txt"), ',', 1);
+    }
+    LoadNicknames(path("/nicknamesMap.txt"), ',');
+}
+
+std::uint32_t File1FieldCount(const EngineSettings& s) {
+    return static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numIdFields + s.numLinkFields);
+}
+
+std::uint32_t File2FieldCount(const EngineSettings& s) {
+    return static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numIdFields0 + s.numLinkFields);
+}
+
+File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
+    EngineSettings& s = Settings();
+    File1Count result;
+    if (s.dataSourceType == 4) {
+        const DatabaseCount counted = database.Count();
+        result.count = counted.count;
+        result.stop = counted.status;
+        return result;
+    }
+    const std::string path = veltro::text::FileSystemPath(s.fileName);
+    if (s.dataSourceType == 3) {
+        sink.Event6(kStatusCountingFile1);
+        result.count = ScanFieldLengths1(path, s.fields, s.startRow, delimiter, sink);
+    } else if (s.dataSourceType < 3) {
+        sink.Event6(kStatusCountingFile1);
+        result.count = CountLines(path, sink);
+    }
+    s.rows = result.count;
+    return result;
+}
+
+void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
+    const EngineSettings& s = Settings();
+    if (s.dataSourceType == 4) {
+        database.Read(store);
+        return;
+    }
+    const std::string path = veltro::text::FileSystemPath(s.fileName);
+    const RunClock clock;
+    if (s.dataSourceType == 3) {
+        sink.Event6(kStatusReadingDelimited);
+        ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
+    } else if (s.dataSourceType < 3) {
+        sink.Event6(kStatusReadingFixedWidth);
+        ReadFixedWidthFile1(path, store, sink);
+    } else {
+        return;
+    }
+    Log().Line(durationLabel, clock.Seconds());
+}
+
+void SetDateMissingValues(EngineSettings& s, bool file2) {
+    for (int k = 0; k < s.numLinkFields && k < kMaxLinkFields; ++k) {
+        if (s.LinkField(k).role == kRoleBirthDate) {
+            s.dateMissingValue = s.matchParams[k].missing[0];
+            if (file2) {
+                s.dateMissingValue0 = s.matchParams[k].missing0[0];
+            }
+            return;
+        }
+    }
+}
+
+namespace {
+ReportClock reportClock = LocalReportTime;
+} // namespace
+
+ReportClock RunReportClock() {
+    return reportClock;
+}
+
+void SetRunReportClockForTesting(ReportClock clock) {
+    reportClock = clock ? clock : LocalReportTime;
+}
+
+bool SendRunError(const Sink& sink) {
+    if (RunErrorCode > 0) {
+        sink.Event6(RunErrorCode);
+        return true;
+    }
+    return false;
+}
+
+} // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/input/database_input.h"
+#include "engine/interface/sink.h"
+#include "engine/report/report_file.h"
+#include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Steps that the linkage and deduplication runs share. Each reads and writes the process-wide settings
+// record, as the runs do.
+namespace corvane {
+
+// The run's duration lines: a monotonic clock read in whole milliseconds and logged in seconds.
+class RunClock {
+public:
+    RunClock() : start_(std::chrono::steady_clock::now()) {}
+    void Restart() { start_ = std::chrono::steady_clock::now(); }
+    // Seconds since construction or the last Restart, in steps of 0.001.
+    double Seconds() const;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Why the settings cannot be run, or empty when they can: counts and field numbers that would take the run
+// past the settings record's fixed tables (numLinkFields 1..15, field counts within 50, numMissing and
+// numMissing0 0..5, array1Count 0..12 with each entry a linking field). `twoFile` also checks the file-2
+// field count.
+std::string SettingsLimitReason(const EngineSettings& s, bool twoFile);
+
+// When SettingsLimitReason finds a reason: logs "settings refused: " and it, sends kStatusEmptyInput (the
+// run ends before reading anything, as with an input without records) and returns true.
+bool RefuseSettingsBeyondLimits(bool twoFile, const Sink& sink);
+
+// The name tables of a two-file run from the program folder: by nameFreqSource 2 the census tables, 3 the
+// death-index tables, and always the nickname table. Results are not tested.
+void LoadLinkageNameTables(const EngineSettings& s);
+
+// The fields of the file-1 store (blocking-only, ID and linking fields) and of the file-2 holder.
+std::uint32_t File1FieldCount(const EngineSettings& s);
+std::uint32_t File2FieldCount(const EngineSettings& s);
+
+// What counting file 1 came to: its records (also stored in rows), and the code to send and end with, if
+// the count ended the run (a refused or failed database connection; a deduplication's empty table).
+struct File1Count {
+    std::int32_t count = 0;
+    std::optional<RunStatusCode> stop;
+};
+
+// Counts file 1 by dataSourceType: 4 from the database through `database` (events and lines of its kind),
+// 3 a delimited file (sends 108, ScanFieldLengths1), 0..2 a fixed-width file (sends 108, CountLines); any
+// other type counts nothing. Stores the count in rows.
+File1Count CountFile1(DatabaseInput& database, const Sink& sink);
+
+// Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
+// width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
+void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink);
+
+// Sets dateMissingValue (and, when `file2`, dateMissingValue0) from the first missing value of the first
+// linking field with the birth-date role; without one they keep their values.
+void SetDateMissingValues(EngineSettings& s, bool file2);
+
+// Sends RunErrorCode when a store or index allocation set it (201 file 1, 202 file 2). Returns whether one
+// was sent.
+bool SendRunError(const Sink& sink);
+
+// The clock whose time the runs' reports print on their first line: the local time, unless a test set
+// another (nullptr restores the local time).
+ReportClock RunReportClock();
+void SetRunReportClockForTesting(ReportClock clock);
+
+} // namespace corvane

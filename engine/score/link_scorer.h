@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/interface/sink.h"
+#include "engine/score/scored_pair.h"
+#include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
+
+#include <cstdint>
+
+// The scorers of the two-file linkage: one record of file 2 (record 0 of a one-record holder) against the
+// file-1 records that share a blocking value with it.
+namespace corvane {
+
+// Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking
+// field reaches `cutoff` (the first evaluated one on equal scores), if any.
+void ScoreLinkPairs(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
+                    const EngineSettings& s, PairList& pairs, const Sink& sink);
+
+// Sends KepEvent3(file2Record, rows0), then appends, in evaluation order, every file-1 record whose score per
+// linking field reaches `cutoff`, each once, with the score of its first evaluation that reached it.
+void ScoreLinkPairsAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
+                       const EngineSettings& s, PairList& pairs, const Sink& sink);
+
+// The same two scorers without the progress event: a function of the stores and the settings that only
+// appends to `pairs`, so that file-2 records can be scored apart from the thread that reports progress.
+void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
+                     const EngineSettings& s, PairList& pairs);
+void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
+                        const EngineSettings& s, PairList& pairs);
+
+} // namespace corvane

@@ -1,0 +1,393 @@
+#include "engine/estimate/pattern_table.h"
+#include "engine/interface/callback_server.h"
+#include "engine/run/run_steps.h"
+#include "engine/settings/engine_log.h"
+#include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
+#include "tests/engine/report/report_fixture.h"
+#include "tests/engine/support/engine_config.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/engine/support/scratch_files.h"
+#include "tests/engine/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EngineConfig;
+using testing::LinkFieldSpec;
+using testing::RecordingSink;
+
+const char* const kFile1 = "1,SMITH,JOHN,19500101,111223333\n"
+                           "2,JONES,MARY,19601212,222334444\n"
+                           "3,BROWN,ROBERT,19700303,333445555\n"
+                           "4,SMITH,JANE,19800404,\n";
+const char* const kFile2 = "a,SMITH,JOHN,19500101,111223333\n"
+                           "b,JONES,MARIE,19601212,222334444\n"
+                           "c,WHITE,SUE,19990909,999887777\n"
+                           "d,BROWN,ROBERT,19700330,\n";
+
+// A linking field at `column` of a delimited file, or at `pos` for `len` characters of a fixed-width one.
+LinkFieldSpec Link(const char* name, int column, int role, int method, double m, double u, int pos = 0,
+                   int len = 0) {
+    LinkFieldSpec l;
+    l.field.name = name;
+    l.field.pos = pos;
+    l.field.len = len;
+    l.field.seqNum = column;
+    l.field.seqNum0 = column;
+    l.field.role = role;
+    l.method = method;
+    l.m = m;
+    l.u = u;
+    return l;
+}
+
+class LinkageRunTest : public ::testing::Test {
+protected:
+    LinkageRunTest() {
+        ResetSettingsForTesting();
+        SetRunReportClockForTesting(testing::FixedReportTime);
+    }
+    ~LinkageRunTest() override {
+        SetRunReportClockForTesting(nullptr);
+        SetStoreAllocationLimitForTesting(0);
+        PatternTable::SetAllocationLimitForTesting(0);
+    }
+
+    // Last name (blocking), first name, birth date and SSN from comma-delimited files of no header.
+    EngineConfig Config(const std::string& file1 = kFile1, const std::string& file2 = kFile2) {
+        EngineConfig c;
+        c.link.push_back(Link("last", 2, kRoleLastName, kMethodLastName, 0.95, 0.01));
+        c.link[0].field.blocking = true;
+        c.link.push_back(Link("first", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.02));
+        c.link.push_back(Link("birthdate", 4, kRoleBirthDate, kMethodDate, 0.99, 0.001));
+        c.link.push_back(Link("ssn", 5, kRoleSsn, kMethodSsn, 0.98, 0.0001));
+        c.ids.push_back({.name = "id", .name0 = "", .seqNum = 1, .seqNum0 = 1});
+        c.cutoffPerField = 1.0;
+        c.nameFreq = 1;
+        c.file1.path = files_.Write("file1.csv", file1);
+        c.file2.path = files_.Write("file2.csv", file2);
+        c.appPath = files_.Path("app");
+        fs::create_directories(files_.Path("app"));
+        c.configFile = files_.Path("test.cfg");
+        c.reportName = files_.Path("report.txt");
+        c.nonmatchReportName = files_.Path("nonmatch.txt");
+        return c;
+    }
+
+    // Hands `c` over and runs SimulateCallback1, 2 or 3 with a recording sink.
+    void Run(const EngineConfig& c, int routine = 1, void (*adjust)(EngineSettings&) = nullptr) {
+        IUnknown* unknown = CallbackServer::Create(nullptr);
+        void* out = nullptr;
+        ASSERT_EQ(unknown->QueryInterface(IID_ICallbackServer, &out), S_OK);
+        unknown->Release();
+        auto* server = static_cast<ICallbackServer*>(out);
+        server->KepAdvise(&sink_);
+        testing::HandOver(server, c);
+        if (adjust) {
+            adjust(Settings());
+        }
+        if (routine == 1) {
+            EXPECT_EQ(server->SimulateCallback1(0), S_OK);
+        } else if (routine == 2) {
+            EXPECT_EQ(server->SimulateCallback2(0), S_OK);
+        } else {
+            EXPECT_EQ(server->SimulateCallback3(0), S_OK);
+        }
+        server->Release();
+    }
+
+    std::string Report() const { return testing::ReadBytes(files_.Path("report.txt")); }
+    bool HasLogLine(const std::string& line) const {
+        const auto lines = files_.LogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // The report from its "Match Report" heading on: what two runs over other files of the same data share.
+    // Blanks left out: the column widths follow the field widths, which differ between the formats.
+    std::string MatchSection() const {
+        const std::string r = Report();
+        const auto at = r.find("Match Report");
+        std::string out = at == std::string::npos ? std::string() : r.substr(at);
+        std::erase(out, ' ');
+        return out;
+    }
+
+    testing::ScratchFiles files_;
+    RecordingSink sink_;
+};
+
+using Codes = std::vector<int>;
+
+TEST_F(LinkageRunTest, DelimitedRunSendsItsPhasesAndWritesTheGoldenReport) {
+    EngineConfig c = Config();
+    c.nonmatchReport = true;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 110, 111, 0}));
+    std::string golden =
+        testing::ReadBytes(std::string(VELTRO_FIXTURES_DIR) + "/engine/linkage_run_small.txt");
+    for (const auto& [mark, path] :
+         {std::pair{"{FILE1}", c.file1.path}, {"{FILE2}", c.file2.path}, {"{CONFIG}", c.configFile}}) {
+        for (auto at = golden.find(mark); at != std::string::npos; at = golden.find(mark)) {
+            golden.replace(at, std::string(mark).size(), path);
+        }
+    }
+    EXPECT_EQ(Report(), golden);
+    EXPECT_EQ(testing::ReadBytes(files_.Path("nonmatch.txt")), "c,WHITE,SUE,19990909,999887777\r\n");
+    EXPECT_TRUE(HasLogLine("number of linked pairs=3"));
+    EXPECT_FALSE(Log().IsOpen());
+}
+
+TEST_F(LinkageRunTest, NoPairSendsMinusTwoAndStillWritesTheNonmatchReport) {
+    EngineConfig c = Config();
+    c.cutoffPerField = 100;
+    c.nonmatchReport = true;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 110, 111, -2, 0}));
+    EXPECT_FALSE(fs::exists(files_.Path("report.txt")));
+    std::string every = kFile2;
+    for (auto at = every.find('\n'); at != std::string::npos; at = every.find('\n', at + 2)) {
+        every.replace(at, 1, "\r\n");
+    }
+    EXPECT_EQ(testing::ReadBytes(files_.Path("nonmatch.txt")), every);
+}
+
+TEST_F(LinkageRunTest, HighScoreSetWithoutPairsLogsItsSize) {
+    EngineConfig c = Config();
+    c.cutoffPerField = 100;
+    Run(c, 2);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 111, -2, 0}));
+    EXPECT_TRUE(HasLogLine("hscoreset size=0"));
+    EXPECT_FALSE(HasLogLine("number of linked pairs=0"));
+}
+
+TEST_F(LinkageRunTest, HighScoreSetKeepsEveryPairAboveTheCutoff) {
+    EngineConfig c = Config();
+    c.cutoffPerField = -1; // SMITH JOHN pairs with both SMITH records
+    Run(c, 2, [](EngineSettings& s) { s.lowCutoff = -100; });
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    EXPECT_TRUE(HasLogLine("hscoreset size=4"));
+}
+
+TEST_F(LinkageRunTest, DumpRunWithoutPairsEndsAfterTheNonmatchReportAndKeepsTheLogOpen) {
+    EngineConfig c = Config();
+    c.cutoffPerField = 100;
+    c.nonmatchReport = true;
+    fs::create_directories(files_.Path("app/temp"));
+    Run(c, 3);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 110, 111}));
+    EXPECT_TRUE(Log().IsOpen());
+    EXPECT_TRUE(fs::exists(files_.Path("nonmatch.txt")));
+    EXPECT_EQ(testing::ReadBytes(files_.Path("app/temp/field_1_0.txt")),
+              "BROWN\r\nJONES\r\nSMITH\r\nSMITH\r\n");
+    EXPECT_TRUE(fs::exists(files_.Path("app/temp/field_1_3.txt")));
+}
+
+TEST_F(LinkageRunTest, DumpRunSizesItsStoreFromTheCount) {
+    Run(Config(), 3);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    EXPECT_TRUE(HasLogLine("Number of records in file 1=4"));
+    EXPECT_NE(Report().find("Number of Records = 4"), std::string::npos);
+}
+
+TEST_F(LinkageRunTest, NameFrequencySourcesSetTheUOfEachRole) {
+    for (const char* name : {"1990Census1stname.txt", "1990CensusSurname.txt", "nicknamesMap.txt"}) {
+        fs::create_directories(files_.Path("app"));
+        fs::copy_file(std::string(VELTRO_SAMPLE_DIR) + "/Names/" + name, files_.Path("app/") + name,
+                      fs::copy_options::overwrite_existing);
+    }
+    EngineConfig c = Config();
+    c.nameFreq = 2;
+    Run(c);
+    const EngineSettings& s = Settings();
+    EXPECT_DOUBLE_EQ(s.matchParams[0].u, 0.0002);
+    EXPECT_DOUBLE_EQ(s.matchParams[1].u, 0.001);
+    EXPECT_LE(s.matchParams[2].u, 0.0008);
+    EXPECT_DOUBLE_EQ(s.matchParams[3].u, 0.000001);
+    EXPECT_FALSE(HasLogLine("u===0.25"));
+
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    c.nameFreq = 0;
+    Run(c);
+    // Last names: SMITH twice, JONES, BROWN; (2/4)^2 + 2 (1/4)^2 = 0.375.
+    EXPECT_NEAR(Settings().matchParams[0].u, 0.375, 1e-9);
+    EXPECT_TRUE(HasLogLine("u===0.375"));
+    EXPECT_NEAR(Settings().matchParams[3].u, 1.0 / 3, 1e-9); // three SSNs present, all different
+}
+
+TEST_F(LinkageRunTest, HeaderRowIsSkippedAndABlankLineIsARecord) {
+    EngineConfig c = Config(kFile1, "id,last,first,dob,ssn\n"
+                                    "a,SMITH,JOHN,19500101,111223333\n"
+                                    "\n"
+                                    "d,BROWN,ROBERT,19700330,\n");
+    c.file2.startRow = 2;
+    c.nonmatchReport = true;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    EXPECT_EQ(Settings().rows0, 3);
+    EXPECT_EQ(testing::ReadBytes(files_.Path("nonmatch.txt")), "\r\n");
+    EXPECT_NE(Report().find("BROWN"), std::string::npos);
+}
+
+TEST_F(LinkageRunTest, EstimatingMSendsItsPhaseAndKeepsMInTheBand) {
+    EngineConfig c = Config();
+    c.compMprob = true;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 106, 107, 111, 0}));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GE(Settings().matchParams[k].m, 0.9);
+        EXPECT_LE(Settings().matchParams[k].m, 0.99);
+    }
+}
+
+TEST_F(LinkageRunTest, BadInputEndsWithOneOrScoresWithoutACrash) {
+    struct Case {
+        const char* what;
+        std::string file1, file2;
+        bool missing1, missing2, header1;
+        int last;
+    };
+    const std::vector<Case> cases = {
+        {"file 1 missing", kFile1, kFile2, true, false, false, 1},
+        {"file 2 missing", kFile1, kFile2, false, true, false, 1},
+        {"file 1 only a header", "id,last,first,dob,ssn\n", kFile2, false, false, true, 1},
+        {"file 2 with more columns", kFile1, "a,SMITH,JOHN,19500101,111223333,x,y,z\n", false, false, false,
+         0},
+        {"file 2 with fewer columns", kFile1, "a,SMITH\nb\n", false, false, false, 0},
+        {"file 2 with no columns", kFile1, "\n\n", false, false, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ResetSettingsForTesting();
+        Log().ReopenForTesting(files_.Path("log.txt"));
+        sink_.calls.clear();
+        EngineConfig c = Config(k.file1, k.file2);
+        if (k.missing1) {
+            c.file1.path = files_.Path("absent1.csv");
+        }
+        if (k.missing2) {
+            c.file2.path = files_.Path("absent2.csv");
+        }
+        c.file1.startRow = k.header1 ? 2 : 1;
+        c.cutoffPerField = -100;
+        Run(c);
+        ASSERT_FALSE(sink_.StatusCodes().empty());
+        EXPECT_EQ(sink_.StatusCodes().back(), k.last);
+    }
+}
+
+TEST_F(LinkageRunTest, ReportThatCannotBeCreatedEndsWithTwo) {
+    EngineConfig c = Config();
+    c.reportName = files_.Path("no such folder/report.txt");
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 111, 2}));
+    EXPECT_TRUE(HasLogLine("cannot create " + c.reportName));
+}
+
+TEST_F(LinkageRunTest, FailedAllocationsSendTheRunErrorCode) {
+    SetStoreAllocationLimitForTesting(64); // file 1's store
+    Run(Config());
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 201}));
+    SetStoreAllocationLimitForTesting(0);
+
+    for (int routine : {1, 2, 3}) {
+        sink_.calls.clear();
+        ResetSettingsForTesting();
+        EngineConfig c = Config();
+        c.compMprob = true;
+        PatternTable::SetAllocationLimitForTesting(1); // the EM table cannot grow
+        Run(c, routine);
+        EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 106, 201})) << routine;
+        PatternTable::SetAllocationLimitForTesting(0);
+    }
+}
+
+TEST_F(LinkageRunTest, SettingsBeyondTheRecordsLimitsAreRefused) {
+    Run(Config(), 1, [](EngineSettings& s) { s.matchParams[1].numMissing = 6; });
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{1}));
+    EXPECT_TRUE(HasLogLine("settings refused: linking field 1 has more than 5 missing values"));
+
+    sink_.calls.clear();
+    Run(Config(), 1, [](EngineSettings& s) { s.numIdFields = 48; });
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{1}));
+}
+
+TEST_F(LinkageRunTest, DelimitedAndFixedWidthFile1GiveTheSamePairsAndScores) {
+    const std::string data = VELTRO_SAMPLE_DIR "/Data/";
+    EngineConfig c = Config();
+    c.link.clear();
+    c.ids.clear();
+    // Column, start and length of each field in the sample files.
+    c.link.push_back(Link("LASTNAME", 2, kRoleLastName, kMethodLastName, 0.95, 0.01, 11, 20));
+    c.link.back().field.blocking = true;
+    c.link.push_back(Link("FIRSTNAME", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.01, 31, 15));
+    c.link.push_back(Link("BIRTHDATE", 6, kRoleBirthDate, kMethodDate, 0.97, 0.001, 62, 8));
+    c.link.back().field.blocking = true;
+    c.link.push_back(Link("SSN", 8, kRoleSsn, kMethodSsn, 0.98, 0.0001, 78, 9));
+    c.link.push_back(Link("ZIP", 11, 0, kMethodZipCode, 0.9, 0.05, 137, 5));
+    c.ids.push_back({.name = "ID", .name0 = "", .seqNum = 1, .seqNum0 = 1, .pos = 1, .len = 10});
+    c.cutoffPerField = 0.5;
+    c.file1.path = data + "link_file1.csv";
+    c.file1.startRow = 2;
+    c.file2.path = data + "link_file2.csv";
+    c.file2.startRow = 2;
+    Run(c);
+    ASSERT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string delimited = MatchSection();
+    EXPECT_NE(delimited.find("NumberofMatchedPairs=1487"), std::string::npos);
+
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    sink_.calls.clear();
+    c.file1.path = data + "link_file1_fixed.txt";
+    c.file1.dataSourceType = 0;
+    c.file1.startRow = 1;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 104, 109, 107, 111, 0}));
+    EXPECT_EQ(MatchSection(), delimited);
+}
+
+TEST_F(LinkageRunTest, DatabaseFile1GivesTheSamePairsAsItsDelimitedExport) {
+    Run(Config());
+    ASSERT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string delimited = MatchSection();
+
+    testing::TestDatabase::Get().Create(
+        "create table Patients (id text, last text, first text, birthdate text, ssn text);"
+        "insert into Patients values ('1','SMITH','JOHN','19500101','111223333');"
+        "insert into Patients values ('2','JONES','MARY','19601212','222334444');"
+        "insert into Patients values ('3','BROWN','ROBERT','19700303','333445555');"
+        "insert into Patients values ('4','SMITH','JANE','19800404',NULL);");
+    EngineConfig c = Config();
+    c.file1.dataSourceType = 4;
+    c.database.emplace();
+    c.database->dataSource = testing::TestDatabase::kDataSource;
+    for (int k = 0; k < 4; ++k) {
+        c.link[k].field.len = k == 2 ? 8 : 10;
+    }
+    c.ids[0].len = 1;
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    sink_.calls.clear();
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{101, 102, 109, 107, 111, 0}));
+    EXPECT_EQ(MatchSection(), delimited);
+    EXPECT_TRUE(HasLogLine("get results done"));
+
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files_.Path("log.txt"));
+    sink_.calls.clear();
+    c.database->dataSource = "NoSuchSource";
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{101, -1}));
+    EXPECT_TRUE(Log().IsOpen());
+}
+
+} // namespace
+} // namespace corvane

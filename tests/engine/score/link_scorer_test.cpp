@@ -1,0 +1,185 @@
+#include "engine/score/link_scorer.h"
+
+#include "engine/compare/field_weights.h"
+#include "engine/compare/jaro.h"
+#include "engine/compare/method_weight.h"
+#include "tests/engine/support/link_stores.h"
+#include "tests/engine/support/recording_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+namespace {
+
+using testing::LinkSettings;
+using testing::RecordingSink;
+using testing::Rows;
+using testing::StoreOfRows;
+
+// Settings with a blocking-only field 0 and exact-method linking fields, cutoffs low enough to keep any
+// candidate.
+EngineSettings& ExactFields(int numLinkFields) {
+    EngineSettings& s = LinkSettings(numLinkFields);
+    for (int k = 0; k < numLinkFields; ++k) {
+        s.matchParams[k].m = 0.9;
+        s.matchParams[k].u = 0.01 * (k + 1);
+        s.matchParams[k].method = kMethodExact;
+    }
+    s.lowCutoff = -1000;
+    s.cutoff = -1000;
+    return s;
+}
+
+PairList Score(const Rows& file1, const std::vector<std::string>& file2Record, bool alt = false) {
+    const auto store1 = StoreOfRows(file1, StoreSide::File1);
+    const auto holder = StoreOfRows(Rows{file2Record}, StoreSide::File2);
+    PairList pairs;
+    if (alt) {
+        ScoreLinkPairsAlt(7, *holder, *store1, Settings(), pairs, Sink());
+    } else {
+        ScoreLinkPairs(7, *holder, *store1, Settings(), pairs, Sink());
+    }
+    return pairs;
+}
+
+double OneScore(const Rows& file1, const std::vector<std::string>& file2Record) {
+    const PairList pairs = Score(file1, file2Record);
+    EXPECT_EQ(pairs.size(), 1u);
+    return pairs.empty() ? std::numeric_limits<double>::quiet_NaN() : pairs[0].score;
+}
+
+TEST(LinkScorer, NoBlockAppendsNothingButReportsProgress) {
+    ExactFields(1).rows0 = 5;
+    const auto store1 = StoreOfRows({{"B1", "X"}}, StoreSide::File1);
+    const auto holder = StoreOfRows({{"B2", "X"}}, StoreSide::File2);
+    RecordingSink sink;
+    PairList pairs;
+    ScoreLinkPairs(3, *holder, *store1, Settings(), pairs, Sink(&sink));
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_EQ(sink.Trace(), (std::vector<std::string>{"KepEvent3(3,5)"}));
+}
+
+// The records of field f's block in the order the scorer evaluates them.
+std::vector<std::uint32_t> BlockOrder(const RecordStore& store, std::uint32_t f, std::string_view key) {
+    std::vector<std::uint32_t> out;
+    for (std::int32_t p = 0; p < static_cast<std::int32_t>(store.NumRecords()); ++p) {
+        const auto r = static_cast<std::uint32_t>(store.SortedRecord(f, p));
+        if (store.FieldValue(r, f) == key) {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+TEST(LinkScorer, BestPairFirstEvaluatedOnEqualScoresAndCutoffInclusive) {
+    ExactFields(2);
+    const Rows file1 = {{"B", "A", "Z"}, {"B", "A", "C"}, {"B", "A", "C"}, {"B", "Q", "Q"}};
+    const PairList pairs = Score(file1, {"B", "A", "C"});
+    ASSERT_EQ(pairs.size(), 1u);
+    std::vector<std::uint32_t> ties;
+    for (std::uint32_t r : BlockOrder(*StoreOfRows(file1, StoreSide::File1), 0, "B")) {
+        if (r == 1 || r == 2) {
+            ties.push_back(r);
+        }
+    }
+    EXPECT_EQ(pairs[0].file1Record, ties.at(0));
+    EXPECT_EQ(pairs[0].file2Record, 7u);
+
+    Settings().cutoff = pairs[0].score / 2;
+    EXPECT_EQ(Score(file1, {"B", "A", "C"}).size(), 1u);
+    Settings().cutoff = std::nextafter(pairs[0].score / 2, 1e9);
+    EXPECT_TRUE(Score(file1, {"B", "A", "C"}).empty());
+    Settings().cutoff = -1000;
+    Settings().lowCutoff = std::nextafter(pairs[0].score / 2, 1e9); // the quick score stops every pair
+    EXPECT_TRUE(Score(file1, {"B", "A", "C"}).empty());
+}
+
+TEST(LinkScorer, ScoreOfMinusOneNeverBecomesBest) {
+    EngineSettings& s = ExactFields(1);
+    s.matchParams[0].m = 0.5;
+    s.matchParams[0].u = 1 - 0.5 * std::exp(1.5 / kLog3Factor); // disagreement weight -1.5
+    EXPECT_TRUE(Score({{"B", "X"}}, {"B", "Y"}).empty());
+}
+
+TEST(LinkScorer, DuplicateItemListCountsItsFieldsOnce) {
+    ExactFields(3).matchParams[2].u = 0.0001; // field 2 agrees strongly, keeping every score above -1
+    const double a0 = MethodAgreementWeight(Settings().matchParams[0]);
+    const double d0 = MethodDisagreementWeight(Settings().matchParams[0]);
+    const double d1 = MethodDisagreementWeight(Settings().matchParams[1]);
+    const Rows file1 = {{"B", "A", "C", "E"}};
+    // Field 0 agrees, field 1 disagrees: listed together they give the agreement only.
+    const double plainMixed = OneScore(file1, {"B", "A", "X", "E"});
+    const double plainBoth = OneScore(file1, {"B", "X", "X", "E"});
+    Settings().array1Count = 2;
+    Settings().array1[0] = 0;
+    Settings().array1[1] = 1;
+    EXPECT_NEAR(OneScore(file1, {"B", "A", "X", "E"}), plainMixed - d1, 1e-9);
+    // Both disagree: only the worse disagreement counts.
+    EXPECT_NEAR(OneScore(file1, {"B", "X", "X", "E"}), plainBoth - std::max(d0, d1), 1e-9);
+    EXPECT_GT(a0, 0);
+}
+
+TEST(LinkScorer, ValueSpecificFieldLooksUpTheFile2ValueAsItIs) {
+    EngineSettings& s = ExactFields(1);
+    s.matchParams[0].method = 0;
+    s.fields[1].valueSpecific = 1;
+    const double a = AgreementWeight(s.matchParams[0]);
+    auto store1 =
+        StoreOfRows({{"B", "SMITH"}, {"B", "SMITH"}, {"B", "JONES"}, {"B", "BROWN"}}, StoreSide::File1);
+    store1->ComputeValueFrequencies(1);
+    const auto lower = StoreOfRows({{"B", "Smith"}}, StoreSide::File2);
+    const auto upper = StoreOfRows({{"B", "SMITH"}}, StoreSide::File2);
+    PairList pairs;
+    ScoreLinkPairs(0, *lower, *store1, s, pairs, Sink());
+    ScoreLinkPairs(1, *upper, *store1, s, pairs, Sink());
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_NEAR(pairs[0].score, a, 1e-9);
+    EXPECT_NEAR(pairs[1].score, std::log(4.0 / 2.0) * kLog3Factor, 1e-9);
+}
+
+TEST(LinkScorer, SwappedLastAndFirstNamesEarnBothAgreementWeights) {
+    EngineSettings& s = ExactFields(2);
+    s.fields[1].role = kRoleLastName;
+    s.fields[2].role = kRoleFirstName;
+    s.matchParams[0].method = kMethodLastName;
+    s.matchParams[1].method = kMethodFirstName;
+    const double a = AgreementWeight(s.matchParams[0]) + AgreementWeight(s.matchParams[1]);
+    EXPECT_NEAR(OneScore({{"B", "WALKER", "MARY"}}, {"B", "MARY", "WALKER"}), a, 1e-9);
+    EXPECT_NEAR(OneScore({{"B", "WALKER", "MARY"}}, {"B", "walker", "mary"}), a, 1e-9);
+}
+
+TEST(LinkScorer, HighScoreSetListsEachRecordOnceInEvaluationOrder) {
+    EngineSettings& s = ExactFields(2);
+    s.fields[1].blocking = 1; // linking field 0 blocks too: records are reached twice
+    const Rows file1 = {{"B", "A", "C"}, {"B", "A", "X"}, {"Q", "A", "C"}, {"B", "Z", "Z"}};
+    const auto store1 = StoreOfRows(file1, StoreSide::File1);
+    store1->BuildBlockIndex(1);
+    const auto holder = StoreOfRows({{"B", "A", "C"}}, StoreSide::File2);
+    PairList pairs;
+    ScoreLinkPairsAlt(4, *holder, *store1, s, pairs, Sink());
+    std::vector<std::uint32_t> records;
+    for (const ScoredPair& p : pairs) {
+        records.push_back(p.file1Record);
+        EXPECT_EQ(p.file2Record, 4u);
+    }
+    std::vector<std::uint32_t> expected = BlockOrder(*store1, 0, "B");
+    expected.push_back(2); // reached only through the block of linking field 0
+    EXPECT_EQ(records, expected);
+
+    double best = -1;
+    for (const ScoredPair& p : pairs) {
+        best = std::max(best, p.score);
+    }
+    s.cutoff = best / 2; // only the full agreements pass
+    pairs.clear();
+    ScoreLinkPairsAlt(4, *holder, *store1, s, pairs, Sink());
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].file1Record, 0u);
+    EXPECT_EQ(pairs[1].file1Record, 2u);
+}
+
+} // namespace
+} // namespace corvane
