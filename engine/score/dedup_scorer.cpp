@@ -45,7 +45,15 @@ struct Partner {
     std::uint32_t record = 0;
     unsigned missing = 0;
     const std::uint32_t* hashes = nullptr; // FoldedHash of each linking value
+    // The values: in a gathered row (read only when a pass needs them), or else in `values`.
+    const char* row = nullptr;
+    const std::uint32_t* lengths = nullptr;
+    const std::size_t* offsets = nullptr;
     std::string_view values[kMaxLinkFields];
+
+    std::string_view Value(int k) const {
+        return row ? std::string_view(row + offsets[k], lengths[k]) : values[k];
+    }
 };
 
 // A hash of a value with a to z taken as A to Z: values equal ignoring case hash alike, so unequal hashes
@@ -67,6 +75,7 @@ public:
                 int b, int l, const std::vector<std::uint16_t>& missing,
                 const std::vector<std::uint32_t>& hashes);
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
+    std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     void Fill(std::int32_t m, Partner& partner) const;
 
 private:
@@ -117,11 +126,9 @@ void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
     partner.record = records_[at];
     partner.missing = missing_[at];
     partner.hashes = hashes_.data() + at * static_cast<std::size_t>(l_);
-    const char* row = text_.data() + at * stride_;
-    const std::uint32_t* lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
-    for (int k = 0; k < l_; ++k) {
-        partner.values[k] = std::string_view(row + offsets_[k], lengths[k]);
-    }
+    partner.row = text_.data() + at * stride_;
+    partner.lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
+    partner.offsets = offsets_;
 }
 
 class DedupScorer {
@@ -171,6 +178,7 @@ private:
     // screenFloor_ the low cutoff as a total, lowered by a margin far above any rounding of the sums.
     double best_[kMaxLinkFields + 1] = {};
     double screenFloor_ = 0.0;
+    double swapGain_ = 0.0; // the most the swapped-name test adds; none once a name field agrees
     std::vector<std::uint32_t> keptWith_; // keptWith_[q] = r + 1 once (r, q) is kept
 
     std::uint32_t r_ = 0;                      // the walked record
@@ -243,6 +251,7 @@ void DedupScorer::Prepare() {
     if (roles_.lastName >= 0 && roles_.firstName >= 0) {
         swapGain = std::max(0.0, agree_[roles_.lastName] - disagree_[roles_.lastName]);
     }
+    swapGain_ = swapGain;
     double magnitude = 1.0 + std::fabs(s_.lowCutoff * l_) + swapGain;
     best_[l_] = swapGain;
     for (int k = l_ - 1; k >= 0; --k) {
@@ -327,6 +336,7 @@ void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         partner_.record = q;
         partner_.missing = missing_[q];
         partner_.hashes = hashes_.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(l_);
+        partner_.row = nullptr;
         for (int k = 0; k < l_; ++k) {
             partner_.values[k] = Value(q, k);
         }
@@ -336,8 +346,8 @@ void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
 
 void DedupScorer::WalkGatheredBlock(CrosswiseRule rule) {
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        walkBlock_.Fill(m, partner_);
-        if (partner_.record > r_) {
+        if (walkBlock_.Record(m) > r_) {
+            walkBlock_.Fill(m, partner_);
             Consider(partner_, rule);
         }
     }
@@ -367,7 +377,7 @@ double DedupScorer::Screen(const Partner& q) const {
         if (missing & (1u << k)) {
             continue;
         }
-        const std::string_view w = q.values[k];
+        const std::string_view w = q.Value(k);
         bool agrees;
         if (countMismatches_[k]) {
             agrees = CountMismatches(rValues_[k], w) < 3;
@@ -380,15 +390,15 @@ double DedupScorer::Screen(const Partner& q) const {
             }
         }
         score += agrees ? agree_[k] : disagree_[k];
-        if (score + best_[k + 1] < screenFloor_) {
+        if (score + best_[k + 1] - (lastMarked || firstMarked ? swapGain_ : 0.0) < screenFloor_) {
             return -std::numeric_limits<double>::infinity();
         }
     }
     const int last = roles_.lastName;
     const int first = roles_.firstName;
     if (last >= 0 && first >= 0 && !lastMarked && !firstMarked &&
-        CountMismatchesNoCase(rValues_[last], q.values[first]) < 3 &&
-        CountMismatchesNoCase(rValues_[first], q.values[last]) < 3) {
+        CountMismatchesNoCase(rValues_[last], q.Value(first)) < 3 &&
+        CountMismatchesNoCase(rValues_[first], q.Value(last)) < 3) {
         score += agree_[last] - disagree_[last];
     }
     return score;
@@ -405,7 +415,7 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
             continue;
         }
         const std::string_view v = rValues_[k];
-        const std::string_view w = q.values[k];
+        const std::string_view w = q.Value(k);
         const MatchFieldParams& params = s_.matchParams[k];
         double weight;
         if (params.method == kMethodValueSpecificOrExact) {
@@ -456,21 +466,21 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
     if (last >= 0 && first >= 0 && lastWeight < 0 && firstWeight < 0) {
         const std::string_view rLast = rValues_[last];
         const std::string_view rFirst = rValues_[first];
-        if (EqualNoCase(rLast, q.values[first]) && EqualNoCase(rFirst, q.values[last])) {
+        if (EqualNoCase(rLast, q.Value(first)) && EqualNoCase(rFirst, q.Value(last))) {
             // Names entered in each other's fields: weigh each by how rare it is in either field.
             const auto lastCount = std::max(Count(Field(last), rLast), Count(Field(first), rLast));
             const auto firstCount = std::max(Count(Field(first), rFirst), Count(Field(last), rFirst));
             score += Rareness(lastCount) - lastWeight + Rareness(firstCount) - firstWeight;
         } else {
-            const double cross = UpperMethodWeight(rFirst, q.values[last], first) +
-                                 UpperMethodWeight(rLast, q.values[first], last);
+            const double cross = UpperMethodWeight(rFirst, q.Value(last), first) +
+                                 UpperMethodWeight(rLast, q.Value(first), last);
             if (rule == CrosswiseRule::Always || cross > lastWeight + firstWeight) {
                 score += cross - lastWeight - firstWeight;
             }
         }
     }
     if (first >= 0 && middle >= 0 && firstWeight < 0 && middleWeight < 0 &&
-        EqualNoCase(rValues_[first], q.values[middle]) && EqualNoCase(rValues_[middle], q.values[first])) {
+        EqualNoCase(rValues_[first], q.Value(middle)) && EqualNoCase(rValues_[middle], q.Value(first))) {
         score += agree_[first] - firstWeight + agree_[middle] - middleWeight;
     }
     return score;
