@@ -189,8 +189,8 @@ private:
 };
 
 void DedupScorer::Prepare() {
-    b_ = std::max(s_.numBlockingOnlyFields, 0);
     const auto numFields = static_cast<int>(store_.NumFields());
+    b_ = std::clamp(s_.numBlockingOnlyFields, 0, numFields);
     l_ = std::clamp(numFields - std::max(s_.numIdFields, 0) - b_, 0, kMaxLinkFields);
     n_ = store_.NumRecords();
 
