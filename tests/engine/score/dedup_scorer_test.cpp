@@ -88,6 +88,15 @@ TEST_F(DedupScorerTest, OneRecordIsWalkedAndPairsWithNothing) {
     EXPECT_EQ(sink.Trace(), std::vector<std::string>{"KepEvent3(1,1)"});
 }
 
+TEST_F(DedupScorerTest, WithoutLinkingFieldsNoPairIsKept) {
+    // Both per-field scores are 0 / 0 and fail both cutoffs.
+    Settings().numLinkFields = 0;
+    Settings().cutoff = -100.0;
+    Settings().lowCutoff = -100.0;
+    EXPECT_TRUE(Score({{"A"}, {"A"}}).empty());
+    EXPECT_EQ(sink.Trace(), (std::vector<std::string>{"KepEvent3(1,2)", "KepEvent3(2,2)"}));
+}
+
 TEST_F(DedupScorerTest, PairSharingTwoBlockingFieldsIsKeptOnce) {
     Settings().fields[1].blocking = 1;
     const PairList pairs = Score({{"A", "SMITH", "JOHN"}, {"B", "JONES", "MARY"}, {"A", "SMITH", "JOHN"}});
