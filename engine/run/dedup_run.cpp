@@ -75,7 +75,11 @@ void Deduplicate(const Sink& sink) {
         return;
     }
     SetDateMissingValues(s, false);
-    ReadFile1(store, database, "time of reading data file=", sink);
+    if (!ReadFile1(store, database, "time of reading data file=", sink)) {
+        // Counted, then unreadable: a partly filled store must not be scored as if it were the file.
+        sink.Event6(kStatusFileUnreadable);
+        return;
+    }
 
     if (!store.InitSortIndexes()) {
         sink.Event6(kStatusStoreFailed);

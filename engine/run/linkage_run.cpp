@@ -156,7 +156,12 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         SendRunError(sink);
         return;
     }
-    ReadFile1(store1, database, "time of reading data file 1=", sink);
+    if (!ReadFile1(store1, database, "time of reading data file 1=", sink) && rows > 0) {
+        // Counted, then unreadable: a partly filled store must not be scored as if it were the file. (A file
+        // that holds no records, or none that can be opened, ends below with 1.)
+        sink.Event6(kStatusFileUnreadable);
+        return;
+    }
     SetDateMissingValues(s, true);
     if (!store1.InitSortIndexes()) {
         SendRunError(sink);

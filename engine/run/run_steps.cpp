@@ -98,24 +98,26 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     return result;
 }
 
-void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
+bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
     const EngineSettings& s = Settings();
     if (s.dataSourceType == 4) {
         database.Read(store);
-        return;
+        return true;
     }
     const std::string path = veltro::text::FileSystemPath(s.fileName);
     const RunClock clock;
+    std::int32_t result = 0;
     if (s.dataSourceType == 3) {
         sink.Event6(kStatusReadingDelimited);
-        ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
+        result = ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
     } else if (s.dataSourceType < 3) {
         sink.Event6(kStatusReadingFixedWidth);
-        ReadFixedWidthFile1(path, store, sink);
+        result = ReadFixedWidthFile1(path, store, sink);
     } else {
-        return;
+        return true;
     }
     Log().Line(durationLabel, clock.Seconds());
+    return result == 0;
 }
 
 void SetDateMissingValues(EngineSettings& s, bool file2) {
