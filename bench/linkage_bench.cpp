@@ -10,6 +10,8 @@
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 
+#include "bench/timing_sink.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -55,41 +57,7 @@ bool GenerateFiles() {
     return std::system(command.c_str()) == 0;
 }
 
-// Records the time of every status code.
-class TimingSink final : public ICallbackEntry {
-public:
-    std::vector<std::pair<int, Clock::time_point>> codes;
-
-    HRESULT QueryInterface(const IID&, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT KepEvent1(INT, INT) override { return S_OK; }
-    HRESULT KepEvent2(BSTR) override { return S_OK; }
-    HRESULT KepEvent3(INT, INT) override { return S_OK; }
-    HRESULT KepEvent4(BSTR) override { return S_OK; }
-    HRESULT KepEvent5(INT) override { return S_OK; }
-    HRESULT KepEvent6(INT i) override {
-        codes.emplace_back(i, Clock::now());
-        return S_OK;
-    }
-
-    // Seconds from the first `from` to the first `to`.
-    double Between(int from, int to) const {
-        Clock::time_point a{}, b{};
-        for (const auto& [code, at] : codes) {
-            if (code == from && a == Clock::time_point{}) {
-                a = at;
-            }
-            if (code == to && b == Clock::time_point{}) {
-                b = at;
-            }
-        }
-        return std::chrono::duration<double>(b - a).count();
-    }
-};
+using veltro::bench::TimingSink;
 
 void Field(EngineSettings& s, int f, const char* name, int column, int len, int role) {
     s.fields[f].name = name;

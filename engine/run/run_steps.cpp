@@ -102,24 +102,26 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     return result;
 }
 
-void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
+bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
     const EngineSettings& s = Settings();
     if (s.dataSourceType == 4) {
         database.Read(store);
-        return;
+        return true;
     }
     const std::string path = veltro::text::FileSystemPath(s.fileName);
     const RunClock clock;
+    std::int32_t result = 0;
     if (s.dataSourceType == 3) {
         sink.Event6(kStatusReadingDelimited);
-        ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
+        result = ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
     } else if (s.dataSourceType < 3) {
         sink.Event6(kStatusReadingFixedWidth);
-        ReadFixedWidthFile1(path, store, sink);
+        result = ReadFixedWidthFile1(path, store, sink);
     } else {
-        return;
+        return true;
     }
     Log().Line(durationLabel, clock.Seconds());
+    return result == 0;
 }
 
 void SetDateMissingValues(EngineSettings& s, bool file2) {
@@ -206,7 +208,12 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink) {
         SendRunError(sink);
         return nullptr;
     }
-    ReadFile1(*store1, database, "time of reading data file 1=", sink);
+    if (!ReadFile1(*store1, database, "time of reading data file 1=", sink) && rows > 0) {
+        // Counted, then unreadable: a partly filled store must not be scored as if it were the file. (A file
+        // that holds no records, or none that can be opened, ends later with 1.)
+        sink.Event6(kStatusFileUnreadable);
+        return nullptr;
+    }
     SetDateMissingValues(s, true);
     if (!store1->InitSortIndexes()) {
         SendRunError(sink);

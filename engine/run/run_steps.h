@@ -59,14 +59,16 @@ struct File1Count {
 File1Count CountFile1(DatabaseInput& database, const Sink& sink);
 
 // The opening that the two-file runs share: refuses settings beyond the limits, copies the date formats,
-// clears RunErrorCode, loads the name tables, counts and reads file 1 into a new store (with its sort
-// indexes and the missing birth dates of both files), then sends 109 and counts file 2 into rows0. Returns
-// the file-1 store, or null when the run has ended (its code sent).
+// clears RunErrorCode, loads the name tables, counts and reads file 1 into a new store with its sort indexes
+// (a file 1 that fails after it was counted sends 2), sets the missing birth dates of both files, then sends
+// 109 and counts file 2 into rows0. Returns the file-1 store, or null when the run has ended (its code sent).
 std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink);
 
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
-void ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink);
+// Returns false when the file could not be read (it was counted, then failed: gone, or a read error), so
+// that the run does not score a store that is only partly filled.
+bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink);
 
 // Sets dateMissingValue (and, when `file2`, dateMissingValue0) from the first missing value of the first
 // linking field with the birth-date role; without one they keep their values.

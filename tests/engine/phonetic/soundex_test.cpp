@@ -20,8 +20,7 @@ TEST(SoundexTest, CodesNames) {
     } cases[] = {
         {"Robert", "R163"},
         {"Rupert", "R163"},
-        {"Ashcraft", "A261"}, // S and C around the H written
-                              // once
+        {"Ashcraft", "A261"}, // S and C around the H written once
         {"Tymczak", "T522"},
         {"Pfister", "P236"}, // F after P not written
         {"Honeyman", "H555"},

@@ -197,6 +197,20 @@ TEST_F(LinkageRunTest, EstimatingMSendsItsPhaseAndKeepsMInTheBand) {
     }
 }
 
+TEST_F(LinkageRunTest, AFileThatFailsAfterItWasCountedEndsWithTwo) {
+    EngineConfig c = Config();
+    const std::string file1 = c.file1.path;
+    // File 1 goes away between its count and its reading.
+    sink_.onCall = [&](const RecordingSink::Call& call) {
+        if (call.event == 6 && call.i == kStatusReadingDelimited) {
+            fs::remove(file1);
+        }
+    };
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes(), (std::vector<int>{108, 103, 2}));
+    EXPECT_FALSE(fs::exists(files_.Path("report.txt")));
+}
+
 TEST_F(LinkageRunTest, BadInputEndsWithOneOrScoresWithoutACrash) {
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 #include "platform/com/bstr.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,15 @@ public:
 
     std::vector<Call> calls;
     std::atomic<ULONG> refs{1};
+    // Called after each call is recorded: lets a test change the world at a chosen point of a run.
+    std::function<void(const Call&)> onCall;
 
 private:
     HRESULT Record(int event, int i, int j, std::string text = {}) {
         calls.push_back({event, i, j, std::move(text)});
+        if (onCall) {
+            onCall(calls.back());
+        }
         return S_OK;
     }
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/interface/sink.h"
+#include "engine/score/scored_pair.h"
+#include "engine/settings/engine_settings.h"
+
+namespace corvane {
+
+class RecordStore;
+
+// Finds the probable duplicates within one blocked store: every two records sharing a block of a blocking
+// field are screened and scored with the m and u of the linking fields, and each pair whose score per
+// linking field reaches the cutoff is appended to `pairs` once, as (walked record, larger partner, score),
+// in walk order. Logs the Double Metaphone test of "smith", the weights of every linking field and
+// "Computing score done!"; sends KepEvent3(position + 1, records) for each walked record. Changes neither the
+// store nor the settings. Throws std::bad_alloc when its working arrays cannot be allocated.
+void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
+                         const Sink& sink);
+
+} // namespace corvane

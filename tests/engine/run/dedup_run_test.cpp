@@ -1,0 +1,249 @@
+#include "engine/run/run_routines.h"
+#include "engine/run/run_steps.h"
+
+#include "engine/estimate/pattern_table.h"
+#include "engine/interface/callback_server.h"
+#include "engine/store/record_store.h"
+#include "tests/engine/report/report_fixture.h"
+#include "tests/engine/support/engine_config.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/engine/support/scratch_files.h"
+#include "tests/engine/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::RecordingSink;
+
+// Ten records: three Smiths, two Joneses and one with the Jones names swapped, two Browns (one birth date
+// missing), and two Pauls with different surnames.
+constexpr const char* kPeople = "ID,LAST,FIRST,DOB\n"
+                                "P01,SMITH,JOHN,19600101\n"
+                                "P02,SMITH,JON,19600101\n"
+                                "P03,SMYTH,JOHN,19600101\n"
+                                "P04,JONES,MARY,19700202\n"
+                                "P05,JONES,MARY,19700202\n"
+                                "P06,MARY,JONES,19700202\n"
+                                "P07,BROWN,ALICE,19800303\n"
+                                "P08,BROWNE,ALICE,99999999\n"
+                                "P09,GREEN,PAUL,19900404\n"
+                                "P10,WHITE,PAUL,19900404\n";
+
+class DedupRunTest : public ::testing::Test {
+protected:
+    DedupRunTest() {
+        ResetSettingsForTesting();
+        SetRunReportClockForTesting(testing::FixedReportTime);
+        IUnknown* unknown = CallbackServer::Create(nullptr);
+        void* out = nullptr;
+        unknown->QueryInterface(IID_ICallbackServer, &out);
+        unknown->Release();
+        server = static_cast<ICallbackServer*>(out);
+
+        // Soundex of the surname as the blocking-only field; the birth date also blocks.
+        config.deduplicating = true;
+        config.phonetic.push_back({{"LAST", "", 2}, 1, 0});
+        testing::LinkFieldSpec last;
+        last.field = {"LAST", "", 2, 0, 0, 0, 0, 0, kRoleLastName};
+        last.m = 0.9;
+        last.method = kMethodLastName;
+        testing::LinkFieldSpec first;
+        first.field = {"FIRST", "", 3, 0, 0, 0, 0, 0, kRoleFirstName};
+        first.m = 0.9;
+        first.method = kMethodFirstName;
+        testing::LinkFieldSpec dob;
+        dob.field = {"DOB", "", 4, 0, 0, 0, 0, 0, kRoleBirthDate, true};
+        dob.m = 0.95;
+        dob.method = kMethodDate;
+        dob.missing = {"99999999"};
+        config.link = {last, first, dob};
+        config.ids.push_back({"ID", "", 1});
+        config.cutoffPerField = 0.5;
+        config.file1 = {files.Path("people.csv"), 3, ',', 2};
+        config.appPath = files.Path("");
+        config.configFile = "/cfg/dedup.cfg";
+        config.reportName = files.Path("DedupReport.txt");
+        files.Write("people.csv", kPeople);
+    }
+    ~DedupRunTest() override {
+        server->Release();
+        SetStoreAllocationLimitForTesting(0);
+        PatternTable::SetAllocationLimitForTesting(0);
+        SetRunReportClockForTesting(nullptr);
+        ResetSettingsForTesting();
+    }
+
+    std::vector<int> Run() {
+        testing::HandOver(server, config);
+        RunDeduplication(Sink(&sink));
+        return sink.StatusCodes();
+    }
+    bool LogHas(const std::string& line) const {
+        const auto lines = files.LogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool ReportWritten() const { return std::filesystem::exists(config.reportName); }
+
+    testing::ScratchFiles files;
+    testing::EngineConfig config;
+    ICallbackServer* server = nullptr;
+    RecordingSink sink;
+};
+
+TEST_F(DedupRunTest, SmallDeduplicationMatchesTheGoldenReport) {
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 0}));
+    EXPECT_EQ(testing::ReadBytes(config.reportName),
+              testing::GoldenReport("dedup_run_small.txt", config.file1.path));
+    EXPECT_EQ(Settings().rows, 10);
+    EXPECT_EQ(Settings().dateMissingValue, "99999999");
+    EXPECT_FALSE(Log().IsOpen());
+}
+
+TEST_F(DedupRunTest, EmptyOrMissingFileStopsWithoutAReport) {
+    files.Write("people.csv", "ID,LAST,FIRST,DOB\n");
+    EXPECT_EQ(Run(), (std::vector<int>{108, 1}));
+    config.file1.path = files.Path("absent.csv");
+    sink.calls.clear();
+    EXPECT_EQ(Run(), (std::vector<int>{108, 1}));
+    EXPECT_FALSE(ReportWritten());
+    EXPECT_TRUE(Log().IsOpen());
+}
+
+TEST_F(DedupRunTest, NoPairReachingTheCutoffStillWritesTheReport) {
+    config.cutoffPerField = 100.0;
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 0}));
+    EXPECT_NE(testing::ReadBytes(config.reportName).find("Number of Matched Pairs =       0\r\n"),
+              std::string::npos);
+}
+
+TEST_F(DedupRunTest, UIsTheFrequencyUCappedByMAndFloored) {
+    // LAST holds SMITH and JONES twice and six other names once: (4 + 4 + 6) / 100.
+    config.link[1].m = 0.05; // FIRST: frequency u 0.22 is above m
+    config.link[2].m = 1e-9; // DOB: below the floor
+    const std::vector<int> codes = Run();
+    const EngineSettings& s = Settings();
+    EXPECT_NEAR(s.matchParams[0].u, 0.14, 1e-12);
+    EXPECT_DOUBLE_EQ(s.matchParams[1].u, 0.05);
+    EXPECT_DOUBLE_EQ(s.matchParams[2].u, 0.0000001);
+    EXPECT_DOUBLE_EQ(s.matchParams[0].m, 0.9);
+    EXPECT_EQ(codes, (std::vector<int>{108, 103, 107, 0})); // no EM asked for
+}
+
+TEST_F(DedupRunTest, EmEstimatesMInsideItsBandWhenField0HoldsCodes) {
+    config.compMprob = true;
+    config.link[0].m = 0.5;
+    config.link[1].m = 0.999;
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 106, 107, 0}));
+    for (int k = 0; k < 3; ++k) {
+        const MatchFieldParams& p = Settings().matchParams[k];
+        EXPECT_GE(p.m, 0.95) << k;
+        EXPECT_LE(p.m, 0.99) << k;
+        EXPECT_LE(p.u, p.m) << k;
+        EXPECT_GE(p.u, 0.0000001) << k;
+    }
+    EXPECT_TRUE(LogHas("computing EM done"));
+}
+
+TEST_F(DedupRunTest, NoEmWithAPlainFirstField) {
+    config.compMprob = true;
+    config.phonetic.clear();
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 0}));
+    EXPECT_DOUBLE_EQ(Settings().matchParams[0].m, 0.9);
+}
+
+TEST_F(DedupRunTest, SettingsBeyondTheFieldTablesAreRefused) {
+    testing::HandOver(server, config);
+    Settings().numLinkFields = kMaxLinkFields + 1;
+    RunDeduplication(Sink(&sink));
+    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{1});
+    EXPECT_TRUE(LogHas("settings refused: number of linking fields 16 is not 1 to 15"));
+
+    sink.calls.clear();
+    Settings().numLinkFields = 3;
+    Settings().numIdFields = kMaxFields;
+    RunDeduplication(Sink(&sink));
+    EXPECT_EQ(sink.StatusCodes(), std::vector<int>{1});
+    EXPECT_FALSE(ReportWritten());
+}
+
+TEST_F(DedupRunTest, ReportThatCannotBeCreatedIsNotReportedAsFinished) {
+    config.reportName = files.Path("no/such/folder/DedupReport.txt");
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 2}));
+    const auto lines = files.LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("cannot create " + config.reportName), std::string::npos);
+    EXPECT_FALSE(ReportWritten());
+}
+
+TEST_F(DedupRunTest, ExhaustedMemoryEndsTheRunWith201) {
+    SetStoreAllocationLimitForTesting(16);
+    EXPECT_EQ(Run(), (std::vector<int>{108, 201}));
+    EXPECT_FALSE(ReportWritten());
+
+    SetStoreAllocationLimitForTesting(0);
+    PatternTable::SetAllocationLimitForTesting(1);
+    config.compMprob = true;
+    sink.calls.clear();
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 106, 201}));
+    EXPECT_FALSE(ReportWritten());
+}
+
+// The people of the delimited file as the Patients table.
+constexpr const char* kPatients = R"(
+create table Patients (ID text, LAST text, FIRST text, DOB text);
+insert into Patients values ('P01', 'SMITH', 'JOHN', '19600101'), ('P02', 'SMITH', 'JON', '19600101'),
+  ('P03', 'SMYTH', 'JOHN', '19600101'), ('P04', 'JONES', 'MARY', '19700202'), ('P05', 'JONES', 'MARY', '19700202'),
+  ('P06', 'MARY', 'JONES', '19700202'), ('P07', 'BROWN', 'ALICE', '19800303'),
+  ('P08', 'BROWNE', 'ALICE', '99999999'), ('P09', 'GREEN', 'PAUL', '19900404'), ('P10', 'WHITE', 'PAUL', '19900404');
+)";
+
+class DedupDatabaseRunTest : public DedupRunTest {
+protected:
+    DedupDatabaseRunTest() {
+        testing::TestDatabase::Get().Create(kPatients);
+        config.file1.dataSourceType = 4;
+        testing::DatabaseSpec database;
+        database.dataSource = testing::TestDatabase::kDataSource;
+        database.userId = "registrar";
+        database.password = "pw";
+        config.database = database;
+        // The widths the width scan finds in the delimited file.
+        config.link[0].field.len = 6;
+        config.link[1].field.len = 5;
+        config.link[2].field.len = 8;
+        config.ids[0].len = 3;
+    }
+    // The report from its parameter table on, which holds no source name.
+    std::string ReportBody() const {
+        const std::string report = testing::ReadBytes(config.reportName);
+        const auto at = report.find("Matching Parameters");
+        return at == std::string::npos ? "" : report.substr(at);
+    }
+};
+
+TEST_F(DedupDatabaseRunTest, DatabaseGivesTheSamePairsAsTheDelimitedFile) {
+    EXPECT_EQ(Run(), (std::vector<int>{101, 102, 107, 0}));
+    const std::string golden = testing::GoldenReport("dedup_run_small.txt", "");
+    EXPECT_EQ(ReportBody(), golden.substr(golden.find("Matching Parameters")));
+    EXPECT_EQ(Settings().rows, 10);
+}
+
+TEST_F(DedupDatabaseRunTest, EmptyTableAndFailedConnectionStopWithoutAReport) {
+    testing::TestDatabase::Get().Create("create table Patients (ID text, LAST text, FIRST text, DOB text);");
+    EXPECT_EQ(Run(), (std::vector<int>{101, 1, 1}));
+    config.database->dataSource = "NoSuchSource";
+    sink.calls.clear();
+    EXPECT_EQ(Run(), (std::vector<int>{101, -1}));
+    EXPECT_FALSE(ReportWritten());
+    EXPECT_TRUE(Log().IsOpen());
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,168 @@
+#include "engine/score/dedup_scorer.h"
+
+#include "engine/compare/jaro.h"
+#include "engine/store/record_store.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/engine/support/scratch_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::RecordingSink;
+using Rows = std::vector<std::vector<std::string>>;
+
+// A blocking-only field 0 ("block") and two linking fields, last name (field 1) and first name (field 2),
+// both compared by their name methods with m 0.9 and u 0.01.
+class DedupScorerTest : public ::testing::Test {
+protected:
+    DedupScorerTest() {
+        ResetSettingsForTesting();
+        EngineSettings& s = Settings();
+        s.numBlockingOnlyFields = 1;
+        s.numLinkFields = 2;
+        s.fields[0].blocking = 1;
+        s.fields[1].role = kRoleLastName;
+        s.fields[2].role = kRoleFirstName;
+        for (int f = 0; f < 3; ++f) {
+            s.fields[f].len = 10;
+        }
+        s.matchParams[0] = Params(kMethodLastName);
+        s.matchParams[1] = Params(kMethodFirstName);
+    }
+    ~DedupScorerTest() override { ResetSettingsForTesting(); }
+
+    static MatchFieldParams Params(std::int16_t method) {
+        MatchFieldParams p;
+        p.m = 0.9;
+        p.u = 0.01;
+        p.method = method;
+        return p;
+    }
+
+    // A store of `rows` indexed as the run indexes it, then scored.
+    PairList Score(const Rows& rows) {
+        const EngineSettings& s = Settings();
+        const auto numFields = static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numLinkFields);
+        store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows.size()), numFields, s.fields,
+                                              StoreSide::File1);
+        for (std::uint32_t r = 0; r < rows.size(); ++r) {
+            for (std::uint32_t f = 0; f < numFields; ++f) {
+                store->StoreFieldValue(r, f, rows[r][f]);
+            }
+        }
+        store->InitSortIndexes();
+        for (std::uint32_t f = 0; f < numFields; ++f) {
+            if (store->Field(f).blocking == 1) {
+                store->BuildBlockIndex(f);
+            }
+            store->ComputeValueFrequencies(f);
+        }
+        Log().ReopenForTesting(files.Path("log.txt")); // the scorer's lines only
+        PairList pairs;
+        ScoreDuplicatePairs(*store, s, pairs, Sink(&sink));
+        return pairs;
+    }
+
+    testing::ScratchFiles files;
+    RecordingSink sink;
+    std::unique_ptr<RecordStore> store;
+};
+
+TEST_F(DedupScorerTest, EmptyStoreWritesOnlyTheTestAndWeightLines) {
+    EXPECT_TRUE(Score({}).empty());
+    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_EQ(files.LogLines(),
+              (std::vector<std::string>{"SM0", "XMT", "dwgt=-2.08676", "wgt=4.0959", "dwgt=-2.08676",
+                                        "wgt=4.0959", "Computing score done!"}));
+}
+
+TEST_F(DedupScorerTest, OneRecordIsWalkedAndPairsWithNothing) {
+    EXPECT_TRUE(Score({{"A", "SMITH", "JOHN"}}).empty());
+    EXPECT_EQ(sink.Trace(), std::vector<std::string>{"KepEvent3(1,1)"});
+}
+
+TEST_F(DedupScorerTest, WithoutLinkingFieldsNoPairIsKept) {
+    // Both per-field scores are 0 / 0 and fail both cutoffs.
+    Settings().numLinkFields = 0;
+    Settings().cutoff = -100.0;
+    Settings().lowCutoff = -100.0;
+    EXPECT_TRUE(Score({{"A"}, {"A"}}).empty());
+    EXPECT_EQ(sink.Trace(), (std::vector<std::string>{"KepEvent3(1,2)", "KepEvent3(2,2)"}));
+}
+
+TEST_F(DedupScorerTest, PairSharingTwoBlockingFieldsIsKeptOnce) {
+    Settings().fields[1].blocking = 1;
+    const PairList pairs = Score({{"A", "SMITH", "JOHN"}, {"B", "JONES", "MARY"}, {"A", "SMITH", "JOHN"}});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].file2Record, 0u);
+    EXPECT_EQ(pairs[0].file1Record, 2u);
+    EXPECT_EQ(sink.Trace(), (std::vector<std::string>{"KepEvent3(1,3)", "KepEvent3(2,3)", "KepEvent3(3,3)"}));
+}
+
+TEST_F(DedupScorerTest, MissingValueOfALinkingFieldUsedForBlockingFormsNoPair) {
+    // Without blocking-only fields the walk follows the last-name field; "UNKNOWN" is its missing value.
+    EngineSettings& s = Settings();
+    s.numBlockingOnlyFields = 0;
+    s.fields[0] = s.fields[1];
+    s.fields[0].blocking = 1;
+    s.fields[1] = s.fields[2];
+    s.numLinkFields = 2;
+    s.matchParams[0].missing[0] = "UNKNOWN";
+    s.matchParams[0].numMissing = 1;
+    EXPECT_TRUE(Score({{"UNKNOWN", "JOHN"}, {"UNKNOWN", "JOHN"}, {"", "JOHN"}, {"", "JOHN"}}).empty());
+}
+
+TEST_F(DedupScorerTest, BlockingOnlyFieldPairsEmptyValues) {
+    // No missing-value test applies to a blocking-only field.
+    const PairList pairs = Score({{"", "SMITH", "JOHN"}, {"", "SMITH", "JOHN"}});
+    ASSERT_EQ(pairs.size(), 1u);
+}
+
+TEST_F(DedupScorerTest, SwappedNamesEarnTheirFrequencyWeights) {
+    // Record 3 holds SMITH as a first name in another block: SMITH counts 2 there, so the last-name weight
+    // is ln(4 div 2) x C; JOHN counts 1 in both fields: ln(4 div 1) x C.
+    const PairList pairs = Score(
+        {{"A", "SMITH", "JOHN"}, {"A", "JOHN", "SMITH"}, {"A", "BROWN", "MARY"}, {"B", "GREEN", "SMITH"}});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].file2Record, 0u);
+    EXPECT_EQ(pairs[0].file1Record, 1u);
+    EXPECT_DOUBLE_EQ(pairs[0].score, (std::log(2.0) + std::log(4.0)) * kLog3Factor);
+}
+
+TEST_F(DedupScorerTest, SimilarSwappedNamesAreComparedCrosswise) {
+    // SMYTH/JON against JOHN/SMITH: not equal, so the crosswise comparison replaces the straight weights.
+    const PairList pairs = Score({{"A", "SMYTH", "JON"}, {"A", "JOHN", "SMITH"}});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_GT(pairs[0].score, 0.0);
+}
+
+TEST_F(DedupScorerTest, ScreeningKeepsPairsBelowTheLowCutoffOut) {
+    Settings().cutoff = -100.0;
+    // Both names disagree: a negative screening score never reaches the scoring pass.
+    EXPECT_TRUE(Score({{"A", "SMITH", "JOHN"}, {"A", "BROWN", "MARY"}}).empty());
+    Settings().lowCutoff = -100.0;
+    EXPECT_EQ(Score({{"A", "SMITH", "JOHN"}, {"A", "BROWN", "MARY"}}).size(), 1u);
+}
+
+TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
+    EngineSettings& s = Settings();
+    s.fields[1].role = kRoleNone;
+    s.fields[1].valueSpecific = 1;
+    s.matchParams[0].method = kMethodValueSpecificOrExact;
+    s.numLinkFields = 1;
+    s.cutoff = -100.0;
+    // ZIP 111 held by 2 of 3 records: ln(3 / 2) x C, division in floating point.
+    const PairList pairs = Score({{"A", "111"}, {"A", "111"}, {"B", "222"}});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_DOUBLE_EQ(pairs[0].score, std::log(3.0 / 2.0) * kLog3Factor);
+}
+
+} // namespace
+} // namespace corvane
