@@ -265,43 +265,21 @@ TEST_F(InMemoryRunTest, SettingsBeyondTheRecordsLimitsAreRefused) {
     EXPECT_TRUE(HasLogLine("settings refused: linking field 1 has more than 5 missing values"));
 }
 
-// The report from its "Match Report" heading on, blanks left out: the column widths follow the field widths,
-// which differ between the formats.
-std::string MatchSection(const std::string& report) {
-    const auto at = report.find("Match Report");
-    std::string out = at == std::string::npos ? std::string() : report.substr(at);
-    std::erase(out, ' ');
-    return out;
-}
-
 TEST_F(InMemoryRunTest, FixedWidthFilesGiveTheSamePairsAsDelimitedOnes) {
     const std::string data = VELTRO_SAMPLE_DIR "/Data/";
     EngineConfig c = Config();
-    c.link.clear();
-    c.ids.clear();
-    // Column, start and length of each field in the sample files.
-    c.link.push_back(testing::LinkAt("LASTNAME", 2, kRoleLastName, kMethodLastName, 0.95, 0.01, 11, 20));
-    c.link.back().field.blocking = true;
-    c.link.push_back(testing::LinkAt("FIRSTNAME", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.01, 31, 15));
-    c.link.push_back(testing::LinkAt("BIRTHDATE", 6, kRoleBirthDate, kMethodDate, 0.97, 0.001, 62, 8));
-    c.link.push_back(testing::LinkAt("SSN", 8, kRoleSsn, kMethodSsn, 0.98, 0.0001, 78, 9));
-    c.ids.push_back({.name = "ID", .name0 = "ID", .seqNum = 1, .seqNum0 = 1, .pos = 1, .len = 10});
-    c.cutoffPerField = 0.5;
-    c.file1.path = data + "link_file1.csv";
-    c.file1.startRow = 2;
-    c.file2.path = data + "link_file2.csv";
-    c.file2.startRow = 2;
+    testing::UseSampleFiles(c, "ID");
     Run(c);
     ASSERT_EQ(StatusCodes().back(), 0);
-    const std::string delimited = MatchSection(Read("report.txt"));
-    EXPECT_NE(delimited.find("NumberofMatchedPairs=1340\r\n"), std::string::npos);
+    const std::string delimited = testing::MatchSectionOf(Read("report.txt"));
+    EXPECT_NE(delimited.find("NumberofMatchedPairs=1486\r\n"), std::string::npos);
 
     c.file1.path = data + "link_file1_fixed.txt";
     c.file1.dataSourceType = 0;
     c.file1.startRow = 1;
     Rerun(c);
     EXPECT_EQ(StatusCodes(), (Codes{108, 104, 109, 105, 107, 0}));
-    EXPECT_EQ(MatchSection(Read("report.txt")), delimited);
+    EXPECT_EQ(testing::MatchSectionOf(Read("report.txt")), delimited);
 
     // File 2 fixed width too: the same layout as file 1.
     for (LinkFieldSpec& l : c.link) {
@@ -315,13 +293,13 @@ TEST_F(InMemoryRunTest, FixedWidthFilesGiveTheSamePairsAsDelimitedOnes) {
     c.file2.startRow = 1;
     Rerun(c);
     EXPECT_EQ(StatusCodes().back(), 0);
-    const std::string self = MatchSection(Read("report.txt"));
+    const std::string self = testing::MatchSectionOf(Read("report.txt"));
     EXPECT_NE(self.find("NumberofMatchedPairs=3000\r\n"), std::string::npos); // every record with itself
     c.file1.path = data + "link_file1.csv";
     c.file1.dataSourceType = 3;
     c.file1.startRow = 2;
     Rerun(c);
-    EXPECT_EQ(MatchSection(Read("report.txt")), self);
+    EXPECT_EQ(testing::MatchSectionOf(Read("report.txt")), self);
 }
 
 } // namespace

@@ -61,13 +61,7 @@ protected:
     }
     // The report from its "Match Report" heading on: what two runs over other files of the same data share.
     // Blanks left out: the column widths follow the field widths, which differ between the formats.
-    std::string MatchSection() const {
-        const std::string r = Report();
-        const auto at = r.find("Match Report");
-        std::string out = at == std::string::npos ? std::string() : r.substr(at);
-        std::erase(out, ' ');
-        return out;
-    }
+    std::string MatchSection() const { return testing::MatchSectionOf(Report()); }
 
     testing::ScratchFiles files_;
     RecordingSink sink_;
@@ -286,22 +280,7 @@ TEST_F(LinkageRunTest, SettingsBeyondTheRecordsLimitsAreRefused) {
 TEST_F(LinkageRunTest, DelimitedAndFixedWidthFile1GiveTheSamePairsAndScores) {
     const std::string data = VELTRO_SAMPLE_DIR "/Data/";
     EngineConfig c = Config();
-    c.link.clear();
-    c.ids.clear();
-    // Column, start and length of each field in the sample files.
-    c.link.push_back(Link("LASTNAME", 2, kRoleLastName, kMethodLastName, 0.95, 0.01, 11, 20));
-    c.link.back().field.blocking = true;
-    c.link.push_back(Link("FIRSTNAME", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.01, 31, 15));
-    c.link.push_back(Link("BIRTHDATE", 6, kRoleBirthDate, kMethodDate, 0.97, 0.001, 62, 8));
-    c.link.back().field.blocking = true;
-    c.link.push_back(Link("SSN", 8, kRoleSsn, kMethodSsn, 0.98, 0.0001, 78, 9));
-    c.link.push_back(Link("ZIP", 11, 0, kMethodZipCode, 0.9, 0.05, 137, 5));
-    c.ids.push_back({.name = "ID", .name0 = "", .seqNum = 1, .seqNum0 = 1, .pos = 1, .len = 10});
-    c.cutoffPerField = 0.5;
-    c.file1.path = data + "link_file1.csv";
-    c.file1.startRow = 2;
-    c.file2.path = data + "link_file2.csv";
-    c.file2.startRow = 2;
+    testing::UseSampleFiles(c, "");
     Run(c);
     ASSERT_EQ(sink_.StatusCodes().back(), 0);
     const std::string delimited = MatchSection();

@@ -60,6 +60,36 @@ inline EngineConfig SmallTwoFileConfig(const ScratchFiles& files, const std::str
     return c;
 }
 
+// The linking fields of the sample registry files (last name and birth date blocking, first name, SSN, ZIP)
+// and their ID field, with the files' columns, starts and lengths; delimited files with a header line.
+inline void UseSampleFiles(EngineConfig& c, const char* id0) {
+    const std::string data = VELTRO_SAMPLE_DIR "/Data/";
+    c.link.clear();
+    c.ids.clear();
+    c.link.push_back(LinkAt("LASTNAME", 2, kRoleLastName, kMethodLastName, 0.95, 0.01, 11, 20));
+    c.link.back().field.blocking = true;
+    c.link.push_back(LinkAt("FIRSTNAME", 3, kRoleFirstName, kMethodFirstName, 0.9, 0.01, 31, 15));
+    c.link.push_back(LinkAt("BIRTHDATE", 6, kRoleBirthDate, kMethodDate, 0.97, 0.001, 62, 8));
+    c.link.back().field.blocking = true;
+    c.link.push_back(LinkAt("SSN", 8, kRoleSsn, kMethodSsn, 0.98, 0.0001, 78, 9));
+    c.link.push_back(LinkAt("ZIP", 11, 0, kMethodZipCode, 0.9, 0.05, 137, 5));
+    c.ids.push_back({.name = "ID", .name0 = id0, .seqNum = 1, .seqNum0 = 1, .pos = 1, .len = 10});
+    c.cutoffPerField = 0.5;
+    c.file1.path = data + "link_file1.csv";
+    c.file1.startRow = 2;
+    c.file2.path = data + "link_file2.csv";
+    c.file2.startRow = 2;
+}
+
+// A report from its "Match Report" heading on, blanks left out: what two runs over files of the same data in
+// other formats share (the column widths follow the field widths, which differ between the formats).
+inline std::string MatchSectionOf(const std::string& report) {
+    const auto at = report.find("Match Report");
+    std::string out = at == std::string::npos ? std::string() : report.substr(at);
+    std::erase(out, ' ');
+    return out;
+}
+
 // Hands `c` over to a new engine object advised with `sink`, lets `adjust` change the settings, and calls
 // `routine` (one of the SimulateCallback methods) on it.
 inline void RunRoutine(ICallbackEntry* sink, const EngineConfig& c, void (*adjust)(EngineSettings&),
