@@ -69,19 +69,57 @@ bool IsMissingInPattern2(int k, std::string_view value) {
 
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink) {
     const int L = table.NumFields();
+    const auto width = static_cast<std::size_t>(L);
     const std::int32_t blocks = store.BlockCount(0);
+    // Per block, each linking value is replaced by a number that is equal for equal bytes (its rank among
+    // the block's values of that field), the numbers of one record side by side: the pairs of a block, whose
+    // count grows with its square, then compare numbers in place of strings.
     std::vector<PairSide> sides;
+    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> order;
     for (std::int32_t b = 0; b < blocks; ++b) {
         sink.Event1(b + 1, blocks);
         const BlockEntry block = store.Field(0).blocks[b];
-        sides.resize(static_cast<std::size_t>(block.count));
-        for (std::int32_t i = 0; i < block.count; ++i) {
-            const auto record = static_cast<std::uint32_t>(store.SortedRecord(0, BlockFirst(block) + i));
-            Gather(store, record, L, IsMissingValue1, sides[static_cast<std::size_t>(i)]);
+        const auto n = static_cast<std::size_t>(block.count);
+        sides.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto record = static_cast<std::uint32_t>(
+                store.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(i)));
+            Gather(store, record, L, IsMissingValue1, sides[i]);
         }
-        for (std::size_t i = 0; i < sides.size(); ++i) {
-            for (std::size_t j = i + 1; j < sides.size(); ++j) {
-                table.Add(PatternOf(sides[i], sides[j], L));
+        if (n < 2) {
+            continue;
+        }
+        ranks.resize(n * width);
+        order.resize(n);
+        for (std::size_t k = 0; k < width; ++k) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                order[i] = i;
+            }
+            std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+                return sides[x].values[k] < sides[y].values[k];
+            });
+            std::uint32_t rank = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i > 0 && sides[order[i]].values[k] != sides[order[i - 1]].values[k]) {
+                    ++rank;
+                }
+                ranks[order[i] * width + k] = rank;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t* a = &ranks[i * width];
+            const unsigned missingA = sides[i].missing;
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const std::uint32_t* c = &ranks[j * width];
+                const unsigned present = ~(missingA | sides[j].missing);
+                std::uint32_t pattern = 0;
+                for (std::size_t k = 0; k < width; ++k) {
+                    if ((present >> k) & 1u) {
+                        pattern += (a[k] == c[k] ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
+                    }
+                }
+                table.Add(pattern);
             }
         }
     }
