@@ -261,8 +261,9 @@ void BM_LinkageRun(benchmark::State& state) {
     state.counters["count_file1_s"] = sink.Between(108, reading);
     state.counters["read_file1_s"] = read;
     state.counters["file1_records_per_s"] = records / read;
-    state.counters["count2_index_s"] = sink.Between(109, 106);
-    state.counters["em_s"] = sink.At(106) == TimingSink::Clock::time_point{} ? 0 : sink.Between(106, 107);
+    const bool em = sink.At(106) != TimingSink::Clock::time_point{};
+    state.counters["count2_index_s"] = sink.Between(109, em ? 106 : 107);
+    state.counters["em_s"] = em ? sink.Between(106, 107) : 0;
     state.counters["candidate_pairs"] = candidates;
     state.counters["scoring_s"] = scoring;
     state.counters["pairs_scored_per_s"] = candidates / scoring;
