@@ -130,20 +130,6 @@ double CandidatePairs(const std::string& file) {
     return pairs;
 }
 
-// Peak resident memory since ResetPeakMemory, in MiB.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
-}
-
 // The duration the log gives after `label`, or 0.
 double LoggedSeconds(const std::string& log, const std::string& label) {
     const auto at = log.rfind(label); // the last of lines of the same label
@@ -159,7 +145,7 @@ void BM_DedupRun(benchmark::State& state) {
         Configure(file);
         Log().ReopenForTesting(logPath);
         veltro::bench::TimingSink sink;
-        ResetPeakMemory();
+        veltro::bench::ResetPeakMemory();
         const auto start = Clock::now();
         RunDeduplication(Sink(&sink));
         const auto end = Clock::now();
@@ -178,7 +164,10 @@ void BM_DedupRun(benchmark::State& state) {
         state.counters["total_s"] = seconds(start, end);
         state.counters["candidate_pairs"] = candidates;
         state.counters["pairs_per_s"] = candidates / scoring;
-        state.counters["peak_MiB"] = PeakMemoryMiB();
+        const double peak = veltro::bench::PeakMemoryMiB();
+        state.counters["peak_MiB"] = peak;
+        state.counters["bytes_per_record"] = peak * 1024 * 1024 / records;
+        state.counters["records_per_s"] = records / read;
         state.counters["finished"] = sink.codes.empty() ? -1 : sink.codes.back().first;
         state.SetIterationTime(seconds(start, end));
     }

@@ -3,6 +3,8 @@
 #include "engine/interface/corvane_interfaces.h"
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,5 +48,19 @@ public:
         return std::chrono::duration<double>(At(to) - At(from)).count();
     }
 };
+
+// Peak resident memory since ResetPeakMemory, in MiB.
+inline void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline double PeakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
 
 } // namespace veltro::bench

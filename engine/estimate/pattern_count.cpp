@@ -40,6 +40,44 @@ std::uint32_t PatternOf(const PairSide& a, const PairSide& b, int numFields) {
     return pattern;
 }
 
+// Replaces each linking value of `sides` by a number equal for equal bytes (its rank among the values of
+// that field), the numbers of one side next to each other in `ranks`: the pairs of a block, whose count
+// grows with its square, then compare numbers in place of strings.
+void RankValues(const std::vector<PairSide>& sides, int numFields, std::vector<std::uint32_t>& ranks,
+                std::vector<std::uint32_t>& order) {
+    const auto width = static_cast<std::size_t>(numFields);
+    const std::size_t n = sides.size();
+    ranks.resize(n * width);
+    order.resize(n);
+    for (std::size_t k = 0; k < width; ++k) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return sides[x].values[k] < sides[y].values[k]; });
+        std::uint32_t rank = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && sides[order[i]].values[k] != sides[order[i - 1]].values[k]) {
+                ++rank;
+            }
+            ranks[order[i] * width + k] = rank;
+        }
+    }
+}
+
+// PatternOf over ranked values.
+std::uint32_t PatternOfRanks(const std::uint32_t* a, unsigned missingA, const std::uint32_t* b,
+                             unsigned missingB, int numFields) {
+    const unsigned present = ~(missingA | missingB);
+    std::uint32_t pattern = 0;
+    for (int k = 0; k < numFields; ++k) {
+        if ((present >> k) & 1u) {
+            pattern += (a[k] == b[k] ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
+        }
+    }
+    return pattern;
+}
+
 bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
     if (value.empty()) {
         return true;
@@ -69,19 +107,29 @@ bool IsMissingInPattern2(int k, std::string_view value) {
 
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink) {
     const int L = table.NumFields();
+    const auto width = static_cast<std::size_t>(L);
     const std::int32_t blocks = store.BlockCount(0);
     std::vector<PairSide> sides;
+    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> order;
     for (std::int32_t b = 0; b < blocks; ++b) {
         sink.Event1(b + 1, blocks);
         const BlockEntry block = store.Field(0).blocks[b];
-        sides.resize(static_cast<std::size_t>(block.count));
-        for (std::int32_t i = 0; i < block.count; ++i) {
-            const auto record = static_cast<std::uint32_t>(store.SortedRecord(0, BlockFirst(block) + i));
-            Gather(store, record, L, IsMissingValue1, sides[static_cast<std::size_t>(i)]);
+        const auto n = static_cast<std::size_t>(block.count);
+        sides.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto record = static_cast<std::uint32_t>(
+                store.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(i)));
+            Gather(store, record, L, IsMissingValue1, sides[i]);
         }
-        for (std::size_t i = 0; i < sides.size(); ++i) {
-            for (std::size_t j = i + 1; j < sides.size(); ++j) {
-                table.Add(PatternOf(sides[i], sides[j], L));
+        if (n < 2) {
+            continue;
+        }
+        RankValues(sides, L, ranks, order);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                table.Add(PatternOfRanks(&ranks[i * width], sides[i].missing, &ranks[j * width],
+                                         sides[j].missing, L));
             }
         }
     }
@@ -153,25 +201,42 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
 
 void LinkPatternCounter::Finish() {
     std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.block < b.block; });
-    std::vector<PairSide> sides1;
-    PairSide side2;
+    const auto width = static_cast<std::size_t>(numFields_);
+    // The block's file-1 records first, then its file-2 records, ranked together.
+    std::vector<PairSide> sides;
+    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < kept_.size();) {
-        const BlockEntry block = store1_.Field(0).blocks[kept_[i].block];
-        sides1.resize(static_cast<std::size_t>(block.count));
-        for (std::int32_t p = 0; p < block.count; ++p) {
-            const auto record = static_cast<std::uint32_t>(store1_.SortedRecord(0, BlockFirst(block) + p));
-            Gather(store1_, record, numFields_, IsMissingInPattern1, sides1[static_cast<std::size_t>(p)]);
+        const std::int32_t b = kept_[i].block;
+        std::size_t end = i;
+        while (end < kept_.size() && kept_[end].block == b) {
+            ++end;
         }
-        for (const std::int32_t b = kept_[i].block; i < kept_.size() && kept_[i].block == b; ++i) {
-            side2.missing = kept_[i].missing;
+        const BlockEntry block = store1_.Field(0).blocks[b];
+        const auto n1 = static_cast<std::size_t>(block.count);
+        sides.resize(n1 + (end - i));
+        for (std::size_t p = 0; p < n1; ++p) {
+            const auto record = static_cast<std::uint32_t>(
+                store1_.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(p)));
+            Gather(store1_, record, numFields_, IsMissingInPattern1, sides[p]);
+        }
+        for (std::size_t j = i; j < end; ++j) {
+            PairSide& side2 = sides[n1 + (j - i)];
+            side2.missing = kept_[j].missing;
             for (int k = 0; k < numFields_; ++k) {
-                const std::uint32_t* v = &values_[kept_[i].first + 2 * static_cast<std::uint32_t>(k)];
+                const std::uint32_t* v = &values_[kept_[j].first + 2 * static_cast<std::uint32_t>(k)];
                 side2.values[k] = std::string_view(text_.data() + v[0], v[1]);
             }
-            for (const PairSide& side1 : sides1) {
-                table_.Add(PatternOf(side1, side2, numFields_));
+        }
+        RankValues(sides, numFields_, ranks, order);
+        for (std::size_t j = n1; j < sides.size(); ++j) {
+            const std::uint32_t* c = &ranks[j * width];
+            for (std::size_t p = 0; p < n1; ++p) {
+                table_.Add(
+                    PatternOfRanks(&ranks[p * width], sides[p].missing, c, sides[j].missing, numFields_));
             }
         }
+        i = end;
     }
     kept_.clear();
     values_.clear();

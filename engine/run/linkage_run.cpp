@@ -10,6 +10,7 @@
 #include "engine/run/field_dumps.h"
 #include "engine/run/run_routines.h"
 #include "engine/run/run_steps.h"
+#include "engine/run/worker_pool.h"
 #include "engine/score/link_scorer.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/line_reader.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The two-file linkage runs: the best pair per file-2 record, the high-score set, and the diagnostic variant
 // that also dumps the linking values of file 1.
@@ -26,9 +29,9 @@ namespace {
 
 enum class Variant { BestPair, HighScoreSet, WithDumps };
 
-// Streams the data lines of file 2 into record 0 of `holder`, calling `each(record number)` after each line
-// is parsed. An empty line is a record; a file that cannot be opened has no records.
-template <typename Each> void StreamFile2(RecordStore& holder, const Each& each) {
+// Calls `each(line)` for every data line of file 2. An empty line is a record; a file that cannot be opened
+// has no lines.
+template <typename Each> void ForEachFile2Line(const Each& each) {
     const EngineSettings& s = Settings();
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(veltro::text::FileSystemPath(s.fileName0))) {
@@ -38,17 +41,32 @@ template <typename Each> void StreamFile2(RecordStore& holder, const Each& each)
     if (s.startRow0 == 2 && !reader.ReadLine(line)) {
         return;
     }
-    std::uint32_t record = 0;
     while (reader.ReadLine(line)) {
-        if (s.dataSourceType0 == 3) {
-            ParseDelimitedLine2(line, holder, 0);
-        } else {
-            ParseFixedWidthLine2(line, holder, 0);
-        }
-        each(record);
-        ++record;
+        each(line);
     }
 }
+
+void ParseFile2Line(std::string_view line, RecordStore& holder) {
+    if (Settings().dataSourceType0 == 3) {
+        ParseDelimitedLine2(line, holder, 0);
+    } else {
+        ParseFixedWidthLine2(line, holder, 0);
+    }
+}
+
+// Streams the data lines of file 2 into record 0 of `holder`, calling `each(record number)` after each line
+// is parsed.
+template <typename Each> void StreamFile2(RecordStore& holder, const Each& each) {
+    std::uint32_t record = 0;
+    ForEachFile2Line([&](std::string_view line) {
+        ParseFile2Line(line, holder);
+        each(record);
+        ++record;
+    });
+}
+
+// File-2 lines each thread scores between two rounds of progress events.
+constexpr std::uint32_t kLinesPerThread = 512;
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
@@ -95,6 +113,73 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
     }
 }
 
+// Scores every file-2 record against file 1 into `pairs`. The file is read in chunks of lines; each thread
+// of a fixed pool parses and scores a contiguous share of a chunk into its own list, then the calling thread
+// sends the chunk's progress events and appends the lists, in record order, so that the pairs and the sink
+// calls are those of a run on one thread. False when a thread's record holder cannot be made.
+bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
+                const Sink& sink) {
+    WorkerPool pool(ScoringThreadCount());
+    const unsigned parts = pool.size();
+    std::vector<std::unique_ptr<RecordStore>> holders;
+    for (unsigned part = 0; part < parts; ++part) {
+        holders.push_back(std::make_unique<RecordStore>(1, File2FieldCount(s), s.fields, StoreSide::File2));
+        if (holders.back()->Failed()) {
+            return false;
+        }
+    }
+    const auto score = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
+    if (parts == 1) {
+        RecordStore& holder = *holders[0];
+        StreamFile2(holder, [&](std::uint32_t record) {
+            sink.Event3(static_cast<INT>(record), s.rows0);
+            score(record, holder, store1, s, pairs);
+        });
+        return true;
+    }
+
+    const std::size_t chunkRecords = std::size_t{kLinesPerThread} * parts;
+    std::string text;              // the chunk's lines, one after the other
+    std::vector<std::size_t> ends; // where each line of the chunk ends in `text`
+    std::vector<PairList> found(parts);
+    std::uint32_t first = 0; // file-2 record number of the chunk's first line
+    const auto flush = [&] {
+        const std::size_t n = ends.size();
+        pool.Run([&](unsigned part) {
+            RecordStore& holder = *holders[part];
+            const std::size_t from = n * part / parts;
+            const std::size_t to = n * (part + 1) / parts;
+            found[part].clear();
+            for (std::size_t i = from; i < to; ++i) {
+                const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+                const std::string_view line(text.data() + begin, ends[i] - begin);
+                ParseFile2Line(line, holder);
+                score(first + static_cast<std::uint32_t>(i), holder, store1, s, found[part]);
+            }
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            sink.Event3(static_cast<INT>(first + i), s.rows0);
+        }
+        for (const PairList& list : found) {
+            pairs.insert(pairs.end(), list.begin(), list.end());
+        }
+        first += static_cast<std::uint32_t>(n);
+        text.clear();
+        ends.clear();
+    };
+    ForEachFile2Line([&](std::string_view line) {
+        text.append(line);
+        ends.push_back(text.size());
+        if (ends.size() == chunkRecords) {
+            flush();
+        }
+    });
+    if (!ends.empty()) {
+        flush();
+    }
+    return true;
+}
+
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     EngineSettings& s = Settings();
     const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink);
@@ -124,13 +209,10 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
 
     Log().Line("Reading File 2");
     PairList pairs;
-    StreamFile2(holder, [&](std::uint32_t record) {
-        if (variant == Variant::HighScoreSet) {
-            ScoreLinkPairsAlt(record, holder, store1, s, pairs, sink);
-        } else {
-            ScoreLinkPairs(record, holder, store1, s, pairs, sink);
-        }
-    });
+    if (!ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink)) {
+        SendRunError(sink);
+        return;
+    }
     if (variant == Variant::HighScoreSet) {
         Log().Line("hscoreset size=", pairs.size());
     }

@@ -1,3 +1,4 @@
+#include "engine/compare/missing_values.h"
 #include "engine/estimate/pattern_count.h"
 #include "engine/store/record_store.h"
 #include "tests/engine/support/link_stores.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -140,6 +142,47 @@ TEST_F(PatternCountTest, StreamedCountEqualsTheTwoStoreCount) {
         }
         counter.Finish();
         EXPECT_EQ(Seen(streamed), Seen(whole)) << "trial " << trial;
+    }
+}
+
+// The deduplication count compares the values of each block's pairs byte for byte, as a direct walk does.
+TEST_F(PatternCountTest, DeduplicationCountEqualsADirectWalkOfEveryBlock) {
+    Settings().dateMissingValue = "99999999";
+    std::mt19937 rng(5);
+    const char* keys[] = {"A", "B", "C"};
+    const char* names[] = {"", "UNK", "SMITH", "SMITHE", "SMIT", "Smith", "JONES"};
+    const char* dates[] = {"", "99999999", "20010101", "20010102", "2001010", "9"};
+    for (int trial = 0; trial < 10; ++trial) {
+        Rows rows;
+        const int n = 1 + static_cast<int>(rng() % 300);
+        for (int i = 0; i < n; ++i) {
+            rows.push_back({keys[rng() % 3], names[rng() % 7], dates[rng() % 6]});
+        }
+        auto store = Store(rows, StoreSide::File1);
+        PatternTable counted(2);
+        CountPatternsDedup(*store, counted, Sink());
+
+        std::map<std::uint32_t, std::int64_t> direct;
+        for (std::int32_t b = 0; b < store->BlockCount(0); ++b) {
+            const BlockEntry block = store->Field(0).blocks[b];
+            for (int i = block.end - block.count; i < block.end; ++i) {
+                for (int j = i + 1; j < block.end; ++j) {
+                    const auto r1 = static_cast<std::uint32_t>(store->SortedRecord(0, i));
+                    const auto r2 = static_cast<std::uint32_t>(store->SortedRecord(0, j));
+                    std::uint32_t pattern = 0;
+                    for (int k = 0; k < 2; ++k) {
+                        const auto v1 = store->FieldValue(r1, 1 + static_cast<std::uint32_t>(k));
+                        const auto v2 = store->FieldValue(r2, 1 + static_cast<std::uint32_t>(k));
+                        if (!IsMissingValue1(k, v1) && !IsMissingValue1(k, v2)) {
+                            pattern += (v1 == v2 ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
+                        }
+                    }
+                    ++direct[pattern];
+                }
+            }
+        }
+        const std::vector<std::pair<std::uint32_t, std::int64_t>> expected(direct.begin(), direct.end());
+        EXPECT_EQ(Seen(counted), expected) << "trial " << trial;
     }
 }
 

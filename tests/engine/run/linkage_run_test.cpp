@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -331,6 +333,76 @@ TEST_F(LinkageRunTest, DatabaseFile1GivesTheSamePairsAsItsDelimitedExport) {
     Run(c);
     EXPECT_EQ(sink_.StatusCodes(), (Codes{101, -1}));
     EXPECT_TRUE(Log().IsOpen());
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Files of `n` records over few names, so that blocks are large and many pairs tie; file 2 varies file 1.
+std::pair<std::string, std::string> ManyRecords(int n) {
+    const char* last[] = {"SMITH", "SMYTH", "JONES", "BROWN", "BRAUN", "WHITE"};
+    const char* first[] = {"JOHN", "JON", "MARY", "MARIE", "ROBERT", "SUE", "ANN"};
+    std::string f1, f2;
+    for (int i = 0; i < n; ++i) {
+        const std::string date = "19" + std::to_string(50 + i % 7) + "0" + std::to_string(1 + i % 3) + "1" +
+                                 std::to_string(i % 10);
+        const std::string ssn = i % 5 == 0 ? "" : std::to_string(100000000 + i * 7919 % 90000);
+        const std::string surname = last[i % 6] + std::string(1, static_cast<char>('A' + i % 11));
+        f1 += std::to_string(i) + "," + surname + "," + first[i % 7] + "," + date + "," + ssn + "\n";
+        f2 += "b" + std::to_string(i) + "," + (i % 4 == 0 ? last[(i * 5) % 6] : surname) + "," +
+              first[(i + i / 7) % 7] + "," + date + "," + (i % 3 == 0 ? ssn : "") + "\n";
+    }
+    return {f1, f2};
+}
+
+std::vector<std::string> UntimedLogLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.find("ime") == std::string::npos) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+// Scoring spread over threads gives the report, the log and the sink calls of a run on one thread, every
+// call made on the calling thread; a full chunk and a partly filled one, for both routines.
+TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
+    const auto [file1, file2] = ManyRecords(1500);
+    for (const int routine : {1, 2}) {
+        std::vector<std::vector<std::string>> traces, logs;
+        std::vector<std::string> reports;
+        for (const char* threads : {"1", "2"}) {
+            setenv("VELTRO_THREADS", threads, 1);
+            ResetSettingsForTesting();
+            sink_.calls.clear();
+            const auto caller = std::this_thread::get_id();
+            bool elsewhere = false;
+            sink_.onCall = [&](const RecordingSink::Call&) {
+                elsewhere |= std::this_thread::get_id() != caller;
+            };
+            EngineConfig c = Config(file1, file2);
+            c.cutoffPerField = 0.5;
+            c.compMprob = true;
+            Run(c, routine);
+            EXPECT_FALSE(elsewhere) << threads;
+            traces.push_back(sink_.Trace());
+            reports.push_back(Report());
+            logs.push_back(UntimedLogLines(files_.LogLines()));
+        }
+        unsetenv("VELTRO_THREADS");
+        sink_.onCall = nullptr;
+        EXPECT_EQ(sink_.StatusCodes().back(), 0) << routine;
+        // counting file 2, the EM pass and the scoring pass
+        EXPECT_EQ(sink_.Events(3).size(), 3 * 1500u) << routine;
+        EXPECT_GT(reports[0].size(), 10'000u) << routine;
+        EXPECT_EQ(reports[0], reports[1]) << routine;
+        EXPECT_EQ(traces[0], traces[1]) << routine;
+        EXPECT_EQ(logs[0], logs[1]) << routine;
+    }
 }
 
 } // namespace

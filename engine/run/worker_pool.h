@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A fixed pool of threads for work that splits into a known number of independent parts. The calling thread
+// takes part 0 itself, so a pool of one thread starts none.
+namespace corvane {
+
+// The threads to score with: VELTRO_THREADS when it holds a number from 1 to 256, else the machine's cores.
+unsigned ScoringThreadCount();
+
+class WorkerPool {
+public:
+    explicit WorkerPool(unsigned threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    unsigned size() const { return size_; }
+
+    // Calls job(part) for every part in 0 .. size() - 1, each on its own thread (part 0 on the caller), and
+    // returns when all have returned. An exception of a part is thrown again here, after all have ended.
+    void Run(const std::function<void(unsigned)>& job);
+
+private:
+    void Work(unsigned part);
+
+    unsigned size_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_;
+    std::condition_variable done_;
+    const std::function<void(unsigned)>* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    unsigned running_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+};
+
+} // namespace corvane
