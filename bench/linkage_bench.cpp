@@ -169,7 +169,11 @@ void Configure(std::uint32_t records, Case c) {
         s.compMprob = 1;
         s.cutoff = 1.0;
     }
-    s.lowCutoff = 0.0;
+    // VELTRO_BENCH_LOW_CUTOFF sets the first-stage cutoff per linking field: a large value stops every pair
+    // at the quick score, a very negative one sends every pair through the full score, so each rate can be
+    // read.
+    const char* low = std::getenv("VELTRO_BENCH_LOW_CUTOFF");
+    s.lowCutoff = low ? std::strtod(low, nullptr) : 0.0;
     s.nameFreqSource = 0;
     s.dataSourceType = c == kFixedWidth ? 2 : 3;
     s.dataSourceType0 = 3;

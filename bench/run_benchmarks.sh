@@ -3,7 +3,8 @@
 # one table of their phases. Usage: bench/run_benchmarks.sh BUILD_DIR [--quick]
 #   BUILD_DIR  a Release build with -DVELTRO_BUILD_BENCH=ON (its bin/ holds the benchmarks and veltro_datagen)
 #   --quick    only the 10^5 runs
-# VELTRO_THREADS sets the scoring threads (default: every core). Results also go to BUILD_DIR/bench_results.
+# VELTRO_THREADS sets the scoring threads (default: every core); VELTRO_BENCH_LOW_CUTOFF the first-stage cutoff
+# (large: quick score only; very negative: every pair fully scored). Results also go to BUILD_DIR/bench_results.
 set -eu
 build=${1:?usage: run_benchmarks.sh BUILD_DIR [--quick]}
 quick=${2:-}
