@@ -36,39 +36,8 @@ testing::PhoneticSpec SoundexOfLastName() {
     return p;
 }
 
-// Forwards every call to a recording sink and calls `on6` with each KepEvent6 code first.
-class HookSink final : public ICallbackEntry {
-public:
-    HRESULT QueryInterface(const IID& iid, void** out) override { return inner.QueryInterface(iid, out); }
-    ULONG AddRef() override { return inner.AddRef(); }
-    ULONG Release() override { return inner.Release(); }
-    HRESULT KepEvent1(INT i, INT j) override { return inner.KepEvent1(i, j); }
-    HRESULT KepEvent2(BSTR s) override { return inner.KepEvent2(s); }
-    HRESULT KepEvent3(INT i, INT j) override { return inner.KepEvent3(i, j); }
-    HRESULT KepEvent4(BSTR s) override { return inner.KepEvent4(s); }
-    HRESULT KepEvent5(INT i) override { return inner.KepEvent5(i); }
-    HRESULT KepEvent6(INT i) override {
-        if (on6) {
-            on6(i);
-        }
-        return inner.KepEvent6(i);
-    }
-    RecordingSink inner;
-    std::function<void(int)> on6;
-};
-
-class InMemoryRunTest : public ::testing::Test {
+class InMemoryRunTest : public testing::RunTest {
 protected:
-    InMemoryRunTest() {
-        ResetSettingsForTesting();
-        SetRunReportClockForTesting(testing::FixedReportTime);
-    }
-    ~InMemoryRunTest() override {
-        SetRunReportClockForTesting(nullptr);
-        SetStoreAllocationLimitForTesting(0);
-        PatternTable::SetAllocationLimitForTesting(0);
-    }
-
     EngineConfig Config(const std::string& file1 = kFile1, const std::string& file2 = kFile2) {
         EngineConfig c = testing::SmallTwoFileConfig(files_, file1, file2, "key");
         c.nameFreq = 5;
@@ -77,7 +46,7 @@ protected:
 
     // Hands `c` over and runs SimulateCallback0.
     void Run(const EngineConfig& c, void (*adjust)(EngineSettings&) = nullptr) {
-        sink_.inner.calls.clear();
+        sink_.calls.clear();
         testing::RunRoutine(&sink_, c, adjust, &ICallbackServer::SimulateCallback0);
     }
     // Runs again from fresh settings and a fresh log.
@@ -87,7 +56,7 @@ protected:
         Run(c, adjust);
     }
 
-    Codes StatusCodes() const { return sink_.inner.StatusCodes(); }
+    Codes StatusCodes() const { return sink_.StatusCodes(); }
     std::string Read(const char* name) const { return testing::ReadBytes(files_.Path(name)); }
     bool HasLogLine(const std::string& line) const {
         const auto lines = files_.LogLines();
@@ -105,7 +74,7 @@ protected:
     }
 
     testing::ScratchFiles files_;
-    HookSink sink_;
+    RecordingSink sink_;
 };
 
 TEST_F(InMemoryRunTest, DelimitedRunSendsItsPhasesAndWritesBothGoldenReports) {
@@ -151,8 +120,8 @@ TEST_F(InMemoryRunTest, ListingOfAFullyPairedFile2HasItsHeaderLinesOnly) {
 
 TEST_F(InMemoryRunTest, File2ThatCannotBeReadAfterItsCountEndsWithTwo) {
     EngineConfig c = Config();
-    sink_.on6 = [&](int code) {
-        if (code == kStatusReadingFile2) {
+    sink_.onCall = [&](const RecordingSink::Call& call) {
+        if (call.event == 6 && call.i == kStatusReadingFile2) {
             fs::remove(c.file2.path);
         }
     };

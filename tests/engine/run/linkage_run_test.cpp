@@ -30,18 +30,8 @@ const char* const kFile1 = testing::kTwoFile1;
 const char* const kFile2 = testing::kTwoFile2;
 const auto Link = testing::LinkAt;
 
-class LinkageRunTest : public ::testing::Test {
+class LinkageRunTest : public testing::RunTest {
 protected:
-    LinkageRunTest() {
-        ResetSettingsForTesting();
-        SetRunReportClockForTesting(testing::FixedReportTime);
-    }
-    ~LinkageRunTest() override {
-        SetRunReportClockForTesting(nullptr);
-        SetStoreAllocationLimitForTesting(0);
-        PatternTable::SetAllocationLimitForTesting(0);
-    }
-
     EngineConfig Config(const std::string& file1 = kFile1, const std::string& file2 = kFile2) {
         EngineConfig c = testing::SmallTwoFileConfig(files_, file1, file2, "");
         c.nameFreq = 1;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/estimate/pattern_table.h"
 #include "engine/interface/callback_server.h"
+#include "engine/run/run_steps.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
+#include "tests/engine/report/report_fixture.h"
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/scratch_files.h"
 
@@ -107,5 +111,19 @@ inline void RunRoutine(ICallbackEntry* sink, const EngineConfig& c, void (*adjus
     EXPECT_EQ((server->*routine)(0), S_OK);
     server->Release();
 }
+
+// A fixture for whole runs: fresh settings and the fixed report clock; every test limit undone afterwards.
+class RunTest : public ::testing::Test {
+protected:
+    RunTest() {
+        ResetSettingsForTesting();
+        SetRunReportClockForTesting(FixedReportTime);
+    }
+    ~RunTest() override {
+        SetRunReportClockForTesting(nullptr);
+        SetStoreAllocationLimitForTesting(0);
+        PatternTable::SetAllocationLimitForTesting(0);
+    }
+};
 
 } // namespace corvane::testing
