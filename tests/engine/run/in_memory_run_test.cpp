@@ -63,14 +63,7 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     std::string Golden(const char* name, const EngineConfig& c) const {
-        std::string golden = testing::ReadBytes(std::string(VELTRO_FIXTURES_DIR) + "/engine/" + name);
-        for (const auto& [mark, path] :
-             {std::pair{"{FILE1}", c.file1.path}, {"{FILE2}", c.file2.path}, {"{CONFIG}", c.configFile}}) {
-            for (auto at = golden.find(mark); at != std::string::npos; at = golden.find(mark)) {
-                golden.replace(at, std::string(mark).size(), path);
-            }
-        }
-        return golden;
+        return testing::GoldenWithPaths(name, c);
     }
 
     testing::ScratchFiles files_;

@@ -66,15 +66,7 @@ TEST_F(LinkageRunTest, DelimitedRunSendsItsPhasesAndWritesTheGoldenReport) {
     c.nonmatchReport = true;
     Run(c);
     EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 110, 111, 0}));
-    std::string golden =
-        testing::ReadBytes(std::string(VELTRO_FIXTURES_DIR) + "/engine/linkage_run_small.txt");
-    for (const auto& [mark, path] :
-         {std::pair{"{FILE1}", c.file1.path}, {"{FILE2}", c.file2.path}, {"{CONFIG}", c.configFile}}) {
-        for (auto at = golden.find(mark); at != std::string::npos; at = golden.find(mark)) {
-            golden.replace(at, std::string(mark).size(), path);
-        }
-    }
-    EXPECT_EQ(Report(), golden);
+    EXPECT_EQ(Report(), testing::GoldenWithPaths("linkage_run_small.txt", c));
     EXPECT_EQ(testing::ReadBytes(files_.Path("nonmatch.txt")), "c,WHITE,SUE,19990909,999887777\r\n");
     EXPECT_TRUE(HasLogLine("number of linked pairs=3"));
     EXPECT_FALSE(Log().IsOpen());

@@ -112,6 +112,19 @@ inline void RunRoutine(ICallbackEntry* sink, const EngineConfig& c, void (*adjus
     server->Release();
 }
 
+// The golden file tests/fixtures/engine/<name> with its {FILE1}, {FILE2} and {CONFIG} marks replaced by the
+// paths of `c`, which differ from run to run.
+inline std::string GoldenWithPaths(const char* name, const EngineConfig& c) {
+    std::string golden = ReadBytes(std::string(VELTRO_FIXTURES_DIR) + "/engine/" + name);
+    for (const auto& [mark, path] :
+         {std::pair{"{FILE1}", c.file1.path}, {"{FILE2}", c.file2.path}, {"{CONFIG}", c.configFile}}) {
+        for (auto at = golden.find(mark); at != std::string::npos; at = golden.find(mark)) {
+            golden.replace(at, std::string(mark).size(), path);
+        }
+    }
+    return golden;
+}
+
 // A fixture for whole runs: fresh settings and the fixed report clock; every test limit undone afterwards.
 class RunTest : public ::testing::Test {
 protected:
