@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -28,10 +29,10 @@ class CallbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettingsForTesting();
-        logPath_ =
-            (fs::temp_directory_path() /
-             ("veltro_log_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                .string();
+        logPath_ = (fs::temp_directory_path() /
+                    ("veltro_log_" + std::to_string(::getpid()) + "_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                       .string();
         Log().ReopenForTesting(logPath_);
     }
     std::string LogText() const {

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -18,7 +19,9 @@ class PlainExportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettingsForTesting();
-        path_ = (fs::temp_directory_path() / "veltro_frontend_settings.txt").string();
+        path_ =
+            (fs::temp_directory_path() / ("veltro_frontend_settings_" + std::to_string(::getpid()) + ".txt"))
+                .string();
     }
     void WriteFile(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string path_;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane::testing {
@@ -19,14 +20,15 @@ public:
     ScratchFiles() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("veltro_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("veltro_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         Log().ReopenForTesting(Path("log.txt"));
     }
     ~ScratchFiles() {
-        Log().ReopenForTesting(
-            (std::filesystem::temp_directory_path() / "veltro_discarded_log.txt").string());
+        Log().ReopenForTesting((std::filesystem::temp_directory_path() /
+                                ("veltro_discarded_log_" + std::to_string(::getpid()) + ".txt"))
+                                   .string());
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -11,7 +12,8 @@ using veltro::text::LineEnds;
 using veltro::text::ReadAllLines;
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
-    auto path = std::filesystem::temp_directory_path() / ("veltro_lr_" + name);
+    auto path =
+        std::filesystem::temp_directory_path() / ("veltro_lr_" + std::to_string(::getpid()) + "_" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +15,7 @@ class ProgramPaths : public testing::Test {
 protected:
     void SetUp() override {
         old_ = ProgramFolder();
-        dir_ = fs::temp_directory_path() / "veltro_program_paths";
+        dir_ = fs::temp_directory_path() / ("veltro_program_paths_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "Configuration");
         SetProgramFolder(dir_.string() + "/");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace veltro::test_support {
 
@@ -15,8 +16,8 @@ class TempProgramFolder {
 public:
     TempProgramFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("veltro_core_") + info->test_suite_name() + "_" + info->name());
+        dir_ = std::filesystem::temp_directory_path() / ("veltro_core_" + std::to_string(::getpid()) + "_" +
+                                                         info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = text::ProgramFolder();
