@@ -10,7 +10,7 @@
 #include "engine/run/field_dumps.h"
 #include "engine/run/run_routines.h"
 #include "engine/run/run_steps.h"
-#include "engine/run/worker_pool.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/score/link_scorer.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/line_reader.h"

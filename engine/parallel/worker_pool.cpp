@@ -1,4 +1,4 @@
-#include "engine/run/worker_pool.h"
+#include "engine/parallel/worker_pool.h"
 
 #include <cstdlib>
 
