@@ -188,28 +188,4 @@ double StringComparatorWeight(std::string_view value1, std::string_view value2, 
                     c * agreementWeight);
 }
 
-int CountMismatchesNoCase(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    int mismatches = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = static_cast<unsigned char>(a[i]);
-        const int y = static_cast<unsigned char>(b[i]);
-        if (x != y && std::abs(x - y) != 32) {
-            ++mismatches;
-        }
-    }
-    return mismatches;
-}
-
-int CountMismatches(std::string_view a, std::string_view b) {
-    const std::size_t shared = std::min(a.size(), b.size());
-    int mismatches = static_cast<int>(a.size() - shared);
-    for (std::size_t i = 0; i < shared; ++i) {
-        if (a[i] != b[i]) {
-            ++mismatches;
-        }
-    }
-    return mismatches;
-}
-
 } // namespace corvane

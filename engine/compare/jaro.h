@@ -2,6 +2,8 @@
 
 #include "engine/settings/engine_settings.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace corvane {
@@ -24,10 +26,26 @@ double StringComparatorWeight(std::string_view value1, std::string_view value2, 
 
 // The positions, up to the end of the shorter value, at which the bytes neither are equal nor differ by
 // exactly 32 (the same letter in the other case). 0 when `a` is empty.
-int CountMismatchesNoCase(std::string_view a, std::string_view b);
+inline int CountMismatchesNoCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = static_cast<unsigned char>(a[i]);
+        const int y = static_cast<unsigned char>(b[i]);
+        mismatches += x != y && std::abs(x - y) != 32 ? 1 : 0;
+    }
+    return mismatches;
+}
 
 // The positions of `a` at which `b` does not hold the same byte (case matters); where `b` has ended, every
 // position of `a` counts, while the bytes of `b` beyond `a` count nothing. 0 when `a` is empty.
-int CountMismatches(std::string_view a, std::string_view b);
+inline int CountMismatches(std::string_view a, std::string_view b) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    int mismatches = static_cast<int>(a.size() - shared);
+    for (std::size_t i = 0; i < shared; ++i) {
+        mismatches += a[i] != b[i] ? 1 : 0;
+    }
+    return mismatches;
+}
 
 } // namespace corvane

@@ -6,37 +6,23 @@
 
 namespace corvane {
 
-namespace {
-
 // An empty value is missing for every role: an empty birth date must not agree with anything.
-bool IsMissing(int k, std::string_view value, const std::string& dateMissing, const std::string* missing,
-               int numMissing) {
-    if (value.empty()) {
-        return true;
-    }
+MissingValueTest::MissingValueTest(int k, Side side) {
     const EngineSettings& s = Settings();
-    if (s.LinkField(k).role == kRoleBirthDate) {
-        return value == dateMissing;
-    }
-    const int n = std::clamp(numMissing, 0, kMaxMissing);
-    for (int i = 0; i < n; ++i) {
-        if (value == missing[i]) {
-            return true;
-        }
-    }
-    return false;
+    const MatchFieldParams& p = s.matchParams[k];
+    const bool file1 = side == Side::File1;
+    birthDate_ = s.LinkField(k).role == kRoleBirthDate;
+    dateMissing_ = file1 ? &s.dateMissingValue : &s.dateMissingValue0;
+    missing_ = file1 ? p.missing : p.missing0;
+    numMissing_ = std::clamp(file1 ? p.numMissing : p.numMissing0, 0, kMaxMissing);
 }
 
-} // namespace
-
 bool IsMissingValue1(int k, std::string_view value) {
-    const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissing(k, value, Settings().dateMissingValue, p.missing, p.numMissing);
+    return MissingValueTest(k, MissingValueTest::Side::File1)(value);
 }
 
 bool IsMissingValue2(int k, std::string_view value) {
-    const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissing(k, value, Settings().dateMissingValue0, p.missing0, p.numMissing0);
+    return MissingValueTest(k, MissingValueTest::Side::File2)(value);
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace corvane {
@@ -11,5 +12,35 @@ bool IsMissingValue1(int k, std::string_view value);
 
 // The same for a file-2 value, with `dateMissingValue0` and the file-2 missing values.
 bool IsMissingValue2(int k, std::string_view value);
+
+// The test of IsMissingValue1 (File1) or IsMissingValue2 (File2) for one linking field, read from the
+// settings once, for loops that test many values. Valid while the settings' missing values stay unchanged.
+class MissingValueTest {
+public:
+    enum class Side { File1, File2 };
+    MissingValueTest() = default;
+    MissingValueTest(int k, Side side);
+
+    bool operator()(std::string_view value) const {
+        if (value.empty()) {
+            return true;
+        }
+        if (birthDate_) {
+            return value == *dateMissing_;
+        }
+        for (int i = 0; i < numMissing_; ++i) {
+            if (value == missing_[i]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool birthDate_ = false;
+    const std::string* dateMissing_ = nullptr;
+    const std::string* missing_ = nullptr;
+    int numMissing_ = 0;
+};
 
 } // namespace corvane

@@ -5,18 +5,6 @@
 
 namespace corvane {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::size_t NormalizeNameDigitsInto(std::string_view name, char* out) {
     std::size_t n = 0;
     for (char c : name) {

@@ -18,7 +18,17 @@ constexpr char UpperAscii(char c) {
 }
 
 // True when the two texts have the same length and the same bytes once a to z are taken as A to Z.
-bool EqualNoCase(std::string_view a, std::string_view b);
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The letters of `name` in order with their case kept, each digit 0 as the letter O and each digit 1 as the
 // letter l; every other byte is dropped ("J0hn-1ee 3" gives "JOhnlee").

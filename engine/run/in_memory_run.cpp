@@ -136,7 +136,9 @@ void RunInMemoryLinkage(const Sink& sink) {
 
     const RunClock clock;
     PairList pairs;
+    ClusterForScoring(store1);
     ScoreLinkPairsBest(store2, store1, s, pairs, sink);
+    store1.DropClusters();
     Log().Line("time of computing score=", clock.Seconds());
     Log().Line("hscoreset size=", pairs.size());
 

@@ -5,12 +5,12 @@
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/linkage_report.h"
 #include "engine/report/nonmatch_report.h"
 #include "engine/run/field_dumps.h"
 #include "engine/run/run_routines.h"
 #include "engine/run/run_steps.h"
-#include "engine/parallel/worker_pool.h"
 #include "engine/score/link_scorer.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/line_reader.h"
@@ -209,7 +209,10 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
 
     Log().Line("Reading File 2");
     PairList pairs;
-    if (!ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink)) {
+    ClusterForScoring(store1);
+    const bool scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
+    store1.DropClusters();
+    if (!scored) {
         SendRunError(sink);
         return;
     }

@@ -180,6 +180,14 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
     }
 }
 
+void ClusterForScoring(RecordStore& store1) {
+    for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
+        if (store1.Field(f).blocking == 1) {
+            store1.ClusterRecords(f);
+        }
+    }
+}
+
 std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink) {
     EngineSettings& s = Settings();
     if (RefuseSettingsBeyondLimits(true, sink)) {

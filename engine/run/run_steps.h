@@ -80,6 +80,11 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 // "v match " and one "Time of blocking=" line at the end.
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
 
+// Copies file 1's records in the order of each of its block indexes, so that the scorers read a block's
+// records one after the other; a copy that finds no memory is simply not made. Release them with
+// RecordStore::DropClusters once the scoring is done.
+void ClusterForScoring(RecordStore& store1);
+
 // The u of a linking field of `role` when the name tables give the name weights: a fixed u for the last
 // and first names, the file-1 frequency u `f1` capped for the SSN (0.000001) and the birth date (0.0008),
 // and `u` unchanged for the other roles.

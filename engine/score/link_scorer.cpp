@@ -5,6 +5,7 @@
 #include "engine/compare/method_weight.h"
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
+#include "engine/compare/packed_text.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
 #include "engine/settings/engine_log.h"
@@ -32,9 +33,43 @@ double WeightByMethodNoCase(std::string_view a, std::string_view b, const MatchF
     return FieldWeightByMethod(UpperInto(a, ua), UpperInto(b, ub), params.method, params);
 }
 
-// Working strings of the name rules, kept between calls so that their capacity is reused.
-struct NameParts {
-    std::string px, qx, py, qy;
+// A name split at its first separator, when it holds one: SplitCompoundName's parts, built only then.
+struct SplitName {
+    bool compound = false;
+    std::string first, second;
+
+    void Split(std::string_view name) {
+        first.clear();
+        second.clear();
+        compound =
+            name.find_first_of("- ") != std::string_view::npos && SplitCompoundName(name, first, second);
+    }
+};
+
+// What the name rules derive from the scored record's own name, the same for all its candidates: worked
+// out at its first use for each field.
+struct OwnName {
+    bool ready = false;
+    SplitName split;
+    std::string normalized; // NormalizeNameDigits of the name
+    double specific = 0.0;  // the value-specific weight of `normalized`
+    bool haveRaw = false;
+    double specificRaw = 0.0; // the value-specific weight of the name as it stands
+};
+
+// How the quick score compares one linking field: not at all (the scored record's value is missing), by
+// counting mismatching positions (SSN and birth date), or by equality with case ignored; as packed words
+// when the values are short enough, else byte by byte.
+enum class QuickKind : std::uint8_t { Skipped, Count, Equal, CountBytes, EqualBytes };
+
+// One linking field as the quick score sees it, prepared for each scored record.
+struct QuickField {
+    QuickKind kind = QuickKind::Skipped;
+    bool missingPacked = false; // the file-1 missing values are in `missing`, else tested byte by byte
+    int numMissing = 0;
+    std::uint32_t offset = 0; // of the field's slot in a file-1 record
+    packed::PackedValue x;    // the scored record's value: folded for Equal, as it is for Count
+    packed::PackedValue missing[kMaxMissing];
 };
 
 // Best: the best pair of one streamed file-2 record. Alt: the high-score set: no agreement flags, no
@@ -69,6 +104,8 @@ public:
             d_[k] = DisagreementWeight(s_.matchParams[k]);
             x_[k] = holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(f));
             missing2_[k] = IsMissingValue2(k, x_[k]);
+            missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+            own_[k].ready = false;
             switch (s_.fields[f].role) {
             case kRoleSsn:
                 ssn_ = k;
@@ -89,10 +126,10 @@ public:
                 break;
             }
         }
+        PrepareQuick();
         if constexpr (Alt) {
             listed_.clear();
         }
-        recordBase_ = store1_.FieldValue(0, 0).data();
         for (int j = 0; j < nb_; ++j) {
             EvaluateBlock(j, holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(j)));
         }
@@ -120,11 +157,20 @@ private:
             return;
         }
         const std::int32_t end = blocks[b].end;
+        if (const char* clustered = store1_.ClusteredRecords(f)) {
+            const std::size_t size = store1_.RecordSize();
+            for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+                Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)),
+                         clustered + static_cast<std::size_t>(p) * size);
+            }
+            return;
+        }
         for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
             if (p + kPrefetchDistance < end) {
                 Prefetch(store1_.SortedRecord(f, p + kPrefetchDistance));
             }
-            Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)));
+            const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
+            Evaluate(r, store1_.RecordData(r));
         }
     }
 
@@ -133,18 +179,40 @@ private:
     static constexpr std::int32_t kPrefetchDistance = 8;
     void Prefetch(std::int32_t r) const {
         const std::size_t size = store1_.RecordSize();
-        const char* record = recordBase_ + static_cast<std::size_t>(r) * size;
+        const char* record = store1_.RecordData(static_cast<std::uint32_t>(r));
         for (std::size_t line = 0; line < size; line += 64) {
             __builtin_prefetch(record + line);
         }
     }
 
-    void Evaluate(std::uint32_t r) {
+    void PrepareQuick() {
+        wideLengths_ = store1_.WideLengths();
         for (int k = 0; k < L_; ++k) {
-            y_[k] = store1_.FieldValue(r, static_cast<std::uint32_t>(nb_ + k));
-            skip_[k] = missing2_[k] || IsMissingValue1(k, y_[k]);
+            QuickField& q = quick_[k];
+            const auto f = static_cast<std::uint32_t>(nb_ + k);
+            q.offset = store1_.SlotOffset(f);
+            const bool count = k == ssn_ || k == birth_;
+            if (missing2_[k]) {
+                q.kind = QuickKind::Skipped;
+            } else if (q.x.Pack(x_[k], !count)) {
+                q.kind = count ? QuickKind::Count : QuickKind::Equal;
+            } else {
+                q.kind = count ? QuickKind::CountBytes : QuickKind::EqualBytes;
+            }
+            const MatchFieldParams& p = s_.matchParams[k];
+            const bool birthDate = s_.fields[f].role == kRoleBirthDate;
+            q.numMissing = birthDate ? 1 : std::clamp(p.numMissing, 0, kMaxMissing);
+            q.missingPacked = true;
+            for (int i = 0; i < q.numMissing; ++i) {
+                q.missingPacked = q.missing[i].Pack(birthDate ? s_.dateMissingValue : p.missing[i], false) &&
+                                  q.missingPacked;
+            }
         }
-        double score = QuickScore();
+    }
+
+    // Scores file-1 record r, whose bytes are at `record`.
+    void Evaluate(std::uint32_t r, const char* record) {
+        double score = QuickScore(record);
         if (score / L_ < s_.lowCutoff) {
             return;
         }
@@ -164,30 +232,57 @@ private:
         }
     }
 
-    double QuickScore() {
+    // The first-stage score: each linking field agrees or not by a plain comparison. Also reads the
+    // record's linking values and which of them are missing, for the full score.
+    double QuickScore(const char* record) {
+        const auto* lengths = reinterpret_cast<const unsigned char*>(record);
         double score = 0.0;
         for (int k = 0; k < L_; ++k) {
+            const QuickField& q = quick_[k];
+            const auto f = static_cast<std::uint32_t>(nb_ + k);
+            const char* y = record + q.offset;
+            const std::size_t n = wideLengths_ ? store1_.ValueIn(record, f).size() : lengths[f];
+            y_[k] = std::string_view(y, n);
             w_[k] = 0.0;
             agree_[k] = false;
-            if (skip_[k]) {
+            if (q.kind == QuickKind::Skipped) {
+                skip_[k] = true;
                 continue;
             }
-            if (k == ssn_ || k == birth_) {
-                if (CountMismatches(x_[k], y_[k]) < 3) {
-                    score += a_[k];
-                    agree_[k] = true;
-                } else {
-                    score += d_[k];
-                }
-            } else if (EqualNoCase(x_[k], y_[k])) {
-                score += a_[k];
-                w_[k] = a_[k];
-                if (k == last_ || k == first_) {
-                    agree_[k] = true;
+            bool missing = n == 0;
+            if (q.missingPacked) {
+                for (int i = 0; i < q.numMissing; ++i) {
+                    missing = missing || packed::SameAs(q.missing[i], y, n);
                 }
             } else {
-                score += d_[k];
-                w_[k] = d_[k];
+                missing = missing1_[k](y_[k]);
+            }
+            skip_[k] = missing;
+            if (missing) {
+                continue;
+            }
+            bool agrees = false;
+            switch (q.kind) {
+            case QuickKind::Count:
+                agrees = packed::Mismatches(q.x, y, n) < 3;
+                break;
+            case QuickKind::CountBytes:
+                agrees = CountMismatches(x_[k], y_[k]) < 3;
+                break;
+            case QuickKind::Equal:
+                agrees = packed::SameAsFolded(q.x, y, n);
+                break;
+            default:
+                agrees = EqualNoCase(x_[k], y_[k]);
+                break;
+            }
+            const double weight = agrees ? a_[k] : d_[k];
+            score += weight;
+            if (q.kind == QuickKind::Count || q.kind == QuickKind::CountBytes) {
+                agree_[k] = agrees;
+            } else {
+                w_[k] = weight;
+                agree_[k] = agrees && (k == last_ || k == first_);
             }
         }
         if constexpr (Kind == ScorerKind::Best) {
@@ -263,17 +358,41 @@ private:
 
     double CapBySsn(double weight) const { return ssn_ >= 0 ? std::min(weight, 0.8 * a_[ssn_]) : weight; }
 
+    // The value-specific weight of a name of field k (the field's number among all fields is nb_ + k).
+    double SpecificWeight(int k, std::string_view name) const {
+        return ValueSpecificWeight(holder_, store1_, name, nb_ + k, a_[k], mode_);
+    }
+
+    OwnName& Own(int k) {
+        OwnName& own = own_[k];
+        if (!own.ready) {
+            own.split.Split(x_[k]);
+            own.normalized.resize(x_[k].size());
+            own.normalized.resize(NormalizeNameDigitsInto(x_[k], own.normalized.data()));
+            own.specific = SpecificWeight(k, own.normalized);
+            own.haveRaw = false;
+            own.ready = true;
+        }
+        return own;
+    }
+
+    double OwnRawWeight(int k) {
+        OwnName& own = Own(k);
+        if (!own.haveRaw) {
+            own.specificRaw = SpecificWeight(k, x_[k]);
+            own.haveRaw = true;
+        }
+        return own.specificRaw;
+    }
+
     double NameRule(int k, int role, const MatchFieldParams& params, bool& has) {
-        const int f = nb_ + k;
         const double a = a_[k];
         const double d = d_[k];
         has = true;
-        names_.px.clear();
-        names_.qx.clear();
-        names_.py.clear();
-        names_.qy.clear();
-        const bool cx = SplitCompoundName(x_[k], names_.px, names_.qx);
-        const bool cy = SplitCompoundName(y_[k], names_.py, names_.qy);
+        OwnName& own = Own(k);
+        other_.Split(y_[k]);
+        const bool cx = own.split.compound;
+        const bool cy = other_.compound;
         if (!cx && !cy) {
             const int r = NameContainment(x_[k], y_[k]);
             if (r == 1) {
@@ -282,12 +401,10 @@ private:
             if (r >= 2 && r <= 4) {
                 return 0.5 * a;
             }
-            Buffer bx(x_[k].size());
             Buffer by(y_[k].size());
-            const std::string_view nx(bx.data(), NormalizeNameDigitsInto(x_[k], bx.data()));
+            const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            double sw = std::min(ValueSpecificWeight(holder_, store1_, nx, f, a, mode_),
-                                 ValueSpecificWeight(holder_, store1_, ny, f, a, mode_));
+            double sw = std::min(own.specific, SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
                 return StringComparatorWeight(nx, ny, 2, sw, params);
@@ -297,7 +414,12 @@ private:
             }
             return StringComparatorWeight(nx, ny, 3, sw, params);
         }
-        const int r = ClassifyNamePattern(names_.px, names_.qx, names_.py, names_.qy, cx, cy);
+        // A name without a separator passes its whole value as its first part.
+        const std::string_view px = cx ? std::string_view(own.split.first) : x_[k];
+        const std::string_view qx = cx ? std::string_view(own.split.second) : std::string_view();
+        const std::string_view py = cy ? std::string_view(other_.first) : y_[k];
+        const std::string_view qy = cy ? std::string_view(other_.second) : std::string_view();
+        const int r = ClassifyNamePattern(px, qx, py, qy, cx, cy);
         switch (r) {
         case 0:
         case 122:
@@ -305,8 +427,7 @@ private:
         case 132:
             return d;
         case 11:
-            return role == kRoleLastName ? CapBySsn(ValueSpecificWeight(holder_, store1_, x_[k], f, a, mode_))
-                                         : a;
+            return role == kRoleLastName ? CapBySsn(OwnRawWeight(k)) : a;
         case 12:
             return 0.25 * a;
         case 13:
@@ -317,7 +438,7 @@ private:
         case 121:
             return 0.2 * a;
         case 111:
-            return 0.8 * CapBySsn(ValueSpecificWeight(holder_, store1_, x_[k], f, a, mode_));
+            return 0.8 * CapBySsn(OwnRawWeight(k));
         case 113:
         case 131:
             return 0.4 * a;
@@ -409,7 +530,6 @@ private:
     const EngineSettings& s_;
     PairList& pairs_;
 
-    const char* recordBase_ = nullptr; // the first record's first slot: where the store's records begin
     int nb_ = 0;
     int L_ = 0;
     int mode_ = 0;
@@ -419,6 +539,8 @@ private:
     std::string_view x_[kMaxLinkFields];
     std::string_view y_[kMaxLinkFields];
     bool missing2_[kMaxLinkFields] = {};
+    MissingValueTest missing1_[kMaxLinkFields];
+    bool wideLengths_ = false;
     bool skip_[kMaxLinkFields] = {};
     bool agree_[kMaxLinkFields] = {};
     double w_[kMaxLinkFields] = {};
@@ -429,11 +551,15 @@ private:
     bool haveBest_ = false;
 
     // Reused by every call on this thread, so that no pair allocates.
-    static thread_local NameParts names_;
+    static thread_local OwnName own_[kMaxLinkFields];
+    static thread_local SplitName other_;
+    static thread_local QuickField quick_[kMaxLinkFields];
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
-template <ScorerKind Kind> thread_local NameParts LinkScorer<Kind>::names_;
+template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
+template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
 // The order in which the in-memory scorer walks file 2: the sort index of its first blocking field, or

@@ -52,7 +52,59 @@ BlockEntry BlockList::operator[](std::int32_t b) const {
     return BlockEntry{store_->FieldValue(static_cast<std::uint32_t>(last), field_), end - begin, end};
 }
 
+namespace {
+
+// A hash of a value's bytes for the value-count index.
+std::uint64_t HashValue(std::string_view v) {
+    std::uint64_t h = (v.size() + 1) * 0x9e3779b97f4a7c15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, v.data() + i, 8);
+        h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 31;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, v.data() + i, v.size() - i);
+    h = (h ^ w) * 0x94d049bb133111ebULL;
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
+void ValueFrequencies::Index() {
+    slots_.clear();
+    std::size_t size = 16;
+    while (size < 2 * entries_.size()) {
+        size *= 2;
+    }
+    try {
+        slots_.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        slots_.clear();
+        return;
+    }
+    const std::size_t mask = size - 1;
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        std::size_t at = HashValue(entries_[e].value) & mask;
+        while (slots_[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        slots_[at] = static_cast<std::int32_t>(e + 1);
+    }
+}
+
 const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
+    if (!slots_.empty()) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = HashValue(value) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            const Entry& e = entries_[static_cast<std::size_t>(slots_[at] - 1)];
+            if (e.value == value) {
+                return &e.count;
+            }
+        }
+        return nullptr;
+    }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), value,
                                [](const Entry& e, std::string_view v) { return e.value < v; });
     if (it == entries_.end() || it->value != value) {
@@ -81,17 +133,23 @@ bool RecordStore::Buffer::Allocate(std::size_t size) {
 }
 
 RecordStore::Buffer::~Buffer() {
+    Release();
+}
+
+void RecordStore::Buffer::Release() {
     if (mapped) {
         munmap(data, bytes);
     } else {
         std::free(data);
     }
+    data = nullptr;
+    bytes = 0;
+    mapped = false;
 }
 
 RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
                          StoreSide side) {
     numFields_ = std::min<std::uint32_t>(numFields, kMaxFields);
-    std::uint64_t running = 0;
     for (std::uint32_t k = 0; k < numFields_; ++k) {
         const FieldDesc& d = settingsFields[k];
         const std::int32_t width = side == StoreSide::File1 ? d.len : d.len0;
@@ -99,12 +157,18 @@ RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, cons
         fields_[k].blocking = d.blocking;
         fields_[k].pos = side == StoreSide::File1 ? d.pos : d.pos0;
         widths_[k] = static_cast<std::uint32_t>(std::max(width, 0));
+        wideLengths_ = wideLengths_ || widths_[k] > 255;
+    }
+    // A value's length is kept beside its slot, so that reading a value never scans for its end.
+    std::uint64_t running = std::uint64_t{numFields_} * (wideLengths_ ? 2 : 1);
+    for (std::uint32_t k = 0; k < numFields_; ++k) {
         offsets_[k] = static_cast<std::uint32_t>(std::min<std::uint64_t>(running, UINT32_MAX));
         running += widths_[k] + 1ULL;
     }
     std::size_t bytes = 0;
     const bool fits = running <= std::numeric_limits<std::uint32_t>::max() &&
-                      !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes);
+                      !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes) &&
+                      !__builtin_add_overflow(bytes, kSlotReadBytes, &bytes);
     if (!fits || !records_.Allocate(bytes)) {
         Log().Line("Insufficient memory!");
         RunErrorCode = side == StoreSide::File1 ? 201 : 202;
@@ -121,19 +185,26 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
     if (r >= numRecords_ || f >= numFields_) {
         return;
     }
-    char* slot = records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
-    const std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
+    if (haveClusters_) {
+        DropClusters();
+    }
+    char* record = records_.data + static_cast<std::size_t>(r) * recordSize_;
+    char* slot = record + offsets_[f];
+    std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
+    if (const void* nul = n > 0 ? std::memchr(text.data(), '\0', n) : nullptr) {
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    }
     if (n > 0) {
         std::memcpy(slot, text.data(), n);
     }
     slot[n] = '\0';
-}
-
-std::string_view RecordStore::FieldValue(std::uint32_t r, std::uint32_t f) const {
-    if (r >= numRecords_ || f >= numFields_) {
-        return std::string_view("", 0);
+    auto* lengths = reinterpret_cast<unsigned char*>(record);
+    if (wideLengths_) {
+        lengths[2 * f] = static_cast<unsigned char>(n & 0xff);
+        lengths[2 * f + 1] = static_cast<unsigned char>(n >> 8);
+    } else {
+        lengths[f] = static_cast<unsigned char>(n);
     }
-    return std::string_view(Slot(r, f));
 }
 
 bool RecordStore::InitSortIndexes() {
@@ -161,6 +232,7 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
         return;
     }
     StoreField& field = fields_[f];
+    clustered_[f].Release();
     std::int32_t* x = field.sortIndex.get();
     const auto n = static_cast<std::int32_t>(numRecords_);
     for (std::int32_t i = 0; i < n; ++i) {
@@ -273,9 +345,36 @@ void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
         ValueFrequencies& table = fields_[f].valueFrequencies;
         table.entries_ = std::move(merged);
         table.text_ = std::move(text);
+        table.Index();
     } catch (const std::bad_alloc&) {
         Log().Line("Insufficient memory!");
     }
+}
+
+bool RecordStore::ClusterRecords(std::uint32_t f) {
+    if (f >= numFields_ || !fields_[f].sortIndex || fields_[f].blocks.empty()) {
+        return false;
+    }
+    Buffer& copy = clustered_[f];
+    copy.Release();
+    const std::size_t bytes = static_cast<std::size_t>(numRecords_) * recordSize_ + kSlotReadBytes;
+    if (!copy.Allocate(bytes)) {
+        return false;
+    }
+    const std::int32_t* x = fields_[f].sortIndex.get();
+    for (std::uint32_t p = 0; p < numRecords_; ++p) {
+        std::memcpy(copy.data + static_cast<std::size_t>(p) * recordSize_,
+                    RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
+    }
+    haveClusters_ = true;
+    return true;
+}
+
+void RecordStore::DropClusters() {
+    for (Buffer& copy : clustered_) {
+        copy.Release();
+    }
+    haveClusters_ = false;
 }
 
 std::int32_t RecordStore::BlockStart(std::int32_t b, std::uint32_t f) const {

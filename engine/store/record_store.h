@@ -56,8 +56,12 @@ public:
 
 private:
     friend class RecordStore;
+    // Builds the hash index Find uses; on a failed allocation Find falls back to a binary search.
+    void Index();
+
     std::unique_ptr<char[]> text_;
     std::vector<Entry> entries_;
+    std::vector<std::int32_t> slots_; // open addressing: entry number + 1, 0 for an empty slot
 };
 
 // A store's own descriptor of one field: the copied flags and position, and the indexes the store builds.
@@ -73,9 +77,10 @@ struct StoreField {
 // Which members of the settings' field table give the store its positions and widths.
 enum class StoreSide { File1, File2 };
 
-// One input held in memory: NumRecords() records of fixed-width text slots in a single zero-filled buffer,
-// with per-field sort indexes, block lists and value counts. Owns all of it; neither copyable nor movable
-// (block lists point back at their store).
+// One input held in memory: NumRecords() records in a single zero-filled buffer, each the lengths of its
+// values (one byte a field, two when a field is wider than 255) followed by fixed-width, zero-terminated text
+// slots; with per-field sort indexes, block lists and value counts. Owns all of it; neither copyable nor
+// movable (block lists point back at their store).
 class RecordStore {
 public:
     // Builds a store of `numRecords` records over fields 0..numFields-1 of `settingsFields` (kMaxFields
@@ -93,6 +98,7 @@ public:
 
     std::uint32_t NumRecords() const { return numRecords_; }
     std::uint32_t NumFields() const { return numFields_; }
+    // Bytes a record takes: its lengths and its slots.
     std::uint32_t RecordSize() const { return recordSize_; }
     // Width of field f's slot, without its terminator.
     std::uint32_t FieldWidth(std::uint32_t f) const { return f < numFields_ ? widths_[f] : 0; }
@@ -104,7 +110,28 @@ public:
     void StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_view text);
     // The text in the slot of field f of record r: a view into the records whose data is NUL-terminated,
     // valid until the slot is rewritten or the store dies. Empty when r or f is out of range.
-    std::string_view FieldValue(std::uint32_t r, std::uint32_t f) const;
+    std::string_view FieldValue(std::uint32_t r, std::uint32_t f) const {
+        if (r >= numRecords_ || f >= numFields_) {
+            return std::string_view("", 0);
+        }
+        return ValueIn(RecordData(r), f);
+    }
+    // Where record r begins (r below NumRecords()), and the value of field f (below NumFields()) of the
+    // record beginning at `record`: for walks that read many fields of one record.
+    const char* RecordData(std::uint32_t r) const {
+        return records_.data + static_cast<std::size_t>(r) * recordSize_;
+    }
+    // Where field f's slot lies within a record, and whether lengths take two bytes (else one, at byte f).
+    std::uint32_t SlotOffset(std::uint32_t f) const { return offsets_[f]; }
+    bool WideLengths() const { return wideLengths_; }
+    // Bytes that may be read from the start of any slot, even the last record's: the buffers reach that far.
+    static constexpr std::size_t kSlotReadBytes = 32;
+    std::string_view ValueIn(const char* record, std::uint32_t f) const {
+        const auto* lengths = reinterpret_cast<const unsigned char*>(record);
+        const std::size_t n =
+            wideLengths_ ? lengths[2 * f] | (std::size_t{lengths[2 * f + 1]} << 8) : std::size_t{lengths[f]};
+        return std::string_view(record + offsets_[f], n);
+    }
 
     // Allocates the sort index of every blocking field. On a failed allocation it logs "Insufficient
     // memory!", sets RunErrorCode to 201 and leaves that field and the later ones without an index; returns
@@ -118,6 +145,18 @@ public:
     // and leaves the table as it was.
     void ComputeValueFrequencies(std::uint32_t f);
 
+    // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
+    // one after the other instead of from all over the store. Needs field f's block index and as much memory
+    // again as the records; false when there is none (nothing is logged: walks then read the records where
+    // they are). Dropped by any later change of a slot or of f's index.
+    bool ClusterRecords(std::uint32_t f);
+    // The records in field f's sort order from ClusterRecords (position p at p * RecordSize()), or null.
+    const char* ClusteredRecords(std::uint32_t f) const {
+        return f < numFields_ ? clustered_[f].data : nullptr;
+    }
+    // Frees every copy ClusterRecords made.
+    void DropClusters();
+
     // Entry p of field f's sort index; f must have one and p must be below NumRecords().
     std::int32_t SortedRecord(std::uint32_t f, std::int32_t p) const { return fields_[f].sortIndex[p]; }
     // The first sort position of block b of field f; b must be below BlockCount(f).
@@ -126,9 +165,7 @@ public:
     std::int32_t BlockCount(std::uint32_t f) const { return f < numFields_ ? fields_[f].blocks.size() : 0; }
 
 private:
-    const char* Slot(std::uint32_t r, std::uint32_t f) const {
-        return records_.data + static_cast<std::size_t>(r) * recordSize_ + offsets_[f];
-    }
+    const char* Slot(std::uint32_t r, std::uint32_t f) const { return RecordData(r) + offsets_[f]; }
 
     // The records' zero-filled buffer; large ones are mapped with huge pages where the system allows.
     struct Buffer {
@@ -140,15 +177,19 @@ private:
         Buffer& operator=(const Buffer&) = delete;
         ~Buffer();
         bool Allocate(std::size_t size);
+        void Release();
     };
 
     StoreField fields_[kMaxFields];
+    Buffer clustered_[kMaxFields];
+    bool haveClusters_ = false;
     std::uint32_t offsets_[kMaxFields] = {};
     std::uint32_t widths_[kMaxFields] = {};
     Buffer records_;
     std::uint32_t numRecords_ = 0;
     std::uint32_t recordSize_ = 0;
     std::uint32_t numFields_ = 0;
+    bool wideLengths_ = false; // two bytes a length
     bool failed_ = false;
 };
 

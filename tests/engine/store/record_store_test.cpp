@@ -55,8 +55,8 @@ TEST_F(RecordStoreTest, SlotsFollowTheWidthsOfTheChosenFile) {
     fields_[1].valueSpecific = 1;
     RecordStore file1(2, 2, fields_, StoreSide::File1);
     RecordStore file2(2, 2, fields_, StoreSide::File2);
-    EXPECT_EQ(file1.RecordSize(), 10u);
-    EXPECT_EQ(file2.RecordSize(), 5u);
+    EXPECT_EQ(file1.RecordSize(), 12u); // a length byte per field, then the slots
+    EXPECT_EQ(file2.RecordSize(), 7u);
     EXPECT_EQ(file1.Field(1).pos, 7);
     EXPECT_EQ(file2.Field(1).pos, 9);
     EXPECT_EQ(file1.Field(1).valueSpecific, 1);
@@ -72,6 +72,39 @@ TEST_F(RecordStoreTest, SlotsFollowTheWidthsOfTheChosenFile) {
     EXPECT_EQ(file1.FieldValue(2, 0), "");
     file1.StoreFieldValue(1, 1, "z"); // a rewrite leaves nothing of the longer text
     EXPECT_EQ(file1.FieldValue(1, 1), "z");
+}
+
+TEST_F(RecordStoreTest, ValuesKeepTheirLengthsAndClusteredCopiesFollowTheSortOrder) {
+    fields_[0].len = 300; // wider than a one-byte length
+    fields_[1].len = 3;
+    fields_[1].blocking = 1;
+    RecordStore store(3, 2, fields_, StoreSide::File1);
+    const std::string wide(299, 'w');
+    store.StoreFieldValue(0, 0, wide);
+    store.StoreFieldValue(1, 0, std::string_view("ab\0cd", 5)); // a NUL ends the value
+    store.StoreFieldValue(2, 0, std::string(400, 'x'));
+    const char* keys[] = {"c", "a", "b"};
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        store.StoreFieldValue(r, 1, keys[r]);
+    }
+    EXPECT_EQ(store.FieldValue(0, 0), wide);
+    EXPECT_EQ(store.FieldValue(1, 0), "ab");
+    EXPECT_EQ(store.FieldValue(2, 0), std::string(300, 'x'));
+
+    ASSERT_TRUE(store.InitSortIndexes());
+    store.BuildBlockIndex(1);
+    EXPECT_EQ(store.ClusteredRecords(0), nullptr); // no block index
+    ASSERT_TRUE(store.ClusterRecords(1));
+    const char* clustered = store.ClusteredRecords(1);
+    ASSERT_NE(clustered, nullptr);
+    for (std::int32_t p = 0; p < 3; ++p) {
+        const auto r = static_cast<std::uint32_t>(store.SortedRecord(1, p));
+        const char* copy = clustered + static_cast<std::size_t>(p) * store.RecordSize();
+        EXPECT_EQ(store.ValueIn(copy, 0), store.FieldValue(r, 0));
+        EXPECT_EQ(store.ValueIn(copy, 1), std::string(1, static_cast<char>('a' + p)));
+    }
+    store.StoreFieldValue(0, 1, "d"); // a changed slot makes the copy stale: it is dropped
+    EXPECT_EQ(store.ClusteredRecords(1), nullptr);
 }
 
 TEST_F(RecordStoreTest, BlocksGroupEqualKeysInByteOrder) {
@@ -153,6 +186,19 @@ TEST_F(RecordStoreTest, ValueFrequenciesCountRecordsPerValueAndKeepTheirOwnCopy)
     }
     EXPECT_EQ(order, (std::vector<std::string>{"", "x", "y", "z"}));
     EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"compute freqency 0", "compute freqency 0"}));
+
+    // Many values: each found with its own count, near misses not at all.
+    RecordStore big(3000, 1, fields_, StoreSide::File1);
+    for (std::uint32_t r = 0; r < 3000; ++r) {
+        big.StoreFieldValue(r, 0, std::to_string(r % 1000));
+    }
+    big.ComputeValueFrequencies(0);
+    for (int v = 0; v < 1000; ++v) {
+        const std::int32_t* count = big.Field(0).valueFrequencies.Find(std::to_string(v));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(*count, 3);
+        EXPECT_EQ(big.Field(0).valueFrequencies.Find(std::to_string(v) + "x"), nullptr);
+    }
 }
 
 TEST_F(RecordStoreTest, FailedAllocationsAreReportedAndLeaveNothingToWrite) {
@@ -174,7 +220,7 @@ TEST_F(RecordStoreTest, FailedAllocationsAreReportedAndLeaveNothingToWrite) {
     EXPECT_EQ(RunErrorCode, 201);
 
     // The records fit, the sort indexes (4 bytes a record each) do not.
-    SetStoreAllocationLimitForTesting(20000);
+    SetStoreAllocationLimitForTesting(24000);
     RunErrorCode = 0;
     RecordStore store(1000, 2, fields_, StoreSide::File1);
     ASSERT_FALSE(store.Failed());

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Short values compared eight bytes at a time: a value of up to 32 bytes is held as four 64-bit words, zero
+// beyond its length, and compared with a few word operations instead of a loop with a branch per byte.
+// Only A to Z and a to z are folded, as UpperAscii does.
+namespace corvane::packed {
+
+static_assert(std::endian::native == std::endian::little, "the byte masks assume little-endian words");
+
+inline constexpr std::size_t kMaxBytes = 32;
+inline constexpr int kMaxWords = 4;
+inline constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+inline constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+
+// The word mask keeping bytes 0 .. n-1, for n from 0 to 8.
+inline constexpr std::uint64_t kKeep[9] = {
+    0,
+    0xffULL,
+    0xffffULL,
+    0xffffffULL,
+    0xffffffffULL,
+    0xffffffffffULL,
+    0xffffffffffffULL,
+    0xffffffffffffffULL,
+    ~0ULL,
+};
+
+// The mask of word j of a value's first n bytes.
+inline std::uint64_t PrefixMask(std::size_t n, int j) {
+    const std::ptrdiff_t keep = static_cast<std::ptrdiff_t>(n) - 8 * j;
+    return kKeep[std::clamp<std::ptrdiff_t>(keep, 0, 8)];
+}
+
+inline std::uint64_t Word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Each byte from a to z made A to Z, every other byte kept.
+inline std::uint64_t FoldWord(std::uint64_t v) {
+    const std::uint64_t h = v & kLow7;
+    const std::uint64_t atLeastA = h + 0x1f1f1f1f1f1f1f1fULL; // high bit set where h >= 'a'
+    const std::uint64_t aboveZ = h + 0x0505050505050505ULL;   // high bit set where h > 'z'
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~v & kHigh;
+    return v - (lower >> 2);
+}
+
+// How many bytes of v are not zero.
+inline int NonzeroBytes(std::uint64_t v) {
+    const std::uint64_t t = (((v & kLow7) + kLow7) | v) & kHigh;
+    return static_cast<int>(((t >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// A value of up to kMaxBytes bytes as words, zero beyond its size; folded when made with `fold`.
+struct PackedValue {
+    std::uint64_t w[kMaxWords] = {};
+    std::size_t size = 0;
+    int words = 0;
+
+    // False, leaving the value empty, when `text` is longer than kMaxBytes.
+    bool Pack(std::string_view text, bool fold) {
+        *this = PackedValue();
+        if (text.size() > kMaxBytes) {
+            return false;
+        }
+        char bytes[kMaxBytes] = {};
+        std::memcpy(bytes, text.data(), text.size());
+        size = text.size();
+        words = static_cast<int>((size + 7) / 8);
+        for (int j = 0; j < words; ++j) {
+            w[j] = Word(bytes + 8 * j);
+            w[j] = fold ? FoldWord(w[j]) : w[j];
+        }
+        return true;
+    }
+};
+
+// The functions below read 8 * x.words bytes from `y`, whatever the size of y: the caller makes sure they
+// can be read.
+
+// Whether the y bytes of size `ySize` equal x byte for byte (x made without folding).
+inline bool SameAs(const PackedValue& x, const char* y, std::size_t ySize) {
+    std::uint64_t differ = ySize ^ x.size;
+    for (int j = 0; j < x.words; ++j) {
+        differ |= (Word(y + 8 * j) & PrefixMask(x.size, j)) ^ x.w[j];
+    }
+    return differ == 0;
+}
+
+// Whether the y bytes equal x once a to z are taken as A to Z (x made with folding).
+inline bool SameAsFolded(const PackedValue& x, const char* y, std::size_t ySize) {
+    std::uint64_t differ = ySize ^ x.size;
+    for (int j = 0; j < x.words; ++j) {
+        differ |= (FoldWord(Word(y + 8 * j)) & PrefixMask(x.size, j)) ^ x.w[j];
+    }
+    return differ == 0;
+}
+
+// CountMismatches(x, y) for x made without folding: the positions of x that y does not match, every
+// position beyond the end of y counting.
+inline int Mismatches(const PackedValue& x, const char* y, std::size_t ySize) {
+    const std::size_t shared = std::min(x.size, ySize);
+    int count = static_cast<int>(x.size - shared);
+    for (int j = 0; j < x.words; ++j) {
+        count += NonzeroBytes((Word(y + 8 * j) ^ x.w[j]) & PrefixMask(shared, j));
+    }
+    return count;
+}
+
+} // namespace corvane::packed
