@@ -243,7 +243,7 @@ void BM_LinkageRun(benchmark::State& state) {
     const fs::path dir = DataDir(records);
     TimingSink sink;
     for (auto _ : state) {
-        sink.codes.clear();
+        sink.Clear();
         Configure(records, c);
         Log().ReopenForTesting((dir / "log.txt").string());
         veltro::bench::ResetPeakMemory();
@@ -271,6 +271,9 @@ void BM_LinkageRun(benchmark::State& state) {
     state.counters["candidate_pairs"] = candidates;
     state.counters["scoring_s"] = scoring;
     state.counters["pairs_scored_per_s"] = candidates / scoring;
+    // Pairs per processor second of the scoring phase: with VELTRO_THREADS=1 the rate of one core, even on
+    // a machine busy with other work.
+    state.counters["pairs_per_cpu_s"] = candidates / sink.CpuBetween(107, 111);
     state.counters["report_s"] = sink.codes.empty() ? 0 : sink.Between(111, sink.codes.back().first);
     state.counters["peak_MiB"] = peak;
     state.counters["bytes_per_record"] = peak * 1024 * 1024 / (2.0 * records);

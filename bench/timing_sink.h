@@ -3,6 +3,7 @@
 #include "engine/interface/corvane_interfaces.h"
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -10,12 +11,22 @@
 
 namespace veltro::bench {
 
-// A run's sink for the whole-run benchmarks: records the time of every status code and ignores the rest.
+// The processor time of the whole process (all its threads) in seconds.
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A run's sink for the whole-run benchmarks: records the wall time and the process's processor time of every
+// status code and ignores the rest. Processor time gives the rate of one core even on a machine busy with
+// other work, when the run uses one thread.
 class TimingSink final : public ICallbackEntry {
 public:
     using Clock = std::chrono::steady_clock;
 
     std::vector<std::pair<int, Clock::time_point>> codes;
+    std::vector<double> cpu; // processor seconds at each entry of `codes`
 
     HRESULT QueryInterface(const IID&, void** out) override {
         *out = nullptr;
@@ -30,7 +41,13 @@ public:
     HRESULT KepEvent5(INT) override { return S_OK; }
     HRESULT KepEvent6(INT i) override {
         codes.emplace_back(i, Clock::now());
+        cpu.push_back(ProcessCpuSeconds());
         return S_OK;
+    }
+
+    void Clear() {
+        codes.clear();
+        cpu.clear();
     }
 
     // The time of the first `code`, or of the clock's epoch when it was not sent.
@@ -46,6 +63,17 @@ public:
     // Seconds from the first `from` to the first `to`.
     double Between(int from, int to) const {
         return std::chrono::duration<double>(At(to) - At(from)).count();
+    }
+
+    // Processor seconds from the first `from` to the first `to` (0 when either was not sent).
+    double CpuBetween(int from, int to) const {
+        double a = -1;
+        double b = -1;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            a = a < 0 && codes[i].first == from ? cpu[i] : a;
+            b = b < 0 && codes[i].first == to ? cpu[i] : b;
+        }
+        return a < 0 || b < 0 ? 0 : b - a;
     }
 };
 

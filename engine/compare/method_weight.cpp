@@ -94,13 +94,16 @@ double NameWeight(std::string_view v1, std::string_view v2, double high, double 
     const NameParts n1(v1);
     const NameParts n2(v2);
     const int prefix = CommonPrefix(v1, v2);
-    const double c = WithPrefixBonus(JaroSimilarity(n1.Letters(), n2.Letters()), prefix);
+    const double letters = JaroSimilarity(n1.Letters(), n2.Letters());
+    const double c = WithPrefixBonus(letters, prefix);
     if (c >= high) {
         return c * w.agree;
     }
     double s = 0.0;
     if (!n1.Split() && !n2.Split()) {
-        s = WithPrefixBonus(JaroSimilarity(v1, v2), prefix);
+        // Values of letters alone are their own letters: the similarity is the one just worked out.
+        const bool asLetters = n1.Letters() == v1 && n2.Letters() == v2;
+        s = WithPrefixBonus(asLetters ? letters : JaroSimilarity(v1, v2), prefix);
     } else if (!n2.Split()) {
         s = std::max({JaroSimilarity(n1.FirstLetters(), n2.Letters()),
                       JaroSimilarity(n1.SecondLetters(), n2.Letters()),

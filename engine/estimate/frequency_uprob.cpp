@@ -5,6 +5,7 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,17 +17,38 @@ struct ValueGroup {
     double count = 0.0;
 };
 
+// A value with its first 8 bytes as a big-endian number (zero beyond its end), so that most comparisons of
+// the sort are one comparison of numbers. Stored values hold no NUL, so equal prefixes of values shorter
+// than 8 bytes mean equal values.
+struct SortKey {
+    std::uint64_t prefix;
+    std::string_view value;
+
+    explicit SortKey(std::string_view v) : prefix(0), value(v) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            prefix = (prefix << 8) | (i < v.size() ? static_cast<unsigned char>(v[i]) : 0U);
+        }
+    }
+    bool operator<(const SortKey& other) const {
+        if (prefix != other.prefix) {
+            return prefix < other.prefix;
+        }
+        return value.size() > 8 && other.value.size() > 8 && value.substr(8) < other.value.substr(8);
+    }
+};
+
 // The distinct present values of field f in ascending byte order with their counts; `present` gets their
 // total.
 std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, bool file1, double& present,
                                     bool logIndex) {
     const int k = static_cast<int>(f) - Settings().numBlockingOnlyFields;
-    std::vector<std::string_view> values;
+    const MissingValueTest missing(k, file1 ? MissingValueTest::Side::File1 : MissingValueTest::Side::File2);
+    std::vector<SortKey> values;
     values.reserve(store.NumRecords());
     for (std::uint32_t r = 0; r < store.NumRecords(); ++r) {
         const std::string_view v = store.FieldValue(r, f);
-        if (!(file1 ? IsMissingValue1(k, v) : IsMissingValue2(k, v))) {
-            values.push_back(v);
+        if (!missing(v)) {
+            values.emplace_back(v);
         }
     }
     std::sort(values.begin(), values.end());
@@ -34,9 +56,9 @@ std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, b
         Log().Line("index done");
     }
     std::vector<ValueGroup> groups;
-    for (const std::string_view v : values) {
-        if (groups.empty() || groups.back().value != v) {
-            groups.push_back({v, 0.0});
+    for (const SortKey& key : values) {
+        if (groups.empty() || groups.back().value != key.value) {
+            groups.push_back({key.value, 0.0});
         }
         groups.back().count += 1.0;
     }

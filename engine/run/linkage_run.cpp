@@ -128,7 +128,12 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
             return false;
         }
     }
-    const auto score = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
+    NameWeights names;
+    names.Build(store1, s);
+    const auto scoreRecord = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
+    const auto score = [&](std::uint32_t record, const RecordStore& holder, const RecordStore& store,
+                           const EngineSettings& settings,
+                           PairList& list) { scoreRecord(record, holder, store, settings, list, &names); };
     if (parts == 1) {
         RecordStore& holder = *holders[0];
         StreamFile2(holder, [&](std::uint32_t record) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,8 @@ struct SplitName {
     void Split(std::string_view name) {
         first.clear();
         second.clear();
-        compound =
-            name.find_first_of("- ") != std::string_view::npos && SplitCompoundName(name, first, second);
+        compound = std::any_of(name.begin(), name.end(), [](char c) { return c == '-' || c == ' '; }) &&
+                   SplitCompoundName(name, first, second);
     }
 };
 
@@ -85,9 +86,9 @@ template <ScorerKind Kind> class LinkScorer {
 public:
     // `holderRecord` is the record of `holder` that is scored; `file2Record` names it in the pairs.
     LinkScorer(std::uint32_t file2Record, const RecordStore& holder, std::uint32_t holderRecord,
-               const RecordStore& store1, const EngineSettings& s, PairList& pairs)
+               const RecordStore& store1, const EngineSettings& s, PairList& pairs, const NameWeights* names)
         : file2Record_(file2Record), holderRecord_(holderRecord), holder_(holder), store1_(store1), s_(s),
-          pairs_(pairs) {}
+          pairs_(pairs), names_(names) {}
 
     void Run() {
         nb_ = std::clamp(s_.numBlockingOnlyFields, 0, kMaxFields);
@@ -212,6 +213,7 @@ private:
 
     // Scores file-1 record r, whose bytes are at `record`.
     void Evaluate(std::uint32_t r, const char* record) {
+        r_ = r;
         double score = QuickScore(record);
         if (score / L_ < s_.lowCutoff) {
             return;
@@ -404,7 +406,8 @@ private:
             Buffer by(y_[k].size());
             const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            double sw = std::min(own.specific, SpecificWeight(k, ny));
+            const double* known = names_ ? names_->Field(k) : nullptr;
+            double sw = std::min(own.specific, known ? known[r_] : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
                 return StringComparatorWeight(nx, ny, 2, sw, params);
@@ -529,6 +532,8 @@ private:
     const RecordStore& store1_;
     const EngineSettings& s_;
     PairList& pairs_;
+    const NameWeights* names_;
+    std::uint32_t r_ = 0; // the file-1 record being scored
 
     int nb_ = 0;
     int L_ = 0;
@@ -580,14 +585,51 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 
 } // namespace
 
+void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
+    for (auto& field : weights_) {
+        field.clear();
+    }
+    const int mode = s.nameFreqSource == 3 ? 2 : s.nameFreqSource;
+    if (mode != 0 && mode != 2) {
+        return; // file 2's counts: they belong to each scored record's holder
+    }
+    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+    try {
+        for (int k = 0; k < l; ++k) {
+            const int f = nb + k;
+            const int role = s.fields[f].role;
+            if (s.matchParams[k].method == 0 || (role != kRoleLastName && role != kRoleFirstName) ||
+                static_cast<std::uint32_t>(f) >= store1.NumFields()) {
+                continue;
+            }
+            const double a = AgreementWeight(s.matchParams[k]);
+            std::vector<double>& weights = weights_[k];
+            weights.resize(store1.NumRecords());
+            std::string normalized;
+            for (std::uint32_t r = 0; r < store1.NumRecords(); ++r) {
+                const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
+                normalized.resize(name.size());
+                normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
+                // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
+                weights[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (auto& field : weights_) {
+            field.clear(); // the scorers weigh each pair themselves
+        }
+    }
+}
+
 void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                     const EngineSettings& s, PairList& pairs) {
-    LinkScorer<ScorerKind::Best>(file2Record, holder, 0, store1, s, pairs).Run();
+                     const EngineSettings& s, PairList& pairs, const NameWeights* names) {
+    LinkScorer<ScorerKind::Best>(file2Record, holder, 0, store1, s, pairs, names).Run();
 }
 
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                        const EngineSettings& s, PairList& pairs) {
-    LinkScorer<ScorerKind::Alt>(file2Record, holder, 0, store1, s, pairs).Run();
+                        const EngineSettings& s, PairList& pairs, const NameWeights* names) {
+    LinkScorer<ScorerKind::Alt>(file2Record, holder, 0, store1, s, pairs, names).Run();
 }
 
 void ScoreLinkPairs(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
@@ -609,12 +651,14 @@ void ScoreLinkPairsBest(const RecordStore& store2, const RecordStore& store1, co
         Log().Line("dwgt=", DisagreementWeight(s.matchParams[k]));
         Log().Line("wgt=", AgreementWeight(s.matchParams[k]));
     }
+    NameWeights names;
+    names.Build(store1, s);
     const std::int32_t order = FirstBlockingField(store2, s);
     const auto n2 = static_cast<std::int32_t>(store2.NumRecords());
     for (std::int32_t i = 0; i < n2 && order >= 0; ++i) {
         sink.Event3(i + 1, n2);
         const auto r2 = static_cast<std::uint32_t>(store2.SortedRecord(static_cast<std::uint32_t>(order), i));
-        LinkScorer<ScorerKind::InMemory>(r2, store2, r2, store1, s, pairs).Run();
+        LinkScorer<ScorerKind::InMemory>(r2, store2, r2, store1, s, pairs, &names).Run();
     }
     Log().Line("computing score done!");
 }

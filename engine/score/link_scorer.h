@@ -6,10 +6,26 @@
 #include "engine/store/record_store.h"
 
 #include <cstdint>
+#include <vector>
 
 // The scorers of the two-file linkage: one record of file 2 (record 0 of a one-record holder) against the
 // file-1 records that share a blocking value with it.
 namespace corvane {
+
+// The value-specific weights of the file-1 names, worked out once for a run rather than once for every pair:
+// for each last-name and first-name linking field weighed by the name rules, the weight of each file-1
+// record's name with its digits read as letters. Made when the weights come from file 1's value counts or
+// from the name tables; with file 2's counts the pairs are weighed one by one.
+class NameWeights {
+public:
+    // From the settings' final m and u. Without memory the table stays empty and the scorers work without.
+    void Build(const RecordStore& store1, const EngineSettings& s);
+    // The weights of linking field k by file-1 record, or null when not made for k.
+    const double* Field(int k) const { return weights_[k].empty() ? nullptr : weights_[k].data(); }
+
+private:
+    std::vector<double> weights_[kMaxLinkFields];
+};
 
 // Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking
 // field reaches `cutoff` (the first evaluated one on equal scores), if any.
@@ -23,10 +39,11 @@ void ScoreLinkPairsAlt(std::uint32_t file2Record, const RecordStore& holder, con
 
 // The same two scorers without the progress event: a function of the stores and the settings that only
 // appends to `pairs`, so that file-2 records can be scored apart from the thread that reports progress.
+// `names`, when given, must have been built for these settings and `store1`.
 void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                     const EngineSettings& s, PairList& pairs);
+                     const EngineSettings& s, PairList& pairs, const NameWeights* names = nullptr);
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                        const EngineSettings& s, PairList& pairs);
+                        const EngineSettings& s, PairList& pairs, const NameWeights* names = nullptr);
 
 // The scorer of the in-memory run: walks every record of `store2` in the sort order of its first blocking
 // field (blocking-only field 0, else the first blocking linking field; with none it scores nothing), sends

@@ -3,6 +3,7 @@
 #include "engine/compare/field_weights.h"
 #include "engine/compare/jaro.h"
 #include "engine/compare/method_weight.h"
+#include "engine/input/name_tables.h"
 #include "tests/engine/support/link_stores.h"
 #include "tests/engine/support/recording_sink.h"
 
@@ -267,6 +268,66 @@ TEST(LinkScorerBest, ScoresNothingWithoutABlockingField) {
     ScoreLinkPairsBest(*store2, *store1, Settings(), pairs, Sink(&sink));
     EXPECT_TRUE(pairs.empty());
     EXPECT_TRUE(sink.calls.empty());
+}
+
+// The runs weigh names from a table made once for file 1 and read records from copies in block order; the
+// pairs must be those of weighing every pair by itself from the records where they are, for every source of
+// name weights.
+TEST(LinkScorer, PreparedNameWeightsAndBlockOrderedCopiesChangeNoScore) {
+    const Rows file1 = {{"B", "SMITH", "JOHN", "19500101"},
+                        {"B", "SMITH", "JON", "19500101"},
+                        {"B", "SM1TH", "J0HN", "19500110"},
+                        {"B", "SMITH-JONES", "MARY ANN", "19600202"},
+                        {"B", "SMYTHE", "JOHNNY", ""},
+                        {"B", "JONES", "SMITH", "19500101"},
+                        {"B", "WASHINGTONIAN", "ELIZABETH", "19701231"},
+                        {"B", "smith", "john", "19500101"}};
+    const Rows file2 = {{"B", "SMITH", "JOHN", "19500101"},   {"B", "SMITH JONES", "MARY", "19600202"},
+                        {"B", "JOHN", "SMITH", "19500101"},   {"B", "WASHINGTON", "ELIZABETH", "19701231"},
+                        {"B", "SM1TH", "JOHNNY", "19501001"}, {"B", "", "", ""}};
+    SurnameFrequencies() = {{"SMITH", 1.006}, {"JONES", 0.621}};
+    FirstNameFrequencies() = {{"JOHN", 3.271}, {"MARY", 2.629}};
+    for (const int source : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(source);
+        EngineSettings& s = LinkSettings(3);
+        s.fields[1].role = kRoleLastName;
+        s.fields[2].role = kRoleFirstName;
+        s.fields[3].role = kRoleBirthDate;
+        s.fields[1].len = s.fields[1].len0 = 15;
+        const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate};
+        for (int k = 0; k < 3; ++k) {
+            s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
+            s.matchParams[k].m = 0.95;
+            s.matchParams[k].u = 0.02 * (k + 1);
+        }
+        s.nameFreqSource = source;
+        s.lowCutoff = -1000;
+        s.cutoff = -1000;
+        const auto store1 = StoreOfRows(file1, StoreSide::File1);
+        store1->ComputeValueFrequencies(1);
+        store1->ComputeValueFrequencies(2);
+        NameWeights names;
+        names.Build(*store1, s);
+        EXPECT_EQ(names.Field(0) != nullptr, source == 0 || source == 2 || source == 3);
+        EXPECT_EQ(names.Field(2), nullptr); // not a name field
+        for (std::uint32_t r = 0; r < file2.size(); ++r) {
+            const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
+            holder->ComputeValueFrequencies(1);
+            PairList plain;
+            ScoreLinkRecordAlt(r, *holder, *store1, s, plain);
+            ASSERT_TRUE(store1->ClusterRecords(0));
+            PairList prepared;
+            ScoreLinkRecordAlt(r, *holder, *store1, s, prepared, &names);
+            store1->DropClusters();
+            ASSERT_EQ(prepared.size(), plain.size());
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(prepared[i].file1Record, plain[i].file1Record);
+                EXPECT_EQ(prepared[i].score, plain[i].score); // bit for bit
+            }
+        }
+    }
+    SurnameFrequencies().clear();
+    FirstNameFrequencies().clear();
 }
 
 } // namespace
