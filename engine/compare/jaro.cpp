@@ -161,10 +161,18 @@ double JaroSimilarity(std::string_view a, std::string_view b) {
     return Jaro(a, b, SameBytes{});
 }
 
+double StringComparatorDisagreement(const MatchFieldParams& params) {
+    return std::log((1.0 - params.m + 0.000000001) / (1.0 - params.u + 0.000000001)) * kLog3Factor;
+}
+
 double StringComparatorWeight(std::string_view value1, std::string_view value2, int nameType,
                               double agreementWeight, const MatchFieldParams& params) {
-    const double disagreementWeight =
-        std::log((1.0 - params.m + 0.000000001) / (1.0 - params.u + 0.000000001)) * kLog3Factor;
+    return StringComparatorWeight(value1, value2, nameType, agreementWeight,
+                                  StringComparatorDisagreement(params));
+}
+
+double StringComparatorWeight(std::string_view value1, std::string_view value2, int nameType,
+                              double agreementWeight, double disagreementWeight) {
 
     if (value1.size() == 1 || value2.size() == 1) {
         // An initial against a name counts half.

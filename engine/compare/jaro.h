@@ -23,6 +23,11 @@ double JaroSimilarity(std::string_view a, std::string_view b);
 // other nameType is graded with the last-name bands.
 double StringComparatorWeight(std::string_view value1, std::string_view value2, int nameType,
                               double agreementWeight, const MatchFieldParams& params);
+// The disagreement weight StringComparatorWeight grades down to, from the field's m and u; and the comparison
+// with that weight worked out beforehand, for callers that weigh many pairs of one field.
+double StringComparatorDisagreement(const MatchFieldParams& params);
+double StringComparatorWeight(std::string_view value1, std::string_view value2, int nameType,
+                              double agreementWeight, double disagreementWeight);
 
 // The positions, up to the end of the shorter value, at which the bytes neither are equal nor differ by
 // exactly 32 (the same letter in the other case). 0 when `a` is empty.

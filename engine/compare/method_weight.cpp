@@ -14,10 +14,7 @@ namespace {
 constexpr std::size_t kShortValue = 64;
 using NameBuffer = ScratchBuffer<char, kShortValue>;
 
-struct Weights {
-    double agree;
-    double disagree;
-};
+using Weights = MethodWeights;
 
 // The grade of a similarity s between the bands: s x W+ from `high` up, W- below `low`, between them a line
 // of the given slope, never below half nor above s times the agreement weight.
@@ -246,9 +243,17 @@ double MethodDisagreementWeight(const MatchFieldParams& params) {
     return std::log((1.0 - params.m) / (1.0 - params.u)) * kLog3Factor;
 }
 
+MethodWeights MethodWeightsOf(const MatchFieldParams& params) {
+    return {MethodAgreementWeight(params), MethodDisagreementWeight(params)};
+}
+
 double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
                            const MatchFieldParams& params) {
-    const Weights w{MethodAgreementWeight(params), MethodDisagreementWeight(params)};
+    return FieldWeightByMethod(value1, value2, method, MethodWeightsOf(params));
+}
+
+double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
+                           const MethodWeights& w) {
     switch (method) {
     case kMethodLastName:
         return NameWeight(value1, value2, 0.96, 0.80, 3.0, w);

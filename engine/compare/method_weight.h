@@ -11,12 +11,22 @@ namespace corvane {
 double MethodAgreementWeight(const MatchFieldParams& params);
 double MethodDisagreementWeight(const MatchFieldParams& params);
 
+// Both, for callers that weigh many pairs of one field.
+struct MethodWeights {
+    double agree = 0.0;
+    double disagree = 0.0;
+};
+MethodWeights MethodWeightsOf(const MatchFieldParams& params);
+
 // The contribution of one linking field to a pair's score, comparing value 1 and value 2 as passed (callers
 // upper-case first where case must not count) by the matching method `method`: 2 last name, 3 first name,
 // 4 SSN, 5 date, 6 middle name, 7 generic string, 8 zip code, 9 confirmation (never below 0), 11 to 20 the
 // first method - 10 characters, any other code exact. Allocates nothing for values up to 64 bytes.
 double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
                            const MatchFieldParams& params);
+// The same with the field's weights worked out beforehand (MethodWeightsOf).
+double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
+                           const MethodWeights& weights);
 
 // Compares two dates stored year first (YYYYMMDD), date 1 of file 1 and date 2 of file 2 (of file 1 in a
 // deduplication), against the date missing values of the settings: 0 identical, 1 different, 2 a month

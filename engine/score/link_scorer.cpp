@@ -28,12 +28,6 @@ std::string_view UpperInto(std::string_view text, Buffer& buffer) {
     return {buffer.data(), text.size()};
 }
 
-double WeightByMethodNoCase(std::string_view a, std::string_view b, const MatchFieldParams& params) {
-    Buffer ua(a.size());
-    Buffer ub(b.size());
-    return FieldWeightByMethod(UpperInto(a, ua), UpperInto(b, ub), params.method, params);
-}
-
 // A name split at its first separator, when it holds one: SplitCompoundName's parts, built only then.
 struct SplitName {
     bool compound = false;
@@ -107,6 +101,9 @@ public:
             missing2_[k] = IsMissingValue2(k, x_[k]);
             missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
+            upperOwn_[k].clear();
+            methodWeights_[k] = MethodWeightsOf(s_.matchParams[k]);
+            nameDisagree_[k] = StringComparatorDisagreement(s_.matchParams[k]);
             switch (s_.fields[f].role) {
             case kRoleSsn:
                 ssn_ = k;
@@ -309,7 +306,7 @@ private:
             if (params.method == 0) {
                 score += ExactWeight(k);
             } else if (role == kRoleLastName || role == kRoleFirstName) {
-                score += NameWeight(k, role, params);
+                score += NameWeight(k, role);
             } else if (role == kRoleMiddleName) {
                 const int c = CompareMiddleNames(x_[k], y_[k]);
                 const double weight = c == 0 ? a_[k] : c == 1 ? d_[k] : c == 2 ? 0.8 * a_[k] : 0.0;
@@ -319,7 +316,7 @@ private:
                 }
                 score += weight;
             } else {
-                w_[k] = WeightByMethodNoCase(x_[k], y_[k], params);
+                w_[k] = ByMethodNoCase(k, y_[k], k);
                 score += w_[k];
             }
         }
@@ -347,9 +344,9 @@ private:
     }
 
     // The last-name or first-name rules; records the name weight into w and returns what it adds.
-    double NameWeight(int k, int role, const MatchFieldParams& params) {
+    double NameWeight(int k, int role) {
         bool has = false;
-        const double result = NameRule(k, role, params, has);
+        const double result = NameRule(k, role, has);
         double& nameWeight = role == kRoleLastName ? lastWeight_ : firstWeight_;
         if (has) {
             nameWeight = result;
@@ -359,6 +356,19 @@ private:
     }
 
     double CapBySsn(double weight) const { return ssn_ >= 0 ? std::min(weight, 0.8 * a_[ssn_]) : weight; }
+
+    // FieldWeightByMethod of the upper-cased own value of field k and the upper-cased y, by the method and
+    // weights of field `method`.
+    double ByMethodNoCase(int k, std::string_view y, int method) {
+        std::string& upper = upperOwn_[k];
+        if (upper.empty() && !x_[k].empty()) {
+            upper.resize(x_[k].size());
+            std::transform(x_[k].begin(), x_[k].end(), upper.begin(), UpperAscii);
+        }
+        Buffer uy(y.size());
+        return FieldWeightByMethod(upper, UpperInto(y, uy), s_.matchParams[method].method,
+                                   methodWeights_[method]);
+    }
 
     // The value-specific weight of a name of field k (the field's number among all fields is nb_ + k).
     double SpecificWeight(int k, std::string_view name) const {
@@ -387,7 +397,7 @@ private:
         return own.specificRaw;
     }
 
-    double NameRule(int k, int role, const MatchFieldParams& params, bool& has) {
+    double NameRule(int k, int role, bool& has) {
         const double a = a_[k];
         const double d = d_[k];
         has = true;
@@ -410,12 +420,12 @@ private:
             double sw = std::min(own.specific, known ? known[r_] : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
-                return StringComparatorWeight(nx, ny, 2, sw, params);
+                return StringComparatorWeight(nx, ny, 2, sw, nameDisagree_[k]);
             }
             if (IsNickname(nx, ny) || IsNickname(ny, nx)) {
                 return 0.25 * sw;
             }
-            return StringComparatorWeight(nx, ny, 3, sw, params);
+            return StringComparatorWeight(nx, ny, 3, sw, nameDisagree_[k]);
         }
         // A name without a separator passes its whole value as its first part.
         const std::string_view px = cx ? std::string_view(own.split.first) : x_[k];
@@ -460,8 +470,8 @@ private:
                 w_[last_] = a_[last_];
                 w_[first_] = a_[first_];
             } else {
-                w_[last_] = WeightByMethodNoCase(x_[last_], y_[first_], s_.matchParams[last_]);
-                w_[first_] = WeightByMethodNoCase(x_[first_], y_[last_], s_.matchParams[first_]);
+                w_[last_] = ByMethodNoCase(last_, y_[first_], last_);
+                w_[first_] = ByMethodNoCase(first_, y_[last_], first_);
                 if (w_[last_] > 0 && w_[first_] > 0) {
                     add += w_[first_] + w_[last_] - firstWeight_ - lastWeight_;
                 } else {
@@ -481,13 +491,13 @@ private:
 
     // As SwappedNames, without recording weights: the cross comparison counts when it beats the two name
     // weights together, and either exchange of first and last names rules out that of first and middle.
-    double SwappedNamesInMemory() const {
+    double SwappedNamesInMemory() {
         if (last_ >= 0 && first_ >= 0 && lastWeight_ < 0 && firstWeight_ < 0) {
             if (EqualNoCase(x_[last_], y_[first_]) && EqualNoCase(x_[first_], y_[last_])) {
                 return a_[first_] + a_[last_] - lastWeight_ - firstWeight_;
             }
-            const double wl = WeightByMethodNoCase(x_[last_], y_[first_], s_.matchParams[last_]);
-            const double wf = WeightByMethodNoCase(x_[first_], y_[last_], s_.matchParams[first_]);
+            const double wl = ByMethodNoCase(last_, y_[first_], last_);
+            const double wf = ByMethodNoCase(first_, y_[last_], first_);
             if (wl + wf > lastWeight_ + firstWeight_) {
                 return wl + wf - firstWeight_ - lastWeight_;
             }
@@ -545,6 +555,8 @@ private:
     std::string_view y_[kMaxLinkFields];
     bool missing2_[kMaxLinkFields] = {};
     MissingValueTest missing1_[kMaxLinkFields];
+    MethodWeights methodWeights_[kMaxLinkFields];
+    double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
     bool skip_[kMaxLinkFields] = {};
     bool agree_[kMaxLinkFields] = {};
@@ -558,12 +570,14 @@ private:
     // Reused by every call on this thread, so that no pair allocates.
     static thread_local OwnName own_[kMaxLinkFields];
     static thread_local SplitName other_;
+    static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
 template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
+template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
