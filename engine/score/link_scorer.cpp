@@ -155,9 +155,11 @@ private:
             return;
         }
         const std::int32_t end = blocks[b].end;
+        blockField_ = f;
         if (const char* clustered = store1_.ClusteredRecords(f)) {
             const std::size_t size = store1_.RecordSize();
             for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+                position_ = p;
                 Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)),
                          clustered + static_cast<std::size_t>(p) * size);
             }
@@ -168,6 +170,7 @@ private:
                 Prefetch(store1_.SortedRecord(f, p + kPrefetchDistance));
             }
             const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
+            position_ = p;
             Evaluate(r, store1_.RecordData(r));
         }
     }
@@ -210,7 +213,6 @@ private:
 
     // Scores file-1 record r, whose bytes are at `record`.
     void Evaluate(std::uint32_t r, const char* record) {
-        r_ = r;
         double score = QuickScore(record);
         if (score / L_ < s_.lowCutoff) {
             return;
@@ -416,8 +418,8 @@ private:
             Buffer by(y_[k].size());
             const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            const double* known = names_ ? names_->Field(k) : nullptr;
-            double sw = std::min(own.specific, known ? known[r_] : SpecificWeight(k, ny));
+            const double* known = names_ ? names_->InBlockOrder(blockField_, k) : nullptr;
+            double sw = std::min(own.specific, known ? known[position_] : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
                 return StringComparatorWeight(nx, ny, 2, sw, nameDisagree_[k]);
@@ -470,9 +472,12 @@ private:
                 w_[last_] = a_[last_];
                 w_[first_] = a_[first_];
             } else {
-                w_[last_] = ByMethodNoCase(last_, y_[first_], last_);
-                w_[first_] = ByMethodNoCase(first_, y_[last_], first_);
-                if (w_[last_] > 0 && w_[first_] > 0) {
+                // The cross weights count only when both are above 0: the second is not needed otherwise.
+                const double crossLast = ByMethodNoCase(last_, y_[first_], last_);
+                const double crossFirst = crossLast > 0 ? ByMethodNoCase(first_, y_[last_], first_) : 0.0;
+                if (crossLast > 0 && crossFirst > 0) {
+                    w_[last_] = crossLast;
+                    w_[first_] = crossFirst;
                     add += w_[first_] + w_[last_] - firstWeight_ - lastWeight_;
                 } else {
                     w_[first_] = firstWeight_;
@@ -543,7 +548,8 @@ private:
     const EngineSettings& s_;
     PairList& pairs_;
     const NameWeights* names_;
-    std::uint32_t r_ = 0; // the file-1 record being scored
+    std::uint32_t blockField_ = 0; // the field whose block is walked
+    std::int32_t position_ = 0;    // the sort position in it of the file-1 record being scored
 
     int nb_ = 0;
     int L_ = 0;
@@ -600,8 +606,10 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 } // namespace
 
 void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
-    for (auto& field : weights_) {
-        field.clear();
+    for (auto& field : ordered_) {
+        for (auto& weights : field) {
+            weights.clear();
+        }
     }
     const int mode = s.nameFreqSource == 3 ? 2 : s.nameFreqSource;
     if (mode != 0 && mode != 2) {
@@ -609,7 +617,10 @@ void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
     }
     const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
     const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+    const std::uint32_t n = store1.NumRecords();
     try {
+        std::vector<double> byRecord;
+        std::string normalized;
         for (int k = 0; k < l; ++k) {
             const int f = nb + k;
             const int role = s.fields[f].role;
@@ -618,20 +629,31 @@ void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
                 continue;
             }
             const double a = AgreementWeight(s.matchParams[k]);
-            std::vector<double>& weights = weights_[k];
-            weights.resize(store1.NumRecords());
-            std::string normalized;
-            for (std::uint32_t r = 0; r < store1.NumRecords(); ++r) {
+            byRecord.resize(n);
+            for (std::uint32_t r = 0; r < n; ++r) {
                 const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
                 normalized.resize(name.size());
                 normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
                 // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
-                weights[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
+                byRecord[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
+            }
+            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
+                    continue;
+                }
+                std::vector<double>& ordered = ordered_[b][k];
+                ordered.resize(n);
+                for (std::uint32_t p = 0; p < n; ++p) {
+                    ordered[p] = byRecord[static_cast<std::size_t>(
+                        store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                }
             }
         }
     } catch (const std::bad_alloc&) {
-        for (auto& field : weights_) {
-            field.clear(); // the scorers weigh each pair themselves
+        for (auto& field : ordered_) {
+            for (auto& weights : field) {
+                weights.clear(); // the scorers weigh each pair themselves
+            }
         }
     }
 }

@@ -14,17 +14,22 @@ namespace corvane {
 
 // The value-specific weights of the file-1 names, worked out once for a run rather than once for every pair:
 // for each last-name and first-name linking field weighed by the name rules, the weight of each file-1
-// record's name with its digits read as letters. Made when the weights come from file 1's value counts or
-// from the name tables; with file 2's counts the pairs are weighed one by one.
+// record's name with its digits read as letters, kept in the order of each block index, so that a walk over
+// a block reads them one after the other. Made when the weights come from file 1's value counts or from the
+// name tables; with file 2's counts the pairs are weighed one by one.
 class NameWeights {
 public:
-    // From the settings' final m and u. Without memory the table stays empty and the scorers work without.
+    // From the settings' final m and u and store1's block indexes. Without memory the table stays empty and
+    // the scorers work without.
     void Build(const RecordStore& store1, const EngineSettings& s);
-    // The weights of linking field k by file-1 record, or null when not made for k.
-    const double* Field(int k) const { return weights_[k].empty() ? nullptr : weights_[k].data(); }
+    // The weights of linking field k by sort position of blocking field f, or null when not made.
+    const double* InBlockOrder(std::uint32_t f, int k) const {
+        const std::vector<double>& v = ordered_[f][k];
+        return v.empty() ? nullptr : v.data();
+    }
 
 private:
-    std::vector<double> weights_[kMaxLinkFields];
+    std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
 };
 
 // Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking

@@ -308,8 +308,9 @@ TEST(LinkScorer, PreparedNameWeightsAndBlockOrderedCopiesChangeNoScore) {
         store1->ComputeValueFrequencies(2);
         NameWeights names;
         names.Build(*store1, s);
-        EXPECT_EQ(names.Field(0) != nullptr, source == 0 || source == 2 || source == 3);
-        EXPECT_EQ(names.Field(2), nullptr); // not a name field
+        EXPECT_EQ(names.InBlockOrder(0, 0) != nullptr, source == 0 || source == 2 || source == 3);
+        EXPECT_EQ(names.InBlockOrder(0, 2), nullptr); // not a name field
+        EXPECT_EQ(names.InBlockOrder(1, 0), nullptr); // not a blocking field
         for (std::uint32_t r = 0; r < file2.size(); ++r) {
             const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
             holder->ComputeValueFrequencies(1);
