@@ -242,6 +242,7 @@ void BM_LinkageRun(benchmark::State& state) {
     }
     const fs::path dir = DataDir(records);
     TimingSink sink;
+    sink.loopCode = 107; // the scoring phase: u values, then the file-2 records one by one
     for (auto _ : state) {
         sink.Clear();
         Configure(records, c);
@@ -272,8 +273,12 @@ void BM_LinkageRun(benchmark::State& state) {
     state.counters["scoring_s"] = scoring;
     state.counters["pairs_scored_per_s"] = candidates / scoring;
     // Pairs per processor second of the scoring phase: with VELTRO_THREADS=1 the rate of one core, even on
-    // a machine busy with other work.
+    // a machine busy with other work. The loop figures leave out the phase's set-up (u values, the copies
+    // in block order, the name weights): the rate at which pairs are scored.
     state.counters["pairs_per_cpu_s"] = candidates / sink.CpuBetween(107, 111);
+    state.counters["loop_s"] = sink.LoopTo(111);
+    state.counters["loop_pairs_per_s"] = candidates / sink.LoopTo(111);
+    state.counters["loop_pairs_per_cpu_s"] = candidates / sink.LoopCpuTo(111);
     state.counters["report_s"] = sink.codes.empty() ? 0 : sink.Between(111, sink.codes.back().first);
     state.counters["peak_MiB"] = peak;
     state.counters["bytes_per_record"] = peak * 1024 * 1024 / (2.0 * records);

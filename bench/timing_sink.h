@@ -27,6 +27,10 @@ public:
 
     std::vector<std::pair<int, Clock::time_point>> codes;
     std::vector<double> cpu; // processor seconds at each entry of `codes`
+    // The first progress event after `loopCode`: where a phase's per-record loop begins, after its set-up.
+    int loopCode = -1;
+    Clock::time_point loopStart{};
+    double loopStartCpu = 0;
 
     HRESULT QueryInterface(const IID&, void** out) override {
         *out = nullptr;
@@ -36,7 +40,13 @@ public:
     ULONG Release() override { return 1; }
     HRESULT KepEvent1(INT, INT) override { return S_OK; }
     HRESULT KepEvent2(BSTR) override { return S_OK; }
-    HRESULT KepEvent3(INT, INT) override { return S_OK; }
+    HRESULT KepEvent3(INT, INT) override {
+        if (loopStart == Clock::time_point{} && !codes.empty() && codes.back().first == loopCode) {
+            loopStart = Clock::now();
+            loopStartCpu = ProcessCpuSeconds();
+        }
+        return S_OK;
+    }
     HRESULT KepEvent4(BSTR) override { return S_OK; }
     HRESULT KepEvent5(INT) override { return S_OK; }
     HRESULT KepEvent6(INT i) override {
@@ -48,6 +58,19 @@ public:
     void Clear() {
         codes.clear();
         cpu.clear();
+        loopStart = Clock::time_point{};
+        loopStartCpu = 0;
+    }
+
+    // Wall and processor seconds from the loop's first progress event to the first `to`.
+    double LoopTo(int to) const { return std::chrono::duration<double>(At(to) - loopStart).count(); }
+    double LoopCpuTo(int to) const {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i].first == to) {
+                return cpu[i] - loopStartCpu;
+            }
+        }
+        return 0;
     }
 
     // The time of the first `code`, or of the clock's epoch when it was not sent.

@@ -27,8 +27,17 @@ bool SlotLess(const char* a, const char* b) {
     return std::strcmp(a, b) < 0;
 }
 
-// The first 8 bytes of a terminated key as a big-endian number, the bytes from the terminator on zero, so
-// that prefixes order as the keys do.
+// The first 8 bytes of a key as a big-endian number, zero beyond its end, so that prefixes order as keys
+// without NUL bytes do.
+std::uint64_t KeyPrefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+    }
+    return prefix;
+}
+
+// The same for a terminated key, the bytes from the terminator on zero.
 std::uint64_t KeyPrefix(const char* key) {
     std::uint64_t prefix = 0;
     bool ended = false;
@@ -277,6 +286,8 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     }
     blocks.ends_.clear();
     blocks.ends_.shrink_to_fit();
+    blocks.prefixes_.clear();
+    blocks.prefixes_.shrink_to_fit();
     try {
         blocks.ends_.reserve(static_cast<std::size_t>(numBlocks));
     } catch (const std::bad_alloc&) {
@@ -290,6 +301,15 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
         }
     }
     blocks.ends_.push_back(n);
+    // The key prefixes let FindBlock search without reading the records; without memory it reads them.
+    try {
+        blocks.prefixes_.reserve(static_cast<std::size_t>(numBlocks));
+        for (const std::int32_t end : blocks.ends_) {
+            blocks.prefixes_.push_back(KeyPrefix(Slot(static_cast<std::uint32_t>(x[end - 1]), f)));
+        }
+    } catch (const std::bad_alloc&) {
+        blocks.prefixes_.clear();
+    }
 }
 
 void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
@@ -382,6 +402,22 @@ std::int32_t RecordStore::BlockStart(std::int32_t b, std::uint32_t f) const {
 }
 
 std::int32_t FindBlock(std::string_view key, const BlockList& blocks, std::int32_t lo, std::int32_t hi) {
+    if (lo <= hi && blocks.prefixes_.size() == static_cast<std::size_t>(blocks.size())) {
+        // Only the blocks whose keys begin as `key` does can hold it.
+        const std::uint64_t prefix = KeyPrefix(key);
+        const std::uint64_t* all = blocks.prefixes_.data();
+        const std::uint64_t* first = std::lower_bound(all + lo, all + hi + 1, prefix);
+        const std::uint64_t* last = std::upper_bound(first, all + hi + 1, prefix);
+        if (first == last) {
+            return -1;
+        }
+        lo = static_cast<std::int32_t>(first - all);
+        hi = static_cast<std::int32_t>(last - all) - 1;
+        // A key of fewer than 8 bytes without a NUL ends inside its prefix, and so do the keys sharing it.
+        if (lo == hi && key.size() < 8 && key.find('\0') == std::string_view::npos) {
+            return lo;
+        }
+    }
     while (lo <= hi) {
         const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
         const std::string_view midKey = blocks[mid].key;

@@ -20,8 +20,9 @@ struct BlockEntry {
     std::int32_t end = 0;
 };
 
-// The blocks of one field in ascending key order. It keeps only each block's end (4 bytes a block) and makes
-// the entries on access from the store's sort index, so it lives and dies with its store.
+// The blocks of one field in ascending key order. It keeps each block's end and the first 8 bytes of its key
+// (12 bytes a block) and makes the entries on access from the store's sort index, so it lives and dies with
+// its store.
 class BlockList {
 public:
     BlockList() = default;
@@ -33,9 +34,12 @@ public:
 
 private:
     friend class RecordStore;
+    friend std::int32_t FindBlock(std::string_view key, const BlockList& blocks, std::int32_t lo,
+                                  std::int32_t hi);
     const RecordStore* store_ = nullptr;
     std::uint32_t field_ = 0;
     std::vector<std::int32_t> ends_;
+    std::vector<std::uint64_t> prefixes_; // each key's first 8 bytes, big-endian, zero beyond its end
 };
 
 // How many records of a store hold each value of one field, in ascending key order. The values are copied

@@ -16,8 +16,8 @@ protected:
     void TearDown() override { SetStoreAllocationLimitForTesting(0); }
 
     // A store whose field 0 is a blocking field of width 8 holding `keys`, indexed.
-    std::unique_ptr<RecordStore> Indexed(const std::vector<std::string>& keys) {
-        fields_[0].len = 8;
+    std::unique_ptr<RecordStore> Indexed(const std::vector<std::string>& keys, int width = 8) {
+        fields_[0].len = width;
         fields_[0].blocking = 1;
         auto store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(keys.size()), 1, fields_,
                                                    StoreSide::File1);
@@ -140,6 +140,20 @@ TEST_F(RecordStoreTest, FindBlockSearchesTheBlockList) {
     }
     EXPECT_EQ(FindBlock("B", blocks, 0, blocks.size() - 1), -1);
     EXPECT_EQ(FindBlock("g", blocks, 0, blocks.size() - 1), -1);
+
+    // Keys sharing their first 8 bytes, and probes that end inside them or hold a NUL.
+    auto longer = Indexed({"ABCDEFGHJ", "ABCDEFGH", "ABCDEFGHI", "ABC", "ABCDEFGHIJ"}, 12);
+    const BlockList& shared = longer->Field(0).blocks;
+    const std::int32_t last = shared.size() - 1;
+    EXPECT_EQ(FindBlock("ABC", shared, 0, last), 0);
+    EXPECT_EQ(FindBlock("ABCDEFGH", shared, 0, last), 1);
+    EXPECT_EQ(FindBlock("ABCDEFGHI", shared, 0, last), 2);
+    EXPECT_EQ(FindBlock("ABCDEFGHIJ", shared, 0, last), 3);
+    EXPECT_EQ(FindBlock("ABCDEFGHJ", shared, 0, last), 4);
+    EXPECT_EQ(FindBlock("ABCDEFGHK", shared, 0, last), -1);
+    EXPECT_EQ(FindBlock("ABCD", shared, 0, last), -1);
+    EXPECT_EQ(FindBlock(std::string_view("ABC\0", 4), shared, 0, last), -1);
+    EXPECT_EQ(FindBlock("ABCDEFGHJ", shared, 0, 3), -1); // outside the range searched
 }
 
 TEST_F(RecordStoreTest, SortIndexesOnlyForBlockingFields) {
