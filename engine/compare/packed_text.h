@@ -59,6 +59,29 @@ inline int NonzeroBytes(std::uint64_t v) {
     return static_cast<int>(((t >> 7) * 0x0101010101010101ULL) >> 56);
 }
 
+// The high bit of each byte of v that is zero.
+inline std::uint64_t ZeroBytes(std::uint64_t v) {
+    return ~(((v & kLow7) + kLow7) | v) & kHigh;
+}
+
+inline constexpr std::uint64_t Repeat(unsigned char c) {
+    return 0x0101010101010101ULL * c;
+}
+
+// The high bit of each byte position where x and y neither are equal nor differ by exactly 32 (as
+// CountMismatchesNoCase counts). Bytes 32 apart differ in bit 5 alone, or, when the addition of 32 carries,
+// in bits 5 and 6 (x's bits 6 and 5 differing) or in bits 5, 6 and 7 (x's bits 7-5 being 011 or 100).
+inline std::uint64_t CaseMismatchBytes(std::uint64_t x, std::uint64_t y) {
+    const std::uint64_t e = x ^ y;
+    const std::uint64_t shifted = (x << 1) ^ x; // bit 6: bits 5 and 6 differ; bit 7: bits 6 and 7
+    const std::uint64_t differ56 = (shifted & Repeat(0x40)) << 1; // moved to bit 7
+    const std::uint64_t differ67 = shifted & kHigh;
+    const std::uint64_t ok = ZeroBytes(e) | ZeroBytes(e ^ Repeat(0x20)) |
+                             (ZeroBytes(e ^ Repeat(0x60)) & differ56) |
+                             (ZeroBytes(e ^ Repeat(0xe0)) & differ67 & ~differ56);
+    return ~ok & kHigh;
+}
+
 // A value of up to kMaxBytes bytes as words, zero beyond its size; folded when made with `fold`.
 struct PackedValue {
     std::uint64_t w[kMaxWords] = {};
@@ -111,6 +134,18 @@ inline int Mismatches(const PackedValue& x, const char* y, std::size_t ySize) {
     int count = static_cast<int>(x.size - shared);
     for (int j = 0; j < x.words; ++j) {
         count += NonzeroBytes((Word(y + 8 * j) ^ x.w[j]) & PrefixMask(shared, j));
+    }
+    return count;
+}
+
+// CountMismatchesNoCase(x, y) for x made without folding: the positions up to the end of the shorter value
+// where the bytes neither are equal nor 32 apart.
+inline int MismatchesNoCase(const PackedValue& x, const char* y, std::size_t ySize) {
+    const std::size_t shared = std::min(x.size, ySize);
+    int count = 0;
+    for (int j = 0; j < x.words; ++j) {
+        const std::uint64_t flags = CaseMismatchBytes(x.w[j], Word(y + 8 * j)) & PrefixMask(shared, j);
+        count += static_cast<int>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
     }
     return count;
 }

@@ -188,6 +188,8 @@ private:
 
     void PrepareQuick() {
         wideLengths_ = store1_.WideLengths();
+        crossPacked_ =
+            last_ >= 0 && first_ >= 0 && ownLast_.Pack(x_[last_], false) && ownFirst_.Pack(x_[first_], false);
         for (int k = 0; k < L_; ++k) {
             QuickField& q = quick_[k];
             const auto f = static_cast<std::uint32_t>(nb_ + k);
@@ -287,13 +289,21 @@ private:
             }
         }
         if constexpr (Kind == ScorerKind::Best) {
-            if (last_ >= 0 && first_ >= 0 && !agree_[last_] && !agree_[first_] &&
-                CountMismatchesNoCase(x_[last_], y_[first_]) < 3 &&
-                CountMismatchesNoCase(x_[first_], y_[last_]) < 3) {
+            if (last_ >= 0 && first_ >= 0 && !agree_[last_] && !agree_[first_] && SwappedNamesAgree()) {
                 score += a_[last_] - d_[last_];
             }
         }
         return InMemory ? score : ListCorrection(score);
+    }
+
+    // The quick score's test of last and first names given the other way round.
+    bool SwappedNamesAgree() const {
+        if (crossPacked_) {
+            return packed::MismatchesNoCase(ownLast_, y_[first_].data(), y_[first_].size()) < 3 &&
+                   packed::MismatchesNoCase(ownFirst_, y_[last_].data(), y_[last_].size()) < 3;
+        }
+        return CountMismatchesNoCase(x_[last_], y_[first_]) < 3 &&
+               CountMismatchesNoCase(x_[first_], y_[last_]) < 3;
     }
 
     double FullScore() {
@@ -564,6 +574,8 @@ private:
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
+    bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
+    packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
     bool agree_[kMaxLinkFields] = {};
     double w_[kMaxLinkFields] = {};

@@ -44,6 +44,24 @@ TEST(PackedText, DecidesAsTheByteFunctionsWhateverFollowsTheValue) {
         EXPECT_EQ(packed::SameAs(raw, at, y.size()), x == y);
         EXPECT_EQ(packed::SameAsFolded(folded, at, y.size()), EqualNoCase(x, y));
         EXPECT_EQ(packed::Mismatches(raw, at, y.size()), CountMismatches(x, y));
+        EXPECT_EQ(packed::MismatchesNoCase(raw, at, y.size()), CountMismatchesNoCase(x, y));
+    }
+}
+
+// Every pair of bytes, in each position of a word.
+TEST(PackedText, CaseMismatchesOfEveryPairOfBytes) {
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            const char a[2] = {static_cast<char>(x), '\0'};
+            const char b[2] = {static_cast<char>(y), '\0'};
+            const int expected = CountMismatchesNoCase({a, 1}, {b, 1});
+            for (int at = 0; at < 8; ++at) {
+                const std::uint64_t shift = 8U * static_cast<unsigned>(at);
+                const std::uint64_t flags =
+                    packed::CaseMismatchBytes(std::uint64_t(x) << shift, std::uint64_t(y) << shift);
+                ASSERT_EQ(packed::NonzeroBytes(flags), expected) << x << " " << y << " at " << at;
+            }
+        }
     }
 }
 
