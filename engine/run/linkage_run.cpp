@@ -17,6 +17,7 @@
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,52 @@ template <typename Each> void ForEachFile2Line(const Each& each) {
     }
 }
 
+// The data lines of file 2 read a chunk at a time: a chunk's lines one after the other in one text.
+class File2Chunks {
+public:
+    struct Chunk {
+        std::string text;
+        std::vector<std::size_t> ends; // where each line ends in `text`
+        std::uint32_t first = 0;       // the file-2 record number of its first line
+
+        std::size_t size() const { return ends.size(); }
+        std::string_view Line(std::size_t i) const {
+            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+            return {text.data() + begin, ends[i] - begin};
+        }
+    };
+
+    // A file that cannot be opened has no lines.
+    File2Chunks() : reader_(veltro::text::LineEnds::Data) {
+        const EngineSettings& s = Settings();
+        std::string_view header;
+        done_ = !reader_.Open(veltro::text::FileSystemPath(s.fileName0)) ||
+                (s.startRow0 == 2 && !reader_.ReadLine(header));
+    }
+
+    // Fills `chunk` with up to `lines` next lines; empty at the end of the file.
+    void Read(Chunk& chunk, std::size_t lines) {
+        chunk.text.clear();
+        chunk.ends.clear();
+        chunk.first = next_;
+        std::string_view line;
+        while (!done_ && chunk.size() < lines) {
+            if (!reader_.ReadLine(line)) {
+                done_ = true;
+                break;
+            }
+            chunk.text.append(line);
+            chunk.ends.push_back(chunk.text.size());
+        }
+        next_ += static_cast<std::uint32_t>(chunk.size());
+    }
+
+private:
+    veltro::text::LineReader reader_;
+    bool done_ = false;
+    std::uint32_t next_ = 0;
+};
+
 void ParseFile2Line(std::string_view line, RecordStore& holder) {
     if (Settings().dataSourceType0 == 3) {
         ParseDelimitedLine2(line, holder, 0);
@@ -65,8 +112,10 @@ template <typename Each> void StreamFile2(RecordStore& holder, const Each& each)
     });
 }
 
-// File-2 lines each thread scores between two rounds of progress events.
-constexpr std::uint32_t kLinesPerThread = 512;
+// File-2 lines each thread scores, on average, between two rounds of progress events; and the lines a thread
+// takes at a time, so that threads that drew easy records take more of them.
+constexpr std::uint32_t kLinesPerThread = 1024;
+constexpr std::size_t kLinesPerBatch = 16;
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
@@ -113,10 +162,11 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
     }
 }
 
-// Scores every file-2 record against file 1 into `pairs`. The file is read in chunks of lines; each thread
-// of a fixed pool parses and scores a contiguous share of a chunk into its own list, then the calling thread
-// sends the chunk's progress events and appends the lists, in record order, so that the pairs and the sink
-// calls are those of a run on one thread. False when a thread's record holder cannot be made.
+// Scores every file-2 record against file 1 into `pairs`. The file is read in chunks of lines; the threads of
+// a fixed pool take batches of a chunk's lines in turn and parse and score each batch into its own list, then
+// the calling thread sends the chunk's progress events and appends the lists, in record order, so that the
+// pairs and the sink calls are those of a run on one thread. False when a thread's record holder cannot be
+// made.
 bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
                 const Sink& sink) {
     WorkerPool pool(ScoringThreadCount());
@@ -143,44 +193,39 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
         return true;
     }
 
-    const std::size_t chunkRecords = std::size_t{kLinesPerThread} * parts;
-    std::string text;              // the chunk's lines, one after the other
-    std::vector<std::size_t> ends; // where each line of the chunk ends in `text`
-    std::vector<PairList> found(parts);
-    std::uint32_t first = 0; // file-2 record number of the chunk's first line
-    const auto flush = [&] {
-        const std::size_t n = ends.size();
+    // While the other threads score a chunk, the calling thread reads the next one, then joins them.
+    const std::size_t chunkLines = std::size_t{kLinesPerThread} * parts;
+    File2Chunks file2;
+    File2Chunks::Chunk current;
+    File2Chunks::Chunk next;
+    file2.Read(current, chunkLines);
+    std::vector<PairList> found; // by batch
+    while (current.size() > 0) {
+        const std::size_t batches = (current.size() + kLinesPerBatch - 1) / kLinesPerBatch;
+        found.resize(std::max(found.size(), batches));
+        std::atomic<std::size_t> nextBatch{0};
         pool.Run([&](unsigned part) {
+            if (part == 0) {
+                file2.Read(next, chunkLines);
+            }
             RecordStore& holder = *holders[part];
-            const std::size_t from = n * part / parts;
-            const std::size_t to = n * (part + 1) / parts;
-            found[part].clear();
-            for (std::size_t i = from; i < to; ++i) {
-                const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-                const std::string_view line(text.data() + begin, ends[i] - begin);
-                ParseFile2Line(line, holder);
-                score(first + static_cast<std::uint32_t>(i), holder, store1, s, found[part]);
+            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
+                PairList& list = found[b];
+                list.clear();
+                const std::size_t end = std::min(current.size(), (b + 1) * kLinesPerBatch);
+                for (std::size_t i = b * kLinesPerBatch; i < end; ++i) {
+                    ParseFile2Line(current.Line(i), holder);
+                    score(current.first + static_cast<std::uint32_t>(i), holder, store1, s, list);
+                }
             }
         });
-        for (std::size_t i = 0; i < n; ++i) {
-            sink.Event3(static_cast<INT>(first + i), s.rows0);
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            sink.Event3(static_cast<INT>(current.first + i), s.rows0);
         }
-        for (const PairList& list : found) {
-            pairs.insert(pairs.end(), list.begin(), list.end());
+        for (std::size_t b = 0; b < batches; ++b) {
+            pairs.insert(pairs.end(), found[b].begin(), found[b].end());
         }
-        first += static_cast<std::uint32_t>(n);
-        text.clear();
-        ends.clear();
-    };
-    ForEachFile2Line([&](std::string_view line) {
-        text.append(line);
-        ends.push_back(text.size());
-        if (ends.size() == chunkRecords) {
-            flush();
-        }
-    });
-    if (!ends.empty()) {
-        flush();
+        std::swap(current, next);
     }
     return true;
 }

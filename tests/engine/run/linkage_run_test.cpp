@@ -351,9 +351,9 @@ std::vector<std::string> UntimedLogLines(const std::vector<std::string>& lines) 
 }
 
 // Scoring spread over threads gives the report, the log and the sink calls of a run on one thread, every
-// call made on the calling thread; a full chunk and a partly filled one, for both routines.
+// call made on the calling thread; a full chunk of 2048 lines and a partly filled one, for both routines.
 TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
-    const auto [file1, file2] = ManyRecords(1500);
+    const auto [file1, file2] = ManyRecords(2500);
     for (const int routine : {1, 2}) {
         std::vector<std::vector<std::string>> traces, logs;
         std::vector<std::string> reports;
@@ -379,7 +379,7 @@ TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
         sink_.onCall = nullptr;
         EXPECT_EQ(sink_.StatusCodes().back(), 0) << routine;
         // counting file 2, the EM pass and the scoring pass
-        EXPECT_EQ(sink_.Events(3).size(), 3 * 1500u) << routine;
+        EXPECT_EQ(sink_.Events(3).size(), 3 * 2500u) << routine;
         EXPECT_GT(reports[0].size(), 10'000u) << routine;
         EXPECT_EQ(reports[0], reports[1]) << routine;
         EXPECT_EQ(traces[0], traces[1]) << routine;
