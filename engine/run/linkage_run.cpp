@@ -178,12 +178,12 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
             return false;
         }
     }
-    NameWeights names;
-    names.Build(store1, s);
+    LinkScoringTables tables;
+    tables.Build(store1, s);
     const auto scoreRecord = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
     const auto score = [&](std::uint32_t record, const RecordStore& holder, const RecordStore& store,
                            const EngineSettings& settings,
-                           PairList& list) { scoreRecord(record, holder, store, settings, list, &names); };
+                           PairList& list) { scoreRecord(record, holder, store, settings, list, &tables); };
     if (parts == 1) {
         RecordStore& holder = *holders[0];
         StreamFile2(holder, [&](std::uint32_t record) {

@@ -67,6 +67,11 @@ struct QuickField {
     packed::PackedValue missing[kMaxMissing];
 };
 
+LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
+    return {AgreementWeight(params), DisagreementWeight(params), MethodWeightsOf(params),
+            StringComparatorDisagreement(params)};
+}
+
 // Best: the best pair of one streamed file-2 record. Alt: the high-score set: no agreement flags, no
 // swapped-name term in the quick score, middle-name weights not recorded, every passing record appended.
 // InMemory: the best pair of a record of a whole file-2 store: no swapped-name term in the quick score, no
@@ -80,9 +85,10 @@ template <ScorerKind Kind> class LinkScorer {
 public:
     // `holderRecord` is the record of `holder` that is scored; `file2Record` names it in the pairs.
     LinkScorer(std::uint32_t file2Record, const RecordStore& holder, std::uint32_t holderRecord,
-               const RecordStore& store1, const EngineSettings& s, PairList& pairs, const NameWeights* names)
+               const RecordStore& store1, const EngineSettings& s, PairList& pairs,
+               const LinkScoringTables* tables)
         : file2Record_(file2Record), holderRecord_(holderRecord), holder_(holder), store1_(store1), s_(s),
-          pairs_(pairs), names_(names) {}
+          pairs_(pairs), tables_(tables) {}
 
     void Run() {
         nb_ = std::clamp(s_.numBlockingOnlyFields, 0, kMaxFields);
@@ -95,15 +101,17 @@ public:
         mode_ = s_.nameFreqSource == 3 ? 2 : s_.nameFreqSource;
         for (int k = 0; k < L_; ++k) {
             const int f = nb_ + k;
-            a_[k] = AgreementWeight(s_.matchParams[k]);
-            d_[k] = DisagreementWeight(s_.matchParams[k]);
+            const LinkScoringTables::FieldWeights weights =
+                tables_ ? tables_->Weights(k) : FieldWeightsOf(s_.matchParams[k]);
+            a_[k] = weights.agree;
+            d_[k] = weights.disagree;
             x_[k] = holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(f));
             missing2_[k] = IsMissingValue2(k, x_[k]);
             missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
             upperOwn_[k].clear();
-            methodWeights_[k] = MethodWeightsOf(s_.matchParams[k]);
-            nameDisagree_[k] = StringComparatorDisagreement(s_.matchParams[k]);
+            methodWeights_[k] = weights.method;
+            nameDisagree_[k] = weights.nameDisagree;
             switch (s_.fields[f].role) {
             case kRoleSsn:
                 ssn_ = k;
@@ -428,7 +436,7 @@ private:
             Buffer by(y_[k].size());
             const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            const double* known = names_ ? names_->InBlockOrder(blockField_, k) : nullptr;
+            const double* known = tables_ ? tables_->InBlockOrder(blockField_, k) : nullptr;
             double sw = std::min(own.specific, known ? known[position_] : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
@@ -557,7 +565,7 @@ private:
     const RecordStore& store1_;
     const EngineSettings& s_;
     PairList& pairs_;
-    const NameWeights* names_;
+    const LinkScoringTables* tables_;
     std::uint32_t blockField_ = 0; // the field whose block is walked
     std::int32_t position_ = 0;    // the sort position in it of the file-1 record being scored
 
@@ -617,7 +625,10 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 
 } // namespace
 
-void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
+void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s) {
+    for (int k = 0; k < kMaxLinkFields; ++k) {
+        weights_[k] = FieldWeightsOf(s.matchParams[k]);
+    }
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();
@@ -671,13 +682,13 @@ void NameWeights::Build(const RecordStore& store1, const EngineSettings& s) {
 }
 
 void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                     const EngineSettings& s, PairList& pairs, const NameWeights* names) {
-    LinkScorer<ScorerKind::Best>(file2Record, holder, 0, store1, s, pairs, names).Run();
+                     const EngineSettings& s, PairList& pairs, const LinkScoringTables* tables) {
+    LinkScorer<ScorerKind::Best>(file2Record, holder, 0, store1, s, pairs, tables).Run();
 }
 
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                        const EngineSettings& s, PairList& pairs, const NameWeights* names) {
-    LinkScorer<ScorerKind::Alt>(file2Record, holder, 0, store1, s, pairs, names).Run();
+                        const EngineSettings& s, PairList& pairs, const LinkScoringTables* tables) {
+    LinkScorer<ScorerKind::Alt>(file2Record, holder, 0, store1, s, pairs, tables).Run();
 }
 
 void ScoreLinkPairs(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
@@ -699,14 +710,14 @@ void ScoreLinkPairsBest(const RecordStore& store2, const RecordStore& store1, co
         Log().Line("dwgt=", DisagreementWeight(s.matchParams[k]));
         Log().Line("wgt=", AgreementWeight(s.matchParams[k]));
     }
-    NameWeights names;
-    names.Build(store1, s);
+    LinkScoringTables tables;
+    tables.Build(store1, s);
     const std::int32_t order = FirstBlockingField(store2, s);
     const auto n2 = static_cast<std::int32_t>(store2.NumRecords());
     for (std::int32_t i = 0; i < n2 && order >= 0; ++i) {
         sink.Event3(i + 1, n2);
         const auto r2 = static_cast<std::uint32_t>(store2.SortedRecord(static_cast<std::uint32_t>(order), i));
-        LinkScorer<ScorerKind::InMemory>(r2, store2, r2, store1, s, pairs, &names).Run();
+        LinkScorer<ScorerKind::InMemory>(r2, store2, r2, store1, s, pairs, &tables).Run();
     }
     Log().Line("computing score done!");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/compare/method_weight.h"
 #include "engine/interface/sink.h"
 #include "engine/score/scored_pair.h"
 #include "engine/settings/engine_settings.h"
@@ -12,23 +13,33 @@
 // file-1 records that share a blocking value with it.
 namespace corvane {
 
-// The value-specific weights of the file-1 names, worked out once for a run rather than once for every pair:
-// for each last-name and first-name linking field weighed by the name rules, the weight of each file-1
-// record's name with its digits read as letters, kept in the order of each block index, so that a walk over
-// a block reads them one after the other. Made when the weights come from file 1's value counts or from the
-// name tables; with file 2's counts the pairs are weighed one by one.
-class NameWeights {
+// What the scorers work out once for a run rather than once for every record or pair: each linking field's
+// weights, and the value-specific weights of the file-1 names — for each last-name and first-name linking
+// field weighed by the name rules, the weight of each file-1 record's name with its digits read as letters,
+// kept in the order of each block index, so that a walk over a block reads them one after the other. The name
+// weights are made when they come from file 1's value counts or from the name tables; with file 2's counts
+// the pairs are weighed one by one.
+class LinkScoringTables {
 public:
-    // From the settings' final m and u and store1's block indexes. Without memory the table stays empty and
-    // the scorers work without.
+    struct FieldWeights {
+        double agree = 0.0;        // AgreementWeight
+        double disagree = 0.0;     // DisagreementWeight
+        MethodWeights method;      // what FieldWeightByMethod grades between
+        double nameDisagree = 0.0; // what StringComparatorWeight grades down to
+    };
+
+    // From the settings' final m and u and store1's block indexes. Without memory the name weights stay
+    // unmade and the scorers work without them.
     void Build(const RecordStore& store1, const EngineSettings& s);
-    // The weights of linking field k by sort position of blocking field f, or null when not made.
+    const FieldWeights& Weights(int k) const { return weights_[k]; }
+    // The name weights of linking field k by sort position of blocking field f, or null when not made.
     const double* InBlockOrder(std::uint32_t f, int k) const {
         const std::vector<double>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
 
 private:
+    FieldWeights weights_[kMaxLinkFields];
     std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
 };
 
@@ -44,11 +55,11 @@ void ScoreLinkPairsAlt(std::uint32_t file2Record, const RecordStore& holder, con
 
 // The same two scorers without the progress event: a function of the stores and the settings that only
 // appends to `pairs`, so that file-2 records can be scored apart from the thread that reports progress.
-// `names`, when given, must have been built for these settings and `store1`.
+// `tables`, when given, must have been built for these settings and `store1`.
 void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                     const EngineSettings& s, PairList& pairs, const NameWeights* names = nullptr);
+                     const EngineSettings& s, PairList& pairs, const LinkScoringTables* tables = nullptr);
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
-                        const EngineSettings& s, PairList& pairs, const NameWeights* names = nullptr);
+                        const EngineSettings& s, PairList& pairs, const LinkScoringTables* tables = nullptr);
 
 // The scorer of the in-memory run: walks every record of `store2` in the sort order of its first blocking
 // field (blocking-only field 0, else the first blocking linking field; with none it scores nothing), sends

@@ -270,10 +270,10 @@ TEST(LinkScorerBest, ScoresNothingWithoutABlockingField) {
     EXPECT_TRUE(sink.calls.empty());
 }
 
-// The runs weigh names from a table made once for file 1 and read records from copies in block order; the
+// The runs take weights from tables made once for file 1 and read records from copies in block order; the
 // pairs must be those of weighing every pair by itself from the records where they are, for every source of
 // name weights.
-TEST(LinkScorer, PreparedNameWeightsAndBlockOrderedCopiesChangeNoScore) {
+TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
     const Rows file1 = {{"B", "SMITH", "JOHN", "19500101"},
                         {"B", "SMITH", "JON", "19500101"},
                         {"B", "SM1TH", "J0HN", "19500110"},
@@ -306,11 +306,11 @@ TEST(LinkScorer, PreparedNameWeightsAndBlockOrderedCopiesChangeNoScore) {
         const auto store1 = StoreOfRows(file1, StoreSide::File1);
         store1->ComputeValueFrequencies(1);
         store1->ComputeValueFrequencies(2);
-        NameWeights names;
-        names.Build(*store1, s);
-        EXPECT_EQ(names.InBlockOrder(0, 0) != nullptr, source == 0 || source == 2 || source == 3);
-        EXPECT_EQ(names.InBlockOrder(0, 2), nullptr); // not a name field
-        EXPECT_EQ(names.InBlockOrder(1, 0), nullptr); // not a blocking field
+        LinkScoringTables tables;
+        tables.Build(*store1, s);
+        EXPECT_EQ(tables.InBlockOrder(0, 0) != nullptr, source == 0 || source == 2 || source == 3);
+        EXPECT_EQ(tables.InBlockOrder(0, 2), nullptr); // not a name field
+        EXPECT_EQ(tables.InBlockOrder(1, 0), nullptr); // not a blocking field
         for (std::uint32_t r = 0; r < file2.size(); ++r) {
             const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
             holder->ComputeValueFrequencies(1);
@@ -318,7 +318,7 @@ TEST(LinkScorer, PreparedNameWeightsAndBlockOrderedCopiesChangeNoScore) {
             ScoreLinkRecordAlt(r, *holder, *store1, s, plain);
             ASSERT_TRUE(store1->ClusterRecords(0));
             PairList prepared;
-            ScoreLinkRecordAlt(r, *holder, *store1, s, prepared, &names);
+            ScoreLinkRecordAlt(r, *holder, *store1, s, prepared, &tables);
             store1->DropClusters();
             ASSERT_EQ(prepared.size(), plain.size());
             for (std::size_t i = 0; i < plain.size(); ++i) {
