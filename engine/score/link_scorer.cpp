@@ -8,6 +8,7 @@
 #include "engine/compare/packed_text.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
+#include "engine/score/cutoff_threshold.h"
 #include "engine/settings/engine_log.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ public:
             }
         }
         PrepareQuick();
+        quickFloor_ = LeastScoreReaching(s_.lowCutoff, L_);
         if constexpr (Alt) {
             listed_.clear();
         }
@@ -224,7 +226,7 @@ private:
     // Scores file-1 record r, whose bytes are at `record`.
     void Evaluate(std::uint32_t r, const char* record) {
         double score = QuickScore(record);
-        if (score / L_ < s_.lowCutoff) {
+        if (score < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
         score = FullScore();
@@ -582,6 +584,7 @@ private:
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
+    double quickFloor_ = 0.0;                // the least quick score that goes on to the full score
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
