@@ -5,6 +5,9 @@
 #   --quick    only the 10^5 runs
 # VELTRO_THREADS sets the scoring threads (default: every core); VELTRO_BENCH_LOW_CUTOFF the first-stage cutoff
 # (large: quick score only; very negative: every pair fully scored). Results also go to BUILD_DIR/bench_results.
+# "pairs/s" is candidate pairs per second of the scoring phase; "pairs/CPU-s" for a linkage is pairs per
+# processor second of its scoring loop (without the phase's set-up), with VELTRO_THREADS=1 the rate of one
+# core even on a busy machine.
 set -eu
 build=${1:?usage: run_benchmarks.sh BUILD_DIR [--quick]}
 quick=${2:-}
@@ -46,16 +49,17 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
         if parts[0] == "BM_LinkageRun":
             label = cases.get(int(parts[2]), parts[2])
             rows.append((int(parts[1]), label, g("file1_records_per_s"), g("candidate_pairs"),
-                         g("pairs_scored_per_s"), g("em_s"), g("report_s"), g("total_s"), g("peak_MiB"),
-                         g("bytes_per_record")))
+                         g("pairs_scored_per_s"), g("loop_pairs_per_cpu_s"), g("em_s"), g("report_s"),
+                         g("total_s"), g("peak_MiB"), g("bytes_per_record")))
         else:
             rows.append((int(parts[1]), "SC dedup", g("records_per_s"), g("candidate_pairs"), g("pairs_per_s"),
-                         g("index_em_u_s"), g("report_s"), g("total_s"), g("peak_MiB"), g("bytes_per_record")))
+                         g("pairs_per_cpu_s"), g("index_em_u_s"), g("report_s"), g("total_s"), g("peak_MiB"),
+                         g("bytes_per_record")))
 rows.sort(key=lambda r: (r[1], r[0]))
-head = ("records", "run", "read rec/s", "cand. pairs", "pairs/s", "EM s", "report s", "total s", "peak MiB",
-        "B/record")
+head = ("records", "run", "read rec/s", "cand. pairs", "pairs/s", "pairs/CPU-s", "EM s", "report s", "total s",
+        "peak MiB", "B/record")
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for r in rows:
-    print("| %d | %s | %.3g | %.4g | %.3g | %.2f | %.2f | %.1f | %.0f | %.0f |" % r)
+    print("| %d | %s | %.3g | %.4g | %.3g | %.3g | %.2f | %.2f | %.1f | %.0f | %.0f |" % r)
 PY
