@@ -9,6 +9,9 @@
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
+#include <string>
 
 namespace corvane {
 
@@ -180,10 +183,39 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
     }
 }
 
+namespace {
+
+// The memory the system says it could give without swapping ("MemAvailable"), or none known.
+std::optional<std::uint64_t> AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kib = 0;
+    std::string unit;
+    while (meminfo >> key >> kib >> unit) {
+        if (key == "MemAvailable:") {
+            return kib * 1024;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void ClusterForScoring(RecordStore& store1) {
+    // The copies only speed the scoring up: they are made while they take at most half the memory still
+    // available, so that they never push the run, or the machine, into swapping or running out.
+    const std::optional<std::uint64_t> available = AvailableMemory();
+    const std::uint64_t copy = std::uint64_t{store1.NumRecords()} * store1.RecordSize();
+    std::uint64_t taken = 0;
     for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
-        if (store1.Field(f).blocking == 1) {
-            store1.ClusterRecords(f);
+        if (store1.Field(f).blocking != 1) {
+            continue;
+        }
+        if (available && (taken + copy) > *available / 2) {
+            break;
+        }
+        if (store1.ClusterRecords(f)) {
+            taken += copy;
         }
     }
 }

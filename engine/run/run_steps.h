@@ -81,7 +81,8 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
 
 // Copies file 1's records in the order of each of its block indexes, so that the scorers read a block's
-// records one after the other; a copy that finds no memory is simply not made. Release them with
+// records one after the other. Copies are made while together they take at most half of the memory the
+// system has available; one that finds no memory is simply not made. Release them with
 // RecordStore::DropClusters once the scoring is done.
 void ClusterForScoring(RecordStore& store1);
 
