@@ -612,8 +612,8 @@ double DedupWalker::Rareness(std::int32_t count) const {
 }
 
 // Walked records a thread takes at a time, and slices per thread between two rounds of progress events.
-constexpr std::int32_t kSliceRecords = 256;
-constexpr std::int32_t kSlicesPerThread = 16;
+constexpr std::int32_t kSliceRecords = 128;
+constexpr std::int32_t kSlicesPerThread = 32;
 
 // The walk in rounds of slices of consecutive positions: the threads take the slices of a round one at a
 // time, each into the slice's own list; then the calling thread sends the round's progress events and

@@ -198,8 +198,8 @@ TEST_F(DedupRunTest, ExhaustedMemoryEndsTheRunWith201) {
 }
 
 // `n` records of people entered twice, over 216 surnames of distinct Soundex codes B111 .. B666 (the
-// blocks of the walk, in that order); every 16th person has surname 0, whose block spans three slices of
-// walked records. Persons share birth dates four by four, and some dates are missing or mistyped.
+// blocks of the walk, in that order); every 16th person has surname 0, whose block spans several slices
+// of walked records. Persons share birth dates four by four, and some dates are missing or mistyped.
 std::string ManyPeople(int n, std::vector<int>& blockSizes) {
     const char* first[] = {"JOHN", "JON", "MARY", "MARIE", "ROBERT", "SUE", "ANN"};
     const char consonants[] = "BCDLMR"; // Soundex digits 1 .. 6
@@ -236,15 +236,15 @@ TEST_F(DedupRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
     constexpr int kRecords = 10000;
     std::vector<int> blockSizes;
     files.Write("people.csv", ManyPeople(kRecords, blockSizes));
-    // With two threads a round is 2 x 16 slices of 256 records: the block holding position 8192 crosses
-    // rounds, block 0 three slices, and a block starts where a slice does.
+    // With two threads a round is 2 x 32 slices of 128 records: the block holding position 8192 crosses
+    // rounds, block 0 five slices, and a block starts where a slice does.
     std::vector<int> ends;
     for (int size = 0; const int count : blockSizes) {
         ends.push_back(size += count);
     }
     ASSERT_EQ(std::count(ends.begin(), ends.end(), 8192), 0);
-    ASSERT_GT(ends[0], 2 * 256);
-    ASSERT_TRUE(std::any_of(ends.begin(), ends.end() - 1, [](int end) { return end % 256 == 0; }));
+    ASSERT_GT(ends[0], 4 * 128);
+    ASSERT_TRUE(std::any_of(ends.begin(), ends.end() - 1, [](int end) { return end % 128 == 0; }));
 
     const char* saved = std::getenv("VELTRO_THREADS");
     const std::string before = saved ? saved : "";
