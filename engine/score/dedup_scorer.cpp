@@ -5,6 +5,7 @@
 #include "engine/compare/method_weight.h"
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/double_metaphone.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
@@ -12,8 +13,10 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,15 +134,131 @@ void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
     partner.offsets = offsets_;
 }
 
-class DedupScorer {
-public:
-    DedupScorer(const RecordStore& store, const EngineSettings& settings, PairList& pairs, const Sink& sink)
-        : store_(store), s_(settings), pairs_(pairs), sink_(sink) {}
+// What every walker reads and none changes: the weights of the linking fields and, per record, its missing
+// bits and value hashes. Made once, before any walk.
+struct ScoringTables {
+    int b = 0;
+    int l = 0;
+    std::uint32_t n = 0;
+    int walkField = -1; // -1: no blocking field, no pair
+    double agree[kMaxLinkFields] = {};
+    double disagree[kMaxLinkFields] = {};
+    bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
+    RoleFields roles;
+    std::vector<std::uint16_t> missing; // per record: bit k set when linking value k is missing
+    std::vector<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
+    // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
+    // low cutoff: best[k] is the most that fields k .. L - 1 and the swapped-name gain can add, and
+    // screenFloor the low cutoff as a total, lowered by a margin far above any rounding of the sums.
+    double best[kMaxLinkFields + 1] = {};
+    double screenFloor = 0.0;
+    double swapGain = 0.0; // the most the swapped-name test adds; none once a name field agrees
+};
 
-    void Run();
+// Logs the Double Metaphone test and the weights, and fills the tables.
+void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t) {
+    const auto numFields = static_cast<int>(store.NumFields());
+    t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
+    t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
+    t.n = store.NumRecords();
+    const int b = t.b;
+    const int l = t.l;
+    const auto field = [b](int k) { return static_cast<std::uint32_t>(b + k); };
+
+    std::vector<std::string> keys;
+    DoubleMetaphone("smith", keys);
+    Log().Line(keys[0]);
+    Log().Line(keys[1]);
+
+    RoleFields& roles = t.roles;
+    for (int k = 0; k < l; ++k) {
+        t.disagree[k] = DisagreementWeight(s.matchParams[k]);
+        t.agree[k] = AgreementWeight(s.matchParams[k]);
+        Log().Line("dwgt=", t.disagree[k]);
+        Log().Line("wgt=", t.agree[k]);
+        switch (s.fields[b + k].role) {
+        case kRoleSsn:
+            roles.ssn = k;
+            break;
+        case kRoleLastName:
+            roles.lastName = k;
+            break;
+        case kRoleFirstName:
+            roles.firstName = k;
+            break;
+        case kRoleBirthDate:
+            roles.birthDate = k;
+            break;
+        case kRoleMiddleName:
+            roles.middleName = k;
+            break;
+        default:
+            break;
+        }
+    }
+    if (roles.ssn >= 0) {
+        t.countMismatches[roles.ssn] = true;
+    }
+    if (roles.birthDate >= 0) {
+        t.countMismatches[roles.birthDate] = true;
+    }
+
+    // Missing values are tested once per record rather than once per pair.
+    t.missing.assign(t.n, 0);
+    t.hashes.resize(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
+    for (std::uint32_t r = 0; r < t.n; ++r) {
+        std::uint16_t bits = 0;
+        for (int k = 0; k < l; ++k) {
+            const std::string_view value = store.FieldValue(r, field(k));
+            t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
+                     static_cast<std::size_t>(k)] = FoldedHash(value);
+            if (IsMissingValue1(k, value)) {
+                bits = static_cast<std::uint16_t>(bits | (1u << k));
+            }
+        }
+        t.missing[r] = bits;
+    }
+
+    double swapGain = 0.0;
+    if (roles.lastName >= 0 && roles.firstName >= 0) {
+        swapGain = std::max(0.0, t.agree[roles.lastName] - t.disagree[roles.lastName]);
+    }
+    t.swapGain = swapGain;
+    double magnitude = 1.0 + std::fabs(s.lowCutoff * l) + swapGain;
+    t.best[l] = swapGain;
+    for (int k = l - 1; k >= 0; --k) {
+        t.best[k] = t.best[k + 1] + std::max({t.agree[k], t.disagree[k], 0.0});
+        magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]);
+    }
+    t.screenFloor = s.lowCutoff * l - 1e-9 * magnitude;
+
+    // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
+    // a configuration without any blocking field forms no pair.
+    t.walkField = b > 0 ? 0 : -1;
+    for (int k = 0; t.walkField < 0 && k < l; ++k) {
+        if (store.Field(field(k)).blocking == 1) {
+            t.walkField = static_cast<int>(field(k));
+        }
+    }
+    if (t.walkField >= 0 && !store.Field(static_cast<std::uint32_t>(t.walkField)).sortIndex) {
+        t.walkField = -1;
+    }
+}
+
+// Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
+// that changes during a walk, so that each thread walks with its own.
+class DedupWalker {
+public:
+    DedupWalker(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables)
+        : store_(store), s_(settings), t_(tables), walk_(static_cast<std::uint32_t>(tables.walkField)),
+          walkBlocks_(store.Field(walk_).blocks), keptWith_(tables.n, 0) {}
+
+    // Walks the records at sort positions from .. to - 1 in order, appending their pairs to `pairs`; sends
+    // KepEvent3 before each record when `progress` is given.
+    void Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress);
 
 private:
-    void Prepare();
+    void GatherBlockOf(std::int32_t position);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkGatheredBlock(CrosswiseRule rule);
     void Consider(const Partner& q, CrosswiseRule rule);
@@ -155,173 +274,96 @@ private:
     double Rareness(std::int32_t count) const;
     std::int32_t Count(std::uint32_t field, std::string_view value) const;
 
-    std::uint32_t Field(int k) const { return static_cast<std::uint32_t>(b_ + k); }
+    std::uint32_t Field(int k) const { return static_cast<std::uint32_t>(t_.b + k); }
     std::string_view Value(std::uint32_t record, int k) const { return store_.FieldValue(record, Field(k)); }
 
     const RecordStore& store_;
     const EngineSettings& s_;
-    PairList& pairs_;
-    const Sink& sink_;
-
-    int b_ = 0;
-    int l_ = 0;
-    std::uint32_t n_ = 0;
-    double agree_[kMaxLinkFields] = {};
-    double disagree_[kMaxLinkFields] = {};
-    bool countMismatches_[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
-    RoleFields roles_;
-
-    std::vector<std::uint16_t> missing_; // per record: bit k set when linking value k is missing
-    std::vector<std::uint32_t> hashes_;  // per record: FoldedHash of each linking value
-    // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
-    // low cutoff: best_[k] is the most that fields k .. L - 1 and the swapped-name gain can add, and
-    // screenFloor_ the low cutoff as a total, lowered by a margin far above any rounding of the sums.
-    double best_[kMaxLinkFields + 1] = {};
-    double screenFloor_ = 0.0;
-    double swapGain_ = 0.0; // the most the swapped-name test adds; none once a name field agrees
+    const ScoringTables& t_;
+    const std::uint32_t walk_;
+    const BlockList& walkBlocks_;
+    PairList* pairs_ = nullptr;
     std::vector<std::uint32_t> keptWith_; // keptWith_[q] = r + 1 once (r, q) is kept
 
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
     std::string first1_, second1_, first2_, second2_;
+    std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
+    std::int32_t blockEnd_ = 0;
     GatheredBlock walkBlock_;
     Partner partner_;
 };
 
-void DedupScorer::Prepare() {
-    const auto numFields = static_cast<int>(store_.NumFields());
-    b_ = std::clamp(s_.numBlockingOnlyFields, 0, numFields);
-    l_ = std::clamp(numFields - std::max(s_.numIdFields, 0) - b_, 0, kMaxLinkFields);
-    n_ = store_.NumRecords();
-
-    std::vector<std::string> keys;
-    DoubleMetaphone("smith", keys);
-    Log().Line(keys[0]);
-    Log().Line(keys[1]);
-
-    for (int k = 0; k < l_; ++k) {
-        disagree_[k] = DisagreementWeight(s_.matchParams[k]);
-        agree_[k] = AgreementWeight(s_.matchParams[k]);
-        Log().Line("dwgt=", disagree_[k]);
-        Log().Line("wgt=", agree_[k]);
-        switch (s_.fields[b_ + k].role) {
-        case kRoleSsn:
-            roles_.ssn = k;
-            break;
-        case kRoleLastName:
-            roles_.lastName = k;
-            break;
-        case kRoleFirstName:
-            roles_.firstName = k;
-            break;
-        case kRoleBirthDate:
-            roles_.birthDate = k;
-            break;
-        case kRoleMiddleName:
-            roles_.middleName = k;
-            break;
-        default:
-            break;
+// Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
+void DedupWalker::GatherBlockOf(std::int32_t position) {
+    std::int32_t lo = 0;
+    std::int32_t hi = walkBlocks_.size() - 1;
+    while (lo < hi) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        if (walkBlocks_[mid].end > position) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
         }
     }
-    if (roles_.ssn >= 0) {
-        countMismatches_[roles_.ssn] = true;
-    }
-    if (roles_.birthDate >= 0) {
-        countMismatches_[roles_.birthDate] = true;
-    }
-
-    // Missing values are tested once per record rather than once per pair.
-    missing_.assign(n_, 0);
-    hashes_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(l_));
-    for (std::uint32_t r = 0; r < n_; ++r) {
-        std::uint16_t bits = 0;
-        for (int k = 0; k < l_; ++k) {
-            hashes_[static_cast<std::size_t>(r) * static_cast<std::size_t>(l_) +
-                    static_cast<std::size_t>(k)] = FoldedHash(Value(r, k));
-            if (IsMissingValue1(k, Value(r, k))) {
-                bits = static_cast<std::uint16_t>(bits | (1u << k));
-            }
-        }
-        missing_[r] = bits;
-    }
-    keptWith_.assign(n_, 0);
-
-    double swapGain = 0.0;
-    if (roles_.lastName >= 0 && roles_.firstName >= 0) {
-        swapGain = std::max(0.0, agree_[roles_.lastName] - disagree_[roles_.lastName]);
-    }
-    swapGain_ = swapGain;
-    double magnitude = 1.0 + std::fabs(s_.lowCutoff * l_) + swapGain;
-    best_[l_] = swapGain;
-    for (int k = l_ - 1; k >= 0; --k) {
-        best_[k] = best_[k + 1] + std::max({agree_[k], disagree_[k], 0.0});
-        magnitude += std::fabs(agree_[k]) + std::fabs(disagree_[k]);
-    }
-    screenFloor_ = s_.lowCutoff * l_ - 1e-9 * magnitude;
+    block_ = lo;
+    blockEnd_ = walkBlocks_[lo].end;
+    walkBlock_.Gather(store_, walk_, store_.BlockStart(lo, walk_), blockEnd_, t_.b, t_.l, t_.missing,
+                      t_.hashes);
 }
 
-void DedupScorer::Run() {
-    Prepare();
-
-    // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
-    // a configuration without any blocking field forms no pair.
-    int walkField = b_ > 0 ? 0 : -1;
-    for (int k = 0; walkField < 0 && k < l_; ++k) {
-        if (store_.Field(Field(k)).blocking == 1) {
-            walkField = static_cast<int>(Field(k));
-        }
+void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
+    pairs_ = &pairs;
+    const int b = t_.b;
+    const int l = t_.l;
+    if (from < to && !walkBlocks_.empty() &&
+        (block_ < 0 || from >= blockEnd_ || from < store_.BlockStart(block_, walk_))) {
+        GatherBlockOf(from);
     }
-    if (walkField >= 0 && store_.Field(static_cast<std::uint32_t>(walkField)).sortIndex) {
-        const auto walk = static_cast<std::uint32_t>(walkField);
-        const BlockList& walkBlocks = store_.Field(walk).blocks;
-        std::int32_t block = -1;
-        std::int32_t blockEnd = 0;
-        const auto total = static_cast<INT>(n_);
-        for (std::uint32_t i = 0; i < n_; ++i) {
-            sink_.Event3(static_cast<INT>(i + 1), total);
-            const auto position = static_cast<std::int32_t>(i);
-            r_ = static_cast<std::uint32_t>(store_.SortedRecord(walk, position));
-            for (int k = 0; k < l_; ++k) {
-                rValues_[k] = Value(r_, k);
-            }
-            // r's block of the walk's field is the block holding position i: the one FindBlock finds by r's
-            // value, since the sort index keeps equal values together.
-            if (position >= blockEnd && block + 1 < walkBlocks.size()) {
-                ++block;
-                blockEnd = walkBlocks[block].end;
-                walkBlock_.Gather(store_, walk, store_.BlockStart(block, walk), blockEnd, b_, l_, missing_,
-                                  hashes_);
-            }
-            const bool inBlock = position < blockEnd;
-            for (int j = 0; j < b_; ++j) {
-                const auto f = static_cast<std::uint32_t>(j);
-                if (f == walk) {
-                    if (inBlock) {
-                        WalkGatheredBlock(CrosswiseRule::Better);
-                    }
-                } else {
-                    WalkBlock(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
+    const auto total = static_cast<INT>(t_.n);
+    for (std::int32_t position = from; position < to; ++position) {
+        if (progress) {
+            progress->Event3(static_cast<INT>(position + 1), total);
+        }
+        r_ = static_cast<std::uint32_t>(store_.SortedRecord(walk_, position));
+        for (int k = 0; k < l; ++k) {
+            rValues_[k] = Value(r_, k);
+        }
+        // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
+        // value, since the sort index keeps equal values together.
+        if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
+            ++block_;
+            blockEnd_ = walkBlocks_[block_].end;
+            walkBlock_.Gather(store_, walk_, store_.BlockStart(block_, walk_), blockEnd_, b, l, t_.missing,
+                              t_.hashes);
+        }
+        const bool inBlock = position < blockEnd_;
+        for (int j = 0; j < b; ++j) {
+            const auto f = static_cast<std::uint32_t>(j);
+            if (f == walk_) {
+                if (inBlock) {
+                    WalkGatheredBlock(CrosswiseRule::Better);
                 }
+            } else {
+                WalkBlock(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
             }
-            for (int k = 0; k < l_; ++k) {
-                if (store_.Field(Field(k)).blocking != 1 || (missing_[r_] & (1u << k)) != 0) {
-                    continue;
+        }
+        for (int k = 0; k < l; ++k) {
+            if (store_.Field(Field(k)).blocking != 1 || (t_.missing[r_] & (1u << k)) != 0) {
+                continue;
+            }
+            if (Field(k) == walk_) {
+                if (inBlock) {
+                    WalkGatheredBlock(CrosswiseRule::Always);
                 }
-                if (Field(k) == walk) {
-                    if (inBlock) {
-                        WalkGatheredBlock(CrosswiseRule::Always);
-                    }
-                } else {
-                    WalkBlock(Field(k), rValues_[k], CrosswiseRule::Always);
-                }
+            } else {
+                WalkBlock(Field(k), rValues_[k], CrosswiseRule::Always);
             }
         }
     }
-    Log().Line("Computing score done!");
 }
 
-void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule) {
+void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule) {
     const BlockList& blocks = store_.Field(field).blocks;
     const std::int32_t b = FindBlock(key, blocks, 0, blocks.size() - 1);
     if (b < 0) {
@@ -334,17 +376,17 @@ void DedupScorer::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
             continue;
         }
         partner_.record = q;
-        partner_.missing = missing_[q];
-        partner_.hashes = hashes_.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(l_);
+        partner_.missing = t_.missing[q];
+        partner_.hashes = t_.hashes.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l);
         partner_.row = nullptr;
-        for (int k = 0; k < l_; ++k) {
+        for (int k = 0; k < t_.l; ++k) {
             partner_.values[k] = Value(q, k);
         }
         Consider(partner_, rule);
     }
 }
 
-void DedupScorer::WalkGatheredBlock(CrosswiseRule rule) {
+void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
         if (walkBlock_.Record(m) > r_) {
             walkBlock_.Fill(m, partner_);
@@ -353,64 +395,64 @@ void DedupScorer::WalkGatheredBlock(CrosswiseRule rule) {
     }
 }
 
-void DedupScorer::Consider(const Partner& q, CrosswiseRule rule) {
-    const double perField = static_cast<double>(l_);
+void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
+    const double perField = static_cast<double>(t_.l);
     if (!(Screen(q) / perField >= s_.lowCutoff)) {
         return;
     }
     const double score = Score(q, rule);
     if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
-        pairs_.push_back(ScoredPair{r_, q.record, score});
+        pairs_->push_back(ScoredPair{r_, q.record, score});
         keptWith_[q.record] = r_ + 1;
     }
 }
 
 // The cheap pass: plain equality and mismatch counts only.
-double DedupScorer::Screen(const Partner& q) const {
-    const unsigned missing = missing_[r_] | q.missing;
+double DedupWalker::Screen(const Partner& q) const {
+    const unsigned missing = t_.missing[r_] | q.missing;
     const std::uint32_t* rHashes =
-        hashes_.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(l_);
+        t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
     double score = 0.0;
     bool lastMarked = false;
     bool firstMarked = false;
-    for (int k = 0; k < l_; ++k) {
+    for (int k = 0; k < t_.l; ++k) {
         if (missing & (1u << k)) {
             continue;
         }
         const std::string_view w = q.Value(k);
         bool agrees;
-        if (countMismatches_[k]) {
+        if (t_.countMismatches[k]) {
             agrees = CountMismatches(rValues_[k], w) < 3;
         } else {
             agrees = rHashes[k] == q.hashes[k] && EqualNoCase(rValues_[k], w);
-            if (agrees && k == roles_.lastName) {
+            if (agrees && k == t_.roles.lastName) {
                 lastMarked = true;
-            } else if (agrees && k == roles_.firstName) {
+            } else if (agrees && k == t_.roles.firstName) {
                 firstMarked = true;
             }
         }
-        score += agrees ? agree_[k] : disagree_[k];
-        if (score + best_[k + 1] - (lastMarked || firstMarked ? swapGain_ : 0.0) < screenFloor_) {
+        score += agrees ? t_.agree[k] : t_.disagree[k];
+        if (score + t_.best[k + 1] - (lastMarked || firstMarked ? t_.swapGain : 0.0) < t_.screenFloor) {
             return -std::numeric_limits<double>::infinity();
         }
     }
-    const int last = roles_.lastName;
-    const int first = roles_.firstName;
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
     if (last >= 0 && first >= 0 && !lastMarked && !firstMarked &&
         CountMismatchesNoCase(rValues_[last], q.Value(first)) < 3 &&
         CountMismatchesNoCase(rValues_[first], q.Value(last)) < 3) {
-        score += agree_[last] - disagree_[last];
+        score += t_.agree[last] - t_.disagree[last];
     }
     return score;
 }
 
-double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
-    const unsigned missing = missing_[r_] | q.missing;
+double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
+    const unsigned missing = t_.missing[r_] | q.missing;
     double score = 0.0;
     double lastWeight = kNameWeightUnset;
     double firstWeight = kNameWeightUnset;
     double middleWeight = kNameWeightUnset;
-    for (int k = 0; k < l_; ++k) {
+    for (int k = 0; k < t_.l; ++k) {
         if (missing & (1u << k)) {
             continue;
         }
@@ -420,15 +462,15 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
         double weight;
         if (params.method == kMethodValueSpecificOrExact) {
             if (!EqualNoCase(v, w)) {
-                weight = disagree_[k];
+                weight = t_.disagree[k];
             } else if (store_.Field(Field(k)).valueSpecific == 1) {
                 const std::int32_t f = Count(Field(k), v);
-                weight = f > 0 ? std::log(static_cast<double>(n_) / f) * kLog3Factor : agree_[k];
+                weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
             } else {
-                weight = agree_[k];
+                weight = t_.agree[k];
             }
         } else {
-            switch (s_.fields[b_ + k].role) {
+            switch (s_.fields[t_.b + k].role) {
             case kRoleLastName:
                 weight = lastWeight = NameWeight(k, v, w);
                 break;
@@ -438,13 +480,13 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
             case kRoleMiddleName:
                 switch (CompareMiddleNames(v, w)) {
                 case 0:
-                    weight = agree_[k];
+                    weight = t_.agree[k];
                     break;
                 case 1:
-                    weight = disagree_[k];
+                    weight = t_.disagree[k];
                     break;
                 case 2:
-                    weight = 0.8 * agree_[k];
+                    weight = 0.8 * t_.agree[k];
                     break;
                 default:
                     weight = 0.0;
@@ -460,9 +502,9 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
         score += weight;
     }
 
-    const int last = roles_.lastName;
-    const int first = roles_.firstName;
-    const int middle = roles_.middleName;
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
+    const int middle = t_.roles.middleName;
     if (last >= 0 && first >= 0 && lastWeight < 0 && firstWeight < 0) {
         const std::string_view rLast = rValues_[last];
         const std::string_view rFirst = rValues_[first];
@@ -481,13 +523,13 @@ double DedupScorer::Score(const Partner& q, CrosswiseRule rule) {
     }
     if (first >= 0 && middle >= 0 && firstWeight < 0 && middleWeight < 0 &&
         EqualNoCase(rValues_[first], q.Value(middle)) && EqualNoCase(rValues_[middle], q.Value(first))) {
-        score += agree_[first] - firstWeight + agree_[middle] - middleWeight;
+        score += t_.agree[first] - firstWeight + t_.agree[middle] - middleWeight;
     }
     return score;
 }
 
 // FieldWeightByMethod of the two values upper-cased, by the method and parameters of linking field k.
-double DedupScorer::UpperMethodWeight(std::string_view v, std::string_view w, int k) const {
+double DedupWalker::UpperMethodWeight(std::string_view v, std::string_view w, int k) const {
     ValueBuffer upper1(v.size());
     ValueBuffer upper2(w.size());
     std::transform(v.begin(), v.end(), upper1.data(), UpperAscii);
@@ -497,8 +539,8 @@ double DedupScorer::UpperMethodWeight(std::string_view v, std::string_view w, in
                                std::string_view(upper2.data(), w.size()), params.method, params);
 }
 
-double DedupScorer::NameWeight(int k, std::string_view v, std::string_view w) {
-    const double a = agree_[k];
+double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
+    const double a = t_.agree[k];
     first1_.clear();
     second1_.clear();
     first2_.clear();
@@ -528,7 +570,7 @@ double DedupScorer::NameWeight(int k, std::string_view v, std::string_view w) {
         case 131:
             return 0.4 * a;
         default:
-            return disagree_[k]; // 0, 122, 123, 132
+            return t_.disagree[k]; // 0, 122, 123, 132
         }
     }
     switch (NameContainment(v, w)) {
@@ -542,15 +584,15 @@ double DedupScorer::NameWeight(int k, std::string_view v, std::string_view w) {
         break;
     }
     double rare = FrequencyWeight(Field(k), v);
-    if (roles_.ssn >= 0) {
-        rare = std::min(rare, 0.8 * agree_[roles_.ssn]);
+    if (t_.roles.ssn >= 0) {
+        rare = std::min(rare, 0.8 * t_.agree[t_.roles.ssn]);
     }
     ValueBuffer letters1(v.size());
     ValueBuffer letters2(w.size());
     const std::string_view v2(letters1.data(), NormalizeNameDigitsInto(v, letters1.data()));
     const std::string_view w2(letters2.data(), NormalizeNameDigitsInto(w, letters2.data()));
     const MatchFieldParams& params = s_.matchParams[k];
-    if (s_.fields[b_ + k].role == kRoleLastName) {
+    if (s_.fields[t_.b + k].role == kRoleLastName) {
         return StringComparatorWeight(v2, w2, 2, rare, params);
     }
     if (IsNickname(v2, w2) || IsNickname(w2, v2)) {
@@ -559,21 +601,74 @@ double DedupScorer::NameWeight(int k, std::string_view v, std::string_view w) {
     return StringComparatorWeight(v2, w2, 3, rare, params);
 }
 
-std::int32_t DedupScorer::Count(std::uint32_t field, std::string_view value) const {
+std::int32_t DedupWalker::Count(std::uint32_t field, std::string_view value) const {
     const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
     return count ? *count : 0;
 }
 
-double DedupScorer::Rareness(std::int32_t count) const {
-    return count > 0 ? std::log(static_cast<double>(n_ / static_cast<std::uint32_t>(count))) * kLog3Factor
+double DedupWalker::Rareness(std::int32_t count) const {
+    return count > 0 ? std::log(static_cast<double>(t_.n / static_cast<std::uint32_t>(count))) * kLog3Factor
                      : 0.0;
+}
+
+// Walked records a thread takes at a time, and slices per thread between two rounds of progress events.
+constexpr std::int32_t kSliceRecords = 128;
+constexpr std::int32_t kSlicesPerThread = 32;
+
+// The walk in rounds of slices of consecutive positions: the threads take the slices of a round one at a
+// time, each into the slice's own list; then the calling thread sends the round's progress events and
+// appends the lists in slice order, so that the pairs and the sink calls are those of one walk.
+void WalkInSlices(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables,
+                  unsigned threads, PairList& pairs, const Sink& sink) {
+    WorkerPool pool(threads);
+    std::vector<std::unique_ptr<DedupWalker>> walkers;
+    for (unsigned part = 0; part < pool.size(); ++part) {
+        walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
+    }
+    const auto n = static_cast<std::int32_t>(tables.n);
+    const std::int32_t slices = kSlicesPerThread * static_cast<std::int32_t>(pool.size());
+    std::vector<PairList> found(static_cast<std::size_t>(slices));
+    for (std::int32_t first = 0; first < n;) {
+        const std::int32_t end = n - first > slices * kSliceRecords ? first + slices * kSliceRecords : n;
+        const std::int32_t used = (end - first + kSliceRecords - 1) / kSliceRecords;
+        std::atomic<std::int32_t> next{0};
+        pool.Run([&](unsigned part) {
+            DedupWalker& walker = *walkers[part];
+            for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < used;) {
+                const std::int32_t from = first + slice * kSliceRecords;
+                PairList& list = found[static_cast<std::size_t>(slice)];
+                list.clear();
+                walker.Walk(from, std::min(end, from + kSliceRecords), list, nullptr);
+            }
+        });
+        for (std::int32_t position = first; position < end; ++position) {
+            sink.Event3(static_cast<INT>(position + 1), static_cast<INT>(n));
+        }
+        for (std::int32_t slice = 0; slice < used; ++slice) {
+            const PairList& list = found[static_cast<std::size_t>(slice)];
+            pairs.insert(pairs.end(), list.begin(), list.end());
+        }
+        first = end;
+    }
 }
 
 } // namespace
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
                          const Sink& sink) {
-    DedupScorer(store, settings, pairs, sink).Run();
+    ScoringTables tables;
+    Prepare(store, settings, tables);
+    if (tables.walkField >= 0) {
+        // No more threads than slices, so that a small store is walked as it always was.
+        const std::uint32_t slices = (tables.n + kSliceRecords - 1) / kSliceRecords;
+        const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
+        if (threads == 1) {
+            DedupWalker(store, settings, tables).Walk(0, static_cast<std::int32_t>(tables.n), pairs, &sink);
+        } else {
+            WalkInSlices(store, settings, tables, threads, pairs, sink);
+        }
+    }
+    Log().Line("Computing score done!");
 }
 
 } // namespace corvane

@@ -14,6 +14,8 @@ class RecordStore;
 // in walk order. Logs the Double Metaphone test of "smith", the weights of every linking field and
 // "Computing score done!"; sends KepEvent3(position + 1, records) for each walked record. Changes neither the
 // store nor the settings. Throws std::bad_alloc when its working arrays cannot be allocated.
+// The walk is spread over ScoringThreadCount() threads (each keeps a list of 4 bytes a record); the pairs,
+// the log lines and the sink calls are those of one thread, and every sink call is made on the caller's.
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
                          const Sink& sink);
 

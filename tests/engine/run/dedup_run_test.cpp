@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane {
@@ -193,6 +195,90 @@ TEST_F(DedupRunTest, ExhaustedMemoryEndsTheRunWith201) {
     sink.calls.clear();
     EXPECT_EQ(Run(), (std::vector<int>{108, 103, 106, 201}));
     EXPECT_FALSE(ReportWritten());
+}
+
+// `n` records of people entered twice, over 216 surnames of distinct Soundex codes B111 .. B666 (the
+// blocks of the walk, in that order); every 16th person has surname 0, whose block spans several slices
+// of walked records. Persons share birth dates four by four, and some dates are missing or mistyped.
+std::string ManyPeople(int n, std::vector<int>& blockSizes) {
+    const char* first[] = {"JOHN", "JON", "MARY", "MARIE", "ROBERT", "SUE", "ANN"};
+    const char consonants[] = "BCDLMR"; // Soundex digits 1 .. 6
+    std::string text = "ID,LAST,FIRST,DOB\n";
+    blockSizes.assign(216, 0);
+    for (int i = 0; i < n; ++i) {
+        const int person = i / 2;
+        const int surname = person % 16 == 0 ? 0 : person % 215 + 1;
+        ++blockSizes[static_cast<std::size_t>(surname)];
+        std::string last = "B";
+        for (int d = 0, code = surname; d < 3; ++d, code /= 6) {
+            last.insert(1, std::string(1, 'A') + consonants[code % 6]);
+        }
+        if (i % 2 == 1 && person % 3 == 0) {
+            last += "E"; // spelled otherwise, same code
+        }
+        const int day = person % 1500;
+        std::string dob = "19" + std::to_string(30 + day % 60) + "0" + std::to_string(1 + day % 9) + "1" +
+                          std::to_string(day % 10);
+        if (i % 17 == 0) {
+            dob = "99999999";
+        } else if (i % 13 == 0) {
+            dob[7] = static_cast<char>('0' + (dob[7] - '0' + 1) % 10);
+        }
+        const int name = i % 2 == 1 && person % 5 == 0 ? person + 1 : person;
+        text += "P" + std::to_string(i) + "," + last + "," + first[name % 7] + "," + dob + "\n";
+    }
+    return text;
+}
+
+// Scoring spread over threads gives the report, the log and the sink calls of a walk on one thread, every
+// call made on the calling thread: a full round and a partly filled one, blocks across slices and rounds.
+TEST_F(DedupRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
+    constexpr int kRecords = 10000;
+    std::vector<int> blockSizes;
+    files.Write("people.csv", ManyPeople(kRecords, blockSizes));
+    // With two threads a round is 2 x 32 slices of 128 records: the block holding position 8192 crosses
+    // rounds, block 0 five slices, and a block starts where a slice does.
+    std::vector<int> ends;
+    for (int size = 0; const int count : blockSizes) {
+        ends.push_back(size += count);
+    }
+    ASSERT_EQ(std::count(ends.begin(), ends.end(), 8192), 0);
+    ASSERT_GT(ends[0], 4 * 128);
+    ASSERT_TRUE(std::any_of(ends.begin(), ends.end() - 1, [](int end) { return end % 128 == 0; }));
+
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string before = saved ? saved : "";
+    std::vector<std::vector<std::string>> traces, logs;
+    std::vector<std::string> reports;
+    for (const char* threads : {"1", "2"}) {
+        setenv("VELTRO_THREADS", threads, 1);
+        ResetSettingsForTesting();
+        Log().ReopenForTesting(files.Path("log.txt"));
+        sink.calls.clear();
+        const auto caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        sink.onCall = [&](const RecordingSink::Call&) { elsewhere |= std::this_thread::get_id() != caller; };
+        EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 0})) << threads;
+        EXPECT_FALSE(elsewhere) << threads;
+        traces.push_back(sink.Trace());
+        reports.push_back(testing::ReadBytes(config.reportName));
+        std::vector<std::string> lines = files.LogLines();
+        std::erase_if(lines, [](const std::string& line) { return line.find("time") != std::string::npos; });
+        logs.push_back(lines);
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", before.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+    sink.onCall = nullptr;
+
+    EXPECT_EQ(sink.Events(3).size(), 2u * kRecords); // reading, then walking
+    EXPECT_GT(reports[0].size(), 100'000u);
+    // Compared whole but not printed: a difference of texts this long is no use to read.
+    EXPECT_TRUE(reports[1] == reports[0]);
+    EXPECT_TRUE(traces[1] == traces[0]);
+    EXPECT_EQ(logs[1], logs[0]);
 }
 
 // The people of the delimited file as the Patients table.

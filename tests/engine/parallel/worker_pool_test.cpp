@@ -1,0 +1,47 @@
+#include "engine/parallel/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// Every part runs once per round, part 0 on the caller; a failure of any part reaches the caller only after
+// every part has ended, and the pool serves the next round.
+TEST(WorkerPoolTest, RunsEveryPartAndRethrowsAFailureOnTheCaller) {
+    WorkerPool pool(4);
+    ASSERT_EQ(pool.size(), 4u);
+    const auto caller = std::this_thread::get_id();
+    for (unsigned failing : {0u, 3u}) {
+        std::vector<std::thread::id> ran(pool.size());
+        std::atomic<int> ended{0};
+        EXPECT_THROW(pool.Run([&](unsigned part) {
+            ran[part] = std::this_thread::get_id();
+            if (part == failing) {
+                throw std::bad_alloc();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++ended;
+        }),
+                     std::bad_alloc)
+            << failing;
+        EXPECT_EQ(ended, 3) << failing;
+        EXPECT_EQ(ran[0], caller);
+        for (unsigned part = 1; part < pool.size(); ++part) {
+            EXPECT_NE(ran[part], caller);
+            EXPECT_NE(ran[part], std::thread::id());
+        }
+    }
+    std::atomic<unsigned> sum{0};
+    pool.Run([&](unsigned part) { sum += part + 1; });
+    EXPECT_EQ(sum, 10u);
+    EXPECT_EQ(WorkerPool(1).size(), 1u);
+}
+
+} // namespace
+} // namespace corvane
