@@ -381,7 +381,7 @@ TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
         // counting file 2, the EM pass and the scoring pass
         EXPECT_EQ(sink_.Events(3).size(), 3 * 2500u) << routine;
         EXPECT_GT(reports[0].size(), 10'000u) << routine;
-        EXPECT_EQ(reports[0], reports[1]) << routine;
+        EXPECT_TRUE(reports[0] == reports[1]) << routine; // not EXPECT_EQ: its diff of large texts is huge
         EXPECT_EQ(traces[0], traces[1]) << routine;
         EXPECT_EQ(logs[0], logs[1]) << routine;
     }
