@@ -61,5 +61,7 @@ head = ("records", "run", "read rec/s", "cand. pairs", "pairs/s", "pairs/CPU-s",
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for r in rows:
-    print("| %d | %s | %.3g | %.4g | %.3g | %.3g | %.2f | %.2f | %.1f | %.0f | %.0f |" % r)
+    cells = [str(r[0]), r[1]] + [("-" if v != v else f % v) for f, v in
+                                  zip(("%.3g", "%.4g", "%.3g", "%.3g", "%.2f", "%.2f", "%.1f", "%.0f", "%.0f"), r[2:])]
+    print("| " + " | ".join(cells) + " |")
 PY
