@@ -1,10 +1,12 @@
 #include "engine/estimate/frequency_uprob.h"
 
 #include "engine/compare/missing_values.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -44,11 +46,9 @@ std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, b
     return groups;
 }
 
-} // namespace
-
-double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
+double UProb(const RecordStore& store, std::uint32_t f, int test, bool logIndex) {
     double n = 0.0;
-    const std::vector<ValueGroup> groups = GroupValues(store, f, test == 1, n, true);
+    const std::vector<ValueGroup> groups = GroupValues(store, f, test == 1, n, logIndex);
     if (groups.empty()) {
         return 1.0;
     }
@@ -57,6 +57,34 @@ double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
         sum = sum + (g.count / n) * g.count;
     }
     return sum / n;
+}
+
+} // namespace
+
+double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
+    return UProb(store, f, test, true);
+}
+
+std::vector<double> FrequencyUProbs(const RecordStore& store, std::uint32_t first, int count, int test) {
+    std::vector<double> u(static_cast<std::size_t>(std::max(count, 0)));
+    const unsigned threads = std::min(ScoringThreadCount(), static_cast<unsigned>(u.size()));
+    if (threads <= 1) {
+        for (std::size_t k = 0; k < u.size(); ++k) {
+            u[k] = FrequencyUProb(store, first + static_cast<std::uint32_t>(k), test);
+        }
+        return u;
+    }
+    WorkerPool pool(threads);
+    std::atomic<std::size_t> next{0};
+    pool.Run([&](unsigned) {
+        for (std::size_t k = next++; k < u.size(); k = next++) {
+            u[k] = UProb(store, first + static_cast<std::uint32_t>(k), test, false);
+        }
+    });
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        Log().Line("index done");
+    }
+    return u;
 }
 
 double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std::uint32_t f) {

@@ -165,7 +165,7 @@ public:
         missing_.resize(rows);
         ShareOut(pool_, window_.size(), [&](unsigned part, std::size_t b) {
             const WindowBlock& w = window_[b];
-            if (w.rows >= 2 || (twoFiles && w.rows > w.rows1)) {
+            if (twoFiles || w.rows >= 2) { // two files: a block holds a record of each
                 rank(scratch_[part], w, &ranks_[w.first * width], &missing_[w.first]);
             }
         });
@@ -412,6 +412,9 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
 }
 
 void LinkPatternCounter::Finish() {
+    if (kept_.empty()) {
+        return;
+    }
     std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.block < b.block; });
     const auto width = static_cast<std::size_t>(numFields_);
     // The values of file-1 block b, then those of the kept records from .. to - 1 (all of block b).

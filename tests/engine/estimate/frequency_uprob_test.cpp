@@ -56,6 +56,41 @@ TEST_F(FrequencyUProbTest, OneStore) {
     EXPECT_EQ(files_.LogLines().back(), "index done");
 }
 
+// Every field on a thread of its own gives each field's own figure, bit for bit, and its log line.
+TEST_F(FrequencyUProbTest, FieldsOnThreadsAsOneByOne) {
+    testing::LinkSettings(5);
+    std::mt19937 rng(2);
+    testing::Rows rows;
+    for (int r = 0; r < 500; ++r) {
+        std::vector<std::string> row = {""};
+        for (int k = 0; k < 5; ++k) {
+            row.push_back(std::to_string(rng() % (3 + 40 * k)));
+        }
+        rows.push_back(row);
+    }
+    const auto store = testing::StoreOfRows(rows, StoreSide::File1);
+    std::vector<double> one;
+    for (std::uint32_t f = 1; f <= 5; ++f) {
+        one.push_back(FrequencyUProb(*store, f, 1));
+    }
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string restore = saved ? saved : "";
+    for (const char* threads : {"1", "3", "8"}) {
+        setenv("VELTRO_THREADS", threads, 1);
+        const std::size_t logged = files_.LogLines().size();
+        EXPECT_EQ(FrequencyUProbs(*store, 1, 5, 1), one) << threads;
+        const std::vector<std::string> lines = files_.LogLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end()),
+                  std::vector<std::string>(5, "index done"))
+            << threads;
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+}
+
 TEST_F(FrequencyUProbTest, TwoStores) {
     EXPECT_DOUBLE_EQ(
         FrequencyUProb2(*Store({"A", "A", "B"}, StoreSide::File1), *Store({"A", "C"}, StoreSide::File2), 1),
