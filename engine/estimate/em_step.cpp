@@ -8,7 +8,6 @@
 #include <chrono>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace corvane {
 namespace {
@@ -57,10 +56,9 @@ EmStepOutcome RunEmStep(EmRunKind kind, const RecordStore& store1, const Pattern
         Log().Line("getting frequency for EM step time=", SecondsSince(start));
 
         out.state.p = kStartProportion;
-        const std::vector<double> frequencyU =
-            FrequencyUProbs(store1, static_cast<std::uint32_t>(s.numBlockingOnlyFields), L, 1);
         for (int k = 0; k < L; ++k) {
-            const double f = frequencyU[static_cast<std::size_t>(k)];
+            const double f =
+                FrequencyUProb(store1, static_cast<std::uint32_t>(s.numBlockingOnlyFields + k), 1);
             out.state.m[k] = s.matchParams[k].m;
             out.state.u[k] = dedup ? f : std::min(f, 0.0008);
             replacedU[k] = dedup ? std::max(f, 0.00001) : std::max(out.state.u[k], 0.000001);

@@ -6,12 +6,14 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
 #include <vector>
 
 namespace corvane {
 namespace {
+
+// From this many present values up, a field's values are sorted on ScoringThreadCount() threads.
+constexpr std::size_t kThreadedValues = std::size_t{1} << 16;
 
 struct ValueGroup {
     std::string_view value;
@@ -31,24 +33,70 @@ std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, b
             values.push_back(v);
         }
     }
-    std::sort(values.begin(), values.end());
-    if (logIndex) {
-        Log().Line("index done");
-    }
     std::vector<ValueGroup> groups;
-    for (const std::string_view v : values) {
+    const auto add = [&groups](std::string_view v) {
         if (groups.empty() || groups.back().value != v) {
             groups.push_back({v, 0.0});
         }
         groups.back().count += 1.0;
+    };
+    const unsigned threads = values.size() < kThreadedValues ? 1 : ScoringThreadCount();
+    if (threads == 1) {
+        std::sort(values.begin(), values.end());
+        if (logIndex) {
+            Log().Line("index done");
+        }
+        for (const std::string_view v : values) {
+            add(v);
+        }
+    } else {
+        // Each thread sorts a share of the values in place; merging the sorted shares then meets the values
+        // in ascending order, as one sort would, with no memory beyond the one list.
+        WorkerPool pool(threads);
+        const std::size_t n = values.size();
+        pool.Run([&](unsigned part) {
+            std::sort(values.begin() + static_cast<std::ptrdiff_t>(n * part / threads),
+                      values.begin() + static_cast<std::ptrdiff_t>(n * (part + 1) / threads));
+        });
+        if (logIndex) {
+            Log().Line("index done");
+        }
+        struct Head {
+            std::string_view value;
+            std::size_t next;
+            std::size_t end;
+        };
+        const auto later = [](const Head& a, const Head& b) { return a.value > b.value; };
+        std::vector<Head> heads;
+        for (unsigned part = 0; part < threads; ++part) {
+            const std::size_t from = n * part / threads;
+            const std::size_t to = n * (part + 1) / threads;
+            if (from < to) {
+                heads.push_back({values[from], from + 1, to});
+            }
+        }
+        std::make_heap(heads.begin(), heads.end(), later);
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            Head& head = heads.back();
+            add(head.value);
+            if (head.next < head.end) {
+                head.value = values[head.next++];
+                std::push_heap(heads.begin(), heads.end(), later);
+            } else {
+                heads.pop_back();
+            }
+        }
     }
     present = static_cast<double>(values.size());
     return groups;
 }
 
-double UProb(const RecordStore& store, std::uint32_t f, int test, bool logIndex) {
+} // namespace
+
+double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
     double n = 0.0;
-    const std::vector<ValueGroup> groups = GroupValues(store, f, test == 1, n, logIndex);
+    const std::vector<ValueGroup> groups = GroupValues(store, f, test == 1, n, true);
     if (groups.empty()) {
         return 1.0;
     }
@@ -57,34 +105,6 @@ double UProb(const RecordStore& store, std::uint32_t f, int test, bool logIndex)
         sum = sum + (g.count / n) * g.count;
     }
     return sum / n;
-}
-
-} // namespace
-
-double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
-    return UProb(store, f, test, true);
-}
-
-std::vector<double> FrequencyUProbs(const RecordStore& store, std::uint32_t first, int count, int test) {
-    std::vector<double> u(static_cast<std::size_t>(std::max(count, 0)));
-    const unsigned threads = std::min(ScoringThreadCount(), static_cast<unsigned>(u.size()));
-    if (threads <= 1) {
-        for (std::size_t k = 0; k < u.size(); ++k) {
-            u[k] = FrequencyUProb(store, first + static_cast<std::uint32_t>(k), test);
-        }
-        return u;
-    }
-    WorkerPool pool(threads);
-    std::atomic<std::size_t> next{0};
-    pool.Run([&](unsigned) {
-        for (std::size_t k = next++; k < u.size(); k = next++) {
-            u[k] = UProb(store, first + static_cast<std::uint32_t>(k), test, false);
-        }
-    });
-    for (std::size_t k = 0; k < u.size(); ++k) {
-        Log().Line("index done");
-    }
-    return u;
 }
 
 double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std::uint32_t f) {

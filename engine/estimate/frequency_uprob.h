@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace corvane {
 
@@ -12,11 +11,6 @@ class RecordStore;
 // by IsMissingValue1, any other test by IsMissingValue2. Logs "index done". Above 1 (1 + 1e-12 / n) when
 // every present value is the same: callers setting a final u pass it through CapFinalU.
 double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test);
-
-// FrequencyUProb of fields first .. first + count - 1, a field to a thread on up to ScoringThreadCount()
-// threads, their "index done" lines logged in field order on the calling thread. Each thread working on a
-// field takes 16 bytes a record.
-std::vector<double> FrequencyUProbs(const RecordStore& store, std::uint32_t first, int count, int test);
 
 // The chance that a present value of field f of `store1` (IsMissingValue1) equals a present value of `store2`
 // (IsMissingValue2): the sum over the shared values of (c1 / N1) x (c2 / N2), plus 1e-12 / N2. 1.0 when

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,39 +57,45 @@ TEST_F(FrequencyUProbTest, OneStore) {
     EXPECT_EQ(files_.LogLines().back(), "index done");
 }
 
-// Every field on a thread of its own gives each field's own figure, bit for bit, and its log line.
-TEST_F(FrequencyUProbTest, FieldsOnThreadsAsOneByOne) {
-    testing::LinkSettings(5);
+// A field of many values, sorted on several threads, gives the figure of one thread bit for bit, and the
+// same log line.
+TEST_F(FrequencyUProbTest, ValuesSortedOnThreadsAsOnOne) {
     std::mt19937 rng(2);
-    testing::Rows rows;
-    for (int r = 0; r < 500; ++r) {
-        std::vector<std::string> row = {""};
-        for (int k = 0; k < 5; ++k) {
-            row.push_back(std::to_string(rng() % (3 + 40 * k)));
-        }
-        rows.push_back(row);
+    std::vector<std::string> values;
+    for (int r = 0; r < 90'000; ++r) { // above the count sorted on threads
+        values.push_back(r % 9 == 0 ? "UNK" : std::to_string(rng() % (1 + rng() % 5000)));
     }
-    const auto store = testing::StoreOfRows(rows, StoreSide::File1);
-    std::vector<double> one;
-    for (std::uint32_t f = 1; f <= 5; ++f) {
-        one.push_back(FrequencyUProb(*store, f, 1));
+    // the sum over the values in ascending byte order
+    std::map<std::string, double> counts;
+    for (const std::string& v : values) {
+        counts[v] += v == "UNK" ? 0.0 : 1.0;
     }
+    counts.erase("UNK");
+    double n = 0.0;
+    for (const auto& [v, c] : counts) {
+        n += c;
+    }
+    double sum = 1e-12;
+    for (const auto& [v, c] : counts) {
+        sum = sum + (c / n) * c;
+    }
+    const auto store = Store(values, StoreSide::File1);
     const char* saved = std::getenv("VELTRO_THREADS");
     const std::string restore = saved ? saved : "";
+    std::vector<double> u;
     for (const char* threads : {"1", "3", "8"}) {
         setenv("VELTRO_THREADS", threads, 1);
         const std::size_t logged = files_.LogLines().size();
-        EXPECT_EQ(FrequencyUProbs(*store, 1, 5, 1), one) << threads;
-        const std::vector<std::string> lines = files_.LogLines();
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end()),
-                  std::vector<std::string>(5, "index done"))
-            << threads;
+        u.push_back(FrequencyUProb(*store, 1, 1));
+        EXPECT_EQ(files_.LogLines().size(), logged + 1);
+        EXPECT_EQ(files_.LogLines().back(), "index done");
     }
     if (saved) {
         setenv("VELTRO_THREADS", restore.c_str(), 1);
     } else {
         unsetenv("VELTRO_THREADS");
     }
+    EXPECT_EQ(u, std::vector<double>(3, sum / n));
 }
 
 TEST_F(FrequencyUProbTest, TwoStores) {
