@@ -109,7 +109,40 @@ struct Scratch {
     std::vector<PairSide> sides;
     std::vector<std::uint32_t> ranks;
     std::vector<std::uint32_t> order;
+    std::vector<std::string_view> column;
 };
+
+// The ranks of RankValues and the missing bits of `rows` rows, value(row, k) giving linking value k of a row
+// and isMissing(row, k, value) whether it is missing. One field at a time, so a thread needs 20 bytes a row
+// of a block rather than a whole PairSide.
+template <typename Value, typename IsMissing>
+void RankRows(std::uint32_t rows, int numFields, const Value& value, const IsMissing& isMissing,
+              std::uint32_t* ranks, std::uint16_t* missing, Scratch& scratch) {
+    const auto width = static_cast<std::size_t>(numFields);
+    std::vector<std::string_view>& column = scratch.column;
+    std::vector<std::uint32_t>& order = scratch.order;
+    column.resize(rows);
+    order.resize(rows);
+    std::fill(missing, missing + rows, 0);
+    for (int k = 0; k < numFields; ++k) {
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            column[i] = value(i, k);
+            if (isMissing(i, k, column[i])) {
+                missing[i] = static_cast<std::uint16_t>(missing[i] | (1u << k));
+            }
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return column[x] < column[y]; });
+        std::uint32_t rank = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (i > 0 && column[order[i]] != column[order[i - 1]]) {
+                ++rank;
+            }
+            ranks[order[i] * width + static_cast<std::size_t>(k)] = rank;
+        }
+    }
+}
 
 // A block of a window. Two files: its first rows1 rows are the file-1 records, the rest the file-2 ones.
 struct WindowBlock {
@@ -305,16 +338,16 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
     // counted again on this thread, which sends its events and fails where a count on one thread would.
     PatternCountThreads& counting = *threads;
     std::vector<WindowBlock>& window = counting.Window();
+    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
     const auto rank = [&](Scratch& mine, const WindowBlock& w, std::uint32_t* ranks, std::uint16_t* missing) {
-        const BlockEntry block = store.Field(0).blocks[w.block];
-        mine.sides.resize(w.rows);
-        for (std::uint32_t i = 0; i < w.rows; ++i) {
-            const auto record = static_cast<std::uint32_t>(
-                store.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(i)));
-            Gather(store, record, L, IsMissingValue1, mine.sides[i]);
-            missing[i] = mine.sides[i].missing;
-        }
-        RankValues(mine.sides, L, ranks, mine.order);
+        const std::int32_t first = BlockFirst(store.Field(0).blocks[w.block]);
+        const auto value = [&](std::uint32_t i, int k) {
+            const auto record =
+                static_cast<std::uint32_t>(store.SortedRecord(0, first + static_cast<std::int32_t>(i)));
+            return store.FieldValue(record, nb + static_cast<std::uint32_t>(k));
+        };
+        const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingValue1(k, v); };
+        RankRows(w.rows, L, value, isMissing, ranks, missing, mine);
     };
     for (std::int32_t from = 0; from < blocks;) {
         window.clear();
@@ -465,13 +498,26 @@ void LinkPatternCounter::Finish() {
         }
     } else {
         std::vector<WindowBlock>& window = threads_->Window();
+        const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
         const auto rank = [&](Scratch& mine, const WindowBlock& w, std::uint32_t* ranks,
                               std::uint16_t* missing) {
-            gather(w.block, w.kept, w.kept + (w.rows - w.rows1), mine.sides);
-            for (std::uint32_t i = 0; i < w.rows; ++i) {
-                missing[i] = mine.sides[i].missing;
-            }
-            RankValues(mine.sides, numFields_, ranks, mine.order);
+            const std::int32_t first = BlockFirst(store1_.Field(0).blocks[w.block]);
+            // The block's file-1 records, then its kept file-2 records.
+            const auto value = [&](std::uint32_t i, int k) {
+                if (i < w.rows1) {
+                    const auto record = static_cast<std::uint32_t>(
+                        store1_.SortedRecord(0, first + static_cast<std::int32_t>(i)));
+                    return store1_.FieldValue(record, nb + static_cast<std::uint32_t>(k));
+                }
+                const std::uint32_t* v =
+                    &values_[kept_[w.kept + (i - w.rows1)].first + 2 * static_cast<std::uint32_t>(k)];
+                return std::string_view(text_.data() + v[0], v[1]);
+            };
+            const auto isMissing = [&](std::uint32_t i, int k, std::string_view v) {
+                return i < w.rows1 ? IsMissingInPattern1(k, v)
+                                   : ((kept_[w.kept + (i - w.rows1)].missing >> k) & 1u) != 0;
+            };
+            RankRows(w.rows, numFields_, value, isMissing, ranks, missing, mine);
         };
         for (std::size_t i = 0; i < kept_.size();) {
             window.clear();
