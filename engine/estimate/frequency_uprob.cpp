@@ -1,6 +1,7 @@
 #include "engine/estimate/frequency_uprob.h"
 
 #include "engine/compare/missing_values.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
 
@@ -11,6 +12,9 @@
 
 namespace corvane {
 namespace {
+
+// From this many present values up, a field's values are sorted on ScoringThreadCount() threads.
+constexpr std::size_t kThreadedValues = std::size_t{1} << 16;
 
 struct ValueGroup {
     std::string_view value;
@@ -51,16 +55,60 @@ std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, b
             values.emplace_back(v);
         }
     }
-    std::sort(values.begin(), values.end());
-    if (logIndex) {
-        Log().Line("index done");
-    }
     std::vector<ValueGroup> groups;
-    for (const SortKey& key : values) {
-        if (groups.empty() || groups.back().value != key.value) {
-            groups.push_back({key.value, 0.0});
+    const auto add = [&groups](std::string_view v) {
+        if (groups.empty() || groups.back().value != v) {
+            groups.push_back({v, 0.0});
         }
         groups.back().count += 1.0;
+    };
+    const unsigned threads = values.size() < kThreadedValues ? 1 : ScoringThreadCount();
+    if (threads == 1) {
+        std::sort(values.begin(), values.end());
+        if (logIndex) {
+            Log().Line("index done");
+        }
+        for (const SortKey& key : values) {
+            add(key.value);
+        }
+    } else {
+        // Each thread sorts a share of the values in place; merging the sorted shares then meets the values
+        // in ascending order, as one sort would, with no memory beyond the one list.
+        WorkerPool pool(threads);
+        const std::size_t n = values.size();
+        pool.Run([&](unsigned part) {
+            std::sort(values.begin() + static_cast<std::ptrdiff_t>(n * part / threads),
+                      values.begin() + static_cast<std::ptrdiff_t>(n * (part + 1) / threads));
+        });
+        if (logIndex) {
+            Log().Line("index done");
+        }
+        struct Head {
+            SortKey key;
+            std::size_t next;
+            std::size_t end;
+        };
+        const auto later = [](const Head& a, const Head& b) { return b.key < a.key; };
+        std::vector<Head> heads;
+        for (unsigned part = 0; part < threads; ++part) {
+            const std::size_t from = n * part / threads;
+            const std::size_t to = n * (part + 1) / threads;
+            if (from < to) {
+                heads.push_back({values[from], from + 1, to});
+            }
+        }
+        std::make_heap(heads.begin(), heads.end(), later);
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            Head& head = heads.back();
+            add(head.key.value);
+            if (head.next < head.end) {
+                head.key = values[head.next++];
+                std::push_heap(heads.begin(), heads.end(), later);
+            } else {
+                heads.pop_back();
+            }
+        }
     }
     present = static_cast<double>(values.size());
     return groups;

@@ -3,13 +3,16 @@
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/sink.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace corvane {
 
 class RecordStore;
+class PatternCountThreads;
 
 // Whether a file-1 (file-2) value of linking field k counts as missing for the two-file pattern counts: an
 // empty value always; for a birth-date field a value whose first two characters equal those of the field's
@@ -20,9 +23,16 @@ bool IsMissingInPattern2(int k, std::string_view value);
 
 // Counts into `table` the agreement pattern of every pair of records that share a block of field 0 of
 // `store` (the pairs i < j of each block, missing values by IsMissingValue1), sending KepEvent1(block,
-// blocks) before each block, then logs "computing EM done.". The table's field count is L; linking field k is
-// store field numBlockingOnlyFields + k. Throws std::bad_alloc when the table cannot grow.
+// blocks) for each block, then logs "computing EM done.". The table's field count is L; linking field k is
+// store field numBlockingOnlyFields + k. Throws std::bad_alloc when the table cannot grow. The blocks are
+// counted on ScoringThreadCount() threads, a window of them at a time; the events, all sent on the calling
+// thread in block order, then follow each window's count. The counts, and the events up to a failure, are
+// those of a count on one thread.
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink);
+
+// Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs (0:
+// the usual sizes), so that tests reach several of each with little data.
+void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs);
 
 // Counts the pattern of every pair of a file-1 and a file-2 record whose field-0 values are equal, going
 // through the field-0 blocks of `store1` and sending KepEvent3(block, blocks) before each. Missing values by
@@ -34,11 +44,15 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 // holder of each streamed line) and Finish ends the count; together they give the counts of
 // CountPatternsLink (the progress events are the caller's). The records are kept (their linking values
 // copied, up to a bound) and counted block by block, so each file-1 block is read once per batch rather than
-// once per file-2 record. `store1`, `table` and the settings must outlive the counter unchanged. Add and
-// Finish throw std::bad_alloc when memory runs out.
+// once per file-2 record; a batch is counted on ScoringThreadCount() threads, each into its own table, and
+// the tables are then added into `table`. `store1`, `table` and the settings must outlive the counter
+// unchanged. Add and Finish throw std::bad_alloc when memory runs out.
 class LinkPatternCounter {
 public:
     LinkPatternCounter(const RecordStore& store1, PatternTable& table);
+    ~LinkPatternCounter();
+    LinkPatternCounter(const LinkPatternCounter&) = delete;
+    LinkPatternCounter& operator=(const LinkPatternCounter&) = delete;
 
     // Takes record `record` of the file-2 store `store2`; counts the kept records when the batch is full.
     void Add(const RecordStore& store2, std::uint32_t record);
@@ -58,6 +72,7 @@ private:
     std::vector<Kept> kept_;
     std::vector<std::uint32_t> values_; // per value: its offset in text_, then its length
     std::vector<char> text_;
+    std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };
 
 } // namespace corvane

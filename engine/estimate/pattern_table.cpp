@@ -29,6 +29,48 @@ PatternTable::PatternTable(int numFields)
     }
 }
 
+void PatternTable::Merge(const PatternTable& other) {
+    if (!dense_.empty()) {
+        for (std::size_t t = 0; t < dense_.size(); ++t) {
+            dense_[t] += other.dense_[t];
+        }
+        return;
+    }
+    std::size_t added = 0;
+    for (const auto& entry : other.sparse_) {
+        added += sparse_.count(entry.first) == 0 ? 1 : 0;
+    }
+    if (sparse_.size() + added > patternLimit_) {
+        throw std::bad_alloc();
+    }
+    sparse_.reserve(sparse_.size() + added);
+    std::size_t done = 0;
+    try {
+        for (const auto& [pattern, count] : other.sparse_) {
+            sparse_.try_emplace(pattern, 0).first->second += count;
+            ++done;
+        }
+    } catch (...) {
+        // Every count kept is at least 1, so a count back at 0 is a pattern this merge brought in.
+        for (const auto& [pattern, count] : other.sparse_) {
+            if (done-- == 0) {
+                break;
+            }
+            const auto entry = sparse_.find(pattern);
+            entry->second -= count;
+            if (entry->second == 0) {
+                sparse_.erase(entry);
+            }
+        }
+        throw;
+    }
+}
+
+void PatternTable::Clear() {
+    std::fill(dense_.begin(), dense_.end(), 0);
+    sparse_.clear();
+}
+
 std::vector<std::pair<std::uint32_t, std::int64_t>> PatternTable::SeenPatterns() const {
     std::vector<std::pair<std::uint32_t, std::int64_t>> seen;
     if (!dense_.empty()) {

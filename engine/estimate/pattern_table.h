@@ -48,6 +48,13 @@ public:
         }
     }
 
+    // Adds the counts of `other`, a table of as many fields. Throws std::bad_alloc, this table unchanged,
+    // when the patterns of both do not fit.
+    void Merge(const PatternTable& other);
+
+    // Forgets every count.
+    void Clear();
+
     // The patterns seen, in ascending pattern order, with their counts.
     std::vector<std::pair<std::uint32_t, std::int64_t>> SeenPatterns() const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,6 +55,47 @@ TEST_F(FrequencyUProbTest, OneStore) {
     // the file-2 test knows other missing values
     EXPECT_DOUBLE_EQ(FrequencyUProb(*Store({"UNK", "?", "B"}, StoreSide::File2), 1, 0), 0.5 + 1e-12 / 2);
     EXPECT_EQ(files_.LogLines().back(), "index done");
+}
+
+// A field of many values, sorted on several threads, gives the figure of one thread bit for bit, and the
+// same log line.
+TEST_F(FrequencyUProbTest, ValuesSortedOnThreadsAsOnOne) {
+    std::mt19937 rng(2);
+    std::vector<std::string> values;
+    for (int r = 0; r < 90'000; ++r) { // above the count sorted on threads
+        values.push_back(r % 9 == 0 ? "UNK" : std::to_string(rng() % (1 + rng() % 5000)));
+    }
+    // the sum over the values in ascending byte order
+    std::map<std::string, double> counts;
+    for (const std::string& v : values) {
+        counts[v] += v == "UNK" ? 0.0 : 1.0;
+    }
+    counts.erase("UNK");
+    double n = 0.0;
+    for (const auto& [v, c] : counts) {
+        n += c;
+    }
+    double sum = 1e-12;
+    for (const auto& [v, c] : counts) {
+        sum = sum + (c / n) * c;
+    }
+    const auto store = Store(values, StoreSide::File1);
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string restore = saved ? saved : "";
+    std::vector<double> u;
+    for (const char* threads : {"1", "3", "8"}) {
+        setenv("VELTRO_THREADS", threads, 1);
+        const std::size_t logged = files_.LogLines().size();
+        u.push_back(FrequencyUProb(*store, 1, 1));
+        EXPECT_EQ(files_.LogLines().size(), logged + 1);
+        EXPECT_EQ(files_.LogLines().back(), "index done");
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+    EXPECT_EQ(u, std::vector<double>(3, sum / n));
 }
 
 TEST_F(FrequencyUProbTest, TwoStores) {

@@ -9,8 +9,12 @@
 
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane {
@@ -184,6 +188,133 @@ TEST_F(PatternCountTest, DeduplicationCountEqualsADirectWalkOfEveryBlock) {
         const std::vector<std::pair<std::uint32_t, std::int64_t>> expected(direct.begin(), direct.end());
         EXPECT_EQ(Seen(counted), expected) << "trial " << trial;
     }
+}
+
+// Counts on several threads, in windows and pieces made small, against the count on one thread: the same
+// table, the same progress events on the calling thread, and on a table that runs out of room the same
+// failure after the same events.
+class ThreadedPatternCountTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetPatternCountSizesForTesting(40, 50); }
+    void TearDown() override {
+        SetPatternCountSizesForTesting(0, 0);
+        PatternTable::SetAllocationLimitForTesting(0);
+        if (saved_) {
+            setenv("VELTRO_THREADS", saved_->c_str(), 1);
+        } else {
+            unsetenv("VELTRO_THREADS");
+        }
+    }
+
+    // `n` rows of `numFields` linking values, in blocks of very different sizes, the largest last; value 0
+    // is missing.
+    static testing::Rows RandomRows(std::mt19937& rng, int n, int numFields) {
+        const char* values[] = {"UNK", "", "SMITH", "SMYTH", "JONES", "Jones"};
+        testing::Rows rows;
+        for (int i = 0; i < n; ++i) {
+            const unsigned key = std::max(rng() % 9, rng() % 9); // "I" the largest block
+            std::vector<std::string> row = {std::string(1, static_cast<char>('A' + key))};
+            for (int k = 0; k < numFields; ++k) {
+                row.emplace_back(values[rng() % (k == 0 ? 6 : 4) + (k == 0 ? 0 : 2)]);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    struct Outcome {
+        std::vector<std::pair<std::uint32_t, std::int64_t>> seen;
+        std::vector<std::string> trace;
+        std::vector<std::string> log; // the lines the count wrote
+        bool failed = false;
+        bool everyEventOnTheCaller = true;
+    };
+
+    // count(table, sink) with VELTRO_THREADS = `threads` and at most `limit` patterns (0: no limit).
+    template <typename Count> Outcome Run(const char* threads, std::size_t limit, const Count& count) {
+        setenv("VELTRO_THREADS", threads, 1);
+        PatternTable::SetAllocationLimitForTesting(limit);
+        testing::RecordingSink sink;
+        Outcome out;
+        const auto caller = std::this_thread::get_id();
+        sink.onCall = [&](const testing::RecordingSink::Call&) {
+            out.everyEventOnTheCaller &= std::this_thread::get_id() == caller;
+        };
+        PatternTable table(Settings().numLinkFields);
+        const std::size_t logged = files_.LogLines().size();
+        try {
+            count(table, Sink(&sink));
+        } catch (const std::bad_alloc&) {
+            out.failed = true;
+        }
+        PatternTable::SetAllocationLimitForTesting(0);
+        out.seen = table.SeenPatterns();
+        out.trace = sink.Trace();
+        const std::vector<std::string> lines = files_.LogLines();
+        out.log.assign(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end());
+        return out;
+    }
+
+    // Counts on one thread, then on three and on eight: with no limit and with room for a quarter of the
+    // patterns, whose count fails part of the way. `numFields` 2 keeps dense counts, 13 a hash of them.
+    template <typename Count> void ExpectSameOnThreads(const Count& count) {
+        for (const int numFields : {2, 13}) {
+            testing::LinkSettings(numFields);
+            Settings().matchParams[0].missing[0] = "UNK";
+            Settings().matchParams[0].numMissing = 1;
+            const Outcome whole =
+                Run("1", 0, [&](PatternTable& t, const Sink& sink) { count(t, sink, numFields); });
+            ASSERT_GT(whole.seen.size(), 4u);
+            const std::size_t room = numFields == 2 ? 0 : whole.seen.size() / 4;
+            const Outcome partial =
+                Run("1", room, [&](PatternTable& t, const Sink& sink) { count(t, sink, numFields); });
+            EXPECT_EQ(partial.failed, room > 0);
+            for (const char* threads : {"3", "8"}) {
+                const Outcome a =
+                    Run(threads, 0, [&](PatternTable& t, const Sink& sink) { count(t, sink, numFields); });
+                EXPECT_FALSE(a.failed);
+                EXPECT_EQ(a.seen, whole.seen) << numFields << " fields, " << threads << " threads";
+                EXPECT_EQ(a.trace, whole.trace) << numFields << " fields, " << threads << " threads";
+                EXPECT_EQ(a.log, whole.log);
+                EXPECT_TRUE(a.everyEventOnTheCaller);
+                const Outcome b =
+                    Run(threads, room, [&](PatternTable& t, const Sink& sink) { count(t, sink, numFields); });
+                EXPECT_EQ(b.failed, partial.failed) << numFields << " fields, " << threads << " threads";
+                EXPECT_EQ(b.trace, partial.trace) << numFields << " fields, " << threads << " threads";
+                EXPECT_EQ(b.log, partial.log);
+            }
+        }
+    }
+
+    testing::ScratchFiles files_;
+    std::optional<std::string> saved_ = std::getenv("VELTRO_THREADS")
+                                            ? std::optional<std::string>(std::getenv("VELTRO_THREADS"))
+                                            : std::nullopt;
+};
+
+TEST_F(ThreadedPatternCountTest, DeduplicationCountOnThreadsIsTheCountOnOneThread) {
+    ExpectSameOnThreads([](PatternTable& table, const Sink& sink, int numFields) {
+        std::mt19937 rng(3);
+        auto store = testing::StoreOfRows(RandomRows(rng, 700, numFields), StoreSide::File1);
+        CountPatternsDedup(*store, table, sink);
+    });
+}
+
+TEST_F(ThreadedPatternCountTest, StreamedCountOnThreadsIsTheCountOnOneThread) {
+    ExpectSameOnThreads([](PatternTable& table, const Sink& sink, int numFields) {
+        std::mt19937 rng(4);
+        auto file1 = testing::StoreOfRows(RandomRows(rng, 300, numFields), StoreSide::File1);
+        LinkPatternCounter counter(*file1, table);
+        for (const auto& row : RandomRows(rng, 300, numFields)) {
+            sink.Event3(1, 1); // the streamed record's event, as the run sends it
+            auto holder = testing::StoreOfRows({row}, StoreSide::File2);
+            counter.Add(*holder, 0);
+            if (rng() % 64 == 0) {
+                counter.Finish(); // batches of their own
+            }
+        }
+        counter.Finish();
+    });
 }
 
 } // namespace
