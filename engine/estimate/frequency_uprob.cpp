@@ -22,8 +22,8 @@ struct ValueGroup {
 };
 
 // A value with its first 8 bytes as a big-endian number (zero beyond its end), so that most comparisons of
-// the sort are one comparison of numbers. Stored values hold no NUL, so equal prefixes of values shorter
-// than 8 bytes mean equal values.
+// the sort are one comparison of numbers. Stored values hold no NUL, so values with equal prefixes share
+// their first bytes up to the end of the shorter one, within the prefix.
 struct SortKey {
     std::uint64_t prefix;
     std::string_view value;
@@ -37,7 +37,9 @@ struct SortKey {
         if (prefix != other.prefix) {
             return prefix < other.prefix;
         }
-        return value.size() > 8 && other.value.size() > 8 && value.substr(8) < other.value.substr(8);
+        // The first 8 bytes agree (or both values end within them, and are then equal): the rest decides.
+        return value.substr(std::min<std::size_t>(value.size(), 8)) <
+               other.value.substr(std::min<std::size_t>(other.value.size(), 8));
     }
 };
 

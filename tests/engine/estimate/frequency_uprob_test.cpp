@@ -47,6 +47,9 @@ TEST_F(FrequencyUProbTest, OneStore) {
         {{"A", "a"}, 0.5 + 1e-12 / 2}, // case makes two values
         {{"A", "A", "B", "UNK", ""}, 5.0 / 9.0 + 1e-12 / 3},
         {{"UNK", "", "UNK"}, 1.0},
+        // values alike in their first 8 bytes: 3, 2 and 1 of them
+        {{"ABCDEFGH", "ABCDEFGHI", "ABCDEFGH", "ABCDEFGHIJ", "ABCDEFGHI", "ABCDEFGH"},
+         (1e-12 + 0.5 * 3 + (2.0 / 6) * 2 + (1.0 / 6)) / 6},
         {{}, 1.0},
     };
     for (const Case& c : cases) {
@@ -63,7 +66,8 @@ TEST_F(FrequencyUProbTest, ValuesSortedOnThreadsAsOnOne) {
     std::mt19937 rng(2);
     std::vector<std::string> values;
     for (int r = 0; r < 90'000; ++r) { // above the count sorted on threads
-        values.push_back(r % 9 == 0 ? "UNK" : std::to_string(rng() % (1 + rng() % 5000)));
+        // many values share their first 8 bytes and differ after them
+        values.push_back(r % 9 == 0 ? "UNK" : "1234567" + std::to_string(rng() % (1 + rng() % 1000)));
     }
     // the sum over the values in ascending byte order
     std::map<std::string, double> counts;
