@@ -166,10 +166,11 @@ RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, cons
         fields_[k].blocking = d.blocking;
         fields_[k].pos = side == StoreSide::File1 ? d.pos : d.pos0;
         widths_[k] = static_cast<std::uint32_t>(std::max(width, 0));
-        wideLengths_ = wideLengths_ || widths_[k] > 255;
+        const std::uint32_t bytes = widths_[k] > 65535 ? 4 : widths_[k] > 255 ? 2 : 1;
+        lengthBytes_ = std::max(lengthBytes_, bytes);
     }
     // A value's length is kept beside its slot, so that reading a value never scans for its end.
-    std::uint64_t running = std::uint64_t{numFields_} * (wideLengths_ ? 2 : 1);
+    std::uint64_t running = std::uint64_t{numFields_} * lengthBytes_;
     for (std::uint32_t k = 0; k < numFields_; ++k) {
         offsets_[k] = static_cast<std::uint32_t>(std::min<std::uint64_t>(running, UINT32_MAX));
         running += widths_[k] + 1ULL;
@@ -207,12 +208,14 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
         std::memcpy(slot, text.data(), n);
     }
     slot[n] = '\0';
-    auto* lengths = reinterpret_cast<unsigned char*>(record);
-    if (wideLengths_) {
-        lengths[2 * f] = static_cast<unsigned char>(n & 0xff);
-        lengths[2 * f + 1] = static_cast<unsigned char>(n >> 8);
+    if (lengthBytes_ == 1) {
+        record[f] = static_cast<char>(static_cast<unsigned char>(n));
+    } else if (lengthBytes_ == 2) {
+        const auto wide = static_cast<std::uint16_t>(n);
+        std::memcpy(record + 2 * f, &wide, sizeof wide);
     } else {
-        lengths[f] = static_cast<unsigned char>(n);
+        const auto wide = static_cast<std::uint32_t>(n);
+        std::memcpy(record + 4 * f, &wide, sizeof wide);
     }
 }
 

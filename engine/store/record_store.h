@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,8 @@ struct StoreField {
 enum class StoreSide { File1, File2 };
 
 // One input held in memory: NumRecords() records in a single zero-filled buffer, each the lengths of its
-// values (one byte a field, two when a field is wider than 255) followed by fixed-width, zero-terminated text
+// values (one byte a field; two, or four, when a field is wider than 255, or 65535) followed by fixed-width,
+// zero-terminated text
 // slots; with per-field sort indexes, block lists and value counts. Owns all of it; neither copyable nor
 // movable (block lists point back at their store).
 class RecordStore {
@@ -125,15 +127,23 @@ public:
     const char* RecordData(std::uint32_t r) const {
         return records_.data + static_cast<std::size_t>(r) * recordSize_;
     }
-    // Where field f's slot lies within a record, and whether lengths take two bytes (else one, at byte f).
+    // Where field f's slot lies within a record, and whether lengths take more than one byte (else field f's
+    // length is byte f of the record).
     std::uint32_t SlotOffset(std::uint32_t f) const { return offsets_[f]; }
-    bool WideLengths() const { return wideLengths_; }
+    bool WideLengths() const { return lengthBytes_ > 1; }
     // Bytes that may be read from the start of any slot, even the last record's: the buffers reach that far.
     static constexpr std::size_t kSlotReadBytes = 32;
     std::string_view ValueIn(const char* record, std::uint32_t f) const {
-        const auto* lengths = reinterpret_cast<const unsigned char*>(record);
-        const std::size_t n =
-            wideLengths_ ? lengths[2 * f] | (std::size_t{lengths[2 * f + 1]} << 8) : std::size_t{lengths[f]};
+        std::size_t n = static_cast<unsigned char>(record[f]);
+        if (lengthBytes_ == 2) {
+            std::uint16_t wide;
+            std::memcpy(&wide, record + 2 * f, sizeof wide);
+            n = wide;
+        } else if (lengthBytes_ == 4) {
+            std::uint32_t wide;
+            std::memcpy(&wide, record + 4 * f, sizeof wide);
+            n = wide;
+        }
         return std::string_view(record + offsets_[f], n);
     }
 
@@ -193,7 +203,7 @@ private:
     std::uint32_t numRecords_ = 0;
     std::uint32_t recordSize_ = 0;
     std::uint32_t numFields_ = 0;
-    bool wideLengths_ = false; // two bytes a length
+    std::uint32_t lengthBytes_ = 1; // bytes of a value's length: 1, 2 or 4
     bool failed_ = false;
 };
 

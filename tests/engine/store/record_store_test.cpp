@@ -105,6 +105,14 @@ TEST_F(RecordStoreTest, ValuesKeepTheirLengthsAndClusteredCopiesFollowTheSortOrd
     }
     store.StoreFieldValue(0, 1, "d"); // a changed slot makes the copy stale: it is dropped
     EXPECT_EQ(store.ClusteredRecords(1), nullptr);
+
+    fields_[0].len = 70000; // wider than a two-byte length
+    RecordStore wider(2, 2, fields_, StoreSide::File1);
+    wider.StoreFieldValue(1, 0, std::string(66000, 'v'));
+    wider.StoreFieldValue(1, 1, "abc");
+    EXPECT_EQ(wider.FieldValue(1, 0), std::string(66000, 'v'));
+    EXPECT_EQ(wider.FieldValue(1, 1), "abc");
+    EXPECT_EQ(wider.FieldValue(0, 0), "");
 }
 
 TEST_F(RecordStoreTest, BlocksGroupEqualKeysInByteOrder) {
