@@ -40,28 +40,8 @@ ReportFields CurrentReportFields() {
 }
 
 ClassRoles CurrentClassRoles() {
-    const EngineSettings& s = Settings();
     const ReportFields counts = CurrentReportFields();
-    ClassRoles roles;
-    for (int k = 0; k < counts.numLink; ++k) {
-        switch (s.fields[counts.nb + k].role) {
-        case kRoleSsn:
-            roles.ssn = k;
-            break;
-        case kRoleLastName:
-            roles.lastName = k;
-            break;
-        case kRoleFirstName:
-            roles.firstName = k;
-            break;
-        case kRoleBirthDate:
-            roles.birthDate = k;
-            break;
-        default:
-            break;
-        }
-    }
-    return roles;
+    return ClassRoles{FindLinkRoles(Settings(), counts.nb, counts.numLink)};
 }
 
 int PairClass(const ClassRoles& roles, const std::string_view* values1, const std::string_view* values2,

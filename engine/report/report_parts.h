@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/report/report_file.h"
+#include "engine/settings/engine_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -23,11 +24,7 @@ ReportFields CurrentReportFields();
 
 // Which linking field (0-based among them) carries each role of the pair class; -1 when none does. A later
 // field of a role replaces an earlier one.
-struct ClassRoles {
-    int ssn = -1;
-    int lastName = -1;
-    int firstName = -1;
-    int birthDate = -1;
+struct ClassRoles : LinkRoles {
     // The 15-class table applies when last name, first name and birth date all have a field.
     bool FullTable() const { return lastName >= 0 && firstName >= 0 && birthDate >= 0; }
 };

@@ -30,15 +30,6 @@ constexpr double kNameWeightUnset = 0.001;
 
 using ValueBuffer = ScratchBuffer<char, 64>;
 
-// The role fields among the linking fields (the last linking field of each role), -1 for none.
-struct RoleFields {
-    int ssn = -1;
-    int lastName = -1;
-    int firstName = -1;
-    int birthDate = -1;
-    int middleName = -1;
-};
-
 // How a pair came up: through a blocking-only field the crosswise name comparison replaces the straight
 // one only when it is better; through a linking field used for blocking it always does.
 enum class CrosswiseRule { Better, Always };
@@ -144,7 +135,7 @@ struct ScoringTables {
     double agree[kMaxLinkFields] = {};
     double disagree[kMaxLinkFields] = {};
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
-    RoleFields roles;
+    LinkRoles roles;
     std::vector<std::uint16_t> missing; // per record: bit k set when linking value k is missing
     std::vector<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
     // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
@@ -170,31 +161,13 @@ void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t
     Log().Line(keys[0]);
     Log().Line(keys[1]);
 
-    RoleFields& roles = t.roles;
+    t.roles = FindLinkRoles(s, b, l);
+    const LinkRoles& roles = t.roles;
     for (int k = 0; k < l; ++k) {
         t.disagree[k] = DisagreementWeight(s.matchParams[k]);
         t.agree[k] = AgreementWeight(s.matchParams[k]);
         Log().Line("dwgt=", t.disagree[k]);
         Log().Line("wgt=", t.agree[k]);
-        switch (s.fields[b + k].role) {
-        case kRoleSsn:
-            roles.ssn = k;
-            break;
-        case kRoleLastName:
-            roles.lastName = k;
-            break;
-        case kRoleFirstName:
-            roles.firstName = k;
-            break;
-        case kRoleBirthDate:
-            roles.birthDate = k;
-            break;
-        case kRoleMiddleName:
-            roles.middleName = k;
-            break;
-        default:
-            break;
-        }
     }
     if (roles.ssn >= 0) {
         t.countMismatches[roles.ssn] = true;

@@ -113,26 +113,13 @@ public:
             upperOwn_[k].clear();
             methodWeights_[k] = weights.method;
             nameDisagree_[k] = weights.nameDisagree;
-            switch (s_.fields[f].role) {
-            case kRoleSsn:
-                ssn_ = k;
-                break;
-            case kRoleLastName:
-                last_ = k;
-                break;
-            case kRoleFirstName:
-                first_ = k;
-                break;
-            case kRoleBirthDate:
-                birth_ = k;
-                break;
-            case kRoleMiddleName:
-                middle_ = k;
-                break;
-            default:
-                break;
-            }
         }
+        const LinkRoles roles = FindLinkRoles(s_, nb_, L_);
+        ssn_ = roles.ssn;
+        last_ = roles.lastName;
+        first_ = roles.firstName;
+        birth_ = roles.birthDate;
+        middle_ = roles.middleName;
         PrepareQuick();
         quickFloor_ = LeastScoreReaching(s_.lowCutoff, L_);
         if constexpr (Alt) {

@@ -140,6 +140,17 @@ struct EngineSettings {
     const FieldDesc& LinkField(int i) const { return fields[numBlockingOnlyFields + i]; }
 };
 
+// Which linking field has each role: of several with one role, the last; -1 for none.
+struct LinkRoles {
+    int ssn = -1;
+    int lastName = -1;
+    int firstName = -1;
+    int birthDate = -1;
+    int middleName = -1;
+};
+// The roles of linking fields 0 .. numLink - 1, the first of them being `fields[firstField]`.
+LinkRoles FindLinkRoles(const EngineSettings& s, int firstField, int numLink);
+
 // The one settings record of the process.
 EngineSettings& Settings();
 
