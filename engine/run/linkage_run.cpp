@@ -30,18 +30,22 @@ namespace {
 
 enum class Variant { BestPair, HighScoreSet, WithDumps };
 
-// Calls `each(line)` for every data line of file 2. An empty line is a record; a file that cannot be opened
-// has no lines.
-template <typename Each> void ForEachFile2Line(const Each& each) {
+// Opens file 2 and reads past its header line, if it has one. False when there is no data line to read: a
+// file that cannot be opened has none.
+bool OpenFile2(veltro::text::LineReader& reader) {
     const EngineSettings& s = Settings();
+    std::string_view header;
+    return reader.Open(veltro::text::FileSystemPath(s.fileName0)) &&
+           (s.startRow0 != 2 || reader.ReadLine(header));
+}
+
+// Calls `each(line)` for every data line of file 2. An empty line is a record.
+template <typename Each> void ForEachFile2Line(const Each& each) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    if (!reader.Open(veltro::text::FileSystemPath(s.fileName0))) {
+    if (!OpenFile2(reader)) {
         return;
     }
     std::string_view line;
-    if (s.startRow0 == 2 && !reader.ReadLine(line)) {
-        return;
-    }
     while (reader.ReadLine(line)) {
         each(line);
     }
@@ -62,13 +66,7 @@ public:
         }
     };
 
-    // A file that cannot be opened has no lines.
-    File2Chunks() : reader_(veltro::text::LineEnds::Data) {
-        const EngineSettings& s = Settings();
-        std::string_view header;
-        done_ = !reader_.Open(veltro::text::FileSystemPath(s.fileName0)) ||
-                (s.startRow0 == 2 && !reader_.ReadLine(header));
-    }
+    File2Chunks() : reader_(veltro::text::LineEnds::Data) { done_ = !OpenFile2(reader_); }
 
     // Fills `chunk` with up to `lines` next lines; empty at the end of the file.
     void Read(Chunk& chunk, std::size_t lines) {
@@ -181,14 +179,14 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
     LinkScoringTables tables;
     tables.Build(store1, s);
     const auto scoreRecord = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
-    const auto score = [&](std::uint32_t record, const RecordStore& holder, const RecordStore& store,
-                           const EngineSettings& settings,
-                           PairList& list) { scoreRecord(record, holder, store, settings, list, &tables); };
+    const auto score = [&](std::uint32_t record, const RecordStore& holder, PairList& list) {
+        scoreRecord(record, holder, store1, s, list, &tables);
+    };
     if (parts == 1) {
         RecordStore& holder = *holders[0];
         StreamFile2(holder, [&](std::uint32_t record) {
             sink.Event3(static_cast<INT>(record), s.rows0);
-            score(record, holder, store1, s, pairs);
+            score(record, holder, pairs);
         });
         return true;
     }
@@ -215,7 +213,7 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
                 const std::size_t end = std::min(current.size(), (b + 1) * kLinesPerBatch);
                 for (std::size_t i = b * kLinesPerBatch; i < end; ++i) {
                     ParseFile2Line(current.Line(i), holder);
-                    score(current.first + static_cast<std::uint32_t>(i), holder, store1, s, list);
+                    score(current.first + static_cast<std::uint32_t>(i), holder, list);
                 }
             }
         });
