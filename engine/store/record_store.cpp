@@ -39,13 +39,7 @@ std::uint64_t KeyPrefix(std::string_view key) {
 
 // The same for a terminated key, the bytes from the terminator on zero.
 std::uint64_t KeyPrefix(const char* key) {
-    std::uint64_t prefix = 0;
-    bool ended = false;
-    for (int i = 0; i < 8; ++i) {
-        ended = ended || key[i] == '\0';
-        prefix = (prefix << 8) | (ended ? 0U : static_cast<unsigned char>(key[i]));
-    }
-    return prefix;
+    return KeyPrefix(std::string_view(key, strnlen(key, 8)));
 }
 
 } // namespace
