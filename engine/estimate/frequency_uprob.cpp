@@ -28,11 +28,7 @@ struct SortKey {
     std::uint64_t prefix;
     std::string_view value;
 
-    explicit SortKey(std::string_view v) : prefix(0), value(v) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            prefix = (prefix << 8) | (i < v.size() ? static_cast<unsigned char>(v[i]) : 0U);
-        }
-    }
+    explicit SortKey(std::string_view v) : prefix(KeyPrefix(v)), value(v) {}
     bool operator<(const SortKey& other) const {
         if (prefix != other.prefix) {
             return prefix < other.prefix;

@@ -27,8 +27,13 @@ bool SlotLess(const char* a, const char* b) {
     return std::strcmp(a, b) < 0;
 }
 
-// The first 8 bytes of a key as a big-endian number, zero beyond its end, so that prefixes order as keys
-// without NUL bytes do.
+// KeyPrefix of a key in a slot, up to its terminator.
+std::uint64_t SlotPrefix(const char* key) {
+    return KeyPrefix(std::string_view(key, strnlen(key, 8)));
+}
+
+} // namespace
+
 std::uint64_t KeyPrefix(std::string_view key) {
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -36,13 +41,6 @@ std::uint64_t KeyPrefix(std::string_view key) {
     }
     return prefix;
 }
-
-// The same for a terminated key, the bytes from the terminator on zero.
-std::uint64_t KeyPrefix(const char* key) {
-    return KeyPrefix(std::string_view(key, strnlen(key, 8)));
-}
-
-} // namespace
 
 void SetStoreAllocationLimitForTesting(std::size_t maxBytes) {
     allocationLimit = maxBytes;
@@ -252,7 +250,7 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
                                                   : nullptr);
     if (prefixes) {
         for (std::int32_t r = 0; r < n; ++r) {
-            prefixes[r] = KeyPrefix(Slot(static_cast<std::uint32_t>(r), f));
+            prefixes[r] = SlotPrefix(Slot(static_cast<std::uint32_t>(r), f));
         }
     }
     const std::uint64_t* prefix = prefixes.get();
@@ -302,7 +300,7 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     try {
         blocks.prefixes_.reserve(static_cast<std::size_t>(numBlocks));
         for (const std::int32_t end : blocks.ends_) {
-            blocks.prefixes_.push_back(KeyPrefix(Slot(static_cast<std::uint32_t>(x[end - 1]), f)));
+            blocks.prefixes_.push_back(SlotPrefix(Slot(static_cast<std::uint32_t>(x[end - 1]), f)));
         }
     } catch (const std::bad_alloc&) {
         blocks.prefixes_.clear();

@@ -207,6 +207,10 @@ private:
     bool failed_ = false;
 };
 
+// The first 8 bytes of a value as a big-endian number, zero beyond its end: prefixes order as values without
+// NUL bytes (all stored values) do, and equal prefixes leave the order to the bytes after the eighth.
+std::uint64_t KeyPrefix(std::string_view key);
+
 // The number of the entry of `blocks` (searched between lo and hi inclusive) whose key equals `key`, or -1.
 std::int32_t FindBlock(std::string_view key, const BlockList& blocks, std::int32_t lo, std::int32_t hi);
 
