@@ -5,6 +5,7 @@
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/com/bstr.h"
+#include "platform/text/program_paths.h"
 
 #include <new>
 
@@ -14,8 +15,12 @@ namespace {
 
 std::atomic<long> gModuleCount{0};
 
-std::string Text(BSTR str) { return veltro::com::BstrToUtf8(str); }
-std::uint8_t Flag(INT v) { return v != 0 ? 1 : 0; }
+std::string Text(BSTR str) {
+    return veltro::com::BstrToUtf8(str);
+}
+std::uint8_t Flag(INT v) {
+    return v != 0 ? 1 : 0;
+}
 
 // Index arguments outside the record's limits are ignored, with a log line; nothing is written.
 bool InRange(const char* method, INT index, int limit) {
@@ -26,14 +31,24 @@ bool InRange(const char* method, INT index, int limit) {
     return false;
 }
 
-bool Field(const char* method, INT num) { return InRange(method, num, kMaxFields); }
-bool LinkField(const char* method, INT num) { return InRange(method, num, kMaxLinkFields); }
+bool Field(const char* method, INT num) {
+    return InRange(method, num, kMaxFields);
+}
+bool LinkField(const char* method, INT num) {
+    return InRange(method, num, kMaxLinkFields);
+}
 
 } // namespace
 
-void ModuleAddRef() { ++gModuleCount; }
-void ModuleRelease() { --gModuleCount; }
-bool ModuleInUse() { return gModuleCount.load() != 0; }
+void ModuleAddRef() {
+    ++gModuleCount;
+}
+void ModuleRelease() {
+    --gModuleCount;
+}
+bool ModuleInUse() {
+    return gModuleCount.load() != 0;
+}
 
 // ---- lifetime ----
 
@@ -70,7 +85,9 @@ HRESULT CallbackServer::InnerUnknown::QueryInterface(const IID& iid, void** out)
     return S_OK;
 }
 
-ULONG CallbackServer::InnerUnknown::AddRef() { return ++self->refs_; }
+ULONG CallbackServer::InnerUnknown::AddRef() {
+    return ++self->refs_;
+}
 
 ULONG CallbackServer::InnerUnknown::Release() {
     ULONG left = --self->refs_;
@@ -80,9 +97,15 @@ ULONG CallbackServer::InnerUnknown::Release() {
     return left;
 }
 
-HRESULT CallbackServer::QueryInterface(const IID& iid, void** out) { return outer_->QueryInterface(iid, out); }
-ULONG CallbackServer::AddRef() { return outer_->AddRef(); }
-ULONG CallbackServer::Release() { return outer_->Release(); }
+HRESULT CallbackServer::QueryInterface(const IID& iid, void** out) {
+    return outer_->QueryInterface(iid, out);
+}
+ULONG CallbackServer::AddRef() {
+    return outer_->AddRef();
+}
+ULONG CallbackServer::Release() {
+    return outer_->Release();
+}
 
 HRESULT CallbackServer::KepAdvise(ICallbackEntry* pEntry) {
     if (sink_) {
@@ -123,6 +146,11 @@ HRESULT CallbackServer::SimulateCallback3(INT) {
 
 HRESULT CallbackServer::getAppPath(BSTR str) {
     Settings().appPath = Text(str);
+    // Stored paths that begin with one "\" (data files, reports) name files in the caller's program folder,
+    // which need not be the folder of the program that loaded this library.
+    if (!Settings().appPath.empty()) {
+        veltro::text::SetProgramFolder(Settings().appPath);
+    }
     return S_OK;
 }
 HRESULT CallbackServer::getreportName(BSTR str) {

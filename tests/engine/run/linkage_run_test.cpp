@@ -4,6 +4,7 @@
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
+#include "platform/text/program_paths.h"
 #include "tests/engine/report/report_fixture.h"
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
@@ -70,6 +71,20 @@ TEST_F(LinkageRunTest, DelimitedRunSendsItsPhasesAndWritesTheGoldenReport) {
     EXPECT_EQ(testing::ReadBytes(files_.Path("nonmatch.txt")), "c,WHITE,SUE,19990909,999887777\r\n");
     EXPECT_TRUE(HasLogLine("number of linked pairs=3"));
     EXPECT_FALSE(Log().IsOpen());
+}
+
+TEST_F(LinkageRunTest, PathsBeginningWithABackslashLieInTheHandedOverProgramFolder) {
+    const std::string oldFolder = veltro::text::ProgramFolder();
+    EngineConfig c = Config();
+    fs::rename(c.file1.path, files_.Path("app/file1.csv"));
+    fs::rename(c.file2.path, files_.Path("app/file2.csv"));
+    c.file1.path = "\\file1.csv";
+    c.file2.path = "\\file2.csv";
+    c.reportName = "\\report.txt";
+    Run(c);
+    veltro::text::SetProgramFolder(oldFolder);
+    EXPECT_EQ(sink_.StatusCodes(), (Codes{108, 103, 109, 107, 111, 0}));
+    EXPECT_TRUE(fs::exists(files_.Path("app/report.txt")));
 }
 
 TEST_F(LinkageRunTest, NoPairSendsMinusTwoAndStillWritesTheNonmatchReport) {
