@@ -1,0 +1,165 @@
+// The sample configurations handed over to the real engine library, registered in a temporary store, give
+// the reports of the engine tests' own hand-over of the same settings.
+#include "frontend/core/config_file.h"
+#include "frontend/core/text_helpers.h"
+#include "frontend/run/handover.h"
+
+#include "platform/com/registry.h"
+#include "platform/text/program_paths.h"
+#include "support/window_cells.h"
+#include "tests/engine/support/engine_config.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/frontend/core/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace veltro {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::EngineConfig;
+using corvane::testing::LinkFieldSpec;
+
+// The sample's matching rows as the engine receives them: File 1 and File 2 columns, role, method code,
+// default m; BIRTHDATE blocks too and has one missing value of blanks.
+std::vector<LinkFieldSpec> SampleLinkFields(double u) {
+    struct Row {
+        const char* name;
+        int column, role, method;
+        double m;
+    };
+    const Row rows[] = {{"LASTNAME", 2, 2, 2, 0.97},   {"FIRSTNAME", 3, 3, 3, 0.96},
+                        {"MIDDLENAME", 4, 5, 6, 0.97}, {"BIRTHDATE", 6, 4, 5, 0.96},
+                        {"SSN", 8, 1, 4, 0.98},        {"SEX", 5, 0, 0, 0.998},
+                        {"ZIP", 11, 0, 8, 0.95}};
+    std::vector<LinkFieldSpec> fields;
+    for (const Row& r : rows) {
+        LinkFieldSpec l;
+        l.field.name = r.name;
+        l.field.seqNum = r.column;
+        l.field.seqNum0 = r.column;
+        l.field.role = r.role;
+        l.method = r.method;
+        l.m = r.m;
+        l.u = u;
+        fields.push_back(l);
+    }
+    fields[3].field.blocking = true;
+    fields[3].missing = {"        "};
+    fields[3].missing0 = {"        "};
+    return fields;
+}
+
+// One process per test: the library loads once and truncates log.txt in the current folder then.
+class SampleRunTest : public ::testing::Test {
+protected:
+    SampleRunTest() {
+        const fs::path sample(VELTRO_SAMPLE_DIR);
+        fs::copy(sample / "Data", folder_.Path("Data"), fs::copy_options::recursive);
+        fs::copy(sample / "Configuration", folder_.Path("Configuration"), fs::copy_options::recursive);
+        fs::copy(sample / "Names", folder_.Path(""), fs::copy_options::recursive);
+        fs::create_directories(folder_.Path("Report"));
+        fs::create_directories(folder_.Path("current"));
+        oldCwd_ = fs::current_path();
+        fs::current_path(folder_.Path("current"));
+        ::setenv("VELTRO_COM_REGISTRY", folder_.Path("registry.ini").c_str(), 1);
+
+        const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
+        handle_ = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle_, nullptr) << ::dlerror();
+        auto reg = reinterpret_cast<DllRegisterServerFn>(::dlsym(handle_, "DllRegisterServer"));
+        EXPECT_EQ(reg(), S_OK);
+        EXPECT_EQ(com::CreateObject("Corvane.CallbackServer", IID_ICallbackServer,
+                                    reinterpret_cast<void**>(&engine_)),
+                  S_OK);
+        engine_->KepAdvise(&sink_);
+    }
+    ~SampleRunTest() override {
+        engine_->Release();
+        reinterpret_cast<DllUnregisterServerFn>(::dlsym(handle_, "DllUnregisterServer"))();
+        fs::current_path(oldCwd_);
+        ::unsetenv("VELTRO_COM_REGISTRY");
+    }
+
+    // Reads a sample configuration and hands it over through the window's cells.
+    HandOverOutcome HandOverSample(const std::string& name, RunKind kind) {
+        configFile_ = "\\Configuration\\" + name;
+        EXPECT_FALSE(ReadConfigFile(configFile_, settings_).failed());
+        const RunWindowState window = test_support::WindowCells(settings_).Window(kind, configFile_);
+        return SettingsHandOver(*engine_, settings_).Send(window);
+    }
+
+    EngineConfig Reference(const char* file1, const char* file2, double u) const {
+        EngineConfig c;
+        c.phonetic.push_back({});
+        c.phonetic[0].field.name = "LASTNAME";
+        c.phonetic[0].field.seqNum = 2;
+        c.phonetic[0].field.seqNum0 = 2;
+        c.link = SampleLinkFields(u);
+        c.ids.push_back({.name = "ID", .name0 = "ID", .seqNum = 1, .seqNum0 = 1, .len0 = 14});
+        c.cutoffPerField = 10.0 / 7;
+        c.compMprob = true;
+        c.file1 = {file1, 3, ',', 2};
+        c.file2 = {file2, 3, ',', 2};
+        c.appPath = SlashPath(text::ProgramFolder());
+        c.configFile = configFile_;
+        c.reportName = "\\Report\\Reference.txt";
+        c.nonmatchReportName = "\\Report\\Reference_Nonmatch.txt";
+        return c;
+    }
+
+    // A report from its second line on: the first holds the time of the run.
+    std::string ReportFromLine2(const std::string& name) const {
+        std::ifstream in(folder_.Path("Report/" + name), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto eol = text.find('\n');
+        return eol == std::string::npos ? "" : text.substr(eol + 1);
+    }
+
+    test_support::TempProgramFolder folder_;
+    fs::path oldCwd_;
+    void* handle_ = nullptr;
+    ICallbackServer* engine_ = nullptr;
+    corvane::testing::RecordingSink sink_;
+    MatchSetting settings_;
+    std::string configFile_;
+};
+
+// The program's hand-over goes first, to an engine that holds no earlier settings.
+TEST_F(SampleRunTest, LinkageGivesTheReferenceReport) {
+    ASSERT_EQ(HandOverSample("linkage_delimited.cfg", RunKind::Linkage).result, HandOverOutcome::Result::Go);
+    engine_->isNonmatchrpt(settings_.IncludeNonMatch() ? 1 : 0);
+    engine_->SimulateCallback1(0);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string report = ReportFromLine2("LinkageReport.txt");
+    EXPECT_NE(report.find("Match Report"), std::string::npos);
+
+    corvane::testing::HandOver(engine_, Reference("\\Data\\link_file1.csv", "\\Data\\link_file2.csv", 0));
+    engine_->SimulateCallback1(0);
+    EXPECT_EQ(report, ReportFromLine2("Reference.txt"));
+}
+
+TEST_F(SampleRunTest, DeduplicationGivesTheReferenceReport) {
+    ASSERT_EQ(HandOverSample("deduplication.cfg", RunKind::Deduplication).result,
+              HandOverOutcome::Result::Go);
+    engine_->SimulateCallback(0);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string report = ReportFromLine2("DeduplicationReport.txt");
+    EXPECT_FALSE(report.empty());
+
+    EngineConfig c = Reference("\\Data\\dedup.csv", "", 0.001);
+    c.deduplicating = true;
+    corvane::testing::HandOver(engine_, c);
+    engine_->SimulateCallback(0);
+    EXPECT_EQ(report, ReportFromLine2("Reference.txt"));
+}
+
+} // namespace
+} // namespace veltro
