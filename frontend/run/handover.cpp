@@ -135,28 +135,27 @@ public:
         if (link_ && (w_.dataFile.empty() || w_.dataFile0.empty())) {
             throw Refusal{"Please specify the data file"};
         }
-        const List missing(s_.MissingVals(), ",", kListSize);
         const List ids(s_.IDDataItems(), ",", kIdListSize);
-        const List ids0(s_.IDDataItems0(), ",", kIdListSize);
+        const List ids0(link_ ? s_.IDDataItems0() : "", ",", kIdListSize);
         const List blocking(s_.BlkDataItems(), ",", kListSize);
         const List matching(s_.MatchDataItems(), ",", kListSize);
         const List letters(s_.pmatchvals(), ",", kListSize);
         CheckNameMethods(letters, matching.count);
-        const List matching0(s_.MatchDataItems0(), ",", kListSize);
+        const List matching0(link_ ? s_.MatchDataItems0() : "", ",", kListSize);
         m_ = link_ ? matching0.count : matching.count;
         if (link_) {
             SendSharedItems(matching, matching0);
         }
         const List phonetic(s_.Phonetic(), ",", kListSize);
         CheckCounts(blocking.count);
-        CheckLimits(blocking, matching, phonetic, ids.count, link_ ? ids0.count : 0);
+        CheckLimits(blocking, matching, phonetic, ids.count, ids0.count);
 
         e_.initSetting();
         e_.getNumLinkFlds(m_);
         SendPhoneticFields(phonetic, blocking.count);
         SendBlockingOnlyFields(blocking, matching, phonetic);
         SendMatchingFields(blocking, matching, phonetic);
-        SendIdFields(ids.count, link_ ? ids0.count : 0);
+        SendIdFields(ids.count, ids0.count);
         SendCutoff();
         SendMethodsAndFlags();
         SendWeightsAndMissingValues();
