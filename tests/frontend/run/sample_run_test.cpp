@@ -91,6 +91,7 @@ protected:
     // Reads a sample configuration and hands it over through the window's cells.
     HandOverOutcome HandOverSample(const std::string& name, RunKind kind) {
         configFile_ = "\\Configuration\\" + name;
+        settings_ = MatchSetting();
         EXPECT_FALSE(ReadConfigFile(configFile_, settings_).failed());
         const RunWindowState window = test_support::WindowCells(settings_).Window(kind, configFile_);
         return SettingsHandOver(*engine_, settings_).Send(window);
@@ -144,6 +145,25 @@ TEST_F(SampleRunTest, LinkageGivesTheReferenceReport) {
     corvane::testing::HandOver(engine_, Reference("\\Data\\link_file1.csv", "\\Data\\link_file2.csv", 0));
     engine_->SimulateCallback1(0);
     EXPECT_EQ(report, ReportFromLine2("Reference.txt"));
+}
+
+// The same records read as fixed width: the pairs and their scores do not change, only the column widths.
+TEST_F(SampleRunTest, FixedWidthLinkageFindsThePairsOfTheDelimitedOne) {
+    const auto pairs = [this](const std::string& report) {
+        std::string text = ReportFromLine2(report);
+        text.erase(0, text.find("Match Report"));
+        std::erase(text, ' ');
+        return text;
+    };
+    ASSERT_EQ(HandOverSample("linkage_delimited.cfg", RunKind::Linkage).result, HandOverOutcome::Result::Go);
+    engine_->isNonmatchrpt(0);
+    engine_->SimulateCallback1(0);
+    ASSERT_EQ(HandOverSample("linkage_fixed_width.cfg", RunKind::Linkage).result,
+              HandOverOutcome::Result::Go);
+    engine_->SimulateCallback1(0);
+    const std::string delimited = pairs("LinkageReport.txt");
+    EXPECT_GT(delimited.size(), 1000u);
+    EXPECT_EQ(pairs("LinkageFixedReport.txt"), delimited);
 }
 
 TEST_F(SampleRunTest, DeduplicationGivesTheReferenceReport) {
