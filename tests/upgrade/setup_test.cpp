@@ -30,9 +30,8 @@ protected:
     }
     // {I} the installer folder, {P} the program folder, {X} the folder outside.
     std::string Expand(std::string text) const {
-        for (const auto& [key, value] : {std::pair<std::string, fs::path>{"{I}", installer_},
-                                         {"{P}", program_},
-                                         {"{X}", outside_}}) {
+        for (const auto& [key, value] :
+             {std::pair<std::string, fs::path>{"{I}", installer_}, {"{P}", program_}, {"{X}", outside_}}) {
             for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) {
                 text.replace(at, key.size(), value.string());
             }
@@ -55,7 +54,7 @@ struct SetupCase {
     bool package;
     int status;
     const char* message;
-    const char* log; // nullptr: no "setup.log"
+    const char* log;                                        // nullptr: no "setup.log"
     std::vector<std::pair<std::string, std::string>> after; // file, bytes ("-": none)
 };
 
@@ -63,31 +62,84 @@ const char* const kComplete = "Setup complete!";
 const char* const kFileNotFound = "Error occurred.\r\nError: File not found(53)";
 
 const SetupCase kCases[] = {
-    {"NoActionsItem", "version: 2.1\r\nCOPY a.txt [APPPATH]\\a.txt\r\n", true, 0, kComplete, "",
+    {"NoActionsItem",
+     "version: 2.1\r\nCOPY a.txt [APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
      {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}, {"{I}/upgrade.zip", "-"}}},
-    {"ActionWordInSmallLetters", "Version: 2.1,[actions]\r\ncopy a.txt [APPPATH]\\a.txt\r\n", true, 0, kComplete, "",
+    {"ActionWordInSmallLetters",
+     "Version: 2.1,[actions]\r\ncopy a.txt [APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
      {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}, {"{I}/upgrade.zip", "-"}}},
     {"ExistingAndNewTargets",
-     "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n\r\n\"COPY b.txt [APPPATH]\\bin\\b.txt\",  \r\n", true, 0, kComplete,
+     "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n\r\n\"COPY b.txt [APPPATH]\\bin\\b.txt\",  \r\n",
+     true,
+     0,
+     kComplete,
      "deleted {P}/a.txt\r\nmoved {I}/a.txt to {P}/a.txt\r\nmoved {I}/b.txt to {P}/bin/b.txt\r\n",
      {{"{P}/a.txt", "new a"}, {"{P}/bin/b.txt", "new b"}, {"{I}/a.txt", "-"}, {"{I}/b.txt", "-"}}},
-    {"TargetWithoutAppPath", "[ACTIONS]\nCOPY a.txt {X}/a.txt extra words\n", true, 0, kComplete,
-     "moved {I}/a.txt to {X}/a.txt\r\n", {{"{X}/a.txt", "new a"}, {"{P}/a.txt", "old a"}}},
-    {"TabSeparatedWords", "[ACTIONS]\r\nCOPY\ta.txt\t[APPPATH]\\a.txt\r\n", true, 0, kComplete, "",
+    {"TargetWithoutAppPath",
+     "[ACTIONS]\nCOPY a.txt {X}/a.txt extra words\n",
+     true,
+     0,
+     kComplete,
+     "moved {I}/a.txt to {X}/a.txt\r\n",
+     {{"{X}/a.txt", "new a"}, {"{P}/a.txt", "old a"}}},
+    {"TabSeparatedWords",
+     "[ACTIONS]\r\nCOPY\ta.txt\t[APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
      {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}}},
-    {"MissingSource", "[ACTIONS]\r\nCOPY gone.txt [APPPATH]\\a.txt\r\nCOPY b.txt [APPPATH]\\b.txt\r\n", true, 1,
-     kFileNotFound, "", {{"{P}/a.txt", "old a"}, {"{I}/b.txt", "new b"}, {"{I}/upgrade.zip", "package"}}},
+    {"MissingSource",
+     "[ACTIONS]\r\nCOPY gone.txt [APPPATH]\\a.txt\r\nCOPY b.txt [APPPATH]\\b.txt\r\n",
+     true,
+     1,
+     kFileNotFound,
+     "",
+     {{"{P}/a.txt", "old a"}, {"{I}/b.txt", "new b"}, {"{I}/upgrade.zip", "package"}}},
     {"NoSetupList", nullptr, true, 1, kFileNotFound, nullptr, {{"{I}/upgrade.zip", "package"}}},
-    {"NoPackage", "[ACTIONS]\r\nCOPY b.txt [APPPATH]\\b.txt\r\n", false, 1, kFileNotFound,
-     "moved {I}/b.txt to {P}/b.txt\r\n", {{"{P}/b.txt", "new b"}}},
-    {"SourceAboveTheFolder", "[ACTIONS]\r\nCOPY ..\\a.txt {X}/stolen.txt\r\n", true, 1,
-     "Error occurred.\r\nError: Bad file name or number(52)", "", {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
-    {"AbsoluteSource", "[ACTIONS]\r\nCOPY {P}/a.txt {X}/stolen.txt\r\n", true, 1,
-     "Error occurred.\r\nError: Bad file name or number(52)", "", {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
-    {"ActionWithoutTarget", "[ACTIONS]\r\nCOPY a.txt\r\n", true, 1, "Error occurred.\r\nError: Subscript out of range(9)",
-     "", {{"{I}/a.txt", "new a"}}},
-    {"TargetFolderMissing", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\nowhere\\a.txt\r\n", true, 1,
-     "Error occurred.\r\nError: Path not found(76)", "", {{"{I}/a.txt", "new a"}}},
+    {"NoPackage",
+     "[ACTIONS]\r\nCOPY b.txt [APPPATH]\\b.txt\r\n",
+     false,
+     1,
+     kFileNotFound,
+     "moved {I}/b.txt to {P}/b.txt\r\n",
+     {{"{P}/b.txt", "new b"}}},
+    {"SourceAboveTheFolder",
+     "[ACTIONS]\r\nCOPY ..\\a.txt {X}/stolen.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Bad file name or number(52)",
+     "",
+     {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
+    {"AbsoluteSource",
+     "[ACTIONS]\r\nCOPY {P}/a.txt {X}/stolen.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Bad file name or number(52)",
+     "",
+     {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
+    {"ActionWithoutTarget",
+     "[ACTIONS]\r\nCOPY a.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Subscript out of range(9)",
+     "",
+     {{"{I}/a.txt", "new a"}}},
+    {"TargetFolderMissing",
+     "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\nowhere\\a.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Path not found(76)",
+     "",
+     {{"{I}/a.txt", "new a"}}},
 };
 
 class SetupCases : public Setup, public ::testing::WithParamInterface<SetupCase> {};
@@ -125,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupCases, ::testing::ValuesIn(kCases),
 
 // A writable folder on another file system than `from`, or "" when there is none.
 fs::path OtherFileSystem(const fs::path& from) {
-    struct stat here{};
+    struct stat here {};
     ::stat(from.c_str(), &here);
     for (const char* candidate : {"/dev/shm", "/run", "/tmp", "/var/tmp"}) {
-        struct stat there{};
+        struct stat there {};
         if (::stat(candidate, &there) == 0 && there.st_dev != here.st_dev && ::access(candidate, W_OK) == 0) {
             return candidate;
         }
@@ -154,7 +206,7 @@ TEST_F(Setup, MovesAcrossFileSystemsWithThePermissionBits) {
     EXPECT_EQ(qvsetup::Main(), 0);
 
     EXPECT_EQ(ReadFile(where / "tool"), "new tool");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((where / "tool").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u);
     EXPECT_FALSE(fs::exists(installer_ / "tool"));
@@ -169,7 +221,8 @@ TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardError) {
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "a.txt", "new a");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n");
-    const std::vector<std::string> env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    const std::vector<std::string> env =
+        EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     const std::string program = (installer_ / "qvSetup").string();
 
     // No package: the move is done, then the error; a second run finds the source gone.

@@ -118,7 +118,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int seconds) {
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         int seconds) {
     ScratchFolder io("run");
     ProgramResult result;
     const pid_t pid = Spawn(argv, env, io.path() / "out", io.path() / "err");
@@ -152,10 +153,12 @@ PythonServer::PythonServer(Kind kind, const fs::path& folder, const fs::path& lo
         port_ = FreePort();
         const std::string port = std::to_string(port_);
         const std::vector<std::string> argv =
-            kind == Http ? std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", port, "--bind",
-                                                    "127.0.0.1", "--directory", folder.string()}
-                         : std::vector<std::string>{"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1",
-                                                    "-p", port, "-d", folder.string()};
+            kind == Http
+                ? std::vector<std::string>{"/usr/bin/python3", "-m",        "http.server", port,
+                                           "--bind",           "127.0.0.1", "--directory", folder.string()}
+                : std::vector<std::string>{"/usr/bin/python3", "-m", "pyftpdlib", "-i",
+                                           "127.0.0.1",        "-p", port,        "-d",
+                                           folder.string()};
         const pid_t pid = Spawn(argv, EnvironmentWithout({"LD_PRELOAD"}), log.string() + ".out", log);
         if (pid <= 0) {
             problem_ = "cannot start /usr/bin/python3";
@@ -179,7 +182,9 @@ PythonServer::PythonServer(Kind kind, const fs::path& folder, const fs::path& lo
     }
 }
 
-PythonServer::~PythonServer() { Stop(); }
+PythonServer::~PythonServer() {
+    Stop();
+}
 
 void PythonServer::Stop() {
     if (pid_ <= 0) {

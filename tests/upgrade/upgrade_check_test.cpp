@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <thread>
 
 namespace upgrade_test {
 namespace {
@@ -43,13 +44,14 @@ struct Site {
         library = root.path() / "lib/libqvUpgrade.so";
         fs::copy_file(std::string(VELTRO_LIB_DIR) + "/libqvUpgrade.so", library);
         ::setenv("VELTRO_COM_REGISTRY", (root.path() / "registry.ini").c_str(), 1);
-        const ProgramResult reg = RunProgram({std::string(VELTRO_BIN_DIR) + "/regsvr", library.string()},
-                                             EnvironmentWithout({}));
+        const ProgramResult reg =
+            RunProgram({std::string(VELTRO_BIN_DIR) + "/regsvr", library.string()}, EnvironmentWithout({}));
         if (reg.status != 0) {
             problem = "regsvr failed: " + reg.err;
             return;
         }
-        http = std::make_unique<PythonServer>(PythonServer::Http, root.path() / "site", root.path() / "http.log");
+        http = std::make_unique<PythonServer>(PythonServer::Http, root.path() / "site",
+                                              root.path() / "http.log");
         ftp = std::make_unique<PythonServer>(PythonServer::Ftp, root.path() / "ftp", root.path() / "ftp.log");
         if (!http->running() || !ftp->running()) {
             problem = http->problem() + ftp->problem();
@@ -65,7 +67,9 @@ Site& SharedSite() {
     return site;
 }
 
-std::u16string U16(const std::string& text) { return veltro::com::Utf8ToUtf16(text); }
+std::u16string U16(const std::string& text) {
+    return veltro::com::Utf8ToUtf16(text);
+}
 
 // The messages of a log, each line checked for its shape: message, " ( ", a time, " ) ", CR LF.
 std::vector<std::string> LogMessages(const fs::path& log) {
@@ -104,7 +108,8 @@ protected:
                   S_OK);
         void* handle = ::dlopen(site.library.c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(handle, nullptr);
-        setServices_ = reinterpret_cast<QvUpgradeSetHostServicesFn>(::dlsym(handle, "qvUpgradeSetHostServices"));
+        setServices_ =
+            reinterpret_cast<QvUpgradeSetHostServicesFn>(::dlsym(handle, "qvUpgradeSetHostServices"));
         ::dlclose(handle);
         ASSERT_NE(setServices_, nullptr);
         gConnected = true;
@@ -145,10 +150,11 @@ protected:
     // "upgrade.xml" with its attributes in the order given; the names of the attributes mean nothing.
     void WriteDescription(const std::string& installed, const std::string& lookupFirst,
                           const std::string& lookupSecond) {
-        WriteFile(folder_ / "upgrade.xml", "<?xml version=\"1.0\"?>\n<Upgrades>\n <Application name=\"VELTRO\">\n"
-                                           "  <Region z=\"NY\">\n   <Upgrade v=\"" +
-                                               installed + "\"/>\n   <Lookup b=\"" + lookupFirst + "\" a=\"" +
-                                               lookupSecond + "\"/>\n  </Region>\n </Application>\n</Upgrades>\n");
+        WriteFile(folder_ / "upgrade.xml",
+                  "<?xml version=\"1.0\"?>\n<Upgrades>\n <Application name=\"VELTRO\">\n"
+                  "  <Region z=\"NY\">\n   <Upgrade v=\"" +
+                      installed + "\"/>\n   <Lookup b=\"" + lookupFirst + "\" a=\"" + lookupSecond +
+                      "\"/>\n  </Region>\n </Application>\n</Upgrades>\n");
     }
     void WriteDescription(const std::string& installed) {
         WriteDescription(installed, SharedSite().Address(), catalogue_);
@@ -156,15 +162,15 @@ protected:
     // A catalogue listing a decoy application first, then `app` with a decoy region and `region`.
     void WriteCatalogue(const std::string& app, const std::string& region, const std::string& newest,
                         const std::string& download) {
-        WriteFile(SharedSite().root.path() / "site" / catalogue_,
-                  "<?xml version=\"1.0\"?>\n<Catalogue xmlns:ns=\"urn:veltro-test\">\n <Applications>\n"
-                  "  <Application id=\"OTHER\"><Region n=\"NY\"><V n=\"9.9\"><Download a=\"\" b=\"pub/other.zip\"/>"
-                  "</V></Region></Application>\n"
-                  "  <Application id=\"" +
-                      app +
-                      "\">\n   <Region n=\"CA\"><V n=\"7\"/></Region>\n   <Zone n=\"" + region +
-                      "\">\n    <Version number=\"" + newest + "\"><Notes text=\"n\"/>" + download +
-                      "</Version>\n   </Zone>\n  </Application>\n </Applications>\n</Catalogue>\n");
+        WriteFile(
+            SharedSite().root.path() / "site" / catalogue_,
+            "<?xml version=\"1.0\"?>\n<Catalogue xmlns:ns=\"urn:veltro-test\">\n <Applications>\n"
+            "  <Application id=\"OTHER\"><Region n=\"NY\"><V n=\"9.9\"><Download a=\"\" b=\"pub/other.zip\"/>"
+            "</V></Region></Application>\n"
+            "  <Application id=\"" +
+                app + "\">\n   <Region n=\"CA\"><V n=\"7\"/></Region>\n   <Zone n=\"" + region +
+                "\">\n    <Version number=\"" + newest + "\"><Notes text=\"n\"/>" + download +
+                "</Version>\n   </Zone>\n  </Application>\n </Applications>\n</Catalogue>\n");
     }
 
     _Upgrade* upgrade_ = nullptr;
@@ -177,8 +183,8 @@ TEST_F(UpgradeCheck, RegistersUnderItsProgIdsAndUnloadsOnlyWhenUnused) {
     const std::string store = ReadFile(SharedSite().root.path() / "registry.ini");
     for (const char* expected :
          {"[CLSID:{61E5FA03-0220-482F-B750-B39D9033C1AA}]", "ProgID=qvUpgrade.Upgrade.1",
-          "VersionIndependentProgID=qvUpgrade.Upgrade", "CurVer=qvUpgrade.Upgrade.1", "ThreadingModel=Apartment",
-          "[Interface:{41C955BD-7499-4AB6-9355-916BE99AA486}]", "Name=_Upgrade",
+          "VersionIndependentProgID=qvUpgrade.Upgrade", "CurVer=qvUpgrade.Upgrade.1",
+          "ThreadingModel=Apartment", "[Interface:{41C955BD-7499-4AB6-9355-916BE99AA486}]", "Name=_Upgrade",
           "[TypeLib:{587B06DE-D03E-4283-8C16-62C50D7C54F5}]", "Version=1.0"}) {
         EXPECT_NE(store.find(expected), std::string::npos) << expected;
     }
@@ -192,10 +198,22 @@ TEST_F(UpgradeCheck, RegistersUnderItsProgIdsAndUnloadsOnlyWhenUnused) {
     upgrade_ = nullptr;
     EXPECT_EQ(canUnload(), S_OK);
     _Upgrade* byVersion = nullptr;
-    ASSERT_EQ(veltro::com::CreateObject(kUpgradeProgId, IID__Upgrade, reinterpret_cast<void**>(&byVersion)), S_OK);
+    ASSERT_EQ(veltro::com::CreateObject(kUpgradeProgId, IID__Upgrade, reinterpret_cast<void**>(&byVersion)),
+              S_OK);
     void* none = nullptr;
     EXPECT_EQ(byVersion->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
     byVersion->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+
+    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_Upgrade, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    factory->LockServer(1);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    factory->LockServer(0);
+    void* aggregated = nullptr;
+    EXPECT_EQ(factory->CreateInstance(factory, IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(canUnload(), S_OK);
     ::dlclose(handle);
 }
 
@@ -219,12 +237,17 @@ const AnswerCase kAnswers[] = {
     {"InstalledReadsHigher", "2.0.1", "VELTRO", "NY", "1.9", kDownload, true, updtProductUptoDate},
     {"RegionInOtherCase", "1.0", "VELTRO", "ny", "1.9", kDownload, true, updtNeedsUpgrade},
     {"ApplicationInOtherCase", "1.0", "veltro", "NY", "1.9", kDownload, true, updtError},
-    {"DownloadInMixedCase", "1.0", "VELTRO", "NY", "1.9", "<dOwnLoad a=\"\" b=\"p.zip\"/>", true, updtNeedsUpgrade},
+    {"DownloadInMixedCase", "1.0", "VELTRO", "NY", "1.9", "<dOwnLoad a=\"\" b=\"p.zip\"/>", true,
+     updtNeedsUpgrade},
     {"DownloadWithPrefix", "1.0", "VELTRO", "NY", "1.9", "<ns:download a=\"\" b=\"p.zip\"/>", true,
      updtNeedsUpgrade},
     {"NoDownloadEntry", "1.0", "VELTRO", "NY", "1.9", "<Downloads a=\"\" b=\"p.zip\"/>", true, updtError},
     {"CatalogueAnswers404", "1.0", "VELTRO", "NY", "1.9", kDownload, false, updtError},
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UpgradeAnswers : public UpgradeCheck, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -254,15 +277,28 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"NoDescription", nullptr, false, {"Upgrade.xml not found."}, "Object variable or With block variable not set(91)"},
-    {"DescriptionNotXml", "<Upgrades><Application", false, {}, "Object variable or With block variable not set(91)"},
+    {"NoDescription",
+     nullptr,
+     false,
+     {"Upgrade.xml not found."},
+     "Object variable or With block variable not set(91)"},
+    {"DescriptionNotXml",
+     "<Upgrades><Application",
+     false,
+     {},
+     "Object variable or With block variable not set(91)"},
     {"LookupWithoutCatalogueName",
-     "<Application a=\"VELTRO\"><Region r=\"NY\"><Upgrade v=\"1\"/><Lookup s=\"127.0.0.1:1\"/></Region></Application>",
+     "<Application a=\"VELTRO\"><Region r=\"NY\"><Upgrade v=\"1\"/><Lookup "
+     "s=\"127.0.0.1:1\"/></Region></Application>",
      false,
      {},
      "Object variable or With block variable not set(91)"},
     {"SiteNotAnswering", nullptr, true, {}, nullptr},
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UpgradeFailures : public UpgradeCheck, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -317,6 +353,49 @@ TEST_F(UpgradeCheck, WithoutConnectionTouchesNothing) {
     EXPECT_FALSE(fs::exists(SharedSite().library.parent_path() / "qvUpgrade.log"));
 }
 
+TEST_F(UpgradeCheck, AnUnwritableLogFailsTheCall) {
+    SetFolder((folder_ / "missing").string());
+    fake.QueueMsgBox(vbOK);
+    updtValue result{};
+    EXPECT_EQ(upgrade_->CheckUpdate(&result), static_cast<HRESULT>(0x800A004Cu)); // "Path not found" (76)
+    EXPECT_EQ(result, updtError);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text,
+              QStringLiteral("Error occurred in CheckUpdate function.\r\nPath not found(76)"));
+}
+
+TEST_F(UpgradeCheck, AThreadWithoutWindowsHasItsOwnFolderAndWritesMessagesToStandardError) {
+    QvUpgradeHostServices connectedOnly;
+    connectedOnly.isConnected = [] { return true; };
+    setServices_(&connectedOnly);
+    const fs::path other = folder_ / "worker";
+    fs::create_directories(other);
+    updtValue result{};
+    ::testing::internal::CaptureStderr();
+    std::thread worker([&] {
+        _Upgrade* object = nullptr;
+        ASSERT_EQ(veltro::com::CreateObject(kUpgradeProgId, IID__Upgrade, reinterpret_cast<void**>(&object)),
+                  S_OK);
+        const std::u16string path = U16(other.string());
+        BSTR value = path.c_str();
+        object->UpgradePath(&value);
+        object->CheckUpdate(&result);
+        object->Release();
+    });
+    worker.join();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, updtError);
+    EXPECT_NE(
+        err.find(
+            "qvUpgrade: Error occurred in CheckUpdate function.\nObject variable or With block variable not "
+            "set(91)\n"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(LogMessages(other / "qvUpgrade.log").size(), 2u);
+    // This thread's folder is its own.
+    EXPECT_FALSE(fs::exists(folder_ / "qvUpgrade.log"));
+}
+
 TEST_F(UpgradeCheck, LookupAttributesCountByPosition) {
     // The catalogue's file name is the server's own address, so that the swapped pair stays on it.
     const std::string hostPort = "127.0.0.1:" + std::to_string(SharedSite().http->port());
@@ -358,8 +437,8 @@ TEST_F(UpgradeDownload, FetchesThePackageOfTheLastCheckByteForByte) {
     const std::string remote = "pub/" + catalogue_ + " new&100%.zip";
     const std::string package = ServePackage(remote);
     WriteDescription("1.0");
-    WriteCatalogue("VELTRO", "NY", "2.0", "<Download a=\"\" b=\"" + remote.substr(0, remote.find('&')) +
-                                              "&amp;100%.zip\"/>");
+    WriteCatalogue("VELTRO", "NY", "2.0",
+                   "<Download a=\"\" b=\"" + remote.substr(0, remote.find('&')) + "&amp;100%.zip\"/>");
     ASSERT_EQ(Check(), updtNeedsUpgrade);
     // A later check that finds no download entry keeps the package of the earlier one.
     WriteCatalogue("VELTRO", "NY", "2.0", "");

@@ -10,8 +10,8 @@ TEST(UpgradeVersions, ReadAsTheNumberAtTheStartOfTheText) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"1.10", 1.1}, {"2.0.1", 2},   {"  3.5beta", 3.5}, {"-1.5", -1.5}, {".5", 0.5},
-                 {"v2", 0},     {"", 0},        {"inf", 0},         {"1e2", 100},   {"7.", 7}};
+    } cases[] = {{"1.10", 1.1}, {"2.0.1", 2}, {"  3.5beta", 3.5}, {"-1.5", -1.5}, {".5", 0.5},
+                 {"v2", 0},     {"", 0},      {"inf", 0},         {"1e2", 100},   {"7.", 7}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(qvupgrade::ReadVersion(c.text), c.value) << c.text;
     }

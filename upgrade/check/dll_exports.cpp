@@ -1,5 +1,6 @@
 // The in-process server entry points of libqvUpgrade.so: class object, unload check, self-registration, and
 // the host's stand-ins for the desktop.
+#include "platform/com/class_factory.h"
 #include "platform/com/registry.h"
 #include "platform/forms/services.h"
 #include "upgrade/check/host_services.h"
@@ -8,52 +9,9 @@
 
 namespace {
 
-using qvupgrade::Upgrade;
-
-class ClassFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    // The factory is a static object: its count does not decide its life.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-
-    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
-        if (!out) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        if (outer) {
-            return CLASS_E_NOAGGREGATION;
-        }
-        Upgrade* object = Upgrade::Create();
-        if (!object) {
-            return E_OUTOFMEMORY;
-        }
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    HRESULT LockServer(int lock) override {
-        if (lock) {
-            qvupgrade::ModuleAddRef();
-        } else {
-            qvupgrade::ModuleRelease();
-        }
-        return S_OK;
-    }
-};
-
-ClassFactory gFactory;
+veltro::com::ClassFactory
+gFactory([](IUnknown*) -> IUnknown* { return qvupgrade::Upgrade::Create(); },
+         [](bool lock) { lock ? qvupgrade::ModuleAddRef() : qvupgrade::ModuleRelease(); }, false);
 
 } // namespace
 
@@ -68,7 +26,9 @@ VELTRO_COM_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, 
     return gFactory.QueryInterface(iid, out);
 }
 
-VELTRO_COM_EXPORT HRESULT DllCanUnloadNow() { return qvupgrade::ModuleInUse() ? S_FALSE : S_OK; }
+VELTRO_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return qvupgrade::ModuleInUse() ? S_FALSE : S_OK;
+}
 
 VELTRO_COM_EXPORT HRESULT DllRegisterServer() {
     using namespace veltro::com;

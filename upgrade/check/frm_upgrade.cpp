@@ -19,9 +19,13 @@ frmUpgrade::frmUpgrade() : Form(QStringLiteral("frmUpgrade")) {
     Inet1.StateChanged = [this](int State) { Inet1_StateChanged(State); };
 }
 
-void frmUpgrade::Form_Load() { CenterForm(*this); }
+void frmUpgrade::Form_Load() {
+    CenterForm(*this);
+}
 
-void frmUpgrade::Inet1_StateChanged(int State) { TransferStateChanged(State, Inet1); }
+void frmUpgrade::Inet1_StateChanged(int State) {
+    TransferStateChanged(State, Inet1);
+}
 
 void TransferStateChanged(int State, const InternetTransfer& transfer) {
     if (State == icError) {

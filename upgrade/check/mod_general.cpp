@@ -62,9 +62,13 @@ VbError FileError(int err, int notFoundNumber) {
 
 } // namespace
 
-bool IsInternetConnected() { return gConnectionTest ? gConnectionTest() : AnyInterfaceUp(); }
+bool IsInternetConnected() {
+    return gConnectionTest ? gConnectionTest() : AnyInterfaceUp();
+}
 
-void SetConnectionTest(bool (*test)()) { gConnectionTest = test; }
+void SetConnectionTest(bool (*test)()) {
+    gConnectionTest = test;
+}
 
 std::string LibraryFolder() {
     const std::string self = veltro::com::ModulePathOf(reinterpret_cast<const void*>(&LibraryFolder));
@@ -119,7 +123,9 @@ void ShowMessage(const std::string& text, int icon) {
     std::fprintf(stderr, "qvUpgrade: %s\n", plain.c_str());
 }
 
-void SetMessageBoxOverride(bool on) { gMessageBoxOverride = on; }
+void SetMessageBoxOverride(bool on) {
+    gMessageBoxOverride = on;
+}
 
 void PumpEvents() {
     if (QCoreApplication::instance()) {
@@ -128,7 +134,7 @@ void PumpEvents() {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -181,7 +181,9 @@ struct InternetTransfer::Job {
 
 InternetTransfer::InternetTransfer() = default;
 
-InternetTransfer::~InternetTransfer() { Cancel(); }
+InternetTransfer::~InternetTransfer() {
+    Cancel();
+}
 
 void InternetTransfer::Execute(const std::string& remotePath, const std::string& localPath) {
     Cancel();

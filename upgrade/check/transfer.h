@@ -45,7 +45,8 @@ public:
 
     // "GET remote local": starts the transfer. A local file that cannot be made ends it at once in icError.
     void Execute(const std::string& remotePath, const std::string& localPath);
-    // Advances the transfer (waiting up to 10 ms) and tells whether it still runs; the end fires StateChanged.
+    // Advances the transfer (waiting up to 10 ms) and tells whether it still runs; the end fires
+    // StateChanged.
     bool StillExecuting();
     // Stops a running transfer; its temporary file goes.
     void Cancel();

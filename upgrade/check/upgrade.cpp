@@ -35,14 +35,26 @@ template <class Body> HRESULT Guarded(Body body) {
 
 } // namespace
 
-void ModuleAddRef() { ++gModuleCount; }
-void ModuleRelease() { --gModuleCount; }
-bool ModuleInUse() { return gModuleCount.load() != 0; }
+void ModuleAddRef() {
+    ++gModuleCount;
+}
+void ModuleRelease() {
+    --gModuleCount;
+}
+bool ModuleInUse() {
+    return gModuleCount.load() != 0;
+}
 
-Upgrade* Upgrade::Create() { return new (std::nothrow) Upgrade(); }
+Upgrade* Upgrade::Create() {
+    return new (std::nothrow) Upgrade();
+}
 
-Upgrade::Upgrade() { ModuleAddRef(); }
-Upgrade::~Upgrade() { ModuleRelease(); }
+Upgrade::Upgrade() {
+    ModuleAddRef();
+}
+Upgrade::~Upgrade() {
+    ModuleRelease();
+}
 
 HRESULT Upgrade::QueryInterface(const IID& iid, void** out) {
     if (!out) {
@@ -57,7 +69,9 @@ HRESULT Upgrade::QueryInterface(const IID& iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG Upgrade::AddRef() { return ++refs_; }
+ULONG Upgrade::AddRef() {
+    return ++refs_;
+}
 
 ULONG Upgrade::Release() {
     const ULONG left = --refs_;
@@ -130,8 +144,8 @@ updtValue Upgrade::Check() {
 
 HRESULT Upgrade::CheckFailed(int number, const std::string& description) {
     return Guarded([&] {
-        ShowMessage("Error occurred in CheckUpdate function.\r\n" + description + "(" + std::to_string(number) +
-                        ")",
+        ShowMessage("Error occurred in CheckUpdate function.\r\n" + description + "(" +
+                        std::to_string(number) + ")",
                     vf::vbCritical);
         if (HasWindows()) {
             auto& window = vf::forms::get<frmUpgrade>();
@@ -174,7 +188,8 @@ void Upgrade::Download() {
         DeleteFile(package);
     }
     if (strRemoteFile.empty()) {
-        WriteUpgradeLog("Error accessing the ftp site: no upgrade package is known; check for an update first");
+        WriteUpgradeLog(
+            "Error accessing the ftp site: no upgrade package is known; check for an update first");
         return;
     }
     inet.Execute(strRemoteFile, package);

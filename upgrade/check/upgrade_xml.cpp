@@ -13,7 +13,9 @@ namespace vb = veltro::vb;
 
 namespace {
 
-[[noreturn]] void ObjectNotSet() { throw vb::VbError(vb::kObjectNotSet); }
+[[noreturn]] void ObjectNotSet() {
+    throw vb::VbError(vb::kObjectNotSet);
+}
 
 std::string LocalName(const char* name) {
     std::string_view n(name);

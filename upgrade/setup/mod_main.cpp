@@ -233,11 +233,11 @@ std::vector<std::string> ActionItems(const std::vector<std::string>& items) {
 
 void MoveFile(const std::string& source, const std::string& target,
               const std::function<void(bool replaced)>& onReplaced) {
-    struct stat src{};
+    struct stat src {};
     if (::lstat(source.c_str(), &src) != 0) {
         throw ErrnoError(errno, vb::kFileNotFound);
     }
-    struct stat old{};
+    struct stat old {};
     const bool replaced = ::lstat(target.c_str(), &old) == 0;
     if (::rename(source.c_str(), target.c_str()) == 0) {
         onReplaced(replaced);
