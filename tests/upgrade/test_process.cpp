@@ -65,17 +65,22 @@ int WaitBounded(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+// Binds a new socket to a free port of 127.0.0.1; returns the port, 0 when that failed.
+int BindFreePort(int socket) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-        port = ntohs(a.sin_port);
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        return ntohs(a.sin_port);
     }
+    return 0;
+}
+
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int port = BindFreePort(s);
     ::close(s);
     return port;
 }
@@ -92,6 +97,12 @@ bool Listens(int port) {
 }
 
 } // namespace
+
+ReservedPort::ReservedPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)), port_(BindFreePort(socket_)) {}
+
+ReservedPort::~ReservedPort() {
+    ::close(socket_);
+}
 
 ScratchFolder::ScratchFolder(const std::string& tag) {
     static int serial = 0;

@@ -39,6 +39,21 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
 // This process's environment without the variables named in `drop`.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop);
 
+// A port of 127.0.0.1 that is bound and never listens: connecting to it is refused, and nothing else can
+// take it while this lives.
+class ReservedPort {
+public:
+    ReservedPort();
+    ~ReservedPort();
+    ReservedPort(const ReservedPort&) = delete;
+    ReservedPort& operator=(const ReservedPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 // A server of Debian's Python on 127.0.0.1 and a free port, serving `folder`; its messages go to a log file.
 class PythonServer {
 public:

@@ -304,14 +304,9 @@ class UpgradeFailures : public UpgradeCheck, public ::testing::WithParamInterfac
 
 TEST_P(UpgradeFailures, ShowOneBoxAndLog) {
     const FailureCase& c = GetParam();
+    ReservedPort closed;
     if (c.serverDown) {
-        // A port that nothing listens on: the one a server had a moment ago.
-        PythonServer gone(PythonServer::Http, folder_, folder_ / "gone.log");
-        ASSERT_TRUE(gone.running()) << gone.problem();
-        gone.Stop();
-        WriteDescription("1.0", "127.0.0.1:" + std::to_string(gone.port()), catalogue_);
-        fs::remove(folder_ / "gone.log");
-        fs::remove(folder_ / "gone.log.out");
+        WriteDescription("1.0", "127.0.0.1:" + std::to_string(closed.port()), catalogue_);
     } else if (c.description) {
         WriteFile(folder_ / "upgrade.xml", c.description);
     }
@@ -351,6 +346,29 @@ TEST_F(UpgradeCheck, WithoutConnectionTouchesNothing) {
     EXPECT_EQ(ReadFile(folder_ / "qvUpgrades.xml"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(SharedSite().library.parent_path() / "qvUpgrade.log"));
+}
+
+// A client that knows only the binary shape of the interface: a table of functions in slot order.
+struct UpgradeSlots {
+    HRESULT (*QueryInterface)(void*, const IID&, void**);
+    ULONG (*AddRef)(void*);
+    ULONG (*Release)(void*);
+    HRESULT (*CheckUpdate)(void*, updtValue*);
+    HRESULT (*DownLoadUpgrade)(void*);
+    HRESULT (*UpgradePath)(void*, BSTR*);
+};
+
+TEST_F(UpgradeCheck, MethodsStandInTheirSlots) {
+    const UpgradeSlots& table = **reinterpret_cast<UpgradeSlots**>(upgrade_);
+    const std::u16string missing = U16((folder_ / "missing").string());
+    BSTR value = missing.c_str();
+    EXPECT_EQ(table.UpgradePath(upgrade_, &value), S_OK);
+    gConnected = false;
+    updtValue result{};
+    EXPECT_EQ(table.CheckUpdate(upgrade_, &result), S_OK);
+    EXPECT_EQ(result, updtNoInetConnection);
+    // The folder set through its slot is the one the download logs in, and it does not exist.
+    EXPECT_EQ(table.DownLoadUpgrade(upgrade_), static_cast<HRESULT>(0x800A004Cu));
 }
 
 TEST_F(UpgradeCheck, AnUnwritableLogFailsTheCall) {
