@@ -55,9 +55,13 @@ std::string ReadList(const std::string& path) {
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+        out.append(text, from, at - from).append(with);
+        from = at + what.size();
     }
+    text = out.append(text, from);
 }
 
 std::vector<std::string> SplitAtBlanks(const std::string& item) {
