@@ -104,6 +104,10 @@ ReservedPort::~ReservedPort() {
     ::close(socket_);
 }
 
+void ReservedPort::ListenSilently() {
+    ::listen(socket_, 4);
+}
+
 ScratchFolder::ScratchFolder(const std::string& tag) {
     static int serial = 0;
     path_ = fs::temp_directory_path() /

@@ -39,7 +39,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
 // This process's environment without the variables named in `drop`.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& drop);
 
-// A port of 127.0.0.1 that is bound and never listens: connecting to it is refused, and nothing else can
+// A port of 127.0.0.1 that is bound and does not listen: connecting to it is refused, and nothing else can
 // take it while this lives.
 class ReservedPort {
 public:
@@ -48,6 +48,8 @@ public:
     ReservedPort(const ReservedPort&) = delete;
     ReservedPort& operator=(const ReservedPort&) = delete;
     int port() const { return port_; }
+    // From now on connections are taken into the queue, and nobody answers them.
+    void ListenSilently();
 
 private:
     int socket_ = -1;

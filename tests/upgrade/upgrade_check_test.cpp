@@ -493,6 +493,22 @@ TEST_F(UpgradeDownload, AFailedTransferLeavesNoPackageAndLogsWhy) {
     EXPECT_GT(messages[0].size(), std::string("Error accessing the ftp site: ").size());
 }
 
+TEST_F(UpgradeDownload, AServerThatNeverAnswersEndsTheTransfer) {
+    WriteDescription("1.0");
+    WriteCatalogue("VELTRO", "NY", "2.0", kDownload);
+    ASSERT_EQ(Check(), updtNeedsUpgrade);
+    ReservedPort silent;
+    silent.ListenSilently();
+    const std::string ftpPort = std::getenv("QVUPGRADE_FTP_PORT");
+    ::setenv("QVUPGRADE_FTP_PORT", std::to_string(silent.port()).c_str(), 1);
+    EXPECT_EQ(upgrade_->DownLoadUpgrade(), S_OK);
+    ::setenv("QVUPGRADE_FTP_PORT", ftpPort.c_str(), 1);
+    const std::vector<std::string> messages = LogMessages(folder_ / "qvUpgrade.log");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Error accessing the ftp site: ")) << messages[0];
+    EXPECT_FALSE(fs::exists(folder_ / "upgrade.zip"));
+}
+
 TEST_F(UpgradeDownload, WithoutAFolderWorksInTheLibrarysFolder) {
     const fs::path libraryFolder = SharedSite().library.parent_path();
     SetFolder("");
