@@ -244,6 +244,8 @@ TEST_F(Setup, CarriesAWindowItNeverShows) {
     auto& window = veltro::forms::forms::get<qvsetup::frmSetup>();
     EXPECT_EQ(window.Caption(), QStringLiteral("Quovan Setup"));
     EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(window.ScaleWidth(), 4680);
+    EXPECT_EQ(window.ScaleHeight(), 855);
 }
 
 } // namespace

@@ -214,6 +214,15 @@ TEST_F(UpgradeCheck, RegistersUnderItsProgIdsAndUnloadsOnlyWhenUnused) {
     void* aggregated = nullptr;
     EXPECT_EQ(factory->CreateInstance(factory, IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(canUnload(), S_OK);
+
+    auto unregister = reinterpret_cast<DllUnregisterServerFn>(::dlsym(handle, "DllUnregisterServer"));
+    auto reregister = reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer"));
+    ASSERT_EQ(unregister(), S_OK);
+    void* gone = nullptr;
+    EXPECT_EQ(veltro::com::CreateObject(kUpgradeVersionIndependentProgId, IID__Upgrade, &gone),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(ReadFile(SharedSite().root.path() / "registry.ini").find("41C955BD"), std::string::npos);
+    ASSERT_EQ(reregister(), S_OK);
     ::dlclose(handle);
 }
 

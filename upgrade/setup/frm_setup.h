@@ -13,7 +13,9 @@ public:
         setBorderStyle(veltro::forms::vbFixedSingle);
         setMinButton(false);
         setMaxButton(false);
+        // The sizes are of the inside of the window.
         Move(0, 0, 4680, 855);
+        Move(0, 0, 2 * 4680 - ScaleWidth(), 2 * 855 - ScaleHeight());
     }
     veltro::forms::Label lblMessage{*this, QStringLiteral("lblMessage")};
 };
