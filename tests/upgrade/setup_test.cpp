@@ -1,0 +1,252 @@
+// The installer over scratch program folders: in process through the forms layer's fakes, and as the program
+// itself, which finds its folder from where it lies.
+#include "platform/forms/vb_constants.h"
+#include "platform/text/program_paths.h"
+#include "tests/platform/forms/support/forms_test.h"
+#include "tests/upgrade/test_process.h"
+#include "upgrade/setup/frm_setup.h"
+#include "upgrade/setup/mod_main.h"
+
+#include <sys/stat.h>
+
+namespace upgrade_test {
+namespace {
+
+using veltro::forms::vbCritical;
+using veltro::forms::vbInformation;
+using veltro::forms::vbOK;
+
+// An installed program folder "prog" with the unpacked upgrade in "prog/upgrade", and a folder outside both.
+class Setup : public veltro::forms::testing::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        program_ = scratch_.path() / "prog";
+        installer_ = program_ / "upgrade";
+        outside_ = scratch_.path() / "elsewhere";
+        fs::create_directories(installer_);
+        fs::create_directories(outside_);
+        veltro::text::SetProgramFolder(installer_.string());
+    }
+    // {I} the installer folder, {P} the program folder, {X} the folder outside.
+    std::string Expand(std::string text) const {
+        for (const auto& [key, value] :
+             {std::pair<std::string, fs::path>{"{I}", installer_}, {"{P}", program_}, {"{X}", outside_}}) {
+            for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) {
+                text.replace(at, key.size(), value.string());
+            }
+        }
+        return text;
+    }
+    // The file's bytes, or "-" when there is none.
+    std::string Contents(const std::string& path) const {
+        const fs::path p = Expand(path);
+        return fs::exists(p) ? ReadFile(p) : "-";
+    }
+
+    ScratchFolder scratch_{"qvsetup"};
+    fs::path program_, installer_, outside_;
+};
+
+struct SetupCase {
+    const char* name;
+    const char* list; // "setup.lst"; nullptr: none
+    bool package;
+    int status;
+    const char* message;
+    const char* log;                                        // nullptr: no "setup.log"
+    std::vector<std::pair<std::string, std::string>> after; // file, bytes ("-": none)
+};
+
+const char* const kComplete = "Setup complete!";
+const char* const kFileNotFound = "Error occurred.\r\nError: File not found(53)";
+
+const SetupCase kCases[] = {
+    {"NoActionsItem",
+     "version: 2.1\r\nCOPY a.txt [APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
+     {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}, {"{I}/upgrade.zip", "-"}}},
+    {"ActionWordInSmallLetters",
+     "Version: 2.1,[actions]\r\ncopy a.txt [APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
+     {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}, {"{I}/upgrade.zip", "-"}}},
+    {"ExistingAndNewTargets",
+     "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n\r\n\"COPY b.txt [APPPATH]\\bin\\b.txt\",  \r\n",
+     true,
+     0,
+     kComplete,
+     "deleted {P}/a.txt\r\nmoved {I}/a.txt to {P}/a.txt\r\nmoved {I}/b.txt to {P}/bin/b.txt\r\n",
+     {{"{P}/a.txt", "new a"}, {"{P}/bin/b.txt", "new b"}, {"{I}/a.txt", "-"}, {"{I}/b.txt", "-"}}},
+    {"TargetWithoutAppPath",
+     "[ACTIONS]\nCOPY a.txt {X}/a.txt extra words\n",
+     true,
+     0,
+     kComplete,
+     "moved {I}/a.txt to {X}/a.txt\r\n",
+     {{"{X}/a.txt", "new a"}, {"{P}/a.txt", "old a"}}},
+    {"TabSeparatedWords",
+     "[ACTIONS]\r\nCOPY\ta.txt\t[APPPATH]\\a.txt\r\n",
+     true,
+     0,
+     kComplete,
+     "",
+     {{"{I}/a.txt", "new a"}, {"{P}/a.txt", "old a"}}},
+    {"MissingSource",
+     "[ACTIONS]\r\nCOPY gone.txt [APPPATH]\\a.txt\r\nCOPY b.txt [APPPATH]\\b.txt\r\n",
+     true,
+     1,
+     kFileNotFound,
+     "",
+     {{"{P}/a.txt", "old a"}, {"{I}/b.txt", "new b"}, {"{I}/upgrade.zip", "package"}}},
+    {"NoSetupList", nullptr, true, 1, kFileNotFound, nullptr, {{"{I}/upgrade.zip", "package"}}},
+    {"NoPackage",
+     "[ACTIONS]\r\nCOPY b.txt [APPPATH]\\b.txt\r\n",
+     false,
+     1,
+     kFileNotFound,
+     "moved {I}/b.txt to {P}/b.txt\r\n",
+     {{"{P}/b.txt", "new b"}}},
+    {"SourceAboveTheFolder",
+     "[ACTIONS]\r\nCOPY ..\\a.txt {X}/stolen.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Bad file name or number(52)",
+     "",
+     {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
+    {"AbsoluteSource",
+     "[ACTIONS]\r\nCOPY {P}/a.txt {X}/stolen.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Bad file name or number(52)",
+     "",
+     {{"{P}/a.txt", "old a"}, {"{X}/stolen.txt", "-"}}},
+    {"ActionWithoutTarget",
+     "[ACTIONS]\r\nCOPY a.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Subscript out of range(9)",
+     "",
+     {{"{I}/a.txt", "new a"}}},
+    {"TargetFolderMissing",
+     "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\nowhere\\a.txt\r\n",
+     true,
+     1,
+     "Error occurred.\r\nError: Path not found(76)",
+     "",
+     {{"{I}/a.txt", "new a"}}},
+};
+
+class SetupCases : public Setup, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupCases, MoveLogAndReport) {
+    const SetupCase& c = GetParam();
+    WriteFile(installer_ / "a.txt", "new a");
+    WriteFile(installer_ / "b.txt", "new b");
+    WriteFile(program_ / "a.txt", "old a");
+    fs::create_directories(program_ / "bin");
+    if (c.list) {
+        WriteFile(installer_ / "setup.lst", Expand(c.list));
+    }
+    if (c.package) {
+        WriteFile(installer_ / "upgrade.zip", "package");
+    }
+    fake.QueueMsgBox(vbOK);
+
+    EXPECT_EQ(qvsetup::Main(), c.status);
+
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    const auto& box = fake.MessageBoxes()[0];
+    EXPECT_EQ(box.text.toStdString(), c.message);
+    EXPECT_EQ(box.icon, c.status == 0 ? vbInformation : vbCritical);
+    EXPECT_EQ(box.title, QStringLiteral("QV Setup"));
+    EXPECT_EQ(Contents("{I}/setup.log"), c.log ? Expand(c.log) : "-");
+    for (const auto& [file, bytes] : c.after) {
+        EXPECT_EQ(Contents(file), bytes) << file;
+    }
+    EXPECT_FALSE(veltro::forms::forms::isLoaded<qvsetup::frmSetup>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupCases, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A writable folder on another file system than `from`, or "" when there is none.
+fs::path OtherFileSystem(const fs::path& from) {
+    struct stat here {};
+    ::stat(from.c_str(), &here);
+    for (const char* candidate : {"/dev/shm", "/run", "/tmp", "/var/tmp"}) {
+        struct stat there {};
+        if (::stat(candidate, &there) == 0 && there.st_dev != here.st_dev && ::access(candidate, W_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+TEST_F(Setup, MovesAcrossFileSystemsWithThePermissionBits) {
+    const fs::path other = OtherFileSystem(installer_);
+    if (other.empty()) {
+        GTEST_SKIP() << "no writable folder on another file system (such as a tmpfs) next to " << installer_;
+    }
+    ScratchFolder target("qvsetup_target");
+    const fs::path where = other / target.path().filename();
+    fs::create_directories(where);
+    WriteFile(where / "tool", "old tool");
+    WriteFile(installer_ / "tool", "new tool");
+    ::chmod((installer_ / "tool").c_str(), 0751);
+    WriteFile(installer_ / "upgrade.zip", "package");
+    WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY tool " + (where / "tool").string() + "\r\n");
+    fake.QueueMsgBox(vbOK);
+
+    EXPECT_EQ(qvsetup::Main(), 0);
+
+    EXPECT_EQ(ReadFile(where / "tool"), "new tool");
+    struct stat st {};
+    ASSERT_EQ(::stat((where / "tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_FALSE(fs::exists(installer_ / "tool"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(where), fs::directory_iterator()), 1); // no temporary left
+    EXPECT_EQ(ReadFile(installer_ / "setup.log"), "deleted " + (where / "tool").string() + "\r\nmoved " +
+                                                      (installer_ / "tool").string() + " to " +
+                                                      (where / "tool").string() + "\r\n");
+    fs::remove_all(where);
+}
+
+TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardError) {
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
+    WriteFile(installer_ / "a.txt", "new a");
+    WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n");
+    const std::vector<std::string> env =
+        EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    const std::string program = (installer_ / "qvSetup").string();
+
+    // No package: the move is done, then the error; a second run finds the source gone.
+    ProgramResult run = RunProgram({program}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "QV Setup: Error occurred.\nError: File not found(53)\n");
+    EXPECT_EQ(ReadFile(program_ / "a.txt"), "new a");
+
+    WriteFile(installer_ / "a.txt", "newer a");
+    WriteFile(installer_ / "upgrade.zip", "package");
+    run = RunProgram({program}, env);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "QV Setup: Setup complete!\n");
+    EXPECT_EQ(ReadFile(program_ / "a.txt"), "newer a");
+    EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+}
+
+TEST_F(Setup, CarriesAWindowItNeverShows) {
+    auto& window = veltro::forms::forms::get<qvsetup::frmSetup>();
+    EXPECT_EQ(window.Caption(), QStringLiteral("Quovan Setup"));
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(window.ScaleWidth(), 4680);
+    EXPECT_EQ(window.ScaleHeight(), 855);
+}
+
+} // namespace
+} // namespace upgrade_test

@@ -1,0 +1,258 @@
+#include "upgrade/check/transfer.h"
+
+#include "platform/text/vb_values.h"
+#include "upgrade/check/mod_general.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+#include <utility>
+
+namespace qvupgrade {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One libcurl transfer driven step by step through a multi handle.
+class CurlRun {
+public:
+    CurlRun() {
+        GlobalInit();
+        easy_ = curl_easy_init();
+        multi_ = curl_multi_init();
+        if (!easy_ || !multi_) {
+            throw veltro::vb::VbError(veltro::vb::kOutOfMemory);
+        }
+        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    }
+    ~CurlRun() {
+        if (added_) {
+            curl_multi_remove_handle(multi_, easy_);
+        }
+        curl_easy_cleanup(easy_);
+        curl_multi_cleanup(multi_);
+    }
+    CurlRun(const CurlRun&) = delete;
+    CurlRun& operator=(const CurlRun&) = delete;
+
+    CURL* easy() { return easy_; }
+    void Start() {
+        added_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+        if (!added_) {
+            result_ = CURLE_FAILED_INIT;
+        }
+    }
+    // Advances the transfer, waiting at most 10 ms for the network; false once it has ended.
+    bool Step() {
+        if (!added_ || done_) {
+            return false;
+        }
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi_, &running);
+        if (mc == CURLM_OK && running > 0) {
+            curl_multi_poll(multi_, nullptr, 0, 10, nullptr);
+            return true;
+        }
+        done_ = true;
+        result_ = mc == CURLM_OK ? CURLE_OK : CURLE_FAILED_INIT;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg == CURLMSG_DONE) {
+                result_ = msg->data.result;
+            }
+        }
+        return false;
+    }
+    bool Succeeded() const { return result_ == CURLE_OK; }
+    std::string ErrorText() const { return error_[0] ? std::string(error_) : curl_easy_strerror(result_); }
+
+private:
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    char error_[CURL_ERROR_SIZE] = {};
+    bool added_ = false;
+    bool done_ = false;
+    CURLcode result_ = CURLE_OK;
+};
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* fd) {
+    const size_t total = size * count;
+    size_t done = 0;
+    while (done < total) {
+        const ssize_t n = ::write(*static_cast<int*>(fd), data + done, total - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return 0; // libcurl ends the transfer with a write error
+        }
+        done += static_cast<size_t>(n);
+    }
+    return total;
+}
+
+} // namespace
+
+std::string FetchText(const std::string& url) {
+    std::string body;
+    CurlRun run;
+    curl_easy_setopt(run.easy(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(run.easy(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(run.easy(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(run.easy(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(run.easy(), CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(run.easy(), CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(run.easy(), CURLOPT_WRITEDATA, &body);
+    run.Start();
+    while (run.Step()) {
+        PumpEvents();
+    }
+    if (!run.Succeeded()) {
+        throw veltro::vb::VbError(kResourceNotFound, run.ErrorText());
+    }
+    return body;
+}
+
+std::string HostOf(const std::string& siteAddress) {
+    GlobalInit();
+    const std::string url =
+        siteAddress.find("://") == std::string::npos ? "http://" + siteAddress : siteAddress;
+    std::string host;
+    if (CURLU* u = curl_url()) {
+        char* part = nullptr;
+        if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+            host = part;
+        }
+        curl_free(part);
+        curl_url_cleanup(u);
+    }
+    return host;
+}
+
+int FtpPort() {
+    const char* text = std::getenv("QVUPGRADE_FTP_PORT");
+    if (!text || !*text) {
+        return 21;
+    }
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return (*end == '\0' && port > 0 && port <= 65535) ? static_cast<int>(port) : 21;
+}
+
+std::string FtpUrl(const std::string& host, int port, const std::string& remotePath) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string path;
+    for (const unsigned char c : remotePath) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            path += static_cast<char>(c);
+        } else {
+            path += '%';
+            path += hex[c >> 4];
+            path += hex[c & 15];
+        }
+    }
+    return "ftp://" + host + ":" + std::to_string(port) + "/" + path;
+}
+
+struct InternetTransfer::Job {
+    CurlRun run;
+    int fd = -1;
+    std::string tempPath;
+    std::string localPath;
+};
+
+InternetTransfer::InternetTransfer() = default;
+
+InternetTransfer::~InternetTransfer() {
+    Cancel();
+}
+
+void InternetTransfer::Execute(const std::string& remotePath, const std::string& localPath) {
+    Cancel();
+    auto job = std::make_unique<Job>();
+    job->localPath = localPath;
+    job->tempPath = localPath + ".part-XXXXXX";
+    job->fd = ::mkostemp(job->tempPath.data(), O_CLOEXEC);
+    if (job->fd < 0) {
+        finish(false, "cannot create " + localPath + ": " + std::strerror(errno));
+        return;
+    }
+    CURL* easy = job->run.easy();
+    const std::string url = FtpUrl(RemoteHost, RemotePort, remotePath);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(RequestTimeout));
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(RequestTimeout));
+    // A data connection that goes silent ends the transfer as well.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(RequestTimeout));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job->fd);
+    job->run.Start();
+    job_ = std::move(job);
+}
+
+bool InternetTransfer::StillExecuting() {
+    if (!job_) {
+        return false;
+    }
+    if (job_->run.Step()) {
+        return true;
+    }
+    if (!job_->run.Succeeded()) {
+        finish(false, job_->run.ErrorText());
+        return false;
+    }
+    Job& job = *job_;
+    if (::fsync(job.fd) != 0 || ::close(std::exchange(job.fd, -1)) != 0 ||
+        ::rename(job.tempPath.c_str(), job.localPath.c_str()) != 0) {
+        finish(false, "cannot write " + job.localPath + ": " + std::strerror(errno));
+        return false;
+    }
+    job.tempPath.clear();
+    finish(true, {});
+    return false;
+}
+
+void InternetTransfer::Cancel() {
+    if (!job_) {
+        return;
+    }
+    if (job_->fd >= 0) {
+        ::close(job_->fd);
+    }
+    if (!job_->tempPath.empty()) {
+        ::unlink(job_->tempPath.c_str());
+    }
+    job_.reset();
+}
+
+void InternetTransfer::finish(bool ok, const std::string& error) {
+    Cancel();
+    if (!ok) {
+        responseInfo_ = error;
+    }
+    if (StateChanged) {
+        StateChanged(ok ? icResponseCompleted : icError);
+    }
+}
+
+} // namespace qvupgrade
