@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -41,6 +42,30 @@ Qt::Alignment QtAlignment(int alignment) {
     default:
         return Qt::AlignLeft | Qt::AlignTop;
     }
+}
+
+// Masks a password box with the control's own character instead of the style's.
+class PasswordCharStyle final : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar ch) : ch_(ch) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return ch_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar ch_;
+};
+
+void ApplyPasswordChar(QLineEdit* line, const QString& ch) {
+    line->setEchoMode(ch.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    if (ch.isEmpty())
+        return;
+    auto* style = new PasswordCharStyle(ch.front());
+    style->setParent(line); // the widget does not own its style
+    line->setStyle(style);
 }
 
 } // namespace
@@ -104,7 +129,7 @@ QPlainTextEdit* TextBox::area() const {
 void TextBox::build() {
     if (QLineEdit* l = line()) {
         l->setReadOnly(locked_);
-        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        ApplyPasswordChar(l, passwordChar_);
         l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
     } else {
@@ -144,7 +169,7 @@ void TextBox::setLocked(bool on) {
 void TextBox::setPasswordChar(const QString& ch) {
     passwordChar_ = ch.left(1);
     if (QLineEdit* l = line())
-        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        ApplyPasswordChar(l, passwordChar_);
 }
 
 void TextBox::setMaxLength(int length) {
