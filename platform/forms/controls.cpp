@@ -75,6 +75,8 @@ void ApplyPasswordChar(QLineEdit* line, const QString& ch) {
 Label::Label(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
     label()->setWordWrap(true);
     label()->setAlignment(QtAlignment(alignment_));
+    // A click on a label is the label's alone, also when it sits on a frame that takes clicks.
+    label()->setAttribute(Qt::WA_NoMousePropagation);
 }
 QLabel* Label::label() const {
     return static_cast<QLabel*>(widget());
@@ -685,6 +687,7 @@ void PictureBox::setStretch(bool on) {
 
 Image::Image(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
     static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget()->setAttribute(Qt::WA_NoMousePropagation);
 }
 void Image::setPicture(const QPixmap& picture) {
     picture_ = picture;
