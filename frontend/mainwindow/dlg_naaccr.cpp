@@ -50,8 +50,8 @@ DlgNAACCR::DlgNAACCR() : Form(QStringLiteral("DlgNAACCR")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 4500, 5400);
-    MSFlexGrid1.Move(120, 120, 4140, 4080);
+    Move(0, 0, 4260, 5400);
+    MSFlexGrid1.Move(120, 120, 3900, 4080);
     MSFlexGrid1.setCols(5);
     MSFlexGrid1.setFixedRows(1);
     MSFlexGrid1.setFixedCols(1);
@@ -60,9 +60,9 @@ DlgNAACCR::DlgNAACCR() : Form(QStringLiteral("DlgNAACCR")) {
     Image2.setPicture(Unticked());
     Image2.setVisible(false);
     cmdOK.setCaption(QStringLiteral("OK"));
-    cmdOK.Move(1620, 4380, 1215, 405);
+    cmdOK.Move(1380, 4380, 1215, 405);
     cmdCancel.setCaption(QStringLiteral("Cancel"));
-    cmdCancel.Move(3000, 4380, 1215, 405);
+    cmdCancel.Move(2760, 4380, 1215, 405);
     MSFlexGrid1.Click.connect(this, &DlgNAACCR::MSFlexGrid1_Click);
     cmdOK.Click.connect(this, &DlgNAACCR::cmdOK_Click);
     cmdCancel.Click.connect(this, &DlgNAACCR::cmdCancel_Click);

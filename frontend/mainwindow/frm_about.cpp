@@ -4,7 +4,6 @@
 #include "platform/forms/process.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace veltro {
 
@@ -12,7 +11,7 @@ using namespace forms;
 
 namespace {
 
-// Two overlapping record cards joined by a link: what the program does, at a glance.
+// Two record cards joined by a pair of linked rings: what the program does, at a glance.
 QPixmap AboutIcon() {
     QPixmap picture(48, 48);
     picture.fill(Qt::transparent);
@@ -21,14 +20,19 @@ QPixmap AboutIcon() {
     const QColor ink(40, 60, 110);
     p.setPen(QPen(ink, 2));
     p.setBrush(QColor(230, 238, 250));
-    p.drawRoundedRect(QRectF(3, 5, 26, 32), 3, 3);
+    p.drawRoundedRect(QRectF(2, 3, 22, 28), 3, 3);
     p.setBrush(QColor(255, 236, 200));
-    p.drawRoundedRect(QRectF(19, 11, 26, 32), 3, 3);
+    p.drawRoundedRect(QRectF(24, 3, 22, 28), 3, 3);
     p.setPen(QPen(ink, 1.5));
-    for (int i = 0; i < 3; ++i)
-        p.drawLine(QPointF(24, 20 + 7 * i), QPointF(40, 20 + 7 * i));
-    p.setPen(QPen(QColor(200, 60, 40), 3));
-    p.drawLine(QPointF(10, 44), QPointF(36, 4));
+    for (int i = 0; i < 3; ++i) {
+        p.drawLine(QPointF(6, 11 + 7 * i), QPointF(20, 11 + 7 * i));
+        p.drawLine(QPointF(28, 11 + 7 * i), QPointF(42, 11 + 7 * i));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 128, 0), 3));
+    p.drawEllipse(QRectF(11, 34, 16, 11));
+    p.setPen(QPen(QColor(200, 90, 20), 3));
+    p.drawEllipse(QRectF(21, 34, 16, 11));
     return picture;
 }
 

@@ -12,7 +12,7 @@ frmUpgrade::frmUpgrade() : Form(QStringLiteral("frmUpgrade")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 5280, 2580);
+    Move(0, 0, 5280, 2340);
     Label1.setCaption(
         QStringLiteral("There is an upgrade available for this version of Veltro. Do you want to "
                        "download and install the upgrade?"));
