@@ -32,16 +32,15 @@ frmODBCLogon::frmODBCLogon() : Form(QStringLiteral("frmODBCLogon")) {
     fraStep3.Move(120, 120, 5160, 1680);
     fraStep3.setTabIndex(0);
     const char* captions[] = {"&DSN:", "&UID:", "&Password:"};
-    TextBox* inputs[] = {nullptr, &txtUID, &txtPWD};
+    Control* inputs[] = {&cboDSNList, &txtUID, &txtPWD};
     for (int i = 1; i <= 3; ++i) {
         Label& label = lblStep3.Load(i);
         label.setCaption(QString::fromLatin1(captions[i - 1]));
         label.Move(180, 330 + (i - 1) * 420, 1080, 255);
         // Each label comes just before its input, so that its access key reaches it.
         label.setTabIndex(2 * i - 1);
-        Control& input = i == 1 ? static_cast<Control&>(cboDSNList) : *inputs[i - 1];
-        input.Move(1320, 285 + (i - 1) * 420, 3660, 315);
-        input.setTabIndex(2 * i);
+        inputs[i - 1]->Move(1320, 285 + (i - 1) * 420, 3660, 315);
+        inputs[i - 1]->setTabIndex(2 * i);
     }
     txtPWD.setPasswordChar(QStringLiteral("*"));
 
