@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -43,6 +44,30 @@ Qt::Alignment QtAlignment(int alignment) {
     }
 }
 
+// Masks a password box with the control's own character instead of the style's.
+class PasswordCharStyle final : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar ch) : ch_(ch) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return ch_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar ch_;
+};
+
+void ApplyPasswordChar(QLineEdit* line, const QString& ch) {
+    line->setEchoMode(ch.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    if (ch.isEmpty())
+        return;
+    auto* style = new PasswordCharStyle(ch.front());
+    style->setParent(line); // the widget does not own its style
+    line->setStyle(style);
+}
+
 } // namespace
 
 // ---- Label ----
@@ -50,6 +75,8 @@ Qt::Alignment QtAlignment(int alignment) {
 Label::Label(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
     label()->setWordWrap(true);
     label()->setAlignment(QtAlignment(alignment_));
+    // A click on a label is the label's alone, also when it sits on a frame that takes clicks.
+    label()->setAttribute(Qt::WA_NoMousePropagation);
 }
 QLabel* Label::label() const {
     return static_cast<QLabel*>(widget());
@@ -104,7 +131,7 @@ QPlainTextEdit* TextBox::area() const {
 void TextBox::build() {
     if (QLineEdit* l = line()) {
         l->setReadOnly(locked_);
-        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        ApplyPasswordChar(l, passwordChar_);
         l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
     } else {
@@ -144,7 +171,7 @@ void TextBox::setLocked(bool on) {
 void TextBox::setPasswordChar(const QString& ch) {
     passwordChar_ = ch.left(1);
     if (QLineEdit* l = line())
-        l->setEchoMode(passwordChar_.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        ApplyPasswordChar(l, passwordChar_);
 }
 
 void TextBox::setMaxLength(int length) {
@@ -660,6 +687,7 @@ void PictureBox::setStretch(bool on) {
 
 Image::Image(Container& parent, const QString& name) : Control(parent, name, new QLabel) {
     static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget()->setAttribute(Qt::WA_NoMousePropagation);
 }
 void Image::setPicture(const QPixmap& picture) {
     picture_ = picture;

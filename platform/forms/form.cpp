@@ -12,6 +12,8 @@
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -197,6 +199,18 @@ void Form::applyTabOrder() {
                      [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
     for (size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
+    // A label's access key ("&DSN:") moves the focus to the next control in tab order that takes it.
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(ordered[i]->widget());
+        if (!label || QKeySequence::mnemonic(label->text()).isEmpty())
+            continue;
+        for (size_t j = i + 1; j < ordered.size(); ++j) {
+            if (ordered[j]->widget()->focusPolicy() & Qt::TabFocus) {
+                label->setBuddy(ordered[j]->widget());
+                break;
+            }
+        }
+    }
 }
 
 void Form::load() {

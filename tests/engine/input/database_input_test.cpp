@@ -6,7 +6,7 @@
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
 #include "tests/engine/support/store_dump.h"
-#include "tests/engine/support/test_database.h"
+#include "tests/support/test_database.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
-#include "tests/engine/support/test_database.h"
+#include "tests/support/test_database.h"
 #include "tests/engine/support/two_file_run.h"
 
 #include <gtest/gtest.h>

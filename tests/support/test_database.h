@@ -19,6 +19,8 @@ public:
 
     // Replaces the database with a new one built by the SQL `script` (run by the sqlite3 program).
     void Create(const std::string& script) const;
+    // Adds a further data source of that name on the same database to odbc.ini (kDataSource comes first).
+    void AddDataSource(const std::string& name) const;
     // The output of the sqlite3 program for `sql` on the database, one line a row, columns joined by '|'.
     std::string Query(const std::string& sql) const;
 

@@ -1,4 +1,4 @@
-#include "tests/engine/support/test_database.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,12 @@ void TestDatabase::Create(const std::string& script) const {
     const std::string command =
         "sqlite3 -batch '" + (dir / "test.db").string() + "' < '" + (dir / "script.sql").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void TestDatabase::AddDataSource(const std::string& name) const {
+    const fs::path dir(dir_);
+    std::ofstream(dir / "odbc.ini", std::ios::binary | std::ios::app)
+        << "\n[" << name << "]\nDriver=SQLite3\nDatabase=" << (dir / "test.db").string() << "\n";
 }
 
 std::string TestDatabase::Query(const std::string& sql) const {

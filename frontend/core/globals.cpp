@@ -1,0 +1,7 @@
+#include "frontend/core/globals.h"
+
+namespace veltro {
+
+std::string gConfigFile;
+
+} // namespace veltro

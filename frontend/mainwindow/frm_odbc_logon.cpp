@@ -1,0 +1,152 @@
+#include "frontend/mainwindow/frm_odbc_logon.h"
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/mainwindow/logon_config_window.h"
+#include "frontend/mainwindow/odbc_data_sources.h"
+
+namespace veltro {
+
+using namespace forms;
+
+namespace {
+
+std::string Bytes(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+void Message(const char* text) {
+    MsgBox(QString::fromLatin1(text), vbOKOnly, QString::fromLatin1(kAppTitle));
+}
+
+} // namespace
+
+frmODBCLogon::frmODBCLogon() : Form(QStringLiteral("frmODBCLogon")) {
+    setCaption(QStringLiteral("ODBC Logon"));
+    setBorderStyle(vbFixedDialog);
+    setMaxButton(false);
+    setMinButton(false);
+    Move(0, 0, 5490, 4230);
+
+    fraStep3.setCaption(QStringLiteral("Connection Values"));
+    fraStep3.Move(120, 120, 5160, 1680);
+    fraStep3.setTabIndex(0);
+    const char* captions[] = {"&DSN:", "&UID:", "&Password:"};
+    Control* inputs[] = {&cboDSNList, &txtUID, &txtPWD};
+    for (int i = 1; i <= 3; ++i) {
+        Label& label = lblStep3.Load(i);
+        label.setCaption(QString::fromLatin1(captions[i - 1]));
+        label.Move(180, 330 + (i - 1) * 420, 1080, 255);
+        // Each label comes just before its input, so that its access key reaches it.
+        label.setTabIndex(2 * i - 1);
+        inputs[i - 1]->Move(1320, 285 + (i - 1) * 420, 3660, 315);
+        inputs[i - 1]->setTabIndex(2 * i);
+    }
+    txtPWD.setPasswordChar(QStringLiteral("*"));
+
+    Label1.setCaption(QStringLiteral("Select Patients by Dx Date =>"));
+    Label1.Move(300, 1995, 2640, 255);
+    Label1.setTabIndex(7);
+    Option1.setCaption(QStringLiteral("No"));
+    Option1.Move(3060, 1950, 900, 315);
+    Option1.setTabIndex(8);
+    Option2.setCaption(QStringLiteral("Yes"));
+    Option2.Move(4080, 1950, 900, 315);
+    Option2.setTabIndex(9);
+
+    frmsubset.setCaption(QStringLiteral("Dx Date (yyyymmdd)"));
+    frmsubset.Move(120, 2400, 5160, 780);
+    frmsubset.setVisible(false);
+    frmsubset.setTabIndex(10);
+    Label2.setCaption(QStringLiteral("from"));
+    Label2.Move(180, 360, 540, 255);
+    Label2.setTabIndex(11);
+    txtDatefrom.Move(780, 315, 1560, 315);
+    txtDatefrom.setTabIndex(12);
+    Label3.setCaption(QStringLiteral("to"));
+    Label3.Move(2700, 360, 360, 255);
+    Label3.setTabIndex(13);
+    txtdateto.Move(3120, 315, 1560, 315);
+    txtdateto.setTabIndex(14);
+
+    cmdOK.setCaption(QStringLiteral("&OK"));
+    cmdOK.Move(2640, 3330, 1215, 405);
+    cmdOK.setTabIndex(15);
+    cmdCancel.setCaption(QStringLiteral("Cancel"));
+    cmdCancel.setCancel(true);
+    cmdCancel.Move(4020, 3330, 1215, 405);
+    cmdCancel.setTabIndex(16);
+
+    Option1.Click.connect(this, &frmODBCLogon::Option1_Click);
+    Option2.Click.connect(this, &frmODBCLogon::Option2_Click);
+    cmdOK.Click.connect(this, &frmODBCLogon::cmdOK_Click);
+    cmdCancel.Click.connect(this, &frmODBCLogon::cmdCancel_Click);
+}
+
+void frmODBCLogon::GetDSNsAndDrivers() {
+    cboDSNList.AddItem(QStringLiteral("(None)"));
+    for (const std::string& name : ListOdbcDataSources())
+        cboDSNList.AddItem(DisplayText(name));
+    cboDSNList.setListIndex(0);
+}
+
+void frmODBCLogon::Form_Load() {
+    GetDSNsAndDrivers();
+    const MatchSetting& settings = *gMatchSetting;
+    cboDSNList.setText(DisplayText(settings.DataSource()));
+    if (settings.subsetting() == vb::kTrue) {
+        frmsubset.setVisible(true);
+        Option2.setValue(true);
+        txtDatefrom.setText(DisplayText(settings.dxdatefrom()));
+        txtdateto.setText(DisplayText(settings.dxdateto()));
+    } else {
+        frmsubset.setVisible(false);
+        Option1.setValue(true);
+    }
+    CenterForm(*this);
+}
+
+void frmODBCLogon::Option1_Click() {
+    frmsubset.setVisible(false);
+}
+
+void frmODBCLogon::Option2_Click() {
+    frmsubset.setVisible(true);
+}
+
+void frmODBCLogon::cmdOK_Click() {
+    // Case matters: "(none)" typed by hand is taken as a name.
+    if (cboDSNList.Text() == QLatin1String("(None)")) {
+        Message("Please Select the Data Source");
+        return;
+    }
+    const std::shared_ptr<MatchSetting> settings = gMatchSetting;
+    settings->DataSource(Bytes(cboDSNList.Text()));
+    settings->UserID(Bytes(txtUID.Text()));
+    settings->Password(Bytes(txtPWD.Text()));
+    if (settings->DataSource().empty()) {
+        Message("Please select the Data Source.");
+        return;
+    }
+    if (Option2.Value()) {
+        settings->subsetting(vb::kTrue);
+        // Only the lengths are checked: the engine takes the dates as they are.
+        if (txtDatefrom.Text().size() != 8 || txtdateto.Text().size() != 8) {
+            Message("The Date format should be YYYYMMDD");
+            return;
+        }
+        settings->dxdatefrom(Bytes(txtDatefrom.Text()));
+        settings->dxdateto(Bytes(txtdateto.Text()));
+    } else if (Option1.Value()) {
+        settings->subsetting(vb::kFalse);
+    }
+    Unload();
+    ShowConfigWindowAfterLogon();
+}
+
+void frmODBCLogon::cmdCancel_Click() {
+    gMatchSetting->DataSource(std::string());
+    Unload();
+}
+
+} // namespace veltro

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+namespace veltro {
+
+// "ODBC Logon": the modal dialog that takes the database's data source name, user ID and password, and
+// whether only patients diagnosed within a date range are read, into gMatchSetting; its OK then opens the
+// configuration window (ShowConfigWindowAfterLogon). The password goes into the settings object only. The
+// dialog keeps nothing between showings: each load lists the data sources again and starts with empty
+// user and password boxes.
+class frmODBCLogon : public forms::Form {
+public:
+    frmODBCLogon();
+
+    // Fills cboDSNList: "(None)" first, then the driver manager's data sources; selects "(None)".
+    void GetDSNsAndDrivers();
+
+    void Form_Load() override;
+    void Option1_Click();
+    void Option2_Click();
+    // Checks the choice, writes the settings, unloads the dialog and opens the configuration window. A
+    // failed check shows its message and leaves the dialog open.
+    void cmdOK_Click();
+    // Empties the settings' DataSource and unloads the dialog.
+    void cmdCancel_Click();
+
+    forms::Frame fraStep3{*this, QStringLiteral("fraStep3")};
+    forms::ControlArray<forms::Label> lblStep3{fraStep3, QStringLiteral("lblStep3")};
+    forms::ComboBox cboDSNList{fraStep3, QStringLiteral("cboDSNList")};
+    forms::TextBox txtUID{fraStep3, QStringLiteral("txtUID")};
+    forms::TextBox txtPWD{fraStep3, QStringLiteral("txtPWD")};
+    forms::Label Label1{*this, QStringLiteral("Label1")};
+    forms::OptionButton Option1{*this, QStringLiteral("Option1")};
+    forms::OptionButton Option2{*this, QStringLiteral("Option2")};
+    forms::Frame frmsubset{*this, QStringLiteral("frmsubset")};
+    forms::Label Label2{frmsubset, QStringLiteral("Label2")};
+    forms::TextBox txtDatefrom{frmsubset, QStringLiteral("txtDatefrom")};
+    forms::Label Label3{frmsubset, QStringLiteral("Label3")};
+    forms::TextBox txtdateto{frmsubset, QStringLiteral("txtdateto")};
+    forms::CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
+    forms::CommandButton cmdCancel{*this, QStringLiteral("cmdCancel")};
+};
+
+} // namespace veltro
