@@ -113,19 +113,33 @@ int ConfigGrids::FindItemPosition(std::string_view list, std::string_view name) 
     return -1;
 }
 
+int ConfigGrids::Lookup(ItemIndex& index, const std::string& list, std::string_view name) {
+    if (!index.built || index.list != list) {
+        index.list = list;
+        index.first.clear();
+        const std::vector<std::string> items = SplitList(list, ',');
+        for (size_t i = 0; i < items.size(); ++i) {
+            index.first.emplace(items[i], static_cast<int>(i));
+        }
+        index.built = true;
+    }
+    auto it = index.first.find(std::string(name));
+    return it == index.first.end() ? -1 : it->second;
+}
+
 int ConfigGrids::GetItemPosition(std::string_view name) const {
-    return std::max(FindItemPosition(S().dataItems(), name), 0);
+    return std::max(Lookup(items_, S().dataItems(), name), 0);
 }
 
 int ConfigGrids::GetItemPosition0(std::string_view name) const {
-    return std::max(FindItemPosition(S().dataItems0(), name), 0);
+    return std::max(Lookup(items0_, S().dataItems0(), name), 0);
 }
 
 int ConfigGrids::FoundItemPosition(ItemGrid grid, int row) const {
     const CellTable& g = Grid(grid);
-    int position = FindItemPosition(S().dataItems(), g.Text(row, 2));
+    int position = Lookup(items_, S().dataItems(), g.Text(row, 2));
     if (position < 0) {
-        position = FindItemPosition(S().dataItems(), g.Text(row, SettingsNameColumn(grid)));
+        position = Lookup(items_, S().dataItems(), g.Text(row, SettingsNameColumn(grid)));
     }
     return position;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The item grids of a configuration window without the window: their layout, the fill from the settings
@@ -170,8 +171,18 @@ private:
     std::string JoinColumn(ItemGrid grid, int col) const;
     bool ColumnHolds(ItemGrid grid, int firstRow, int lastRow, int col, const std::string& text) const;
 
+    // An item list split once and indexed by name, kept while the settings hold the same text.
+    struct ItemIndex {
+        std::string list;
+        std::unordered_map<std::string, int> first;
+        bool built = false;
+    };
+    static int Lookup(ItemIndex& index, const std::string& list, std::string_view name);
+
     ConfigWindow window_;
     ConfigGridSet grids_;
+    mutable ItemIndex items_;
+    mutable ItemIndex items0_;
     double scaleX_;
     MatchSetting* settings_ = nullptr;
     DataItemTableArray* table_ = nullptr;
