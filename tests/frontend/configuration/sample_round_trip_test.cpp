@@ -96,6 +96,7 @@ TEST_P(SampleRoundTrip, LoadApplyWriteGivesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleRoundTrip,
-                         ::testing::Values("deduplication.cfg", "linkage_delimited.cfg", "linkage_fixed_width.cfg"));
+                         ::testing::Values("deduplication.cfg", "linkage_delimited.cfg",
+                                           "linkage_fixed_width.cfg"));
 
 } // namespace
