@@ -572,6 +572,28 @@ bool ConfigGrids::ColumnHolds(ItemGrid grid, int firstRow, int lastRow, int col,
     return false;
 }
 
+RowDeletion ConfigGrids::DeleteKey(ItemGrid grid, int row, int col) {
+    RowDeletion deletion;
+    const int last = LastItemRow(grid);
+    if (col != 1 || row < FirstItemRow(grid) || row > last) {
+        return deletion;
+    }
+    RemoveItemRow(grid, row);
+    deletion.removed = true;
+    if (row < last) {
+        deletion.current = row;
+        deletion.runClick = true;
+    } else {
+        // The last data row: the row above becomes current; an ID grid's only row leaves nothing to click.
+        deletion.current = row - 1;
+        deletion.runClick = row >= 1;
+        if (!deletion.runClick) {
+            deletion.current = 0;
+        }
+    }
+    return deletion;
+}
+
 bool ConfigGrids::AppendEntryRow(ItemGrid grid, int row, int col) {
     CellTable& g = Grid(grid);
     if (col != 2 || row != g.Rows() - 1 || g.Text(row, 2).empty()) {

@@ -65,6 +65,14 @@ struct ItemChoice {
     std::string refusal;
 };
 
+// What the Delete key did to a grid: whether a row went, the row to make current and whether the grid's
+// click handler runs then.
+struct RowDeletion {
+    bool removed = false;
+    int current = -1;
+    bool runClick = false;
+};
+
 // The matching methods in pick-list order (FillMethodList).
 const std::vector<std::string>& MatchingMethodList();
 // The letter of a method name of the list, compared exactly; empty for any other text.
@@ -139,6 +147,9 @@ public:
 
     // Editing. `row` is the grid's current row, over which the list was laid.
     static bool IsEditableBlockingRow(int row) { return row >= 1 && row <= 5; }
+    // The Delete key with (`row`, `col`) current: only a data row selected through its selector cell
+    // (column 1) goes; the row below, or at the end the row above, becomes current.
+    RowDeletion DeleteKey(ItemGrid grid, int row, int col);
     // A File 1 item chosen (cmbfldlist) into column 2 of `row`.
     ItemChoice ChooseItem(ItemGrid grid, int row, const std::string& item);
     // A File 2 item chosen (cmbfldlist0): column 3 of gridLink or GridBlk, column 2 of gridid0.

@@ -439,4 +439,50 @@ TEST(ConfigGridsEditing, MethodChoice) {
     }
 }
 
+TEST(ConfigGridsEditing, DeleteKey) {
+    struct Case {
+        const char* name;
+        ItemGrid grid;
+        int row;
+        int col;
+        Cells left;
+        RowDeletion expected;
+    };
+    // gridLink and GridBlk hold A, B (rows 1, 2); gridID holds A, B (rows 0, 1).
+    const Case cases[] = {
+        {"a data cell current", ItemGrid::Link, 1, 2, {"Data Item", "A", "B", ""}, {false, -1, false}},
+        {"an earlier row", ItemGrid::Link, 1, 1, {"Data Item", "B", ""}, {true, 1, true}},
+        {"the last data row", ItemGrid::Blk, 2, 1, {"Data Item", "A", ""}, {true, 1, true}},
+        {"the entry row", ItemGrid::Blk, 3, 1, {"Data Item", "A", "B", ""}, {false, -1, false}},
+        {"the header row", ItemGrid::Link, 0, 1, {"Data Item", "A", "B", ""}, {false, -1, false}},
+        {"an ID grid's last row", ItemGrid::ID, 1, 1, {"A", ""}, {true, 0, true}},
+        {"an ID grid's first row", ItemGrid::ID, 0, 1, {"B", ""}, {true, 0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowGrids w(ConfigWindow::Deduplication);
+        w.settings.MatchDataItems("A,B");
+        w.settings.BlkDataItems("A,B");
+        w.settings.IDDataItems("A,B");
+        w.model.FillGrids();
+        const RowDeletion d = w.model.DeleteKey(c.grid, c.row, c.col);
+        EXPECT_EQ(Column(w.model.Grid(c.grid), 2), c.left);
+        EXPECT_EQ(d.removed, c.expected.removed);
+        EXPECT_EQ(d.current, c.expected.current);
+        EXPECT_EQ(d.runClick, c.expected.runClick);
+    }
+    // The only row of an ID grid: nothing to click afterwards; of gridLink: the header row is current.
+    WindowGrids w(ConfigWindow::Linkage);
+    w.settings.MatchDataItems("A");
+    w.settings.IDDataItems("A");
+    w.model.FillGrids();
+    const RowDeletion id = w.model.DeleteKey(ItemGrid::ID, 0, 1);
+    EXPECT_TRUE(id.removed);
+    EXPECT_FALSE(id.runClick);
+    EXPECT_EQ(w.id.Rows(), 1);
+    const RowDeletion link = w.model.DeleteKey(ItemGrid::Link, 1, 1);
+    EXPECT_EQ(link.current, 0);
+    EXPECT_TRUE(link.runClick);
+}
+
 } // namespace
