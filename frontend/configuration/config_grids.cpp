@@ -572,6 +572,59 @@ bool ConfigGrids::ColumnHolds(ItemGrid grid, int firstRow, int lastRow, int col,
     return false;
 }
 
+GridClick ConfigGrids::Click(ItemGrid grid, int row, int col) {
+    GridClick click;
+    CellTable& g = Grid(grid);
+    const bool link = grid == ItemGrid::Link;
+    const bool header = link || grid == ItemGrid::Blk;
+    // The deduplication window's hints have two blanks after "learn", as has the linkage window's File 2
+    // ID grid.
+    const char* learn = linkage() ? "To learn how to select " : "To learn  how to select ";
+    switch (grid) {
+    case ItemGrid::Link:
+        click.hint = std::string(learn) + "matching methods, please click on the help icon in the tool bar";
+        break;
+    case ItemGrid::Blk:
+        click.hint = std::string(learn) + "blocking variables, please click on the help icon in the tool bar";
+        break;
+    case ItemGrid::ID:
+        if (linkage()) {
+            click.hint = "To learn how to select ID variables, please click on the help icon in the tool bar";
+        }
+        break;
+    case ItemGrid::ID0:
+        click.hint = "To learn  how to select ID variables, please click on the help icon in the tool bar";
+        break;
+    }
+    click.layOutMissingValues = link;
+    if (grid == ItemGrid::Blk && row > 5) {
+        click.refusal = kBlockingLimitText;
+        click.layOutMissingValues = false;
+        return click;
+    }
+    if (row < (header ? 1 : 0) || row >= g.Rows()) {
+        return click;
+    }
+    // A remembered row that the grid has lost since is skipped.
+    int& m = MarkedRow(grid);
+    if (m >= (header ? 1 : 0) && m <= g.Rows() - 1) {
+        g.SetText(m, 0, "");
+        click.unmarked = m;
+    }
+    g.SetText(row, 0, "*");
+    m = row;
+    click.markedRow = row;
+    if (col == 2) {
+        click.list = grid == ItemGrid::ID0 ? CellList::Items0 : CellList::Items;
+    } else if (col == 3 && linkage() && header) {
+        click.list = CellList::Items0;
+    } else if (col == MethodColumn() && header) {
+        click.list = link ? CellList::Method : CellList::Phonetic;
+    }
+    click.highlight = col == 1;
+    return click;
+}
+
 RowDeletion ConfigGrids::DeleteKey(ItemGrid grid, int row, int col) {
     RowDeletion deletion;
     const int last = LastItemRow(grid);

@@ -73,6 +73,23 @@ struct RowDeletion {
     bool runClick = false;
 };
 
+// The pick list a click lays over the clicked cell.
+enum class CellList { None, Items, Items0, Method, Phonetic };
+
+// What a click on an item grid asks of the window, after the model has moved the marker "*": the green
+// hint (set before anything else), a red refusal that ends the click, the row whose colours go back to
+// normal, the list to lay over the cell, whether the row gets the highlight colours (its selector cell
+// was clicked), and for gridLink that the missing-value grids are laid out for the row.
+struct GridClick {
+    std::string hint;
+    std::string refusal;
+    int unmarked = -1;
+    int markedRow = -1;
+    CellList list = CellList::None;
+    bool highlight = false;
+    bool layOutMissingValues = false;
+};
+
 // The matching methods in pick-list order (FillMethodList).
 const std::vector<std::string>& MatchingMethodList();
 // The letter of a method name of the list, compared exactly; empty for any other text.
@@ -147,6 +164,8 @@ public:
 
     // Editing. `row` is the grid's current row, over which the list was laid.
     static bool IsEditableBlockingRow(int row) { return row >= 1 && row <= 5; }
+    // A click on a grid with (`row`, `col`) current.
+    GridClick Click(ItemGrid grid, int row, int col);
     // The Delete key with (`row`, `col`) current: only a data row selected through its selector cell
     // (column 1) goes; the row below, or at the end the row above, becomes current.
     RowDeletion DeleteKey(ItemGrid grid, int row, int col);

@@ -485,4 +485,68 @@ TEST(ConfigGridsEditing, DeleteKey) {
     EXPECT_TRUE(link.runClick);
 }
 
+TEST(ConfigGridsEditing, ClicksMarkRowsAndNameTheList) {
+    struct Case {
+        ConfigWindow window;
+        ItemGrid grid;
+        int row;
+        int col;
+        CellList list;
+        const char* hint;
+    };
+    const char* learnLink =
+        "To learn how to select matching methods, please click on the help icon in the tool bar";
+    const char* learnBlk2 =
+        "To learn  how to select blocking variables, please click on the help icon in the tool bar";
+    const char* learnId0 =
+        "To learn  how to select ID variables, please click on the help icon in the tool bar";
+    const Case cases[] = {
+        {ConfigWindow::Linkage, ItemGrid::Link, 1, 2, CellList::Items, learnLink},
+        {ConfigWindow::Linkage, ItemGrid::Link, 1, 3, CellList::Items0, learnLink},
+        {ConfigWindow::Linkage, ItemGrid::Link, 1, 4, CellList::Method, learnLink},
+        {ConfigWindow::Linkage, ItemGrid::Blk, 1, 4, CellList::Phonetic,
+         "To learn how to select blocking variables, please click on the help icon in the tool bar"},
+        {ConfigWindow::Linkage, ItemGrid::ID0, 0, 2, CellList::Items0, learnId0},
+        {ConfigWindow::Deduplication, ItemGrid::Link, 1, 3, CellList::Method,
+         "To learn  how to select matching methods, please click on the help icon in the tool bar"},
+        {ConfigWindow::Deduplication, ItemGrid::Blk, 1, 3, CellList::Phonetic, learnBlk2},
+        {ConfigWindow::Deduplication, ItemGrid::ID, 0, 2, CellList::Items, ""},
+    };
+    for (const Case& c : cases) {
+        WindowGrids w(c.window);
+        w.settings.MatchDataItems("A");
+        w.settings.BlkDataItems("A");
+        w.model.FillGrids();
+        const GridClick click = w.model.Click(c.grid, c.row, c.col);
+        EXPECT_EQ(click.list, c.list) << c.hint;
+        EXPECT_EQ(click.hint, c.hint);
+        EXPECT_EQ(w.model.Grid(c.grid).Text(c.row, 0), "*");
+        EXPECT_EQ(click.layOutMissingValues, c.grid == ItemGrid::Link);
+    }
+
+    WindowGrids w(ConfigWindow::Deduplication);
+    w.settings.MatchDataItems("A,B");
+    w.settings.BlkDataItems("A,B,C,D,E");
+    w.model.FillGrids();
+    // The marker moves; a selector click highlights; the header row marks nothing.
+    w.model.Click(ItemGrid::Link, 1, 2);
+    GridClick click = w.model.Click(ItemGrid::Link, 2, 1);
+    EXPECT_EQ(click.unmarked, 1);
+    EXPECT_TRUE(click.highlight);
+    EXPECT_EQ(Column(w.link, 0), (Cells{"", "", "*", ""}));
+    click = w.model.Click(ItemGrid::Link, 0, 2);
+    EXPECT_EQ(click.markedRow, -1);
+    EXPECT_TRUE(click.layOutMissingValues);
+    // The entry row after five blocking variables is refused and keeps its marker where it was.
+    w.model.Click(ItemGrid::Blk, 5, 2);
+    click = w.model.Click(ItemGrid::Blk, 6, 2);
+    EXPECT_EQ(click.refusal, "A maximum of  5 variables are allowed for blocking");
+    EXPECT_EQ(click.list, CellList::None);
+    EXPECT_EQ(w.blk.Text(5, 0), "*");
+    EXPECT_EQ(w.blk.Text(6, 0), "");
+    // A marked row the grid has lost is skipped.
+    w.model.marked.link = 9;
+    EXPECT_EQ(w.model.Click(ItemGrid::Link, 1, 2).unmarked, -1);
+}
+
 } // namespace
