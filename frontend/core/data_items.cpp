@@ -23,6 +23,10 @@ std::int16_t FindFirst(const DataItemTableArray& table, std::string_view key, Fi
 
 } // namespace
 
+void ClearDataItemTable(DataItemTableArray& table) {
+    table.fill(DataItemRecord{});
+}
+
 std::int16_t FindDataItemByName(std::string_view name, const DataItemTableArray& table) {
     return FindFirst(table, name, &DataItemRecord::itemName);
 }
@@ -33,9 +37,9 @@ std::int16_t FindDataItemByField(std::string_view text, const DataItemTableArray
 
 std::string MatchingMethodName(std::string_view letter) {
     static const std::pair<std::string_view, std::string_view> kNames[] = {
-        {"D", "Date"},         {"M", "Middle Name"},    {"S", "SSN"},   {"W", "Last Name"},
-        {"J", "First Name"},   {"V", "Value-specific"}, {"E", "Exact"}, {"G", "Generic String"},
-        {"C", "Confirmation"}, {"Z", "Zip Code"},
+        {"D", "Date"},         {"M", "Middle Name"},    {"S", "SSN"},        {"W", "Last Name"},
+        {"J", "First Name"},   {"V", "Value-specific"}, {"E", "Exact"},      {"G", "Generic String"},
+        {"C", "Confirmation"}, {"Z", "Zip Code"},       {"I", "Generic ID"},
     };
     for (const auto& [l, name] : kNames) {
         if (letter == l) {

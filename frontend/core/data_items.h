@@ -21,12 +21,15 @@ struct DataItemRecord {
     std::string defaultMissing;  // default missing values, joined by ";"
 };
 
-// Records 0 to 50. The configuration windows fill it from index 0; nothing empties it, so a shorter list
-// leaves the records behind it as they were.
+// Records 0 to 50. The configuration windows empty all 51 records (ClearDataItemTable) before each fill
+// from index 0, so no item of an earlier source is left behind a shorter list.
 using DataItemTableArray = std::array<DataItemRecord, 51>;
 
 // The process-wide table.
 extern DataItemTableArray DataItemTable;
+
+// Puts every record back to a fresh DataItemRecord.
+void ClearDataItemTable(DataItemTableArray& table = DataItemTable);
 
 // Index of the first record among 0 to 49 whose itemName equals `name` byte for byte (case counts);
 // -1 when none does. Record 50 is never examined.
@@ -34,8 +37,8 @@ std::int16_t FindDataItemByName(std::string_view name, const DataItemTableArray&
 // The same, comparing displayText.
 std::int16_t FindDataItemByField(std::string_view text, const DataItemTableArray& table = DataItemTable);
 
-// Display name of a matching-method letter ("W" gives "Last Name"); letters compare exactly, and any
-// other text ("I" and "w" included) gives an empty text.
+// Display name of a matching-method letter ("W" gives "Last Name", "I" "Generic ID"); letters compare
+// exactly, and any other text ("w" included) gives an empty text.
 std::string MatchingMethodName(std::string_view letter);
 
 } // namespace veltro

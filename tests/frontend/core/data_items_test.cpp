@@ -31,6 +31,19 @@ TEST(DataItems, TheGlobalTableStartsEmpty) {
     EXPECT_EQ(DataItemTable[3].methodLetter, ' ');
 }
 
+TEST(DataItems, ClearingEmptiesAllFiftyOneRecords) {
+    DataItemTableArray table;
+    table[0].itemName = "SSN";
+    table[50].displayText = "Zip";
+    table[50].methodLetter = 'Z';
+    table[50].baseNumber = 4;
+    ClearDataItemTable(table);
+    EXPECT_EQ(FindDataItemByName("SSN", table), -1);
+    EXPECT_EQ(table[50].displayText, "");
+    EXPECT_EQ(table[50].methodLetter, ' ');
+    EXPECT_EQ(table[50].baseNumber, 0);
+}
+
 TEST(DataItems, MatchingMethodNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"D", "Date"},
@@ -43,7 +56,7 @@ TEST(DataItems, MatchingMethodNames) {
         {"G", "Generic String"},
         {"C", "Confirmation"},
         {"Z", "Zip Code"},
-        {"I", ""},
+        {"I", "Generic ID"},
         {"w", ""},
         {"", ""},
         {"WW", ""},
