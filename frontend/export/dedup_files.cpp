@@ -35,23 +35,15 @@ namespace {
 
 // Values `from` to `to` of a TAB-separated line, with the TABs between them; fewer at the line's end.
 std::string_view ValueRange(std::string_view line, int from, int to) {
-    size_t start = 0;
-    for (int i = 0; i < from; ++i) {
-        const size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            return {};
-        }
-        start = tab + 1;
+    const std::string_view first = LineValue(line, from);
+    if (first.data() == nullptr || to < from) {
+        return {};
     }
-    size_t end = start;
-    for (int i = from; i <= to; ++i) {
-        const size_t tab = line.find('\t', end);
-        if (tab == std::string_view::npos) {
-            return line.substr(start);
-        }
-        end = tab + 1;
-    }
-    return end > start ? line.substr(start, end - 1 - start) : std::string_view();
+    const size_t start = static_cast<size_t>(first.data() - line.data());
+    const std::string_view last = LineValue(line.substr(start), to - from);
+    return line.substr(start,
+                       static_cast<size_t>(last.data() != nullptr ? last.data() + last.size() - first.data()
+                                                                  : line.size() - start));
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -107,7 +99,8 @@ ExportOutcome dupFinal(ExportReview& review, const std::string& recordsPath, con
     std::vector<std::int32_t> firstPos;
     std::int32_t m = 0;
     getByFirst(recordNos, linePos, firstPos, m);
-    std::vector<std::int32_t> setOfRecord(static_cast<size_t>(m) + 1, 0), recordOrder(static_cast<size_t>(m) + 1, 0);
+    std::vector<std::int32_t> setOfRecord(static_cast<size_t>(m) + 1, 0),
+        recordOrder(static_cast<size_t>(m) + 1, 0);
     for (size_t j = 0; j < static_cast<size_t>(m); ++j) {
         recordOrder[j] = static_cast<std::int32_t>(j);
         setOfRecord[j] = WholeNumber(LineValue(lines[static_cast<size_t>(firstPos[j])], 1));
@@ -126,53 +119,44 @@ ExportOutcome dupFinal(ExportReview& review, const std::string& recordsPath, con
     review.sortPairs(1, 1);
 
     ExportOutcome result = ExportOutcome::Nothing({});
-    if (!recordsPath.empty()) {
+    // Writes one file whose header names record-line values `firstValue` to numCols - 3 and then `more`.
+    auto write = [&](const std::string& path, int firstValue, const char* more, auto&& rows) {
+        if (path.empty()) {
+            return;
+        }
         ExportFile out;
-        ExportOutcome written;
-        if (auto failed = out.Open(recordsPath)) {
-            written = std::move(*failed);
-        } else {
-            std::string& line = out.line();
-            for (int c = 1; c <= cols - 3; ++c) {
-                line += review.colName(static_cast<std::int16_t>(c + 2));
-                line += '\t';
-            }
-            line += "Maximum Score";
+        if (auto failed = out.Open(path)) {
+            Note(result, std::move(*failed));
+            return;
+        }
+        std::string& line = out.line();
+        for (int c = firstValue; c <= cols - 3; ++c) {
+            line += review.colName(static_cast<std::int16_t>(c + 2));
+            line += '\t';
+        }
+        line += more;
+        out.EndLine();
+        rows(out, line);
+        Note(result, out.Commit());
+    };
+    write(recordsPath, 1, "Maximum Score", [&](ExportFile& out, std::string& line) {
+        for (size_t j = 0; j < static_cast<size_t>(m); ++j) {
+            const std::string& record =
+                lines[static_cast<size_t>(firstPos[static_cast<size_t>(recordOrder[j])])];
+            line += ValueRange(record, 1, cols - 3);
+            line += '\t';
+            line += vb::FormatNumber(maxScore[static_cast<size_t>(setOfRecord[j])]);
             out.EndLine();
-            for (size_t j = 0; j < static_cast<size_t>(m); ++j) {
-                const std::string& record = lines[static_cast<size_t>(firstPos[static_cast<size_t>(recordOrder[j])])];
-                line += ValueRange(record, 1, cols - 3);
-                line += '\t';
-                line += vb::FormatNumber(maxScore[static_cast<size_t>(setOfRecord[j])]);
+        }
+    });
+    write(pairsPath, 0, "Class\tScore", [&](ExportFile& out, std::string& line) {
+        for (const std::int32_t i : pairOrder) {
+            for (const size_t at : {2 * static_cast<size_t>(i), 2 * static_cast<size_t>(i) + 1}) {
+                line += lines[at];
                 out.EndLine();
             }
-            written = out.Commit();
         }
-        Note(result, std::move(written));
-    }
-    if (!pairsPath.empty()) {
-        ExportFile out;
-        ExportOutcome written;
-        if (auto failed = out.Open(pairsPath)) {
-            written = std::move(*failed);
-        } else {
-            std::string& line = out.line();
-            for (int c = 0; c <= cols - 3; ++c) {
-                line += review.colName(static_cast<std::int16_t>(c + 2));
-                line += '\t';
-            }
-            line += "Class\tScore";
-            out.EndLine();
-            for (const std::int32_t i : pairOrder) {
-                for (const size_t at : {2 * static_cast<size_t>(i), 2 * static_cast<size_t>(i) + 1}) {
-                    line += lines[at];
-                    out.EndLine();
-                }
-            }
-            written = out.Commit();
-        }
-        Note(result, std::move(written));
-    }
+    });
     return result;
 }
 

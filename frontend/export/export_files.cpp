@@ -24,7 +24,8 @@ std::string ReadFailure(const std::string& path) {
 }
 
 std::optional<ExportOutcome> ReadSelectedLines(const std::string& path, std::int16_t startRow,
-                                               std::span<const std::int32_t> sorted, std::vector<std::string>& lines) {
+                                               std::span<const std::int32_t> sorted,
+                                               std::vector<std::string>& lines) {
     lines.assign(sorted.size(), {});
     text::LineReader reader(text::LineEnds::Data);
     errno = 0;
@@ -61,7 +62,8 @@ std::string DataFileRefusal(const std::string& path) {
     return path + " is a data file of this review; choose another output file.";
 }
 
-std::optional<ExportOutcome> ExportFile::Open(const std::string& path, std::initializer_list<std::string> inputs) {
+std::optional<ExportOutcome> ExportFile::Open(const std::string& path,
+                                              std::initializer_list<std::string> inputs) {
     path_ = path;
     for (const std::string& input : inputs) {
         if (!input.empty() && SameFile(path, input)) {
@@ -71,7 +73,8 @@ std::optional<ExportOutcome> ExportFile::Open(const std::string& path, std::init
     errno = 0;
     const std::string fsPath = text::FileSystemPath(path);
     if (fsPath.empty() || !writer_.Open(fsPath)) {
-        return ExportOutcome::Failure(path + " cannot be written: " + Reason(fsPath.empty() ? ENOENT : errno) + ".");
+        return ExportOutcome::Failure(path +
+                                      " cannot be written: " + Reason(fsPath.empty() ? ENOENT : errno) + ".");
     }
     return std::nullopt;
 }

@@ -20,7 +20,8 @@ namespace veltro::exports {
 // spare 0 last, so reading stops after the last needed line; records the file lacks stay empty.
 // Returns a failure naming the file when it cannot be read.
 std::optional<ExportOutcome> ReadSelectedLines(const std::string& path, std::int16_t startRow,
-                                               std::span<const std::int32_t> sorted, std::vector<std::string>& lines);
+                                               std::span<const std::int32_t> sorted,
+                                               std::vector<std::string>& lines);
 
 // "<path> cannot be read: <reason>." for the last failed call.
 std::string ReadFailure(const std::string& path);
@@ -30,7 +31,8 @@ class ExportFile {
 public:
     // Refuses a path that names one of `inputs` (the review's data files) and opens the temporary file.
     // Returns the failure, or nothing when the file is open.
-    std::optional<ExportOutcome> Open(const std::string& path, std::initializer_list<std::string> inputs = {});
+    std::optional<ExportOutcome> Open(const std::string& path,
+                                      std::initializer_list<std::string> inputs = {});
     // The text of the current line; EndLine writes it with CR LF.
     std::string& line() { return line_; }
     void EndLine();

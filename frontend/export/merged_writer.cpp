@@ -25,7 +25,8 @@ struct FilePart {
     // Appends the chosen values of record `recordNo`.
     void Append(std::int32_t recordNo, std::vector<std::string_view>& values) const {
         const std::int32_t at = binarySearch(sorted, recordNo);
-        const std::string_view line = at >= 0 ? std::string_view(lines[static_cast<size_t>(at)]) : std::string_view();
+        const std::string_view line =
+            at >= 0 ? std::string_view(lines[static_cast<size_t>(at)]) : std::string_view();
         if (fixedWidth) {
             AppendFixedWidthValues(line, sel, len, values);
         } else {
@@ -56,8 +57,10 @@ void AppendJoined(std::span<const std::string> names, char d, std::string& out) 
 
 ExportOutcome WriteMerged(const MergeRequest& q, bool recordNoBetweenParts) {
     const char d = ExportDelimiter();
-    FilePart one = Part(q.sortedRecordNo1, q.fieldSel1, q.fieldLen1, q.delimiter1, q.layoutMode == 2 || q.layoutMode == 3);
-    FilePart two = Part(q.sortedRecordNo2, q.fieldSel2, q.fieldLen2, q.delimiter2, q.layoutMode == 1 || q.layoutMode == 3);
+    FilePart one = Part(q.sortedRecordNo1, q.fieldSel1, q.fieldLen1, q.delimiter1,
+                        q.layoutMode == 2 || q.layoutMode == 3);
+    FilePart two = Part(q.sortedRecordNo2, q.fieldSel2, q.fieldLen2, q.delimiter2,
+                        q.layoutMode == 1 || q.layoutMode == 3);
     // A file without chosen fields contributes nothing and is not read.
     if (one.chosen()) {
         if (auto failed = ReadSelectedLines(q.dataFile1, gMatchSetting->startrow(), one.sorted, one.lines)) {
@@ -93,8 +96,8 @@ ExportOutcome WriteMerged(const MergeRequest& q, bool recordNoBetweenParts) {
     AppendJoined(Used(q.columnNames), d, line);
     out.EndLine();
 
-    const bool insertRecordNo = recordNoBetweenParts && one.chosen() && two.chosen() && q.layoutMode >= 1 &&
-                                q.layoutMode <= 3;
+    const bool insertRecordNo =
+        recordNoBetweenParts && one.chosen() && two.chosen() && q.layoutMode >= 1 && q.layoutMode <= 3;
     const std::span<const std::int16_t> order = Used(q.exportOrder);
     std::vector<std::string_view> values;
     std::string recordNo2;
@@ -111,7 +114,8 @@ ExportOutcome WriteMerged(const MergeRequest& q, bool recordNoBetweenParts) {
         if (two.chosen()) {
             two.Append(q.recordNo2[k], values);
         }
-        for (const std::string* lead : {&q.statusText[k], &q.scoreText[k], &q.classText[k], &q.linkageIDText[k]}) {
+        for (const std::string* lead :
+             {&q.statusText[k], &q.scoreText[k], &q.classText[k], &q.linkageIDText[k]}) {
             line += *lead;
             line += d;
         }

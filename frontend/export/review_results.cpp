@@ -51,7 +51,8 @@ ExportOutcome tabardFinal(ExportReview& review, const std::string& fileName) {
     return out.Commit();
 }
 
-ExportOutcome nonmatch(const ExportReview& review, const std::string& file2Path, const std::string& outputName) {
+ExportOutcome nonmatch(const ExportReview& review, const std::string& file2Path,
+                       const std::string& outputName) {
     std::vector<std::int32_t> excluded;
     for (std::int32_t i = 0; i < review.numPairs(); ++i) {
         const std::int16_t s = review.pairStatus(i);

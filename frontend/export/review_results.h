@@ -17,6 +17,7 @@ ExportOutcome tabardFinal(ExportReview& review, const std::string& fileName);
 // Writes every line of File 2 (its header line included) except the records that a true or uncertain pair
 // names, in File 2's order, each ended by CR LF. With no such pair nothing is written and the outcome says
 // "No matches are found so <name> is not created.". An output naming File 2 is refused.
-ExportOutcome nonmatch(const ExportReview& review, const std::string& file2Path, const std::string& outputName);
+ExportOutcome nonmatch(const ExportReview& review, const std::string& file2Path,
+                       const std::string& outputName);
 
 } // namespace veltro::exports

@@ -45,7 +45,8 @@ std::int32_t numchecked(const ExportReview& review) {
     return n;
 }
 
-void getrecAB(const ExportReview& review, std::vector<std::int32_t>& recordA, std::vector<std::int32_t>& recordB) {
+void getrecAB(const ExportReview& review, std::vector<std::int32_t>& recordA,
+              std::vector<std::int32_t>& recordB) {
     const size_t n = static_cast<size_t>(review.numPairs());
     recordA.assign(n + 1, 0);
     recordB.assign(n + 1, 0);
@@ -60,7 +61,9 @@ namespace {
 // Sets as a forest over the true-match positions; a root keeps its place, so paths may be shortened.
 class Forest {
 public:
-    explicit Forest(std::int32_t n) : parent_(static_cast<size_t>(n)) { std::iota(parent_.begin(), parent_.end(), 0); }
+    explicit Forest(std::int32_t n) : parent_(static_cast<size_t>(n)) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
     std::int32_t Root(std::int32_t a) {
         while (parent_[static_cast<size_t>(a)] != a) {
             auto& up = parent_[static_cast<size_t>(a)];
@@ -280,7 +283,8 @@ SetIds computeSetid(ExportReview& review) {
 std::vector<std::int32_t> getSetID(const ExportReview& review) {
     std::vector<std::int32_t> setNumber(static_cast<size_t>(review.numPairs()) + 1, 0);
     for (std::int32_t i = 0; i < review.numPairs(); ++i) {
-        setNumber[static_cast<size_t>(i)] = static_cast<std::int16_t>(WholeNumber(LineValue(review.pairLine(2 * i), 1)));
+        setNumber[static_cast<size_t>(i)] =
+            static_cast<std::int16_t>(WholeNumber(LineValue(review.pairLine(2 * i), 1)));
     }
     return setNumber;
 }

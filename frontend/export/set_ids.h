@@ -30,7 +30,8 @@ struct SetIds {
 // The number of pairs with status 1.
 std::int32_t numchecked(const ExportReview& review);
 // The record numbers (value 2) of every pair's first and second record line, in the review's order.
-void getrecAB(const ExportReview& review, std::vector<std::int32_t>& recordA, std::vector<std::int32_t>& recordB);
+void getrecAB(const ExportReview& review, std::vector<std::int32_t>& recordA,
+              std::vector<std::int32_t>& recordB);
 
 // Sets of a deduplication: the two records of a pair come from one file and are compared together.
 SetIds computeset(ExportReview& review);

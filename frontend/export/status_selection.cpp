@@ -106,8 +106,8 @@ char ExportDelimiter() {
     return static_cast<char>(gOptions.delimiter());
 }
 
-void AppendDelimitedValues(std::string_view line, std::span<const std::int16_t> fieldNos, std::string_view delimiter,
-                           std::vector<std::string_view>& values) {
+void AppendDelimitedValues(std::string_view line, std::span<const std::int16_t> fieldNos,
+                           std::string_view delimiter, std::vector<std::string_view>& values) {
     // Fields are found by number, so a short line leaves the missing ones empty and a selection in any
     // order keeps each value under its own name.
     thread_local std::vector<std::string_view> fields;
@@ -127,8 +127,9 @@ void AppendDelimitedValues(std::string_view line, std::span<const std::int16_t> 
         }
     }
     for (const std::int16_t no : fieldNos) {
-        values.push_back(no >= 1 && static_cast<size_t>(no) <= fields.size() ? fields[static_cast<size_t>(no) - 1]
-                                                                            : std::string_view());
+        values.push_back(no >= 1 && static_cast<size_t>(no) <= fields.size()
+                             ? fields[static_cast<size_t>(no) - 1]
+                             : std::string_view());
     }
 }
 
@@ -188,7 +189,8 @@ std::string getfwline(std::string_view line, std::span<const std::int16_t> field
     return Joined(values, ExportDelimiter());
 }
 
-std::string reorderFields(std::string_view line, std::span<const std::int16_t> order, std::string_view delimiter) {
+std::string reorderFields(std::string_view line, std::span<const std::int16_t> order,
+                          std::string_view delimiter) {
     std::vector<std::string_view> values;
     if (!delimiter.empty()) {
         size_t start = 0;

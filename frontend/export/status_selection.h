@@ -41,13 +41,14 @@ char ExportDelimiter();
 // Appends the chosen fields of a delimited line, taken by their 1-based numbers in the order given (empty
 // for a field the line does not have). A line without the delimiter is one field. The views point into
 // `line`.
-void AppendDelimitedValues(std::string_view line, std::span<const std::int16_t> fieldNos, std::string_view delimiter,
-                           std::vector<std::string_view>& values);
+void AppendDelimitedValues(std::string_view line, std::span<const std::int16_t> fieldNos,
+                           std::string_view delimiter, std::vector<std::string_view>& values);
 // Appends the chosen fields of a fixed-width line: `lengths[i]` characters from the 1-based `starts[i]`,
 // fewer when the line ends inside the field, none past its end; blanks kept.
 void AppendFixedWidthValues(std::string_view line, std::span<const std::int16_t> starts,
                             std::span<const std::int16_t> lengths, std::vector<std::string_view>& values);
-// Appends values[order[0]], D, values[order[1]], ... to `out` (an order past the values gives an empty value).
+// Appends values[order[0]], D, values[order[1]], ... to `out` (an order past the values gives an empty
+// value).
 void AppendInOrder(std::span<const std::string_view> values, std::span<const std::int16_t> order, char d,
                    std::string& out);
 
@@ -59,7 +60,8 @@ std::string getLine(std::string_view line, std::span<const std::int16_t> fieldFl
 std::string getfwline(std::string_view line, std::span<const std::int16_t> fieldStarts,
                       std::span<const std::int16_t> fieldLengths);
 // The values of a delimited line put into `order` (its last entry spare), joined by the delimiter.
-std::string reorderFields(std::string_view line, std::span<const std::int16_t> order, std::string_view delimiter);
+std::string reorderFields(std::string_view line, std::span<const std::int16_t> order,
+                          std::string_view delimiter);
 // The index of an entry equal to `value` among the ascending entries before the spare last one, or -1.
 std::int32_t binarySearch(std::span<const std::int32_t> values, std::int32_t value);
 // The number of delimiters in the line.

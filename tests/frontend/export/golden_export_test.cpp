@@ -67,7 +67,8 @@ std::vector<std::string> Names(const std::string& text) {
 class GoldenExport : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        scratch_ = fs::temp_directory_path() / ("veltro_export_" + std::to_string(::getpid()) + "_" + GetParam());
+        scratch_ =
+            fs::temp_directory_path() / ("veltro_export_" + std::to_string(::getpid()) + "_" + GetParam());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
     }
@@ -80,13 +81,16 @@ protected:
     std::int16_t Int(const std::string& key, int fallback) const {
         return static_cast<std::int16_t>(std::stoi(Get(key, std::to_string(fallback))));
     }
-    std::string In(const std::string& key) const { return Get(key).empty() ? "" : (scratch_ / Get(key)).string(); }
+    std::string In(const std::string& key) const {
+        return Get(key).empty() ? "" : (scratch_ / Get(key)).string();
+    }
 
     ExportOutcome Run(FixtureReview& review) {
         const std::string writer = Get("writer");
         if (writer == "mergeFile" || writer == "mergeFileold" || writer == "mergedupFile") {
             MergeRequest q;
-            static_cast<SelectedPairs&>(q) = writer == "mergedupFile" ? getdupSubset(review) : getSubset(review);
+            static_cast<SelectedPairs&>(q) =
+                writer == "mergedupFile" ? getdupSubset(review) : getSubset(review);
             q.dataFile1 = In("file1");
             q.dataFile2 = In(writer == "mergedupFile" ? "file1" : "file2");
             q.exportFile = In("output");
@@ -99,7 +103,9 @@ protected:
             q.fieldSel2 = Numbers(Get(writer == "mergedupFile" ? "fieldSel1" : "fieldSel2"));
             q.fieldLen2 = Numbers(Get(writer == "mergedupFile" ? "fieldLen1" : "fieldLen2"));
             q.layoutMode = Int("layoutMode", 0);
-            return writer == "mergeFile" ? mergeFile(q) : writer == "mergeFileold" ? mergeFileold(q) : mergedupFile(q);
+            return writer == "mergeFile"      ? mergeFile(q)
+                   : writer == "mergeFileold" ? mergeFileold(q)
+                                              : mergedupFile(q);
         }
         if (writer == "mergeFWfile") {
             FixedWidthRequest q;
@@ -140,7 +146,8 @@ TEST_P(GoldenExport, WritesTheExpectedFiles) {
         }
     }
     if (fs::exists(dir / "before")) {
-        fs::copy(dir / "before", scratch_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(dir / "before", scratch_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     gOptions.tMatch(Int("tMatch", 1));
     gOptions.fmatch(Int("fmatch", 1));
@@ -187,7 +194,8 @@ TEST_P(GoldenExport, WritesTheExpectedFiles) {
     // No temporary file is left behind.
     for (const auto& entry : fs::directory_iterator(scratch_)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(fs::exists(dir / name) || fs::exists(expected / name) || fs::exists(dir / "before" / name))
+        EXPECT_TRUE(fs::exists(dir / name) || fs::exists(expected / name) ||
+                    fs::exists(dir / "before" / name))
             << name << " left over";
     }
 }

@@ -51,7 +51,9 @@ TEST(SetIds, DeduplicationSetsFollowSharedRecords) {
         std::map<int, int> expected;
     } cases[] = {
         {"chain through record 9", {{1, 1, 5, 9}, {1, 2, 9, 12}}, {{1, 1}, {2, 1}}},
-        {"a third pair joins through record 12", {{1, 1, 5, 9}, {1, 2, 9, 12}, {1, 3, 12, 30}}, {{1, 2}, {2, 2}, {3, 2}}},
+        {"a third pair joins through record 12",
+         {{1, 1, 5, 9}, {1, 2, 9, 12}, {1, 3, 12, 30}},
+         {{1, 2}, {2, 2}, {3, 2}}},
         {"no true pair: own positions in status order", {{3, 1, 5, 9}, {2, 2, 9, 12}}, {{1, 1}, {2, 0}}},
         {"a false pair sharing record 9 keeps its own ID",
          {{2, 4, 9, 50}, {1, 1, 5, 9}, {1, 2, 9, 12}},
@@ -83,7 +85,9 @@ TEST(SetIds, LinkageSetsCompareOneFileAtATime) {
     } cases[] = {
         {"shared File 2 record", {{1, 1, 1, 7}, {1, 2, 2, 7}}, {{1, 1}, {2, 1}}},
         {"shared File 1 record", {{1, 1, 3, 7}, {1, 2, 3, 8}, {2, 3, 3, 9}}, {{1, 1}, {2, 1}, {3, 2}}},
-        {"File 1 number equal to another pair's File 2 number", {{1, 1, 3, 8}, {1, 2, 8, 4}}, {{1, 0}, {2, 1}}},
+        {"File 1 number equal to another pair's File 2 number",
+         {{1, 1, 3, 8}, {1, 2, 8, 4}},
+         {{1, 0}, {2, 1}}},
     };
     for (const Case& c : cases) {
         FixtureReview review = ReviewOf(c.pairs);

@@ -22,7 +22,8 @@ FixtureReview WithStatuses(const std::vector<std::int16_t>& statuses) {
     for (size_t i = 0; i < statuses.size(); ++i) {
         const std::string id = std::to_string(i + 1);
         lines.push_back(id + "\t0\t" + std::to_string(11 + i) + "\tx\t\t");
-        lines.push_back(id + "\t0\t" + std::to_string(21 + i) + "\ty\tK" + id + "\t" + std::to_string(50 - i));
+        lines.push_back(id + "\t0\t" + std::to_string(21 + i) + "\ty\tK" + id + "\t" +
+                        std::to_string(50 - i));
     }
     return FixtureReview({"Score", "Class", "Link ID", "Set ID", "Record #", "Name"}, statuses, lines);
 }
@@ -66,9 +67,9 @@ TEST(StatusSelection, TakesThePairsOfTheChosenStatusesInReviewOrder) {
 
 TEST(StatusSelection, SortsTheRecordNumbersWithSharedRecordsSideBySide) {
     SetStatuses(1, 1, 1);
-    FixtureReview review({"Score", "Class", "Link ID", "Set ID", "Record #"}, {1, 2, 3},
-                         {"1\t4\t9\t\t", "1\t4\t3\tA\t5", "2\t5\t2\t\t", "2\t5\t8\tB\t4", "3\t6\t9\t\t",
-                          "3\t6\t1\tC\t3"});
+    FixtureReview review(
+        {"Score", "Class", "Link ID", "Set ID", "Record #"}, {1, 2, 3},
+        {"1\t4\t9\t\t", "1\t4\t3\tA\t5", "2\t5\t2\t\t", "2\t5\t8\tB\t4", "3\t6\t9\t\t", "3\t6\t1\tC\t3"});
     const SelectedPairs s = getdupSubset(review);
     EXPECT_EQ(s.recordNo1, (std::vector<std::int32_t>{9, 2, 9, 0}));
     EXPECT_EQ(s.sortedRecordNo1, (std::vector<std::int32_t>{2, 9, 9, 0}));
@@ -141,7 +142,8 @@ TEST(StatusSelection, ReplaceFieldKeepsLaterFieldsInPlace) {
 TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
     namespace fs = std::filesystem;
     SetStatuses(1, 1, 1);
-    FixtureReview review({"Score", "Class", "Link ID", "Set ID", "Record #"}, {1}, {"1\t0\t1\t\t", "1\t0\t1\tA\t5"});
+    FixtureReview review({"Score", "Class", "Link ID", "Set ID", "Record #"}, {1},
+                         {"1\t0\t1\t\t", "1\t0\t1\tA\t5"});
     const fs::path dir = fs::temp_directory_path() / ("veltro_export_locked_" + std::to_string(::getpid()));
     struct Case {
         const char* what;

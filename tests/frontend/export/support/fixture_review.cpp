@@ -52,8 +52,8 @@ FixtureReview FixtureReview::FromText(const std::string& text) {
         lines.push_back(rows[r + 1]);
         lines.push_back(rows[r + 2]);
     }
-    return FixtureReview(rows.empty() ? std::vector<std::string>() : Split(rows[0], '\t'), std::move(statuses),
-                         std::move(lines));
+    return FixtureReview(rows.empty() ? std::vector<std::string>() : Split(rows[0], '\t'),
+                         std::move(statuses), std::move(lines));
 }
 
 std::string FixtureReview::ToText() const {
@@ -109,7 +109,8 @@ void FixtureReview::sortPairs(std::int16_t key, std::int16_t dir) {
     const bool byFile1 = gOptions.sortfile1() == -1;
     std::vector<std::int64_t> keys;
     for (std::int32_t i = 0; i < numPairs(); ++i) {
-        keys.push_back(Number(exports::LineValue(lines_[static_cast<size_t>(2 * i + (byFile1 ? 0 : 1))], key)));
+        keys.push_back(
+            Number(exports::LineValue(lines_[static_cast<size_t>(2 * i + (byFile1 ? 0 : 1))], key)));
     }
     Sort(keys, dir);
     redrawVisible();
@@ -152,7 +153,8 @@ void FixtureReview::ShowUncertainOnly() {
     uncertainOnly_ = true;
     numDisplayed_ = numPairs();
     sortByKey(0);
-    numDisplayed_ = static_cast<std::int32_t>(std::count(statuses_.begin(), statuses_.end(), std::int16_t(3)));
+    numDisplayed_ =
+        static_cast<std::int32_t>(std::count(statuses_.begin(), statuses_.end(), std::int16_t(3)));
     calls_.clear();
 }
 

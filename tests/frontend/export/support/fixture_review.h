@@ -14,15 +14,22 @@ namespace veltro::test_support {
 class FixtureReview : public exports::ExportReview {
 public:
     FixtureReview() = default;
-    FixtureReview(std::vector<std::string> names, std::vector<std::int16_t> statuses, std::vector<std::string> lines);
+    FixtureReview(std::vector<std::string> names, std::vector<std::int16_t> statuses,
+                  std::vector<std::string> lines);
     static FixtureReview FromText(const std::string& text);
     std::string ToText() const;
 
     std::int32_t numPairs() const override { return static_cast<std::int32_t>(statuses_.size()); }
     std::int16_t numCols() const override { return static_cast<std::int16_t>(names_.size()); }
-    std::int16_t pairStatus(std::int32_t pair) const override { return statuses_.at(static_cast<size_t>(pair)); }
-    const std::string& pairLine(std::int32_t line) const override { return lines_.at(static_cast<size_t>(line)); }
-    void setPairLine(std::int32_t line, std::string text) override { lines_.at(static_cast<size_t>(line)) = std::move(text); }
+    std::int16_t pairStatus(std::int32_t pair) const override {
+        return statuses_.at(static_cast<size_t>(pair));
+    }
+    const std::string& pairLine(std::int32_t line) const override {
+        return lines_.at(static_cast<size_t>(line));
+    }
+    void setPairLine(std::int32_t line, std::string text) override {
+        lines_.at(static_cast<size_t>(line)) = std::move(text);
+    }
     std::string colName(std::int16_t col) const override { return names_.at(static_cast<size_t>(col)); }
     bool uncertainOnly() const override { return uncertainOnly_; }
     void sortByKey(std::int16_t dir) override;
@@ -32,7 +39,9 @@ public:
     std::int16_t sortedCol() const override { return sortedCol_; }
     void setSortedCol(std::int16_t col) override { sortedCol_ = col; }
     std::int16_t colSort(std::int32_t col) const override { return colSort_.at(static_cast<size_t>(col)); }
-    void setColSort(std::int32_t col, std::int16_t state) override { colSort_.at(static_cast<size_t>(col)) = state; }
+    void setColSort(std::int32_t col, std::int16_t state) override {
+        colSort_.at(static_cast<size_t>(col)) = state;
+    }
     void markStatusSortedAscending() override;
     void redrawVisible() override { calls_.push_back("redraw"); }
 
