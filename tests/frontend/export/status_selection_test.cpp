@@ -139,6 +139,21 @@ TEST(StatusSelection, ReplaceFieldKeepsLaterFieldsInPlace) {
     }
 }
 
+TEST(StatusSelection, FirstLineReplacementChangesNoFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("veltro_export_wf_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "one.txt") << "ABCxABCy\r\nsecond\r\n";
+    std::ofstream(dir / "two.txt") << "--XY\r\n";
+    const std::vector<std::int16_t> starts1{1, 0}, lengths1{3, 0}, starts2{3, 0}, lengths2{2, 0};
+    EXPECT_EQ(
+        wf((dir / "one.txt").string(), (dir / "two.txt").string(), starts1, starts2, lengths1, lengths2),
+        "XYxXYy");
+    std::ifstream in(dir / "one.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ABCxABCy\r\nsecond\r\n");
+    fs::remove_all(dir);
+}
+
 TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
     namespace fs = std::filesystem;
     SetStatuses(1, 1, 1);
