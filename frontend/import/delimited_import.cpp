@@ -312,6 +312,8 @@ QStringList DelimitedImportDialog::headers() const {
 }
 
 void DelimitedImportDialog::cmdok_Click() {
+    // The dialog unloads itself on the way; it must outlive this handler.
+    EventScope alive(*this);
     const QString delimiterText = SelectedDelimiter();
     // Without a delimiter there is no character code to store.
     if (MSFlexGrid1.Cols() < 2 || delimiterText.isEmpty()) {

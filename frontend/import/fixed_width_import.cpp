@@ -625,6 +625,8 @@ void FixedWidthImportDialog::fillPreview() {
 }
 
 void FixedWidthImportDialog::cmdok_Click() {
+    // The dialog unloads itself on the way; it must outlive this handler.
+    EventScope alive(*this);
     if (!saveForOk())
         return;
     ApplyConfigurationWindow();

@@ -84,9 +84,10 @@ TEST_F(DelimitedImport, FiftyNamedColumnsAreTheMost) {
             EXPECT_FALSE(forms::isLoaded<Importer>());
         } else {
             ASSERT_EQ(fake.MessageBoxes().size(), 1u);
-            EXPECT_EQ(fake.MessageBoxes()[0].text,
-                      QStringLiteral("You have entered more than 50 variables. The maximum number of variables "
-                                     "allowed is 50!"));
+            EXPECT_EQ(
+                fake.MessageBoxes()[0].text,
+                QStringLiteral("You have entered more than 50 variables. The maximum number of variables "
+                               "allowed is 50!"));
             EXPECT_EQ(fake.MessageBoxes()[0].icon, vbCritical);
             EXPECT_TRUE(forms::isLoaded<Importer>());
         }
@@ -143,8 +144,8 @@ TEST_F(DelimitedImport, StoredDelimiterPreselectsItsOptionAndStartRow) {
     struct Case {
         int code;
         const char* option; // nullptr: none
-    } cases[] = {{9, "opttab"}, {32, "optspace"}, {44, "optcomma"}, {59, "optSemiColon"}, {124, nullptr},
-                 {0, nullptr}};
+    } cases[] = {{9, "opttab"},        {32, "optspace"}, {44, "optcomma"},
+                 {59, "optSemiColon"}, {124, nullptr},   {0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         DataFile("x\n");
@@ -152,7 +153,8 @@ TEST_F(DelimitedImport, StoredDelimiterPreselectsItsOptionAndStartRow) {
         gMatchSetting->startrow(2);
         auto& d = forms::get<Importer>();
         for (OptionButton* o : {&d.optcomma, &d.opttab, &d.optSemiColon, &d.optspace, &d.optother})
-            EXPECT_EQ(o->Value(), c.option && o->Name() == QLatin1String(c.option)) << o->Name().toStdString();
+            EXPECT_EQ(o->Value(), c.option && o->Name() == QLatin1String(c.option))
+                << o->Name().toStdString();
         EXPECT_EQ(d.opt1strow.Value(), c.option ? vbChecked : vbUnchecked);
         // The pre-fill runs only for an offered delimiter.
         EXPECT_EQ(d.MSFlexGrid1.Rows(), c.option ? 21 : 0);
@@ -327,7 +329,8 @@ TEST_F(DelimitedImport, DeduplicationReturnsToTheDeduplicationWindow) {
 }
 
 TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
-    folder.Write("veclarv9.csv", "1,a,LastName\r\n2,b,FirstName,4,5,6,7,8,9,10,11\r\nshort,line\r\n\r\n3,c,BirthDate\r\n");
+    folder.Write("veclarv9.csv",
+                 "1,a,LastName\r\n2,b,FirstName,4,5,6,7,8,9,10,11\r\nshort,line\r\n\r\n3,c,BirthDate\r\n");
     auto& d = forms::get<Importer>();
     QStringList entries;
     for (int i = 0; i < d.Combo1.ListCount(); ++i)

@@ -40,8 +40,9 @@ public:
         auto& again = forms::forms::get<StandInConfigWindow>();
         again.Show();
         (box == DataFileBox::File1 ? again.txtdatasetname : again.datasetname0).setText(path);
-        WindowLog() << Name() + (box == DataFileBox::File1 ? QStringLiteral(".reshow File1 ")
-                                                           : QStringLiteral(".reshow File2 ")) +
+        WindowLog() << Name() +
+                           (box == DataFileBox::File1 ? QStringLiteral(".reshow File1 ")
+                                                      : QStringLiteral(".reshow File2 ")) +
                            path;
     }
 };

@@ -91,12 +91,12 @@ TEST(RecordLayoutFile, ProtectedDefaults) {
         std::string path;
         bool isProtected;
     } cases[] = {
-        {DefaultLayoutPath(9), true},                               // installed in another letter case
-        {DefaultLayoutPath(10), true},                              // absent: by its name
-        {folder.Path("") + "\\NAACCR11DEFAULT.txt", true},          // the "\" spelling
-        {folder.Path("sub/../naaccr11default.TXT"), true},          // another spelling of the place
-        {link.string(), true},                                      // the same file
-        {"\\NAACCR10DEFAULT.txt", true},                            // stored path
+        {DefaultLayoutPath(9), true},                      // installed in another letter case
+        {DefaultLayoutPath(10), true},                     // absent: by its name
+        {folder.Path("") + "\\NAACCR11DEFAULT.txt", true}, // the "\" spelling
+        {folder.Path("sub/../naaccr11default.TXT"), true}, // another spelling of the place
+        {link.string(), true},                             // the same file
+        {"\\NAACCR10DEFAULT.txt", true},                   // stored path
         {DefaultLayoutPath(12), false},
         {folder.Path("sub/NAACCR9DEFAULT.txt"), false},
         {folder.Path("mine.txt"), false},
@@ -116,15 +116,11 @@ TEST(ColumnNaming, OnlyNamedHeadersDescribeTheFile) {
         QString header;
         bool named;
     } cases[] = {
-        {QStringLiteral("id"), true},
-        {QStringLiteral(" id "), true},
+        {QStringLiteral("id"), true},        {QStringLiteral(" id "), true},
         {QStringLiteral("column 2"), true}, // letter case counts
-        {QStringLiteral("Column 2"), false},
-        {QStringLiteral("Columns"), false},
-        {QStringLiteral("ColumnX"), false},
-        {QStringLiteral("[NOT SELECTED]"), false},
-        {QStringLiteral("   "), false},
-        {QString(), false},
+        {QStringLiteral("Column 2"), false}, {QStringLiteral("Columns"), false},
+        {QStringLiteral("ColumnX"), false},  {QStringLiteral("[NOT SELECTED]"), false},
+        {QStringLiteral("   "), false},      {QString(), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsNamedColumn(c.header), c.named) << c.header.toStdString();
