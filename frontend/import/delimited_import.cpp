@@ -30,7 +30,7 @@ DelimitedImportDialog::DelimitedImportDialog(const QString& formName, Role role)
     setCaption(QStringLiteral("Data Import Form For Delimited File"));
     setBorderStyle(vbFixedDialog);
     setHelpContextID(role == Role::File1 ? 5 : 6);
-    Move(0, 0, 11300, 8800);
+    Move(0, 0, 11300, 8400);
 
     Label1.Move(240, 300, 960, 300);
     Label1.setCaption(role == Role::File1 ? QStringLiteral("File 1") : QStringLiteral("File 2"));

@@ -6,6 +6,7 @@
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace veltro {
@@ -21,6 +22,7 @@ const QString kInstructionFile2 =
     QStringLiteral("Please fill in the record layout table and then click on View Data button");
 constexpr long kWhite = 0xFFFFFF;
 constexpr int kPreviewRecords = 20;
+constexpr double kPreviewColWidth = 960;
 // The fields a layout line may hold: importerFix keeps five, importerFix0 the 601 of its buffer.
 constexpr int kFieldsFile1 = 5;
 constexpr int kFieldsFile2 = 601;
@@ -38,7 +40,7 @@ FixedWidthImportDialog::FixedWidthImportDialog(const QString& formName, Role rol
     setCaption(QStringLiteral("Data Import Form For Fixed Width File "));
     setBorderStyle(vbFixedDialog);
     setHelpContextID(role == Role::File1 ? 7 : 8);
-    Move(0, 0, 12600, 9660);
+    Move(0, 0, 12600, 9180);
 
     menuFile.setCaption(QStringLiteral("File"));
     menuNAACCR.setCaption(
@@ -119,6 +121,8 @@ FixedWidthImportDialog::FixedWidthImportDialog(const QString& formName, Role rol
 void FixedWidthImportDialog::Form_Load() {
     CenterForm(*this);
     SetFormFont(*this);
+    setFontName(QStringLiteral("Arial"));
+    setFontSize(10);
     shapeLayoutGrid(QStringLiteral("Data Item"));
     emptyPreview();
     const MatchSetting& s = ImportSettings();
@@ -147,14 +151,20 @@ void FixedWidthImportDialog::shapeLayoutGrid(const QString& nameHeader) {
     MSFlexGrid1.setRows(2);
     MSFlexGrid1.setCols(4);
     MSFlexGrid1.setColWidth(kMarkerCol, 400);
-    MSFlexGrid1.setColWidth(kNameCol, role_ == Role::File1 ? 3000 : 2500);
-    MSFlexGrid1.setColWidth(kStartCol, 1200);
-    MSFlexGrid1.setColWidth(kLengthCol, 800);
+    MSFlexGrid1.setColWidth(kNameCol, fitWidth(role_ == Role::File1 ? 3000 : 2500, nameHeader));
+    MSFlexGrid1.setColWidth(kStartCol, fitWidth(1200, QStringLiteral("Start Position")));
+    MSFlexGrid1.setColWidth(kLengthCol, fitWidth(800, QStringLiteral("Length")));
     MSFlexGrid1.setRowHeight(0, 500);
     MSFlexGrid1.setTextMatrix(0, kNameCol, nameHeader);
     MSFlexGrid1.setTextMatrix(0, kStartCol, QStringLiteral("Start Position"));
     MSFlexGrid1.setTextMatrix(0, kLengthCol, QStringLiteral("Length"));
     MSFlexGrid1.setTextMatrix(1, kMarkerCol, QStringLiteral("*"));
+}
+
+double FixedWidthImportDialog::fitWidth(double width, const QString& text) const {
+    // A column is never narrower than the text it must show whole.
+    constexpr double kPadding = 150;
+    return std::max(width, TextWidth(text) + kPadding);
 }
 
 void FixedWidthImportDialog::emptyPreview() {
@@ -605,8 +615,12 @@ void FixedWidthImportDialog::fillPreview() {
         p.setRows(2);
         p.setFixedRows(1);
         p.setCols(n);
-        for (int j = 0; j < n; ++j)
-            p.setTextMatrix(0, j, MSFlexGrid1.TextMatrix(j + 1, kNameCol));
+        for (int j = 0; j < n; ++j) {
+            const QString name = MSFlexGrid1.TextMatrix(j + 1, kNameCol);
+            const int shown = std::clamp(lengths[static_cast<size_t>(j)], 0, 40);
+            p.setTextMatrix(0, j, name);
+            p.setColWidth(j, fitWidth(fitWidth(kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
+        }
         if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
             throw vb::VbError(vb::kFileNotFound);
         std::string line;

@@ -42,6 +42,8 @@ Control::Control(Container& parent, const QString& name, QWidget* widget)
 Control::~Control() {
     auto& list = form_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // No event of the dying widget (a focused one loses the focus) may reach a handler any more.
+    filter_.reset();
     delete widget_.data();
 }
 

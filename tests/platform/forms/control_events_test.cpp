@@ -319,6 +319,19 @@ TEST_F(ControlEvents, LostFocusOnlyWhenTheFocusMovesBetweenControls) {
     EXPECT_EQ(lost, 1);
 }
 
+// A form freed while one of its controls has the focus runs no handler of it any more.
+TEST_F(ControlEvents, AFreedFormFiresNoEvents) {
+    auto& f = forms::get<frmEvents>();
+    int lost = 0;
+    f.txtValue.LostFocus.connect([&lost] { ++lost; });
+    f.Show();
+    f.frameWidget()->activateWindow();
+    settle();
+    f.txtValue.widget()->setFocus(Qt::OtherFocusReason);
+    DestroyAllForms();
+    EXPECT_EQ(lost, 0);
+}
+
 TEST_F(ControlEvents, ControlArraysLoadAtRunTimeAndCheckIndexes) {
     auto& f = forms::get<frmEvents>();
     f.Command1.Load(5).click();
