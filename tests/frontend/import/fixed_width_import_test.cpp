@@ -169,6 +169,17 @@ TEST_F(FixedWidthImport, ClicksOpenTheEditorOverTheCellAndMarkRowsForDeletion) {
     EXPECT_EQ(d.txtgrid.widget()->geometry(),
               QRect(d.MSFlexGrid1.widget()->mapTo(d.clientWidget(), cell.topLeft()), cell.size()));
 
+    // Typed keys take the real path: Tab moves one cell a press, Enter in the Length goes to the next row.
+    d.frameWidget()->activateWindow();
+    d.txtgrid.SetFocus();
+    QTest::keyClicks(d.txtgrid.widget(), QStringLiteral("7"));
+    QTest::keyClick(d.txtgrid.widget(), Qt::Key_Tab);
+    EXPECT_EQ(Cell(d, 2, 2), QStringLiteral("67"));
+    EXPECT_EQ(Current(d), std::make_pair(2, 3));
+    QTest::keyClick(d.txtgrid.widget(), Qt::Key_Return);
+    EXPECT_EQ(Current(d), std::make_pair(3, 1));
+    EXPECT_TRUE(forms::isLoaded<importerFix>());
+
     int del = vbKeyDelete;
     d.MSFlexGrid1_KeyDown(del, 0); // no row marked: nothing
     EXPECT_EQ(d.MSFlexGrid1.Rows(), 5);
