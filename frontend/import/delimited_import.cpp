@@ -62,7 +62,7 @@ DelimitedImportDialog::DelimitedImportDialog(const QString& formName, Role role)
     MSFlexGrid1.Move(60, 60, 10440, 4740);
     MSFlexGrid1.setFixedCols(0);
     MSFlexGrid1.setCols(1);
-    Combo1.setStyle(vbComboDropdown);
+    Combo1.setStyle(vbComboDropdownList);
     Combo1.setVisible(false);
 
     cmdApply.Move(240, 7440, 1500, 450);

@@ -351,7 +351,9 @@ TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
     EXPECT_EQ(d.MSFlexGrid1.Row(), 0);
     EXPECT_EQ(d.MSFlexGrid1.Col(), 1);
     ASSERT_TRUE(d.Combo1.Visible());
-    EXPECT_EQ(d.Combo1.Text(), QStringLiteral("Column 2"));
+    // "Column 2" is no entry of the list: the list shows nothing chosen and the header stays.
+    EXPECT_EQ(d.Combo1.Text(), QString());
+    EXPECT_EQ(d.headers()[1], QStringLiteral("Column 2"));
     // The list covers the header cell exactly.
     const QRect header = d.MSFlexGrid1.cellRectPixels(0, 1);
     const QPoint onForm = d.MSFlexGrid1.widget()->mapTo(d.clientWidget(), header.topLeft());
@@ -359,6 +361,8 @@ TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
 
     d.Combo1.setListIndex(2);
     EXPECT_EQ(d.headers(), (QStringList{"Column 1", "FirstName", "Column 3"}));
+    d.MSFlexGrid1_Click(); // again on a named header: its entry is shown
+    EXPECT_EQ(d.Combo1.ListIndex(), 2);
     d.Combo1.setListIndex(0);
     EXPECT_EQ(d.headers()[1], QStringLiteral("[NOT SELECTED]"));
     d.MSFlexGrid1_Scroll();
