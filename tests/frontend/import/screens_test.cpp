@@ -3,7 +3,10 @@
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/import/import_test_support.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,8 +66,21 @@ TEST_F(Screens, ImporterWithPreviewAndNamingList) {
     d.Combo1.setListIndex(2);
     ExpectCovers(d.Combo1, d.MSFlexGrid1, 0, 1);
     ExpectNothingClipped(d);
-    const QString path = ScreenPath("import_importer.png");
-    ASSERT_TRUE(SaveScreenshot(d, path));
+    // The list open under the header cell, drawn where it drops down.
+    QImage image = GrabForm(d);
+    auto* combo = qobject_cast<QComboBox*>(d.Combo1.widget());
+    ASSERT_NE(combo, nullptr);
+    QAbstractItemView* list = combo->view();
+    QWidget* dropDown = list->parentWidget();
+    dropDown->ensurePolished();
+    dropDown->resize(combo->width(), list->sizeHintForRow(0) * combo->count() + 4 * list->frameWidth() + 2);
+    if (dropDown->layout())
+        dropDown->layout()->activate();
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(combo->mapTo(d.frameWidget(), QPoint(0, combo->height())), dropDown->grab());
+    }
+    ASSERT_TRUE(image.save(ScreenPath("import_importer.png")));
 }
 
 TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
