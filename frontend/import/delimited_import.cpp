@@ -190,6 +190,8 @@ int DelimitedImportDialog::setUp(text::LineReader& in, const std::string& delimi
 }
 
 void DelimitedImportDialog::writeRow(int row, const Fields& fields, int n) {
+    // Fields beyond the columns of the first line are not shown.
+    n = std::min(n, MSFlexGrid1.Cols());
     for (int c = 0; c < n; ++c)
         MSFlexGrid1.setTextMatrix(row, c, DisplayText(fields[static_cast<size_t>(c)]));
 }
@@ -203,7 +205,8 @@ void DelimitedImportDialog::init() {
     text::LineReader in(text::LineEnds::Data);
     try {
         Fields fields;
-        const int n = setUp(in, splitDelimiter(SelectedDelimiter()), fields);
+        const std::string delimiter = splitDelimiter(SelectedDelimiter());
+        const int n = setUp(in, delimiter, fields);
         writeRow(1, fields, n);
         const std::string& items = role_ == Role::File1 ? s.dataItems() : s.dataItems0();
         const std::string& numbers = role_ == Role::File1 ? s.fldSeqNums() : s.fldSeqNums0();
@@ -219,7 +222,7 @@ void DelimitedImportDialog::init() {
         }
         std::string line;
         for (int row = 2; row <= kRecordRows && in.ReadLine(line); ++row)
-            writeRow(row, fields, split(line, splitDelimiter(SelectedDelimiter()), fields));
+            writeRow(row, fields, split(line, delimiter, fields));
     } catch (const vb::VbError& e) {
         showMessage(QString::fromStdString(e.description()));
     }
@@ -272,7 +275,7 @@ void DelimitedImportDialog::previewAfterFileChoice() {
         } catch (const vb::VbError&) {
             parts = n; // the fields that fit are shown
         }
-        writeRow(row, fields, std::min(parts, n));
+        writeRow(row, fields, parts);
     }
 }
 
@@ -294,7 +297,7 @@ void DelimitedImportDialog::cmdApply_Click() {
         }
         std::string line;
         for (; row <= kRecordRows && in.ReadLine(line); ++row)
-            writeRow(row, fields, std::min(split(line, delimiter, fields), n));
+            writeRow(row, fields, split(line, delimiter, fields));
     } catch (const vb::VbError& e) {
         showMessage(QString::fromStdString(e.description()));
         return;

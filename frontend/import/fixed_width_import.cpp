@@ -196,8 +196,12 @@ void FixedWidthImportDialog::scrollToCurrentCell() {
     if (row < MSFlexGrid1.TopRow())
         MSFlexGrid1.setTopRow(row);
     while (MSFlexGrid1.TopRow() < row &&
-           MSFlexGrid1.CellTop() + MSFlexGrid1.CellHeight() > MSFlexGrid1.Height())
-        MSFlexGrid1.setTopRow(MSFlexGrid1.TopRow() + 1);
+           MSFlexGrid1.CellTop() + MSFlexGrid1.CellHeight() > MSFlexGrid1.Height()) {
+        const int top = MSFlexGrid1.TopRow();
+        MSFlexGrid1.setTopRow(top + 1);
+        if (MSFlexGrid1.TopRow() == top)
+            break; // scrolled as far as the grid goes
+    }
 }
 
 void FixedWidthImportDialog::placeEditor() {

@@ -240,13 +240,14 @@ TEST_F(DelimitedImport, PreviewsShowTheLinesOfTheFile) {
 }
 
 TEST_F(DelimitedImport, PrefillNamesTheColumnsByTheirNumbers) {
-    DataFile("1,Smith\n2,Jones\n3,Brown\n");
+    DataFile("1,Smith\n2,Jones,more,fields\n3,Brown\n");
     gMatchSetting->delimiter(44);
     gMatchSetting->dataItems("id,name");
     gMatchSetting->fldSeqNums("1,3");
     auto& d = forms::get<Importer>();
     EXPECT_EQ(Row(d, 0), (QStringList{"id", ""}));
     EXPECT_EQ(Row(d, 1), (QStringList{"1", "Smith"}));
+    EXPECT_EQ(Row(d, 2), (QStringList{"2", "Jones"}));
     EXPECT_EQ(Row(d, 3), (QStringList{"3", "Brown"}));
     EXPECT_EQ(Row(d, 4), (QStringList{"", ""}));
     EXPECT_FALSE(d.lblcolheader.Visible());

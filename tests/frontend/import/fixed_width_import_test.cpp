@@ -199,6 +199,19 @@ TEST_F(FixedWidthImport, ClicksOpenTheEditorOverTheCellAndMarkRowsForDeletion) {
     EXPECT_FALSE(d.txtgrid.widget()->isHidden());
     d.MSFlexGrid1_Scroll();
     EXPECT_TRUE(d.txtgrid.widget()->isHidden());
+
+    // A move to a row out of view scrolls the grid so that the editor lands on the cell, inside the grid.
+    std::vector<Item> many(60, Item{"X", "1", "1"});
+    SetLayout(d, many);
+    d.MSFlexGrid1.setRow(55);
+    d.MSFlexGrid1.setCol(3);
+    d.moveNextCell(0);
+    settle();
+    EXPECT_GT(d.MSFlexGrid1.TopRow(), 1);
+    const QRect far = d.MSFlexGrid1.cellRectPixels(55, 3);
+    const QRect editor = d.txtgrid.widget()->geometry();
+    EXPECT_EQ(editor, QRect(d.MSFlexGrid1.widget()->mapTo(d.clientWidget(), far.topLeft()), far.size()));
+    EXPECT_TRUE(d.MSFlexGrid1.widget()->geometry().contains(editor));
 }
 
 TEST_F(FixedWidthImport, LayoutChecks) {
