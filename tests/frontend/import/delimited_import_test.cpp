@@ -196,6 +196,10 @@ TEST_F(DelimitedImport, PreviewsShowTheLinesOfTheFile) {
     ChooseFile(d, "five.txt", "a,b,c\nd,e,f\ng,h,i,extra\nj\nk,l,m\n");
     EXPECT_TRUE(d.lblcolheader.Visible());
     EXPECT_EQ(d.txtdatasetname.Text(), PathOf("five.txt"));
+    const FileDialogRequest& asked = fake.FileDialogs().front();
+    EXPECT_EQ(asked.DialogTitle, QStringLiteral("Select DataFile"));
+    EXPECT_EQ(asked.Filter, QStringLiteral("(ALL Files)|*.*"));
+    EXPECT_EQ(asked.InitDir, QString::fromStdString(text::ProgramFolder()));
     const QStringList expected[] = {{"Column 1", "Column 2", "Column 3"},
                                     {"a", "b", "c"},
                                     {"d", "e", "f"},
