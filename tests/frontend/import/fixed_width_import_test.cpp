@@ -1,6 +1,7 @@
 #include "frontend/import/fixed_width_import.h"
 #include "tests/frontend/import/import_test_support.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <filesystem>
@@ -186,7 +187,9 @@ TEST_F(FixedWidthImport, ClicksOpenTheEditorOverTheCellAndMarkRowsForDeletion) {
     ClickCell(d.MSFlexGrid1, 1, 0);
     EXPECT_TRUE(d.txtgrid.widget()->isHidden());
     EXPECT_TRUE(d.rowSelected);
-    d.MSFlexGrid1_KeyDown(del, 0);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(Cell(d, 1, 1), QStringLiteral("B"));
     d.MSFlexGrid1_KeyDown(del, 0); // the row moved up goes too
     EXPECT_EQ(Cell(d, 1, 1), QStringLiteral("C"));
     d.MSFlexGrid1_KeyDown(del, 0);
