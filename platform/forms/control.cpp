@@ -42,6 +42,8 @@ Control::Control(Container& parent, const QString& name, QWidget* widget)
 Control::~Control() {
     auto& list = form_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // No event of the dying widget (a focused one loses the focus) may reach a handler any more.
+    filter_.reset();
     delete widget_.data();
 }
 
@@ -234,11 +236,19 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        raise(GotFocus);
+    case QEvent::FocusOut: {
+        // A drop-down list opening and closing, or another window (a message box) taking the keyboard,
+        // moves the focus between no two controls of the form: the runtime fires no LostFocus then.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason ||
+            (reason == Qt::ActiveWindowFocusReason && event->type() == QEvent::FocusOut))
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            raise(GotFocus);
+        else
+            raise(LostFocus);
         return false;
-    case QEvent::FocusOut:
-        raise(LostFocus);
-        return false;
+    }
     case QEvent::KeyPress: {
         if (replacingKey_)
             return false;

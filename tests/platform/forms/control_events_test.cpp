@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -303,6 +304,32 @@ TEST_F(ControlEvents, MenusAndPopUpMenus) {
     EXPECT_FALSE(f.mnuPopup.Visible());
     EXPECT_EQ(f.mnuOpen.Shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(fake.CallNames(), QStringList{QStringLiteral("PopupMenu")});
+}
+
+// Only focus moving between controls fires LostFocus: not a drop-down list opening, not another window.
+TEST_F(ControlEvents, LostFocusOnlyWhenTheFocusMovesBetweenControls) {
+    auto& f = forms::get<frmEvents>();
+    int lost = 0;
+    f.cmbEdit.LostFocus.connect([&lost] { ++lost; });
+    f.Show();
+    for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::MouseFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(f.cmbEdit.widget(), &out);
+    }
+    EXPECT_EQ(lost, 1);
+}
+
+// A form freed while one of its controls has the focus runs no handler of it any more.
+TEST_F(ControlEvents, AFreedFormFiresNoEvents) {
+    auto& f = forms::get<frmEvents>();
+    int lost = 0;
+    f.txtValue.LostFocus.connect([&lost] { ++lost; });
+    f.Show();
+    f.frameWidget()->activateWindow();
+    settle();
+    f.txtValue.widget()->setFocus(Qt::OtherFocusReason);
+    DestroyAllForms();
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(ControlEvents, ControlArraysLoadAtRunTimeAndCheckIndexes) {

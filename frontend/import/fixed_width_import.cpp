@@ -1,0 +1,700 @@
+#include "frontend/import/fixed_width_import.h"
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
+#include "platform/text/line_reader.h"
+#include "platform/text/program_paths.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace veltro {
+
+using namespace forms;
+
+namespace {
+
+const QString kInstructionFile1 = QStringLiteral(
+    "Please fill in the record layout table and then click on View Data button. You must select "
+    "'Date' under column 'Type' if the field is a date field.");
+const QString kInstructionFile2 =
+    QStringLiteral("Please fill in the record layout table and then click on View Data button");
+constexpr long kWhite = 0xFFFFFF;
+constexpr int kPreviewRecords = 20;
+constexpr double kPreviewColWidth = 960;
+// The fields a layout line may hold: importerFix keeps five, importerFix0 the 601 of its buffer.
+constexpr int kFieldsFile1 = 5;
+constexpr int kFieldsFile2 = 601;
+
+QString ForRole(ImportRole role, const char* file1, const char* file2) {
+    return QString::fromLatin1(role == ImportRole::File1 ? file1 : file2);
+}
+
+} // namespace
+
+FixedWidthImportDialog::FixedWidthImportDialog(const QString& formName, Role role)
+    : Form(formName), menuNAACCR12(menuNAACCR, ForRole(role, "menuNAACCR12", "manunaaccr12")),
+      cmdOpenLayout(*this, ForRole(role, "Command1", "cmdOpenData")),
+      comhelp(*this, ForRole(role, "comhelp7", "comhelp8")), role_(role) {
+    setCaption(QStringLiteral("Data Import Form For Fixed Width File "));
+    setBorderStyle(vbFixedDialog);
+    setHelpContextID(role == Role::File1 ? 7 : 8);
+    Move(0, 0, 12600, 9180);
+
+    menuFile.setCaption(QStringLiteral("File"));
+    menuNAACCR.setCaption(
+        ForRole(role, "Open NAACCR  Record Layout File", "Open NAACCR Record Layout File..."));
+    menuNaaccr9.setCaption(QStringLiteral("Version 9"));
+    menuNAACCR10.setCaption(QStringLiteral("Version 10"));
+    menuNAACCR11.setCaption(QStringLiteral("Version 11"));
+    menuNAACCR12.setCaption(QStringLiteral("Version 12"));
+    menuOpen.setCaption(QStringLiteral("Open Record Layout File..."));
+    menuNew.setCaption(ForRole(role, "New Record Layout ", "New Record Layout"));
+    menuSave.setCaption(ForRole(role, "Save Record Layout ", "Save Record Layout"));
+    menuSaveas.setCaption(QStringLiteral("Save Record Layout As..."));
+
+    Label2.Move(240, 300, 1920, 300);
+    Label2.setCaption(ForRole(role, "File 1", "File 2"));
+    txtdatasetname.Move(2280, 240, 9960, 360);
+    Label4.Move(240, 780, 1920, 300);
+    Label4.setCaption(QStringLiteral("Record Layout File"));
+    txtRecLayout.Move(2280, 720, 9360, 360);
+    cmdOpenLayout.Move(11760, 690, 480, 420);
+    cmdOpenLayout.setStyle(vbButtonGraphical);
+    cmdOpenLayout.setPicture(OpenFilePicture());
+    cmdOpenLayout.setToolTipText(QStringLiteral("Open Record Layout File"));
+    Label1.Move(240, 1260, 12000, 540);
+    Label1.setWordWrap(true);
+    Label1.setCaption(kInstructionFile2);
+
+    MSFlexGrid1.Move(240, 1920, 5760, 6000);
+    txtgrid.setVisible(false);
+    txtgrid.setTabStop(false);
+    cmbType.setStyle(vbComboDropdownList);
+    cmbType.AddItem(QStringLiteral("General text"));
+    cmbType.AddItem(QStringLiteral("Date"));
+    cmbType.setVisible(false);
+    Label3.Move(6240, 1920, 6000, 300);
+    Label3.setCaption(QStringLiteral("Only up to 20 records are displayed here"));
+    MSFlexGrid2.Move(6240, 2280, 6000, 5640);
+    MSFlexGrid2.setFixedCols(0);
+
+    cmdApply.Move(240, 8160, 1500, 450);
+    cmdApply.setCaption(QStringLiteral("View Data"));
+    cmdok.Move(8340, 8160, 1260, 450);
+    cmdok.setCaption(QStringLiteral("OK"));
+    cmdcancel.Move(9720, 8160, 1260, 450);
+    cmdcancel.setCaption(QStringLiteral("Cancel"));
+    comhelp.Move(11520, 8160, 720, 450);
+    comhelp.setStyle(vbButtonGraphical);
+    comhelp.setPicture(HelpPicture());
+    comhelp.setToolTipText(QStringLiteral("Help"));
+
+    int tab = 0;
+    for (Control* c :
+         std::initializer_list<Control*>{&txtdatasetname, &txtRecLayout, &cmdOpenLayout, &MSFlexGrid1,
+                                         &txtgrid, &MSFlexGrid2, &cmdApply, &cmdok, &cmdcancel, &comhelp})
+        c->setTabIndex(tab++);
+
+    menuNaaccr9.Click.connect([this] { menuNaaccr_Click(9); });
+    menuNAACCR10.Click.connect([this] { menuNaaccr_Click(10); });
+    menuNAACCR11.Click.connect([this] { menuNaaccr_Click(11); });
+    menuNAACCR12.Click.connect([this] { menuNaaccr_Click(12); });
+    menuOpen.Click.connect(this, &FixedWidthImportDialog::menuOpen_Click);
+    menuNew.Click.connect(this, &FixedWidthImportDialog::menuNew_Click);
+    menuSave.Click.connect(this, &FixedWidthImportDialog::menuSave_Click);
+    menuSaveas.Click.connect(this, &FixedWidthImportDialog::menuSaveas_Click);
+    cmdOpenLayout.Click.connect(this, &FixedWidthImportDialog::menuOpen_Click);
+    cmdApply.Click.connect(this, &FixedWidthImportDialog::cmdApply_Click);
+    cmdok.Click.connect(this, &FixedWidthImportDialog::cmdok_Click);
+    cmdcancel.Click.connect(this, &FixedWidthImportDialog::cmdcancel_Click);
+    comhelp.Click.connect(this, &FixedWidthImportDialog::comhelp_Click);
+    txtgrid.KeyDown.connect(this, &FixedWidthImportDialog::txtgrid_KeyDown);
+    txtgrid.KeyPress.connect(this, &FixedWidthImportDialog::txtgrid_KeyPress);
+    txtgrid.LostFocus.connect(this, &FixedWidthImportDialog::txtgrid_LostFocus);
+    MSFlexGrid1.Click.connect(this, &FixedWidthImportDialog::MSFlexGrid1_Click);
+    MSFlexGrid1.KeyDown.connect(this, &FixedWidthImportDialog::MSFlexGrid1_KeyDown);
+    MSFlexGrid1.Scroll.connect(this, &FixedWidthImportDialog::MSFlexGrid1_Scroll);
+}
+
+void FixedWidthImportDialog::Form_Load() {
+    CenterForm(*this);
+    SetFormFont(*this);
+    setFontName(QStringLiteral("Arial"));
+    setFontSize(10);
+    shapeLayoutGrid(QStringLiteral("Data Item"));
+    emptyPreview();
+    const MatchSetting& s = ImportSettings();
+    if (role_ == Role::File1 && s.deduplicating())
+        Label2.setCaption(QStringLiteral("Data File"));
+    const std::string& layout = role_ == Role::File1 ? s.recLayout() : s.RecLayout0();
+    if (!layout.empty()) {
+        txtRecLayout.setText(DisplayText(layout));
+        ReadRecordLayoutFile();
+    } else if (role_ == Role::File1) {
+        Label1.setCaption(kInstructionFile1);
+    }
+    txtdatasetname.setText(DataFileOfConfigurationWindow(role_));
+}
+
+void FixedWidthImportDialog::showMessage(const QString& text, int buttonsAndIcon) {
+    MsgBox(text, buttonsAndIcon);
+}
+
+// Layout editor.
+
+void FixedWidthImportDialog::shapeLayoutGrid(const QString& nameHeader) {
+    MSFlexGrid1.Clear();
+    MSFlexGrid1.setFixedRows(1);
+    MSFlexGrid1.setFixedCols(1);
+    MSFlexGrid1.setRows(2);
+    MSFlexGrid1.setCols(4);
+    MSFlexGrid1.setColWidth(kMarkerCol, 400);
+    MSFlexGrid1.setColWidth(kNameCol, fitWidth(role_ == Role::File1 ? 3000 : 2500, nameHeader));
+    MSFlexGrid1.setColWidth(kStartCol, fitWidth(1200, QStringLiteral("Start Position")));
+    MSFlexGrid1.setColWidth(kLengthCol, fitWidth(800, QStringLiteral("Length")));
+    MSFlexGrid1.setRowHeight(0, 500);
+    MSFlexGrid1.setTextMatrix(0, kNameCol, nameHeader);
+    MSFlexGrid1.setTextMatrix(0, kStartCol, QStringLiteral("Start Position"));
+    MSFlexGrid1.setTextMatrix(0, kLengthCol, QStringLiteral("Length"));
+    MSFlexGrid1.setTextMatrix(1, kMarkerCol, QStringLiteral("*"));
+}
+
+double FixedWidthImportDialog::fitWidth(double width, const QString& text) const {
+    // A column is never narrower than the text it must show whole.
+    constexpr double kPadding = 150;
+    return std::max(width, TextWidth(text) + kPadding);
+}
+
+void FixedWidthImportDialog::emptyPreview() {
+    MSFlexGrid2.setFixedRows(0);
+    MSFlexGrid2.setRows(0);
+}
+
+void FixedWidthImportDialog::InitLayoutGrid() {
+    if (role_ == Role::File2)
+        Label1.setCaption(kInstructionFile2);
+    txtRecLayout.setText(QString());
+    hideEditor();
+    txtgrid.setText(QString());
+    editRow = 1;
+    editCol = 1;
+    if (role_ == Role::File1)
+        cmbType.setVisible(false);
+    shapeLayoutGrid(role_ == Role::File1 ? QStringLiteral("Data Item Name") : QStringLiteral("Data Item"));
+    emptyPreview();
+}
+
+void FixedWidthImportDialog::hideEditor() {
+    txtgrid.setVisible(false);
+}
+
+void FixedWidthImportDialog::scrollToCurrentCell() {
+    // Moves made by code do not scroll the grid; the editor must land on a cell in view.
+    const int row = MSFlexGrid1.Row();
+    if (row < MSFlexGrid1.TopRow())
+        MSFlexGrid1.setTopRow(row);
+    while (MSFlexGrid1.TopRow() < row &&
+           MSFlexGrid1.CellTop() + MSFlexGrid1.CellHeight() > MSFlexGrid1.Height()) {
+        const int top = MSFlexGrid1.TopRow();
+        MSFlexGrid1.setTopRow(top + 1);
+        if (MSFlexGrid1.TopRow() == top)
+            break; // scrolled as far as the grid goes
+    }
+}
+
+void FixedWidthImportDialog::placeEditor() {
+    scrollToCurrentCell();
+    txtgrid.Move(MSFlexGrid1.Left() + MSFlexGrid1.CellLeft(), MSFlexGrid1.Top() + MSFlexGrid1.CellTop(),
+                 MSFlexGrid1.CellWidth(), MSFlexGrid1.CellHeight());
+    txtgrid.setText(MSFlexGrid1.Text());
+    txtgrid.setVisible(true);
+    txtgrid.ZOrder(0);
+    editRow = MSFlexGrid1.Row();
+    editCol = MSFlexGrid1.Col();
+    MSFlexGrid1.setCellBackColor(kWhite);
+    txtgrid.SetFocus();
+}
+
+bool FixedWidthImportDialog::isInt() {
+    const int col = MSFlexGrid1.Col();
+    if (col != kStartCol && col != kLengthCol)
+        return true;
+    try {
+        const std::int32_t value = vb::CLng(Bytes(MSFlexGrid1.Text()));
+        MSFlexGrid1.setText(QString::number(value));
+        if (value >= 1)
+            return true;
+    } catch (const vb::VbError&) {
+    }
+    showMessage(ForRole(role_, "please enter a positive integer", "Please enter a positive integer"));
+    return false;
+}
+
+void FixedWidthImportDialog::moveNextCell(std::int32_t direction) {
+    if (direction < 0 || direction > 5)
+        direction = 0;
+    FlexGrid& g = MSFlexGrid1;
+    const int lastRow = g.Rows() - 1;
+    auto storeAndCheck = [&] {
+        g.setText(txtgrid.Text());
+        return isInt();
+    };
+    const int row = g.Row(), col = g.Col();
+    switch (direction) {
+    case 1:
+        if (!storeAndCheck())
+            return;
+        if (col < kLengthCol) {
+            g.setCol(col + 1);
+        } else if (row < lastRow) {
+            g.setRow(row + 1);
+            g.setCol(kNameCol);
+        } else {
+            g.setRow(1);
+            g.setCol(kNameCol);
+        }
+        break;
+    case 2:
+        if (!storeAndCheck())
+            return;
+        if (col >= 2)
+            g.setCol(col - 1);
+        break;
+    case 3:
+        if (!storeAndCheck())
+            return;
+        if (row >= 2)
+            g.setRow(row - 1);
+        break;
+    case 4:
+        if (!storeAndCheck())
+            return;
+        if (row < lastRow)
+            g.setRow(row + 1);
+        break;
+    case 5:
+        g.setCol(kLengthCol);
+        if (!storeAndCheck())
+            return;
+        if (row >= lastRow) {
+            // The new-row row becomes a layout row and the appended row takes the marker, as typing does.
+            g.setRows(g.Rows() + 1);
+            g.setRowHeight(g.Rows() - 1, 280);
+            g.setTextMatrix(row, kMarkerCol, QString());
+            g.setTextMatrix(g.Rows() - 1, kMarkerCol, QStringLiteral("*"));
+        }
+        g.setRow(row + 1);
+        g.setCol(kNameCol);
+        break;
+    default:
+        break;
+    }
+    placeEditor();
+}
+
+void FixedWidthImportDialog::txtgrid_KeyDown(int& KeyCode, int Shift) {
+    FlexGrid& g = MSFlexGrid1;
+    const int row = g.Row(), col = g.Col();
+    auto toGrid = [&](const QString& keys) {
+        hideEditor();
+        g.SetFocus();
+        if (!keys.isEmpty())
+            SendKeys(keys, false, g.widget());
+    };
+    switch (KeyCode) {
+    case vbKeyTab:
+    case vbKeyReturn:
+        KeyCode = 0;
+        moveNextCell(col < kLengthCol ? 1 : 5);
+        break;
+    case vbKeyLeft:
+        if (col > 1) {
+            KeyCode = 0;
+            moveNextCell(2);
+        }
+        break;
+    case vbKeyRight:
+        if (col < kLengthCol) {
+            KeyCode = 0;
+            moveNextCell(1);
+        }
+        break;
+    case vbKeyUp:
+        KeyCode = 0;
+        g.setText(txtgrid.Text());
+        if (row > 1)
+            moveNextCell(3);
+        break;
+    case vbKeyDown:
+        KeyCode = 0;
+        g.setText(txtgrid.Text());
+        if (row < g.Rows() - 1)
+            moveNextCell(4);
+        break;
+    case vbKeyEscape:
+        KeyCode = 0;
+        toGrid(QString());
+        break;
+    case vbKeyPageDown:
+        KeyCode = 0;
+        toGrid(QStringLiteral("{PGDN}"));
+        break;
+    case vbKeyPageUp:
+        KeyCode = 0;
+        toGrid(QStringLiteral("{PGUP}"));
+        break;
+    case vbKeyHome:
+    case vbKeyEnd:
+        if (Shift & vbCtrlMask) {
+            const bool home = KeyCode == vbKeyHome;
+            KeyCode = 0;
+            toGrid(home ? QStringLiteral("^{HOME}") : QStringLiteral("^{END}"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void FixedWidthImportDialog::txtgrid_KeyPress(int& KeyAscii) {
+    FlexGrid& g = MSFlexGrid1;
+    if (g.Row() != g.Rows() - 1 || KeyAscii <= 36)
+        return;
+    g.setTextMatrix(g.Row(), kMarkerCol, QString());
+    g.setRows(g.Rows() + 1);
+    g.setTextMatrix(g.Rows() - 1, kMarkerCol, QStringLiteral("*"));
+}
+
+void FixedWidthImportDialog::txtgrid_LostFocus() {
+    const QString text = txtgrid.Text();
+    if (!text.isEmpty() && editRow < MSFlexGrid1.Rows() && editCol < MSFlexGrid1.Cols())
+        MSFlexGrid1.setTextMatrix(editRow, editCol, text);
+    hideEditor();
+}
+
+void FixedWidthImportDialog::MSFlexGrid1_Click() {
+    const int row = MSFlexGrid1.MouseRow(), col = MSFlexGrid1.MouseCol();
+    if (row >= 1 && col >= 1) {
+        moveNextCell(0);
+        rowSelected = false;
+    } else {
+        hideEditor();
+        rowSelected = col == kMarkerCol && row >= 1;
+    }
+}
+
+void FixedWidthImportDialog::MSFlexGrid1_KeyDown(int& KeyCode, int) {
+    FlexGrid& g = MSFlexGrid1;
+    if (KeyCode == vbKeyDelete) {
+        if (rowSelected && g.TextMatrix(g.Row(), kMarkerCol) != QLatin1String("*"))
+            g.RemoveItem(g.Row());
+    } else if (KeyCode == 113) { // F2
+        moveNextCell(0);
+    }
+}
+
+void FixedWidthImportDialog::MSFlexGrid1_Scroll() {
+    hideEditor();
+}
+
+bool FixedWidthImportDialog::ValidateRecordLayout() {
+    FlexGrid& g = MSFlexGrid1;
+    const int rows = layoutRows();
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = kNameCol; c <= kLengthCol; ++c) {
+            if (g.TextMatrix(r, c).isEmpty()) {
+                showMessage(QStringLiteral("The cell at column %1 and row %2 is empty.").arg(c + 1).arg(r),
+                            vbCritical);
+                g.setCol(c);
+                g.setRow(r);
+                return false;
+            }
+        }
+    }
+    try {
+        for (int r = 1; r <= rows; ++r) {
+            if (vb::CLng(Bytes(g.TextMatrix(r, kStartCol))) < 1) {
+                showMessage(QStringLiteral("Start Position should be greater than 0"), vbCritical);
+                return false;
+            }
+        }
+        std::vector<std::int32_t> start(static_cast<size_t>(rows)), end(start.size()), length(start.size());
+        for (int r = 1; r <= rows; ++r) {
+            const size_t i = static_cast<size_t>(r - 1);
+            start[i] = vb::CLng(Bytes(g.TextMatrix(r, kStartCol)));
+            length[i] = vb::CLng(Bytes(g.TextMatrix(r, kLengthCol)));
+            const long long last = static_cast<long long>(start[i]) + length[i] - 1;
+            if (last > INT32_MAX || last < INT32_MIN)
+                throw vb::VbError(vb::kOverflow);
+            end[i] = static_cast<std::int32_t>(last);
+        }
+        // Two items overlap when they share a position; an item of no length has none.
+        for (size_t i = 0; i < start.size(); ++i) {
+            for (size_t k = i + 1; k < start.size(); ++k) {
+                if (length[i] < 1 || length[k] < 1 || start[i] > end[k] || start[k] > end[i])
+                    continue;
+                const QString a = g.TextMatrix(static_cast<int>(i) + 1, kNameCol);
+                const QString b = g.TextMatrix(static_cast<int>(k) + 1, kNameCol);
+                const QString warning =
+                    role_ == Role::File1 ? QStringLiteral("Positions of %1 and %2 are overlapped. ").arg(a, b)
+                                         : QStringLiteral("Positions of %1 and %2 are overlapped").arg(a, b);
+                if (MsgBox(warning, vbOKCancel) == vbCancel)
+                    return false;
+            }
+        }
+    } catch (const vb::VbError&) {
+        showMessage(QStringLiteral("Type mismatched!"), vbCritical);
+        return false;
+    }
+    return true;
+}
+
+// Record layout files.
+
+std::vector<RecordLayoutItem> FixedWidthImportDialog::layoutItems() const {
+    std::vector<RecordLayoutItem> items;
+    for (int r = 1; r <= layoutRows(); ++r)
+        items.push_back({Bytes(MSFlexGrid1.TextMatrix(r, kNameCol)),
+                         Bytes(MSFlexGrid1.TextMatrix(r, kStartCol)),
+                         Bytes(MSFlexGrid1.TextMatrix(r, kLengthCol))});
+    return items;
+}
+
+void FixedWidthImportDialog::ReadRecordLayoutFile() {
+    const std::string path = Bytes(txtRecLayout.Text());
+    const RecordLayoutRead read =
+        RecordLayoutFile::Read(path, role_ == Role::File1 ? kFieldsFile1 : kFieldsFile2);
+    FlexGrid& g = MSFlexGrid1;
+    const int n = static_cast<int>(read.items.size());
+    g.setRows(n + 2);
+    for (int r = 1; r <= n; ++r) {
+        const RecordLayoutItem& item = read.items[static_cast<size_t>(r - 1)];
+        g.setTextMatrix(r, kMarkerCol, QString());
+        g.setTextMatrix(r, kNameCol, DisplayText(item.name));
+        g.setTextMatrix(r, kStartCol, DisplayText(item.start));
+        g.setTextMatrix(r, kLengthCol, DisplayText(item.length));
+    }
+    g.setTextMatrix(n + 1, kMarkerCol, QStringLiteral("*"));
+    if (read.ok())
+        return;
+    if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
+        const std::string name = std::filesystem::path(text::FileSystemPath(path)).filename().string();
+        showMessage(QString::fromStdString(MissingDefaultLayoutMessage(name)), vbExclamation);
+    } else {
+        showMessage(QStringLiteral("Record Layout File %1 does not exist").arg(txtRecLayout.Text()),
+                    vbExclamation);
+    }
+    txtRecLayout.setText(QString());
+}
+
+bool FixedWidthImportDialog::WriteRecordLayoutFile() {
+    std::string reason;
+    if (RecordLayoutFile::Write(Bytes(txtRecLayout.Text()), layoutItems(), &reason))
+        return true;
+    showMessage(QStringLiteral("Record Layout File %1 could not be written: %2")
+                    .arg(txtRecLayout.Text(), QString::fromStdString(reason)),
+                vbExclamation);
+    return false;
+}
+
+void FixedWidthImportDialog::menuNaaccr_Click(int version) {
+    InitLayoutGrid();
+    txtRecLayout.setText(DisplayText(DefaultLayoutPath(version)));
+    hideEditor();
+    ReadRecordLayoutFile();
+}
+
+void FixedWidthImportDialog::menuOpen_Click() {
+    if (role_ == Role::File1)
+        InitLayoutGrid();
+    Comdlg.DialogTitle = QStringLiteral("Open Record Layout File");
+    Comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
+    Comdlg.FilterIndex = 1;
+    Comdlg.InitDir = QString::fromStdString(text::ProgramFolder());
+    Comdlg.FileName.clear();
+    Comdlg.CancelError = true;
+    try {
+        Comdlg.ShowOpen();
+    } catch (const vb::VbError&) {
+        return;
+    }
+    if (Comdlg.FileName.isEmpty())
+        return;
+    if (role_ == Role::File2)
+        InitLayoutGrid();
+    txtRecLayout.setText(Comdlg.FileName);
+    hideEditor();
+    if (role_ == Role::File1)
+        cmbType.setVisible(false);
+    ReadRecordLayoutFile();
+}
+
+void FixedWidthImportDialog::menuNew_Click() {
+    InitLayoutGrid();
+}
+
+bool FixedWidthImportDialog::askLayoutPath() {
+    Comdlg.DialogTitle = QStringLiteral("Save Record Layout File");
+    Comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
+    Comdlg.FilterIndex = 1;
+    Comdlg.InitDir = QString::fromStdString(text::ProgramFolder());
+    Comdlg.FileName.clear();
+    Comdlg.CancelError = true;
+    try {
+        Comdlg.ShowSave();
+    } catch (const vb::VbError&) {
+        return false;
+    }
+    if (Comdlg.FileName.isEmpty())
+        return false;
+    txtRecLayout.setText(Comdlg.FileName);
+    return true;
+}
+
+void FixedWidthImportDialog::cannotOverwrite() {
+    showMessage(QStringLiteral("You cannot overwrite ") + txtRecLayout.Text());
+}
+
+void FixedWidthImportDialog::menuSave_Click() {
+    if (!txtRecLayout.Text().isEmpty()) {
+        if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text()))) {
+            cannotOverwrite();
+            menuSaveas_Click();
+        } else {
+            WriteRecordLayoutFile();
+        }
+        return;
+    }
+    if (!askLayoutPath())
+        return;
+    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+        cannotOverwrite();
+    else
+        WriteRecordLayoutFile();
+}
+
+void FixedWidthImportDialog::menuSaveas_Click() {
+    if (!askLayoutPath())
+        return;
+    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+        cannotOverwrite();
+    else
+        WriteRecordLayoutFile();
+}
+
+bool FixedWidthImportDialog::saveForOk() {
+    if (txtRecLayout.Text().isEmpty() && !askLayoutPath())
+        return false;
+    // A protected default is used as it is.
+    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+        return true;
+    return WriteRecordLayoutFile();
+}
+
+// The dialog.
+
+void FixedWidthImportDialog::cmdApply_Click() {
+    if (!ValidateRecordLayout())
+        return;
+    if (layoutRows() > kMaxPreviewItems)
+        showMessage(QStringLiteral("Only up to %1 variables to be viewed!").arg(kMaxPreviewItems),
+                    vbExclamation);
+    fillPreview();
+}
+
+void FixedWidthImportDialog::fillPreview() {
+    const int n = std::min(layoutRows(), kMaxPreviewItems);
+    std::vector<std::int32_t> starts(kMaxPreviewItems + 1), lengths(kMaxPreviewItems + 1);
+    std::vector<std::string> fields(kMaxPreviewItems + 1);
+    FlexGrid& p = MSFlexGrid2;
+    text::LineReader in(text::LineEnds::Data);
+    try {
+        for (int i = 0; i < n; ++i) {
+            starts[static_cast<size_t>(i)] = vb::CLng(Bytes(MSFlexGrid1.TextMatrix(i + 1, kStartCol)));
+            lengths[static_cast<size_t>(i)] = vb::CLng(Bytes(MSFlexGrid1.TextMatrix(i + 1, kLengthCol)));
+        }
+        p.setFixedRows(0);
+        p.setRows(2);
+        p.setFixedRows(1);
+        p.setCols(n);
+        for (int j = 0; j < n; ++j) {
+            const QString name = MSFlexGrid1.TextMatrix(j + 1, kNameCol);
+            const int shown = std::clamp(lengths[static_cast<size_t>(j)], 0, 40);
+            p.setTextMatrix(0, j, name);
+            p.setColWidth(j, fitWidth(fitWidth(kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
+        }
+        if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
+            throw vb::VbError(vb::kFileNotFound);
+        std::string line;
+        for (int r = 1; r <= kPreviewRecords && in.ReadLine(line); ++r) {
+            SplitFixedWidth(line, n, starts, lengths, fields);
+            if (r >= p.Rows())
+                p.setRows(r + 1);
+            for (int j = 0; j < n; ++j)
+                p.setTextMatrix(r, j, DisplayText(fields[static_cast<size_t>(j)]));
+        }
+        if (in.Failed())
+            throw vb::VbError(vb::kDeviceIoError);
+    } catch (const vb::VbError& e) {
+        showMessage(QString::fromStdString(e.description()));
+    }
+}
+
+void FixedWidthImportDialog::cmdok_Click() {
+    // The dialog unloads itself on the way; it must outlive this handler.
+    EventScope alive(*this);
+    if (!saveForOk())
+        return;
+    ApplyConfigurationWindow();
+    std::string items, lengths, begins;
+    bool first = true;
+    for (const RecordLayoutItem& item : layoutItems()) {
+        if (!first) {
+            items += ',';
+            lengths += ',';
+            begins += ',';
+        }
+        first = false;
+        items += item.name;
+        lengths += item.length;
+        begins += item.start;
+    }
+    MatchSetting& s = ImportSettings();
+    const std::string layout = Bytes(txtRecLayout.Text());
+    const std::string data = Bytes(txtdatasetname.Text());
+    if (role_ == Role::File1) {
+        s.startrow(1);
+        s.recLayout(layout);
+        s.dataItems(items);
+        s.fldlens(lengths);
+        s.fldbegin(begins);
+        s.datatype(2);
+        s.DataSource(data);
+    } else {
+        s.startrow0(1);
+        s.RecLayout0(layout);
+        s.dataItems0(items);
+        s.fldlens0(lengths);
+        s.fldbegin0(begins);
+        s.deduplicating(vb::kFalse);
+        s.dataType0(2);
+        s.DataSource0(data);
+    }
+    Unload();
+    // The linkage window is unloaded once pending window messages have run.
+    if (role_ == Role::File2 || !s.deduplicating())
+        DoEvents();
+    ReturnToConfigurationWindow(role_);
+}
+
+void FixedWidthImportDialog::cmdcancel_Click() {
+    Unload();
+}
+
+void FixedWidthImportDialog::comhelp_Click() {
+    ShowUsersGuide(role_ == Role::File1 ? 7 : 8);
+}
+
+} // namespace veltro

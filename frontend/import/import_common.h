@@ -1,0 +1,38 @@
+#pragma once
+
+#include "frontend/import/import_target.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <string>
+
+// What the delimited and the fixed-width import dialogs share: the settings they fill, the configuration
+// window they came from and go back to, help, and their button pictures.
+namespace veltro {
+
+class MatchSetting;
+
+// Which file a dialog describes: File 1 (or the deduplicated file) or File 2 of a linkage.
+enum class ImportRole { File1, File2 };
+
+// The current settings object (made when the program has none yet).
+MatchSetting& ImportSettings();
+// The path the configuration window holds for the file: the deduplication window's box while
+// deduplicating, else the linkage window's box of the role. Empty when that window is not loaded.
+QString DataFileOfConfigurationWindow(ImportRole role);
+// Calls apply on the first loaded configuration window, if any.
+void ApplyConfigurationWindow();
+// After OK has written the settings: shows the configuration window again with the file's path in its box
+// (File 1: the deduplication window while deduplicating, else the linkage window; File 2: the linkage
+// window). Nothing happens when that window is not loaded.
+void ReturnToConfigurationWindow(ImportRole role);
+// Opens the user's guide at a help context.
+void ShowUsersGuide(long context);
+// Pictures of the file-choice and help buttons.
+QPixmap OpenFilePicture();
+QPixmap HelpPicture();
+// Bytes of a box or cell to the bytes the settings and files hold, and back.
+std::string Bytes(const QString& text);
+
+} // namespace veltro

@@ -1,0 +1,384 @@
+#include "frontend/import/delimited_import.h"
+#include "tests/frontend/import/import_test_support.h"
+
+#include <QTest>
+
+namespace veltro::forms {
+namespace {
+
+using import_test::config0;
+using import_test::config1;
+using import_test::WindowLog;
+
+class DelimitedImport : public import_test::ImportTest {
+protected:
+    // A data file in the program folder, put in the File 1 (or File 2) box of the linkage window.
+    QString DataFile(const std::string& bytes, bool file2 = false) {
+        folder.Write("data.txt", bytes);
+        auto& window = forms::get<config0>();
+        (file2 ? window.datasetname0 : window.txtdatasetname).setText(PathOf("data.txt"));
+        return PathOf("data.txt");
+    }
+    static QStringList Row(DelimitedImportDialog& d, int row) {
+        QStringList cells;
+        for (int c = 0; c < d.MSFlexGrid1.Cols(); ++c)
+            cells << d.MSFlexGrid1.TextMatrix(row, c);
+        return cells;
+    }
+    void ChooseFile(DelimitedImportDialog& d, const std::string& name, const std::string& bytes) {
+        folder.Write(name, bytes);
+        fake.QueueFileName(PathOf(name));
+        d.cmdopendataset_Click();
+    }
+    void ExpectNothingStored() {
+        EXPECT_EQ(gMatchSetting->datatype(), 0);
+        EXPECT_EQ(gMatchSetting->dataItems(), "");
+        EXPECT_TRUE(WindowLog().isEmpty());
+    }
+};
+
+TEST_F(DelimitedImport, OkStoresTheNamedColumnsAndReturnsToTheLinkageWindow) {
+    const QString path = DataFile("a,b,c\r\n1,2,3\r\n");
+    gMatchSetting->delimiter(44);
+    auto& d = forms::get<Importer>();
+    EXPECT_EQ(d.Label1.Caption(), QStringLiteral("File 1"));
+    EXPECT_EQ(d.txtdatasetname.Text(), path);
+    ASSERT_EQ(d.MSFlexGrid1.Cols(), 3);
+    d.MSFlexGrid1.setTextMatrix(0, 0, QStringLiteral(" id"));
+    d.MSFlexGrid1.setTextMatrix(0, 1, QStringLiteral("Column 2"));
+    d.MSFlexGrid1.setTextMatrix(0, 2, QStringLiteral("name"));
+    d.opt1strow.setValue(vbChecked);
+    d.cmdok_Click();
+
+    const MatchSetting& s = *gMatchSetting;
+    EXPECT_EQ(s.dataItems(), " id,name");
+    EXPECT_EQ(s.fldSeqNums(), "1,3");
+    EXPECT_EQ(s.delimiter(), 44);
+    EXPECT_EQ(s.datatype(), 3);
+    EXPECT_EQ(s.startrow(), 2);
+    EXPECT_EQ(s.DataSource(), path.toStdString());
+    EXPECT_EQ(s.dataItems0(), "");
+    EXPECT_FALSE(forms::isLoaded<Importer>());
+    EXPECT_EQ(WindowLog(), (QStringList{"config0.apply", "config0.reshow File1 " + path}));
+    EXPECT_EQ(forms::get<config0>().txtdatasetname.Text(), path);
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
+TEST_F(DelimitedImport, FiftyNamedColumnsAreTheMost) {
+    for (int named : {50, 51}) {
+        SCOPED_TRACE(named);
+        QStringList names;
+        for (int i = 1; i <= named; ++i)
+            names << QStringLiteral("v%1").arg(i);
+        DataFile(names.join(QLatin1Char(',')).toStdString() + "\n" + std::string(named - 1, ',') + "\n");
+        auto& d = forms::get<Importer>();
+        d.optcomma.setValue(true);
+        d.opt1strow.setValue(vbChecked);
+        d.cmdApply_Click();
+        EXPECT_EQ(d.headers(), names);
+        if (named == 51)
+            fake.QueueMsgBox(vbOK);
+        d.cmdok_Click();
+        if (named == 50) {
+            EXPECT_EQ(gMatchSetting->dataItems(), names.join(QLatin1Char(',')).toStdString());
+            EXPECT_FALSE(forms::isLoaded<Importer>());
+        } else {
+            ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+            EXPECT_EQ(
+                fake.MessageBoxes()[0].text,
+                QStringLiteral("You have entered more than 50 variables. The maximum number of variables "
+                               "allowed is 50!"));
+            EXPECT_EQ(fake.MessageBoxes()[0].icon, vbCritical);
+            EXPECT_TRUE(forms::isLoaded<Importer>());
+        }
+        DestroyAllForms();
+        gMatchSetting = std::make_shared<MatchSetting>();
+    }
+}
+
+// OK refuses, and stores nothing, without a delimiter, with one column, or with no named column.
+TEST_F(DelimitedImport, OkRefusesWhatCannotDescribeTheFile) {
+    const QString choose = QStringLiteral("Please select the correct delimiter and click View Data");
+    struct Case {
+        const char* name;
+        std::function<void(DelimitedImportDialog&)> prepare;
+        QString message;
+    } cases[] = {
+        {"no option", [](DelimitedImportDialog&) {}, choose},
+        {"Other left empty", [](DelimitedImportDialog& d) { d.optother.setValue(true); }, choose},
+        {"one column",
+         [](DelimitedImportDialog& d) {
+             d.optSemiColon.setValue(true);
+             d.cmdApply_Click();
+         },
+         choose},
+        {"no names", [](DelimitedImportDialog& d) { d.optcomma.setValue(true); },
+         QStringLiteral("Please select variables")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        auto& d = forms::get<Importer>();
+        // After the file choice with no option, the preview splits at blanks: three columns.
+        ChooseFile(d, "blanks.txt", "a b,c d\n");
+        ASSERT_EQ(d.MSFlexGrid1.Cols(), 3);
+        c.prepare(d);
+        fake.QueueMsgBox(vbOK);
+        d.cmdok_Click();
+        ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+        EXPECT_EQ(fake.MessageBoxes()[0].text, c.message);
+        EXPECT_EQ(fake.MessageBoxes()[0].icon, vbExclamation);
+        EXPECT_TRUE(forms::isLoaded<Importer>());
+        ExpectNothingStored();
+        DestroyAllForms();
+    }
+    // View Data without a delimiter says the same and reads nothing.
+    auto& d = forms::get<Importer>();
+    fake.QueueMsgBox(vbOK);
+    d.cmdApply_Click();
+    EXPECT_EQ(Messages().back(), choose);
+    EXPECT_EQ(d.MSFlexGrid1.Rows(), 0);
+}
+
+TEST_F(DelimitedImport, StoredDelimiterPreselectsItsOptionAndStartRow) {
+    struct Case {
+        int code;
+        const char* option; // nullptr: none
+    } cases[] = {{9, "opttab"},        {32, "optspace"}, {44, "optcomma"},
+                 {59, "optSemiColon"}, {124, nullptr},   {0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        DataFile("x\n");
+        gMatchSetting->delimiter(c.code);
+        gMatchSetting->startrow(2);
+        auto& d = forms::get<Importer>();
+        for (OptionButton* o : {&d.optcomma, &d.opttab, &d.optSemiColon, &d.optspace, &d.optother})
+            EXPECT_EQ(o->Value(), c.option && o->Name() == QLatin1String(c.option))
+                << o->Name().toStdString();
+        EXPECT_EQ(d.opt1strow.Value(), c.option ? vbChecked : vbUnchecked);
+        // The pre-fill runs only for an offered delimiter.
+        EXPECT_EQ(d.MSFlexGrid1.Rows(), c.option ? 21 : 0);
+        DestroyAllForms();
+    }
+}
+
+TEST_F(DelimitedImport, OtherDelimiterStoresItsFirstCharacterAndCancelChangesNothing) {
+    const QString path = DataFile("a|b|c\n1|2|3\n");
+    auto& d = forms::get<Importer>();
+    d.optother.setValue(true);
+    d.txtOther.setText(QStringLiteral("|x"));
+    d.cmdApply_Click();
+    ASSERT_EQ(d.MSFlexGrid1.Cols(), 3);
+    EXPECT_EQ(Row(d, 1), (QStringList{"a", "b", "c"}));
+    d.MSFlexGrid1.setTextMatrix(0, 1, QStringLiteral("id"));
+    d.cmdok_Click();
+    EXPECT_EQ(gMatchSetting->delimiter(), 124);
+    EXPECT_EQ(gMatchSetting->fldSeqNums(), "2");
+
+    auto before = *gMatchSetting;
+    WindowLog().clear();
+    auto& again = forms::get<Importer>();
+    again.optcomma.setValue(true);
+    again.cmdApply_Click();
+    again.MSFlexGrid1.setTextMatrix(0, 0, QStringLiteral("other"));
+    again.cmdcancel_Click();
+    EXPECT_FALSE(forms::isLoaded<Importer>());
+    EXPECT_EQ(gMatchSetting->dataItems(), before.dataItems());
+    EXPECT_EQ(gMatchSetting->delimiter(), before.delimiter());
+    EXPECT_TRUE(WindowLog().isEmpty());
+    EXPECT_EQ(forms::get<config0>().txtdatasetname.Text(), path);
+}
+
+// Every filler shows the file's first lines from row 1, never lines of an earlier file.
+TEST_F(DelimitedImport, PreviewsShowTheLinesOfTheFile) {
+    auto& d = forms::get<Importer>();
+    d.optcomma.setValue(true);
+    ChooseFile(d, "five.txt", "a,b,c\nd,e,f\ng,h,i,extra\nj\nk,l,m\n");
+    EXPECT_TRUE(d.lblcolheader.Visible());
+    EXPECT_EQ(d.txtdatasetname.Text(), PathOf("five.txt"));
+    const FileDialogRequest& asked = fake.FileDialogs().front();
+    EXPECT_EQ(asked.DialogTitle, QStringLiteral("Select DataFile"));
+    EXPECT_EQ(asked.Filter, QStringLiteral("(ALL Files)|*.*"));
+    EXPECT_EQ(asked.InitDir, QString::fromStdString(text::ProgramFolder()));
+    const QStringList expected[] = {{"Column 1", "Column 2", "Column 3"},
+                                    {"a", "b", "c"},
+                                    {"d", "e", "f"},
+                                    {"g", "h", "i"},
+                                    {"j", "", ""},
+                                    {"k", "l", "m"},
+                                    {"", "", ""}};
+    auto expectRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(d.MSFlexGrid1.Rows(), 21);
+        for (int r = 0; r < 7; ++r)
+            EXPECT_EQ(Row(d, r), expected[r]) << "row " << r;
+    };
+    expectRows("after the file choice");
+    EXPECT_EQ(d.rowOffset(), 0);
+    d.cmdApply_Click();
+    expectRows("after View Data");
+
+    ChooseFile(d, "three.txt", "1,2,3\n4,5,6\n7,8,9\n");
+    for (int r = 4; r <= 20; ++r)
+        EXPECT_EQ(Row(d, r), (QStringList{"", "", ""})) << "row " << r;
+
+    // With the header option View Data heads the columns with line 1; a file choice keeps the headers.
+    d.opt1strow.setValue(vbChecked);
+    d.cmdApply_Click();
+    EXPECT_EQ(Row(d, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Row(d, 1), (QStringList{"4", "5", "6"}));
+    EXPECT_EQ(Row(d, 3), (QStringList{"", "", ""}));
+    ChooseFile(d, "three.txt", "x,y,z\n4,5,6\n");
+    EXPECT_EQ(d.rowOffset(), 1);
+    EXPECT_EQ(Row(d, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Row(d, 1), (QStringList{"4", "5", "6"}));
+
+    // A cancelled file choice changes nothing; a missing file in View Data says so.
+    fake.QueueFileCancel();
+    d.cmdopendataset_Click();
+    EXPECT_EQ(d.txtdatasetname.Text(), PathOf("three.txt"));
+    d.txtdatasetname.setText(PathOf("none.txt"));
+    fake.QueueMsgBox(vbOK);
+    d.cmdApply_Click();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File not found")});
+}
+
+TEST_F(DelimitedImport, PrefillNamesTheColumnsByTheirNumbers) {
+    DataFile("1,Smith\n2,Jones,more,fields\n3,Brown\n");
+    gMatchSetting->delimiter(44);
+    gMatchSetting->dataItems("id,name");
+    gMatchSetting->fldSeqNums("1,3");
+    auto& d = forms::get<Importer>();
+    EXPECT_EQ(Row(d, 0), (QStringList{"id", ""}));
+    EXPECT_EQ(Row(d, 1), (QStringList{"1", "Smith"}));
+    EXPECT_EQ(Row(d, 2), (QStringList{"2", "Jones"}));
+    EXPECT_EQ(Row(d, 3), (QStringList{"3", "Brown"}));
+    EXPECT_EQ(Row(d, 4), (QStringList{"", ""}));
+    EXPECT_FALSE(d.lblcolheader.Visible());
+    // View Data with the option unchecked keeps the names.
+    d.cmdApply_Click();
+    EXPECT_EQ(Row(d, 0), (QStringList{"id", ""}));
+}
+
+TEST_F(DelimitedImport, PrefillReportsAFileItCannotRead) {
+    gMatchSetting->delimiter(9);
+    fake.QueueMsgBox(vbOK);
+    auto& d = forms::get<Importer>();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File not found")});
+    EXPECT_EQ(d.MSFlexGrid1.Rows(), 21);
+    EXPECT_TRUE(d.opttab.Value());
+}
+
+TEST_F(DelimitedImport, Importer0WritesFile2AndReturnsToTheLinkageWindow) {
+    forms::get<config1>(); // loaded first: the one applied
+    const QString path = DataFile("a;b\n", true);
+    gMatchSetting->Delimiter0(59);
+    gMatchSetting->dataItems0("x");
+    gMatchSetting->fldSeqNums0("2");
+    gMatchSetting->startrow0(2);
+    gMatchSetting->dataItems("kept");
+    auto& d = forms::get<Importer0>();
+    EXPECT_EQ(d.Label1.Caption(), QStringLiteral("File 2"));
+    EXPECT_EQ(d.txtdatasetname.Text(), path);
+    EXPECT_EQ(d.headers(), (QStringList{"", "x"}));
+    d.cmdok_Click();
+    const MatchSetting& s = *gMatchSetting;
+    EXPECT_EQ(s.dataItems0(), "x");
+    EXPECT_EQ(s.fldSeqNums0(), "2");
+    EXPECT_EQ(s.Delimiter0(), 59);
+    EXPECT_EQ(s.dataType0(), 3);
+    EXPECT_EQ(s.startrow0(), 2);
+    EXPECT_EQ(s.DataSource0(), path.toStdString());
+    EXPECT_EQ(s.deduplicating(), 0);
+    EXPECT_EQ(s.dataItems(), "kept");
+    EXPECT_EQ(s.datatype(), 0);
+    EXPECT_EQ(WindowLog(), (QStringList{"config1.apply", "config0.reshow File2 " + path}));
+    EXPECT_EQ(forms::get<config0>().datasetname0.Text(), path);
+
+    forms::get<Importer0>().comhelp6_Click();
+    forms::get<Importer>().comhelp6_Click();
+    QStringList contexts;
+    for (const auto& call : fake.Calls()) {
+        if (call.service == QLatin1String("HtmlHelp"))
+            contexts << call.args.last();
+    }
+    EXPECT_EQ(contexts, (QStringList{"6", "5"}));
+}
+
+TEST_F(DelimitedImport, DeduplicationReturnsToTheDeduplicationWindow) {
+    gMatchSetting->deduplicating(vb::kTrue);
+    folder.Write("dup.txt", "a,b\n");
+    forms::get<config1>().txtdatasetname.setText(PathOf("dup.txt"));
+    auto& d = forms::get<Importer>();
+    EXPECT_EQ(d.Label1.Caption(), QStringLiteral("Data File"));
+    EXPECT_EQ(d.txtdatasetname.Text(), PathOf("dup.txt"));
+    d.optcomma.setValue(true);
+    d.opt1strow.setValue(vbChecked);
+    d.cmdApply_Click();
+    d.cmdok_Click();
+    EXPECT_EQ(gMatchSetting->dataItems(), "a,b");
+    EXPECT_EQ(WindowLog(), (QStringList{"config1.apply", "config1.reshow File1 " + PathOf("dup.txt")}));
+
+    // Without a configuration window the description is stored all the same.
+    DestroyAllForms();
+    WindowLog().clear();
+    fake.QueueMsgBox(vbOK); // the stored comma pre-fills from an empty box
+    auto& alone = forms::get<Importer>();
+    alone.txtdatasetname.setText(PathOf("dup.txt"));
+    alone.optcomma.setValue(true);
+    alone.opt1strow.setValue(vbChecked);
+    alone.cmdApply_Click();
+    alone.cmdok_Click();
+    EXPECT_EQ(gMatchSetting->DataSource(), PathOf("dup.txt").toStdString());
+    EXPECT_TRUE(WindowLog().isEmpty());
+}
+
+TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
+    folder.Write("veclarv9.csv",
+                 "1,a,LastName\r\n2,b,FirstName,4,5,6,7,8,9,10,11\r\nshort,line\r\n\r\n3,c,BirthDate\r\n");
+    auto& d = forms::get<Importer>();
+    QStringList entries;
+    for (int i = 0; i < d.Combo1.ListCount(); ++i)
+        entries << d.Combo1.List(i);
+    EXPECT_EQ(entries, (QStringList{"[NOT SELECTED]", "LastName", "FirstName", "BirthDate"}));
+
+    d.Show();
+    settle();
+    d.MSFlexGrid1_Click(); // no rows yet: no list
+    EXPECT_FALSE(d.Combo1.Visible());
+    d.optcomma.setValue(true);
+    ChooseFile(d, "data.txt", "1,2,3\n4,5,6\n");
+    settle();
+    const QPoint cell = d.MSFlexGrid1.cellRectPixels(2, 1).center();
+    QWidget* target = d.MSFlexGrid1.widget()->childAt(cell);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(d.MSFlexGrid1.widget(), cell));
+    EXPECT_EQ(d.MSFlexGrid1.Row(), 0);
+    EXPECT_EQ(d.MSFlexGrid1.Col(), 1);
+    ASSERT_TRUE(d.Combo1.Visible());
+    // "Column 2" is no entry of the list: the list shows nothing chosen and the header stays.
+    EXPECT_EQ(d.Combo1.Text(), QString());
+    EXPECT_EQ(d.headers()[1], QStringLiteral("Column 2"));
+    // The list covers the header cell exactly.
+    const QRect header = d.MSFlexGrid1.cellRectPixels(0, 1);
+    const QPoint onForm = d.MSFlexGrid1.widget()->mapTo(d.clientWidget(), header.topLeft());
+    EXPECT_EQ(d.Combo1.widget()->geometry(), QRect(onForm, header.size()));
+
+    d.Combo1.setListIndex(2);
+    EXPECT_EQ(d.headers(), (QStringList{"Column 1", "FirstName", "Column 3"}));
+    d.MSFlexGrid1_Click(); // again on a named header: its entry is shown
+    EXPECT_EQ(d.Combo1.ListIndex(), 2);
+    d.Combo1.setListIndex(0);
+    EXPECT_EQ(d.headers()[1], QStringLiteral("[NOT SELECTED]"));
+    d.MSFlexGrid1_Scroll();
+    EXPECT_FALSE(d.Combo1.Visible());
+}
+
+TEST_F(DelimitedImport, WithoutTheVariableListOnlyNotSelectedIsOffered) {
+    auto& d = forms::get<Importer>();
+    ASSERT_EQ(d.Combo1.ListCount(), 1);
+    EXPECT_EQ(d.Combo1.List(0), QStringLiteral("[NOT SELECTED]"));
+}
+
+} // namespace
+} // namespace veltro::forms

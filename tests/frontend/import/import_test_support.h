@@ -1,0 +1,80 @@
+#pragma once
+
+#include "frontend/core/match_setting.h"
+#include "frontend/import/import_target.h"
+#include "platform/forms/forms.h"
+#include "tests/frontend/core/support/temp_folder.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+namespace veltro::import_test {
+
+// What the stand-in configuration windows were asked to do, in order.
+inline QStringList& WindowLog() {
+    static QStringList log;
+    return log;
+}
+
+// A configuration window as the import dialogs see it: two data-file boxes, apply, and showing itself again.
+// `apply` copies what the real windows copy of the deduplication flag.
+template <const char* FormName, bool Deduplicating>
+class StandInConfigWindow : public forms::Form, public ImportTarget {
+public:
+    StandInConfigWindow() : Form(QString::fromLatin1(FormName)) { Move(0, 0, 6000, 3000); }
+    forms::TextBox txtdatasetname{*this, QStringLiteral("txtdatasetname")};
+    forms::TextBox datasetname0{*this, QStringLiteral("datasetname0")};
+
+    void apply() override {
+        WindowLog() << Name() + QStringLiteral(".apply");
+        gMatchSetting->deduplicating(Deduplicating ? vb::kTrue : vb::kFalse);
+    }
+    QString dataFileBoxText(DataFileBox box) const override {
+        return box == DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
+    }
+    void reshowWithDataFile(DataFileBox box, const QString& path) override {
+        Unload();
+        auto& again = forms::forms::get<StandInConfigWindow>();
+        again.Show();
+        (box == DataFileBox::File1 ? again.txtdatasetname : again.datasetname0).setText(path);
+        WindowLog() << Name() +
+                           (box == DataFileBox::File1 ? QStringLiteral(".reshow File1 ")
+                                                      : QStringLiteral(".reshow File2 ")) +
+                           path;
+    }
+};
+
+inline constexpr char kConfig0[] = "config0";
+inline constexpr char kConfig1[] = "config1";
+using config0 = StandInConfigWindow<kConfig0, false>;
+using config1 = StandInConfigWindow<kConfig1, true>;
+
+// Each test: the recording services, a fresh settings object, an empty program folder of its own.
+class ImportTest : public forms::testing::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        gMatchSetting = std::make_shared<MatchSetting>();
+        WindowLog().clear();
+    }
+    void TearDown() override {
+        FormsTest::TearDown();
+        gMatchSetting.reset();
+    }
+    // The message texts shown so far.
+    QStringList Messages() const {
+        QStringList texts;
+        for (const auto& m : fake.MessageBoxes())
+            texts << m.text;
+        return texts;
+    }
+    // The file-system path of a file in the program folder, as a box holds it.
+    QString PathOf(const std::string& name) const { return QString::fromStdString(folder.Path(name)); }
+
+    test_support::TempProgramFolder folder;
+};
+
+} // namespace veltro::import_test

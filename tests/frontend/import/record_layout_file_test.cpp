@@ -1,0 +1,135 @@
+#include "frontend/import/column_naming.h"
+#include "frontend/import/record_layout_file.h"
+#include "tests/frontend/core/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace veltro {
+namespace {
+
+using test_support::TempProgramFolder;
+using Status = RecordLayoutRead::Status;
+
+std::vector<RecordLayoutItem> Items(std::initializer_list<RecordLayoutItem> items) {
+    return items;
+}
+
+TEST(RecordLayoutFile, ReadsAndWritesTheSameBytes) {
+    TempProgramFolder folder;
+    const std::string bytes = "NAME,1,20\r\nDOB,21,8\r\n";
+    folder.Write("layout.txt", bytes);
+    const RecordLayoutRead read = RecordLayoutFile::Read(folder.Path("layout.txt"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.items, Items({{"NAME", "1", "20"}, {"DOB", "21", "8"}}));
+    ASSERT_TRUE(RecordLayoutFile::Write(folder.Path("copy.txt"), read.items));
+    EXPECT_EQ(folder.Read("copy.txt"), bytes);
+}
+
+// Lines end at LF, CR LF or a lone CR; missing fields stay empty instead of repeating the line before.
+TEST(RecordLayoutFile, MissingFieldsStayEmpty) {
+    TempProgramFolder folder;
+    folder.Write("l.txt", "A,1,5\nNAME,1,\rB\r\n\nC,7,2,Date,x");
+    const RecordLayoutRead read = RecordLayoutFile::Read(folder.Path("l.txt"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.items,
+              Items({{"A", "1", "5"}, {"NAME", "1", ""}, {"B", "", ""}, {"", "", ""}, {"C", "7", "2"}}));
+}
+
+TEST(RecordLayoutFile, FieldLimitAndMissingFile) {
+    TempProgramFolder folder;
+    folder.Write("six.txt", "A,1,5\r\nB,6,2,x,y,z\r\nC,8,1\r\n");
+    const RecordLayoutRead limited = RecordLayoutFile::Read(folder.Path("six.txt"), 5);
+    EXPECT_EQ(limited.status, Status::TooManyFields);
+    EXPECT_EQ(limited.failedLine, 2);
+    EXPECT_EQ(limited.items, Items({{"A", "1", "5"}}));
+    EXPECT_EQ(RecordLayoutFile::Read(folder.Path("six.txt"), 601).items.size(), 3u);
+    EXPECT_EQ(RecordLayoutFile::Read(folder.Path("none.txt")).status, Status::NotFound);
+}
+
+// A stored path may name the program folder with a leading "\".
+TEST(RecordLayoutFile, StoredPathsReachTheProgramFolder) {
+    TempProgramFolder folder;
+    folder.Write("naaccr10default.txt", "X,1,1\r\n");
+    EXPECT_EQ(RecordLayoutFile::Read("\\NAACCR10DEFAULT.txt").items, Items({{"X", "1", "1"}}));
+    ASSERT_TRUE(RecordLayoutFile::Write("\\mine.txt", Items({{"Y", "2", "3"}})));
+    EXPECT_EQ(folder.Read("mine.txt"), "Y,2,3\r\n");
+}
+
+TEST(RecordLayoutFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    TempProgramFolder folder;
+    std::string reason;
+    // A folder in place of the file, and a folder that is not there.
+    std::filesystem::create_directories(folder.Path("sub"));
+    EXPECT_FALSE(RecordLayoutFile::Write(folder.Path("sub"), Items({{"A", "1", "1"}}), &reason));
+    EXPECT_FALSE(reason.empty());
+    reason.clear();
+    EXPECT_FALSE(RecordLayoutFile::Write(folder.Path("gone/l.txt"), Items({{"A", "1", "1"}}), &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("gone")));
+    if (::geteuid() != 0) {
+        folder.Write("old.txt", "OLD,1,1\r\n");
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        EXPECT_FALSE(RecordLayoutFile::Write(folder.Path("old.txt"), Items({{"A", "1", "1"}}), &reason));
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(folder.Read("old.txt"), "OLD,1,1\r\n");
+    }
+}
+
+// Versions 9 to 11 are protected by file identity; version 12 and other names are not.
+TEST(RecordLayoutFile, ProtectedDefaults) {
+    TempProgramFolder folder;
+    folder.Write("naaccr9default.txt", "X,1,1\r\n");
+    std::filesystem::create_directories(folder.Path("sub"));
+    const std::filesystem::path link = folder.Path("sub/link.txt");
+    std::filesystem::create_symlink(folder.Path("naaccr9default.txt"), link);
+    struct Case {
+        std::string path;
+        bool isProtected;
+    } cases[] = {
+        {DefaultLayoutPath(9), true},                      // installed in another letter case
+        {DefaultLayoutPath(10), true},                     // absent: by its name
+        {folder.Path("") + "\\NAACCR11DEFAULT.txt", true}, // the "\" spelling
+        {folder.Path("sub/../naaccr11default.TXT"), true}, // another spelling of the place
+        {link.string(), true},                             // the same file
+        {"\\NAACCR10DEFAULT.txt", true},                   // stored path
+        {DefaultLayoutPath(12), false},
+        {folder.Path("sub/NAACCR9DEFAULT.txt"), false},
+        {folder.Path("mine.txt"), false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsProtectedLayoutPath(c.path), c.isProtected) << c.path;
+    EXPECT_TRUE(IsDefaultLayoutPath(DefaultLayoutPath(12)));
+    EXPECT_FALSE(IsDefaultLayoutPath(folder.Path("mine.txt")));
+    EXPECT_EQ(MissingDefaultLayoutMessage("NAACCR11DEFAULT.txt"),
+              "NAACCR11DEFAULT.txt is not in " + text::ProgramFolder() +
+                  ". It comes from the NAACCR data standard; a registry puts it there.");
+}
+
+TEST(ColumnNaming, OnlyNamedHeadersDescribeTheFile) {
+    struct Case {
+        QString header;
+        bool named;
+    } cases[] = {
+        {QStringLiteral("id"), true},        {QStringLiteral(" id "), true},
+        {QStringLiteral("column 2"), true}, // letter case counts
+        {QStringLiteral("Column 2"), false}, {QStringLiteral("Columns"), false},
+        {QStringLiteral("ColumnX"), false},  {QStringLiteral("[NOT SELECTED]"), false},
+        {QStringLiteral("   "), false},      {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNamedColumn(c.header), c.named) << c.header.toStdString();
+    const ColumnDescription d =
+        DescribeColumns({QStringLiteral(" id"), QStringLiteral("Column 2"), QStringLiteral("name")});
+    EXPECT_EQ(d.dataItems, " id,name");
+    EXPECT_EQ(d.fldSeqNums, "1,3");
+    EXPECT_EQ(d.named, 2);
+}
+
+} // namespace
+} // namespace veltro

@@ -1,0 +1,135 @@
+#include "frontend/import/delimited_import.h"
+#include "frontend/import/fixed_width_import.h"
+#include "platform/forms/screenshot.h"
+#include "tests/frontend/import/import_test_support.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+namespace veltro::forms {
+namespace {
+
+class Screens : public import_test::ImportTest {
+protected:
+    // Every visible control lies inside the window with room to be read.
+    void ExpectNothingClipped(Form& f) {
+        QWidget* client = f.clientWidget();
+        for (Control* c : f.Controls()) {
+            if (!c->hasGeometry() || c->widget()->isHidden())
+                continue;
+            SCOPED_TRACE(c->Name().toStdString());
+            const QRect r(c->widget()->mapTo(client, QPoint(0, 0)), c->widget()->size());
+            EXPECT_TRUE(client->rect().contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            EXPECT_GE(r.height(), 16);
+        }
+    }
+    // The overlay covers the grid cell exactly.
+    static void ExpectCovers(Control& overlay, FlexGrid& grid, int row, int col) {
+        const QRect cell = grid.cellRectPixels(row, col);
+        EXPECT_EQ(overlay.widget()->geometry(),
+                  QRect(grid.widget()->mapTo(overlay.widget()->parentWidget(), cell.topLeft()), cell.size()));
+    }
+    static QString ScreenPath(const char* name) {
+        const QString dir = QStringLiteral(VELTRO_SCREENS_DIR);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        return dir + QLatin1Char('/') + QLatin1String(name);
+    }
+};
+
+TEST_F(Screens, ImporterWithPreviewAndNamingList) {
+    folder.Write("VeclarV9.csv", "1,a,LastName\n2,b,FirstName\n3,c,BirthDate\n4,d,SSN\n");
+    std::string data = "Smith,John,19500101,123456789\n";
+    for (int i = 0; i < 24; ++i)
+        data += "Name" + std::to_string(i) + ",Given" + std::to_string(i) + ",1960010" +
+                std::to_string(i % 10) + ",55500" + std::to_string(1000 + i) + "\n";
+    folder.Write("people.csv", data);
+    gMatchSetting->delimiter(44);
+    gMatchSetting->dataItems("LastName");
+    gMatchSetting->fldSeqNums("1");
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("people.csv"));
+    auto& d = forms::get<Importer>();
+    d.lblcolheader.setVisible(true);
+    d.Show();
+    settle();
+    d.MSFlexGrid1.setRow(3);
+    d.MSFlexGrid1.setCol(1);
+    d.MSFlexGrid1_Click();
+    settle();
+    ASSERT_TRUE(d.Combo1.Visible());
+    d.Combo1.setListIndex(2);
+    ExpectCovers(d.Combo1, d.MSFlexGrid1, 0, 1);
+    ExpectNothingClipped(d);
+    // The list open under the header cell, drawn where it drops down.
+    QImage image = GrabForm(d);
+    auto* combo = qobject_cast<QComboBox*>(d.Combo1.widget());
+    ASSERT_NE(combo, nullptr);
+    QAbstractItemView* list = combo->view();
+    QWidget* dropDown = list->parentWidget();
+    dropDown->ensurePolished();
+    dropDown->resize(combo->width(), list->sizeHintForRow(0) * combo->count() + 4 * list->frameWidth() + 2);
+    if (dropDown->layout())
+        dropDown->layout()->activate();
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(combo->mapTo(d.frameWidget(), QPoint(0, combo->height())), dropDown->grab());
+    }
+    ASSERT_TRUE(image.save(ScreenPath("import_importer.png")));
+}
+
+TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
+    folder.Write("layout.txt",
+                 "NAMELAST,1,12\r\nNAMEFIRST,13,10\r\nBIRTHDATE,23,8\r\nSEX,31,1\r\nZIP,32,5\r\n");
+    std::string data;
+    const char* rows[] = {"SMITH       JOHN      19500101M02134", "JONES       MARY      19621224F10001",
+                          "BROWN       ROBERT    19710315M94110", "GARCIA      ANA       19840730F60601"};
+    for (int i = 0; i < 20; ++i)
+        data += std::string(rows[i % 4]) + "\r\n";
+    folder.Write("fixed.txt", data);
+    gMatchSetting->recLayout(PathOf("layout.txt").toStdString());
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("fixed.txt"));
+    auto& d = forms::get<importerFix>();
+    d.Show();
+    settle();
+    d.cmdApply_Click();
+    d.MSFlexGrid1.setRow(3);
+    d.MSFlexGrid1.setCol(2);
+    d.moveNextCell(0);
+    settle();
+    ASSERT_FALSE(d.txtgrid.widget()->isHidden());
+    ExpectCovers(d.txtgrid, d.MSFlexGrid1, 3, 2);
+    ExpectNothingClipped(d);
+    EXPECT_EQ(d.MSFlexGrid2.Rows(), 21);
+
+    // The File menu with its NAACCR submenu, drawn where it opens under the menu bar.
+    QImage image = GrabForm(d);
+    QMenu* file = d.menuFile.menu();
+    QMenu* naaccr = d.menuNAACCR.menu();
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(naaccr, nullptr);
+    file->ensurePolished();
+    file->adjustSize();
+    naaccr->ensurePolished();
+    naaccr->adjustSize();
+    QMenuBar* bar = d.window()->menuBar();
+    const QPoint under =
+        bar->mapTo(d.frameWidget(), QPoint(bar->actionGeometry(d.menuFile.action()).left(), bar->height()));
+    {
+        QPainter painter(&image);
+        const QPixmap filePixmap = file->grab();
+        painter.drawPixmap(under, filePixmap);
+        const QRect entry = file->actionGeometry(d.menuNAACCR.action());
+        painter.drawPixmap(under + QPoint(filePixmap.width() - 4, entry.top()), naaccr->grab());
+    }
+    const QString path = ScreenPath("import_importerfix.png");
+    ASSERT_TRUE(image.save(path));
+}
+
+} // namespace
+} // namespace veltro::forms
