@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMetaObject>
 
 #include <memory>
