@@ -31,7 +31,8 @@ TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) 
 }
 
 TEST_F(StartUp, ANarrowScreenMaximisesTheMainWindow) {
-    for (const auto& [width, state] : {std::pair{1019, forms::vbMaximized}, std::pair{1020, forms::vbNormal}}) {
+    for (const auto& [width, state] :
+         {std::pair{1019, forms::vbMaximized}, std::pair{1020, forms::vbNormal}}) {
         fake.usableWidth = width;
         InitGlobals();
         EXPECT_EQ(forms::forms::get<frmVeltro>().WindowState(), state) << width;
@@ -56,14 +57,15 @@ TEST_F(StartUp, TheCommandLineIsTheArgumentsJoinedAsTheyCame) {
 }
 
 TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
-    const std::string bad =
-        folder->Write("bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string bad = folder->Write(
+        "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
     struct Case {
         QStringList arguments;
         std::string history;
         QString message;
     } cases[] = {
-        {{"a", "b.cfg"}, "a b.cfg",
+        {{"a", "b.cfg"},
+         "a b.cfg",
          "The configuration file is not available; a blank configuration form will be created."},
         {{QString::fromStdString(bad)}, bad, ""},
     };
@@ -88,11 +90,12 @@ TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
 }
 
 TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
-    const std::string dedup = folder->Write(
-        "dedup.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile "
-                     "Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=Yes\r\n");
-    const std::string link = folder->Write("link.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited "
-                                                       "File]\r\nFile Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=No\r\n");
+    const std::string dedup =
+        folder->Write("dedup.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile "
+                                   "Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string link =
+        folder->Write("link.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited "
+                                  "File]\r\nFile Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=No\r\n");
     const std::string database =
         folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
     TestConfig::refusal = QStringLiteral("Please choose the data file");
@@ -107,7 +110,8 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
         {link, true, "Please choose the data file", {"config0.Load", "config0.SendSettingsToEngine"}},
         {dedup, false, "Deduplicating Configuration is not built yet.", {}},
         {link, false, "Linkage Configuration is not built yet.", {}},
-        {database, true,
+        {database,
+         true,
          "A configuration whose File 1 is a database needs the logon dialog; start Veltro on a display.",
          {}},
     };

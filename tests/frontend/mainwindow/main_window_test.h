@@ -74,9 +74,10 @@ protected:
         gMatchSetting = std::make_shared<MatchSetting>();
         gCommandLine.clear();
         gConfigFile.clear();
-        SetConfigWindowGetter(ConfigKind::Linkage, [] () -> ConfigWindow& { return forms::forms::get<TestConfig0>(); });
+        SetConfigWindowGetter(ConfigKind::Linkage,
+                              []() -> ConfigWindow& { return forms::forms::get<TestConfig0>(); });
         SetConfigWindowGetter(ConfigKind::Deduplication,
-                              [] () -> ConfigWindow& { return forms::forms::get<TestConfig1>(); });
+                              []() -> ConfigWindow& { return forms::forms::get<TestConfig1>(); });
     }
     void TearDown() override {
         FormsTest::TearDown();
