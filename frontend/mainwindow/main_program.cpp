@@ -26,6 +26,16 @@ namespace {
 
 std::string gHelpFile;
 
+// The offscreen platform's notes about what it cannot do; an unattended run's standard error carries
+// only what the run has to say.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QStringLiteral("This plugin does not support")) ||
+                                 message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 bool HasDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
@@ -125,6 +135,7 @@ bool PrepareDisplay(int argc) {
     }
     if (argc > 1) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(QuietOffscreenNotes);
         return true;
     }
     std::fprintf(stderr, "Veltro needs a display for its windows; give a configuration file to run it "

@@ -77,6 +77,11 @@ TEST_F(MainWindow, RecentItemsShowTheEntriesUpToTheFirstEmptyOne) {
         EXPECT_FALSE(main().mnuSaveConfigAs.Enabled());
         forms::DestroyAllForms();
     }
+    // The recent views come from their own history file.
+    folder->Write("veltroview.his", "[Configuration File]\r\nFile 1=\\report\\a.view\r\n");
+    EXPECT_EQ(main().view1.Caption(), QStringLiteral("&1 \\report\\a.view"));
+    EXPECT_TRUE(main().view1.Visible());
+    EXPECT_FALSE(main().view2.Visible());
 }
 
 TEST_F(MainWindow, TheMenuTreeAndToolbarStartAsDesigned) {
