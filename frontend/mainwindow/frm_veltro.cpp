@@ -391,8 +391,9 @@ void frmVeltro::OpenNewLinkage() {
     ShowConfigWindow(ConfigKind::Linkage);
 }
 
-// The window for the configuration just read from `path`, as Open and the recent items open it.
-void frmVeltro::openConfiguration(const std::string& path) {
+// The window for the configuration just read from `path`. Open, unlike a recent item, also captions the
+// linkage window with the path and shows the deduplication window's Open Data File button.
+void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) {
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 4) {
         gConfigFile = path;
@@ -402,7 +403,9 @@ void frmVeltro::openConfiguration(const std::string& path) {
     if (s.deduplicating() != vb::kTrue) {
         if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Linkage)) {
             w->ConfigFileBox().setText(Display(path));
-            dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
+            if (fromOpenDialog) {
+                dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
+            }
         }
         return;
     }
@@ -410,7 +413,9 @@ void frmVeltro::openConfiguration(const std::string& path) {
         w->ConfigFileBox().setText(Display(path));
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
         w->DataFileBox()->setText(Display(s.DataSource()));
-        w->OpenDataFileButton()->setVisible(true);
+        if (fromOpenDialog) {
+            w->OpenDataFileButton()->setVisible(true);
+        }
     }
 }
 
@@ -448,7 +453,7 @@ void frmVeltro::mnuConfig_Click() {
     err.Run([&] { AddHistoryEntry(path, ConfigHistory()); });
     err.Run([&] { RefreshRecentConfigs(); });
     err.Run([&] { mnu1.setChecked(true); });
-    err.Run([&] { openConfiguration(path); });
+    err.Run([&] { openConfiguration(path, true); });
     err.Run([&] { mnuSave.setCaption(QStringLiteral("Save")); });
     err.Run([&] { mnuSaveConfigAs.setCaption(QStringLiteral("Save As...")); });
 }
@@ -477,7 +482,7 @@ void frmVeltro::mnuRecent_Click(int n) {
         return;
     }
     setCaption(QStringLiteral("[") + Display(path) + QStringLiteral("]"));
-    openConfiguration(path);
+    openConfiguration(path, false);
     mnuSave.setEnabled(true);
 }
 

@@ -116,7 +116,7 @@ public:
 
 private:
     void newDeduplication(int datatype);
-    void openConfiguration(const std::string& path);
+    void openConfiguration(const std::string& path, bool fromOpenDialog);
     void showLogonDialog();
     void rebuildConfigWindows();
     bool rebuildQueued_ = false;

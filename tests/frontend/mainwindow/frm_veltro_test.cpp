@@ -154,6 +154,7 @@ TEST_F(MainWindow, ARecentItemOpensItsWindowAndCarriesTheOnlyCheckMark) {
     main().mnu2.Click.call();
     EXPECT_EQ(checks(), (QStringList{".", "x", ".", "."}));
     EXPECT_EQ(config("config0").configFile.Text(), QString::fromStdString(b));
+    EXPECT_NE(config("config0").Caption(), QString::fromStdString(b)); // only Open captions it with the path
     EXPECT_EQ(main().Caption(), QString::fromStdString("[" + b + "]"));
     EXPECT_TRUE(main().mnuSave.Enabled());
 
@@ -163,6 +164,7 @@ TEST_F(MainWindow, ARecentItemOpensItsWindowAndCarriesTheOnlyCheckMark) {
     EXPECT_EQ(config("config1").configFile.Text(), QString::fromStdString(d));
     EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data File"));
     EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("/data/d.csv"));
+    EXPECT_FALSE(config("config1").cmdopendataset.Visible());
     // The entry keeps its place.
     EXPECT_EQ(GetHistoryEntry(4, history()), d);
 }
@@ -210,6 +212,12 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_EQ(main().mnuSave.Caption(), QStringLiteral("Save"));
     EXPECT_EQ(main().mnuSaveConfigAs.Caption(), QStringLiteral("Save As..."));
     EXPECT_EQ(main().Caption(), QStringLiteral("Veltro"));
+
+    const std::string link = linkageFile("link.cfg");
+    fake.QueueFileName(QString::fromStdString(link));
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
+    EXPECT_EQ(config("config0").Caption(), QString::fromStdString(link));
 
     fake.QueueFileName(QString::fromStdString(database));
     fake.QueueMsgBox(forms::vbOK);
