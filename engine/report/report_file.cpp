@@ -2,6 +2,7 @@
 
 #include "engine/settings/engine_log.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 
 #include <charconv>
 #include <cmath>
@@ -53,7 +54,7 @@ std::string FixedText(double value, int decimals) {
 bool ReportFile::Open(const std::string& storedPath) {
     path_ = storedPath;
     buffer_.clear();
-    const std::string path = veltro::text::FileSystemPath(storedPath);
+    const std::string path = veltro::text::WritablePath(storedPath);
     if (path.empty() || !writer_.Open(path)) {
         Log().Line("cannot create ", storedPath);
         return false;

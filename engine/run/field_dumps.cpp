@@ -5,6 +5,7 @@
 #include "engine/store/sort_index.h"
 #include "platform/text/atomic_file.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 
 #include <numeric>
 #include <string_view>
@@ -50,7 +51,7 @@ void WriteFieldDumps(const RecordStore& store, int fileNumber) {
         return;
     }
     for (int i = 0; i < s.numLinkFields && i < names; ++i) {
-        const std::string path = veltro::text::FileSystemPath(
+        const std::string path = veltro::text::WritablePath(
             s.appPath + "/temp/field_" + kDumpNameCharacters[static_cast<std::size_t>(fileNumber)] + "_" +
             kDumpNameCharacters[static_cast<std::size_t>(i)] + ".txt");
         WriteSortedFieldValues(store, static_cast<std::uint32_t>(s.numBlockingOnlyFields + i), path);

@@ -4,6 +4,7 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ std::string Number(long long n) {
 bool WriteConfigFile(const std::string& path, const MatchSetting& s) {
     // The draft starts empty and every key is new, so each write appends: the order of the writes below
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
-    ProfileDraft f(text::ReadablePath(path), ProfileDraft::Start::Empty);
+    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty);
     const bool linkage = s.deduplicating() == 0;
 
     f.Write("Data Type", "Data Source Type", Number(s.datatype()));

@@ -3,6 +3,7 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
 
 #include <array>
@@ -48,7 +49,7 @@ std::string GetHistoryEntry(std::int16_t n, const std::string& file) {
 }
 
 bool AddHistoryEntry(const std::string& path, const std::string& file) {
-    const std::string fsPath = text::ReadablePath(file);
+    const std::string fsPath = text::WritablePath(file);
     std::array<std::string, 5> e; // e[k] = entry k; e[0] unused
     for (std::int16_t k = 1; k <= 4; ++k) {
         e[static_cast<size_t>(k)] = ReadEntry(k, fsPath);
@@ -77,7 +78,7 @@ bool RemoveHistoryEntry(std::int16_t n, const std::string& file) {
     if (n < 1 || n > 4) {
         return true;
     }
-    const std::string fsPath = text::ReadablePath(file);
+    const std::string fsPath = text::WritablePath(file);
     std::vector<EntryWrite> writes;
     for (std::int16_t k = n; k <= 4; ++k) {
         writes.push_back({k, k < 4 ? ReadEntry(static_cast<std::int16_t>(k + 1), fsPath) : std::string()});
@@ -86,7 +87,7 @@ bool RemoveHistoryEntry(std::int16_t n, const std::string& file) {
 }
 
 bool SetUpgradeFlag(std::int16_t flag) {
-    ProfileDraft f(text::ReadablePath(text::ProgramFolder() + "\\Veltro.his"),
+    ProfileDraft f(text::WritablePath(text::ProgramFolder() + "\\Veltro.his"),
                    ProfileDraft::Start::CopyOfFile);
     f.Write(kSection, "Upgrade", flag == vb::kTrue ? "Yes" : "No");
     return f.Commit();

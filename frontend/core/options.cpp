@@ -4,6 +4,7 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
 
 #include <optional>
@@ -86,7 +87,7 @@ void ReadOptionsFile(const std::string& path) {
 
 bool WriteOptionsFile(const std::string& path, OptionsScope scope, const Goptions& values,
                       std::int16_t tabardUser) {
-    ProfileDraft f(text::ReadablePath(path), ProfileDraft::Start::CopyOfFile);
+    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::CopyOfFile);
     auto number = [](long long n) { return std::to_string(n); };
     const char* sort = values.sortfile1() != 0 ? "True" : "False";
     if (scope == OptionsScope::DataLink) {

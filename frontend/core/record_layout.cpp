@@ -3,6 +3,7 @@
 #include "frontend/core/input_file.h"
 #include "platform/text/atomic_file.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
 
 namespace veltro {
@@ -108,7 +109,7 @@ std::int16_t NAACCR::initRecordLayout(const std::string& file) {
 std::int16_t NAACCR::writeRecordlayout(const std::string& file) const {
     try {
         text::AtomicFileWriter out;
-        if (!out.Open(text::FileSystemPath(file))) {
+        if (!out.Open(text::WritablePath(file))) {
             return vb::kFalse;
         }
         for (int i = 0; i < rows_; ++i) {

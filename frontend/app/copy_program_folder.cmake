@@ -1,0 +1,15 @@
+# Copies the tree SOURCE into DEST, creating folders and adding files that DEST lacks; an existing file is
+# never replaced. The ".keep" files that hold empty folders in the repository are not copied.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/*)
+list(SORT entries)
+foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${SOURCE}/${entry})
+        file(MAKE_DIRECTORY ${DEST}/${entry})
+    else()
+        get_filename_component(name ${entry} NAME)
+        if(NOT name STREQUAL ".keep" AND NOT EXISTS ${DEST}/${entry})
+            get_filename_component(folder ${DEST}/${entry} DIRECTORY)
+            file(COPY ${SOURCE}/${entry} DESTINATION ${folder})
+        endif()
+    endif()
+endforeach()

@@ -1,0 +1,12 @@
+// Veltro: creates the application and hands over to the program's start.
+#include "frontend/mainwindow/main_program.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (!veltro::PrepareDisplay(argc)) {
+        return 2;
+    }
+    QApplication app(argc, argv);
+    return veltro::RunProgram();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <QString>
+
+namespace veltro {
+
+// What the main window and the start-up use of a configuration window: the linkage window ("config0")
+// and the deduplication window ("config1"). Each of them is a forms::Form that also implements this.
+class ConfigWindow {
+public:
+    // The window's configuration-file box (`configFile`).
+    virtual forms::TextBox& ConfigFileBox() = 0;
+    // Its status box (`txtstatus`).
+    virtual forms::TextBox& StatusBox() = 0;
+    // Its common dialog (`comdlg`).
+    virtual forms::CommonDialog& FileDialog() = 0;
+    // The help topic of the control that last had the focus, 0 when none (`helpContextID`).
+    virtual long& HelpTopic() = 0;
+    // Save: applies the window, asks for a name when it has none, writes the file and the history.
+    virtual void cmdApply_Click() = 0;
+    // Copies the window into gMatchSetting, with the per-field arrays.
+    virtual void apply() = 0;
+    // The same copy without the per-field arrays, before the window is rebuilt for a new size.
+    virtual void applyforResize() = 0;
+    // Checks the settings and hands them to the engine; starts the run when the checks pass.
+    virtual void SendSettingsToEngine() = 0;
+    // The deduplication window's data-file label, box and Open Data File button; nullptr elsewhere.
+    virtual forms::Label* DataFileLabel() { return nullptr; }
+    virtual forms::TextBox* DataFileBox() { return nullptr; }
+    virtual forms::CommandButton* OpenDataFileButton() { return nullptr; }
+
+protected:
+    ~ConfigWindow() = default;
+};
+
+enum class ConfigKind { Linkage, Deduplication };
+
+// The window name ("config0", "config1") and caption of a kind.
+QString ConfigWindowName(ConfigKind kind);
+QString ConfigWindowCaption(ConfigKind kind);
+
+// How the program reaches the window of a kind: a function returning the one instance, loading it
+// (forms::get). A program built without that window installs none; a test installs its own form.
+using ConfigWindowGetter = ConfigWindow& (*)();
+void SetConfigWindowGetter(ConfigKind kind, ConfigWindowGetter getter);
+
+// The window of `kind`, loaded but not shown. Without a getter it shows "<caption> is not built yet."
+// through the message seam and gives nullptr.
+ConfigWindow* LoadConfigWindow(ConfigKind kind);
+// The same, then shown as a non-modal child window.
+ConfigWindow* ShowConfigWindow(ConfigKind kind);
+// The configuration window behind a loaded form, or nullptr for any other form.
+ConfigWindow* AsConfigWindow(forms::Form* form);
+
+// Shows "<caption> is not built yet." through the message seam: the command for a window that this build
+// does not have.
+void ShowNotBuilt(const QString& caption);
+
+} // namespace veltro

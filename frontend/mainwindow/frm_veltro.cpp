@@ -1,0 +1,588 @@
+#include "frontend/mainwindow/frm_veltro.h"
+
+#include "frontend/core/config_file.h"
+#include "frontend/core/dialogs.h"
+#include "frontend/core/globals.h"
+#include "frontend/core/history.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/core/options.h"
+#include "frontend/core/text_helpers.h"
+#include "frontend/mainwindow/toolbar_pictures.h"
+#include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMetaObject>
+
+#include <memory>
+
+namespace veltro {
+
+namespace {
+
+constexpr long kGreen = 0x8000;
+constexpr long kRed = 255;
+constexpr int kHelpContext = 15; // HH_HELP_CONTEXT
+
+std::string InProgramFolder(const char* storedName) {
+    return text::ProgramFolder() + storedName;
+}
+std::string ConfigHistory() {
+    return InProgramFolder("\\veltro.his");
+}
+std::string ViewHistory() {
+    return InProgramFolder("\\veltroview.his");
+}
+
+QString Display(const std::string& bytes) {
+    return DisplayText(bytes);
+}
+
+// Replaces the settings object with a fresh one (false, 0 and empty everywhere).
+MatchSetting& FreshSettings() {
+    gMatchSetting = std::make_shared<MatchSetting>();
+    return *gMatchSetting;
+}
+
+// The user's guide as a file-system path, or "" after saying that it is not installed.
+QString UsersGuide() {
+    const QString guide =
+        QString::fromStdString(text::ReadablePath(InProgramFolder("\\Veltro_Users_Guide.chm")));
+    if (!QFileInfo(guide).isFile()) {
+        forms::MsgBox(QStringLiteral("The user's guide is not installed: ") + guide);
+        return QString();
+    }
+    return guide;
+}
+
+void OpenWholeGuide() {
+    const QString guide = UsersGuide();
+    if (!guide.isEmpty()) {
+        forms::ShellOpen(guide);
+    }
+}
+
+void RebuildRecent(const std::array<forms::Menu*, 4>& items, const std::string& history) {
+    int n = 1;
+    for (; n <= 4; ++n) {
+        const std::string entry = GetHistoryEntry(static_cast<std::int16_t>(n), history);
+        if (entry.empty()) {
+            break;
+        }
+        forms::Menu& item = *items[static_cast<size_t>(n - 1)];
+        item.setVisible(true);
+        item.setCaption(QStringLiteral("&%1 ").arg(n) + Display(entry));
+    }
+    for (; n <= 4; ++n) {
+        items[static_cast<size_t>(n - 1)]->setVisible(false);
+    }
+}
+
+} // namespace
+
+frmVeltro::frmVeltro() : MDIForm(QStringLiteral("frmVeltro")) {
+    setCaption(QStringLiteral("Veltro"));
+    setHelpContextID(1);
+    setIcon(VeltroIcon());
+    Move(0, 0, 12000, 9000);
+
+    struct Item {
+        forms::Menu& menu;
+        const char* caption;
+    };
+    for (const Item& i : std::initializer_list<Item>{
+             {mnuFile, "&File"},
+             {mnuDeduplicate, "&New Deduplication "},
+             {mnuTabard, "Tabard "},
+             {mnuNaaccr, "NAACCR9 File"},
+             {mnuNaaccr10, "NAACCR10 File"},
+             {mnuDelimitedNAACCR, "Delimited File"},
+             {mnuFW, "Fixed Width File"},
+             {mnuLink, "New &Linkage"},
+             {mnuSep1, "-"},
+             {mnuConfig, "&Open Configuration File..."},
+             {mnuSave, "Sa&ve Configuration File"},
+             {mnuSaveConfigAs, "Save &Configuration File As..."},
+             {mnuSpe2, "-"},
+             {mnu1, "&1 "},
+             {mnu2, "&2"},
+             {mnu3, "&3"},
+             {mnu4, "&4"},
+             {mnusep3, "-"},
+             {mnuExit, "E&xit"},
+             {menuView, "&Manual  Review"},
+             {viewNew, "New View..."},
+             {viewOpen, "Open View..."},
+             {viewCompare, "Double Review..."},
+             {viewRestore, "Restore View"},
+             {viewSave, "Save View"},
+             {viewSaveas, "Save View As..."},
+             {viewclose, "Close View"},
+             {viewsep, "-"},
+             {menuExport, "Export"},
+             {exportExcel, "Excel"},
+             {menuMerge, "Merged File..."},
+             {viewsep2, "-"},
+             {view1, "1"},
+             {view2, "2"},
+             {view3, "3"},
+             {view4, "4"},
+             {mnuData, "Data"},
+             {mnuDisplayAll, "Display All Paris"},
+             {mnuDisplayOnly, "Display Only Uncertain Matches"},
+             {viewSum, "Summary..."},
+             {mnuColReorder, "Hide-Unhide/Column-Reorder..."},
+             {mnuFind, "Find..."},
+             {mnuSort, "Sort..."},
+             {mnusel, "Pre Select..."},
+             {menuClass, "Definition of \"Class\"..."},
+             {menuOption, "Options..."},
+             {menuTools, "Tools"},
+             {menuOptions, "Options..."},
+             {mnuHelp, "&Help"},
+             {mnuContents, "&Contents..."},
+             {mnuAbout, "&About Veltro..."},
+             {mnutop, "popup"},
+             {mnutopsel, "Select"},
+         }) {
+        i.menu.setCaption(QString::fromUtf8(i.caption));
+    }
+    viewNew.setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    viewNew.setHelpContextID(35);
+    viewOpen.setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    viewRestore.setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    viewSave.setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    mnuContents.setShortcut(QKeySequence(QStringLiteral("F1")));
+    mnuContents.setHelpContextID(1);
+    for (forms::Menu* hidden :
+         {&mnuTabard, &mnuNaaccr, &mnuNaaccr10, &viewsep, &menuExport, &mnuSort, &mnutop}) {
+        hidden->setVisible(false);
+    }
+    for (forms::Menu* off :
+         {&mnuSave, &mnuSaveConfigAs, &viewSave, &viewSaveas, &viewclose, &menuExport, &mnuData}) {
+        off->setEnabled(false);
+    }
+
+    // The toolbar: Help, Save, then the review buttons in the order they stand.
+    RegisterToolbarPictures();
+    setToolbarHeight(375);
+    Toolbar1.Move(0, 0, 30000, 375);
+    struct Button {
+        bool review;
+        int index;
+        const char* tooltip;
+        const char* picture;
+    };
+    const Button buttons[] = {
+        {false, 0, "Help", "help"},
+        {false, 1, "Save", "save"},
+        {true, 0, "New View", "newview"},
+        {true, 5, "Restore View", "restoreview"},
+        {true, 1, "Find", "find"},
+        {true, 8, "Sort By Column", "sort"},
+        {true, 4, "Pair View", "pairview"},
+        {true, 7, "Display All Pairs", "displayall"},
+        {true, 2, "Display Only Uncertain Matches", "displayuncertain"},
+        {true, 6, "Summary", "summary"},
+        {true, 3, "Close View", "closeview"},
+    };
+    double left = 0;
+    for (const Button& b : buttons) {
+        forms::CommandButton& button = b.review ? ViewCMD.Load(b.index) : Command1.Load(b.index);
+        button.setStyle(forms::vbButtonGraphical);
+        button.setPicture(forms::LoadPicture(QStringLiteral("toolbar.") + QLatin1String(b.picture)));
+        button.setToolTipText(QString::fromUtf8(b.tooltip));
+        button.Move(left, 0, 375, 315);
+        button.setTabStop(false);
+        left += 360;
+    }
+    Command1(1).setEnabled(false);
+    for (int i : {1, 2, 3, 4, 6, 7, 8}) {
+        ViewCMD(i).setEnabled(false);
+    }
+
+    mnuFile.Click.connect([this] { mnuFile_Click(); });
+    mnuExit.Click.connect([this] { mnuExit_Click(); });
+    mnuTabard.Click.connect([this] { mnuTabard_Click(); });
+    mnuNaaccr.Click.connect([this] { mnuNaaccr_Click(); });
+    mnuNaaccr10.Click.connect([this] { mnuNaaccr10_Click(); });
+    mnuDelimitedNAACCR.Click.connect([this] { mnuDelimitedNAACCR_Click(); });
+    mnuFW.Click.connect([this] { mnuFW_Click(); });
+    mnuLink.Click.connect([this] { mnuLink_Click(); });
+    mnuConfig.Click.connect([this] { mnuConfig_Click(); });
+    mnuSave.Click.connect([this] { mnuSave_Click(); });
+    mnuSaveConfigAs.Click.connect([this] { mnuSaveConfigAs_Click(); });
+    for (int n = 1; n <= 4; ++n) {
+        recentConfigs()[static_cast<size_t>(n - 1)]->Click.connect([this, n] { mnuRecent_Click(n); });
+    }
+    mnuContents.Click.connect([this] { mnuContents_Click(); });
+    mnuAbout.Click.connect([this] { mnuAbout_Click(); });
+    menuOptions.Click.connect([this] { menuOptions_Click(); });
+    Command1.on(&forms::CommandButton::Click, [this](int index) { Command1_Click(index); });
+    // The review commands open or drive the review window, which this build does not have.
+    auto review = [] { ShowNotBuilt(QStringLiteral("Manual Review")); };
+    for (forms::Menu* m :
+         {&viewNew,   &viewOpen,      &viewCompare,    &viewRestore, &viewSave,      &viewSaveas,
+          &viewclose, &exportExcel,   &menuMerge,      &view1,       &view2,         &view3,
+          &view4,     &mnuDisplayAll, &mnuDisplayOnly, &viewSum,     &mnuColReorder, &mnuFind,
+          &mnuSort,   &mnusel,        &menuClass,      &menuOption}) {
+        m->Click.connect(review);
+    }
+    ViewCMD.on(&forms::CommandButton::Click, [review](int) { review(); });
+}
+
+void frmVeltro::MDIForm_Load() {
+    RefreshRecentConfigs();
+    RefreshRecentViews();
+    for (forms::Menu* off :
+         {&mnuSave, &mnuSaveConfigAs, &menuExport, &mnuData, &viewSave, &viewSaveas, &viewclose}) {
+        off->setEnabled(false);
+    }
+}
+
+void frmVeltro::MDIForm_Resize() {
+    forms::CenterForm(*this);
+    // Qt reports every step of a drag: the configuration window is rebuilt once, when the events settle.
+    if (rebuildQueued_ || !window()) {
+        return;
+    }
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        window(),
+        [this] {
+            rebuildQueued_ = false;
+            if (IsLoaded()) {
+                rebuildConfigWindows();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void frmVeltro::rebuildConfigWindows() {
+    struct Open {
+        ConfigKind kind;
+        QString configFile;
+    };
+    std::vector<Open> reopen;
+    for (forms::Form* f : forms::LoadedForms()) {
+        for (ConfigKind kind : {ConfigKind::Linkage, ConfigKind::Deduplication}) {
+            ConfigWindow* w = f->Name() == ConfigWindowName(kind) ? AsConfigWindow(f) : nullptr;
+            if (!w) {
+                continue;
+            }
+            w->applyforResize();
+            reopen.push_back({kind, w->ConfigFileBox().Text()});
+            f->Unload();
+        }
+    }
+    for (ConfigKind kind : {ConfigKind::Linkage, ConfigKind::Deduplication}) {
+        for (const Open& o : reopen) {
+            if (o.kind != kind) {
+                continue;
+            }
+            if (ConfigWindow* w = ShowConfigWindow(kind)) {
+                w->ConfigFileBox().setText(o.configFile);
+            }
+            break;
+        }
+    }
+}
+
+void frmVeltro::MDIForm_Unload(int&) {
+    for (forms::Form* f : forms::LoadedForms()) {
+        if (f != this) {
+            f->Unload();
+        }
+    }
+    // Closing the main window ends the program.
+    QCoreApplication::quit();
+}
+
+void frmVeltro::mnuExit_Click() {
+    Unload();
+}
+
+void frmVeltro::mnuFile_Click() {
+    if (forms::Form* splash = forms::FindForm(QStringLiteral("frmSplash"))) {
+        splash->Unload();
+    }
+}
+
+void frmVeltro::CloseConfigWindow() {
+    for (forms::Form* f : forms::LoadedForms()) {
+        if (f->Name() == QStringLiteral("config0") || f->Name() == QStringLiteral("config1")) {
+            f->Unload();
+            return;
+        }
+    }
+}
+
+void frmVeltro::RefreshRecentConfigs() {
+    RebuildRecent(recentConfigs(), ConfigHistory());
+}
+
+void frmVeltro::RefreshRecentViews() {
+    RebuildRecent(recentViews(), ViewHistory());
+}
+
+void frmVeltro::showLogonDialog() {
+    ShowNotBuilt(QStringLiteral("ODBC Logon"));
+}
+
+void frmVeltro::mnuTabard_Click() {
+    CloseConfigWindow();
+    MatchSetting& s = FreshSettings();
+    s.TabardUser(1);
+    s.deduplicating(vb::kTrue);
+    s.datatype(4);
+    showLogonDialog();
+    if (gMatchSetting->DataSource().empty()) {
+        return;
+    }
+    if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
+        w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
+        w->DataFileBox()->setText(Display(gMatchSetting->DataSource()));
+        w->OpenDataFileButton()->setVisible(false);
+    }
+}
+
+void frmVeltro::newDeduplication(int datatype) {
+    CloseConfigWindow();
+    MatchSetting& s = FreshSettings();
+    s.deduplicating(vb::kTrue);
+    s.datatype(datatype);
+    ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication);
+    if (w && (datatype == 0 || datatype == 1)) {
+        w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
+        w->OpenDataFileButton()->setVisible(true);
+    }
+}
+
+void frmVeltro::mnuNaaccr_Click() {
+    newDeduplication(0);
+}
+void frmVeltro::mnuNaaccr10_Click() {
+    newDeduplication(1);
+}
+void frmVeltro::mnuDelimitedNAACCR_Click() {
+    newDeduplication(3);
+}
+void frmVeltro::mnuFW_Click() {
+    newDeduplication(2);
+}
+
+void frmVeltro::mnuLink_Click() {
+    CloseConfigWindow();
+    const std::int16_t tabardUser = gMatchSetting->TabardUser();
+    MatchSetting& s = FreshSettings();
+    s.deduplicating(vb::kFalse);
+    s.TabardUser(tabardUser);
+    s.cutoffval("10");
+    s.IncludeAllpairs(vb::kFalse);
+    s.IncludeNonMatch(vb::kFalse);
+    ShowConfigWindow(ConfigKind::Linkage);
+}
+
+void frmVeltro::OpenNewLinkage() {
+    CloseConfigWindow();
+    FreshSettings().deduplicating(vb::kFalse);
+    ShowConfigWindow(ConfigKind::Linkage);
+}
+
+// The window for the configuration just read from `path`. Open, unlike a recent item, also captions the
+// linkage window with the path and shows the deduplication window's Open Data File button.
+void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) {
+    const MatchSetting& s = *gMatchSetting;
+    if (s.datatype() == 4) {
+        gConfigFile = path;
+        showLogonDialog();
+        return;
+    }
+    if (s.deduplicating() != vb::kTrue) {
+        if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Linkage)) {
+            w->ConfigFileBox().setText(Display(path));
+            if (fromOpenDialog) {
+                dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
+            }
+        }
+        return;
+    }
+    if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
+        w->ConfigFileBox().setText(Display(path));
+        w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
+        w->DataFileBox()->setText(Display(s.DataSource()));
+        if (fromOpenDialog) {
+            w->OpenDataFileButton()->setVisible(true);
+        }
+    }
+}
+
+void frmVeltro::mnuConfig_Click() {
+    CloseConfigWindow();
+    FreshSettings();
+    ReadOptionsFile(InProgramFolder("\\options.ini"));
+    for (forms::Menu* item : recentConfigs()) {
+        item->setChecked(false);
+    }
+    cmdConfig.DialogTitle = QStringLiteral("Open Configuration File");
+    cmdConfig.Filter = QStringLiteral("(Configuration Files)|*.cfg");
+    cmdConfig.FilterIndex = 1;
+    cmdConfig.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\Configuration\\")));
+    cmdConfig.CancelError = true;
+    // From here a failing step is passed over and the next one runs.
+    vb::ResumeNext err;
+    err.Run([&] { cmdConfig.ShowOpen(); });
+    if (err.number() > 0) {
+        return;
+    }
+    const std::string path = cmdConfig.FileName.toStdString();
+    bool unusable = false;
+    err.Run([&] {
+        const ConfigReadResult read = ReadConfigFile(path);
+        if (read.failed()) {
+            // Half-read settings must not reach a window.
+            forms::MsgBox(DisplayText(read.message));
+            unusable = true;
+        }
+    });
+    if (unusable) {
+        return;
+    }
+    err.Run([&] { AddHistoryEntry(path, ConfigHistory()); });
+    err.Run([&] { RefreshRecentConfigs(); });
+    err.Run([&] { mnu1.setChecked(true); });
+    err.Run([&] { openConfiguration(path, true); });
+    err.Run([&] { mnuSave.setCaption(QStringLiteral("Save")); });
+    err.Run([&] { mnuSaveConfigAs.setCaption(QStringLiteral("Save As...")); });
+}
+
+void frmVeltro::mnuRecent_Click(int n) {
+    CloseConfigWindow();
+    FreshSettings();
+    ReadOptionsFile(InProgramFolder("\\options.ini"));
+    const auto items = recentConfigs();
+    for (int k = 1; k <= 4; ++k) {
+        items[static_cast<size_t>(k - 1)]->setChecked(k == n);
+    }
+    forms::Menu& item = *items[static_cast<size_t>(n - 1)];
+    const std::string path = item.Caption().mid(3).toStdString();
+    std::string tested = path;
+    if (ResolveFilePath(tested) == 2) {
+        forms::MsgBox(QStringLiteral("The file is not available and will be removed from the File menu"));
+        item.setChecked(false);
+        RemoveHistoryEntry(static_cast<std::int16_t>(n), ConfigHistory());
+        RefreshRecentConfigs();
+        return;
+    }
+    const ConfigReadResult read = ReadConfigFile(path);
+    if (read.failed()) {
+        forms::MsgBox(DisplayText(read.message));
+        return;
+    }
+    setCaption(QStringLiteral("[") + Display(path) + QStringLiteral("]"));
+    openConfiguration(path, false);
+    mnuSave.setEnabled(true);
+}
+
+void frmVeltro::mnuSave_Click() {
+    const ConfigKind kind =
+        gMatchSetting->deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
+    if (ConfigWindow* w = LoadConfigWindow(kind)) {
+        w->cmdApply_Click();
+    }
+}
+
+void frmVeltro::mnuSaveConfigAs_Click() {
+    const ConfigKind kind =
+        gMatchSetting->deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
+    ConfigWindow* w = LoadConfigWindow(kind);
+    if (!w) {
+        return;
+    }
+    w->apply();
+    forms::CommonDialog& dialog = w->FileDialog();
+    dialog.FileName = w->ConfigFileBox().Text();
+    dialog.DialogTitle = QStringLiteral("Save Configuration");
+    dialog.Filter = QStringLiteral("(Configuration Files)|*.cfg");
+    dialog.FilterIndex = 1;
+    dialog.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\Configuration\\")));
+    dialog.CancelError = true;
+    vb::ResumeNext err;
+    err.Run([&] { dialog.ShowSave(); });
+    if (err.number() > 0) {
+        return;
+    }
+    const QString name = dialog.FileName;
+    bool written = false;
+    err.Run([&] { written = WriteConfigFile(name.toStdString()); });
+    if (!written) {
+        // The old file, the history, the window's file name and the caption stay as they were.
+        w->StatusBox().setForeColor(kRed);
+        w->StatusBox().setText(QStringLiteral("The configuration file ") + name +
+                               QStringLiteral(" could not be saved."));
+        return;
+    }
+    err.Run([&] { w->ConfigFileBox().setText(name); });
+    err.Run([&] { AddHistoryEntry(name.toStdString(), ConfigHistory()); });
+    err.Run([&] {
+        w->StatusBox().setForeColor(kGreen);
+        w->StatusBox().setText(QStringLiteral("The configuration file ") + w->ConfigFileBox().Text() +
+                               QStringLiteral(" has been saved"));
+    });
+    err.Run([&] { setCaption(QStringLiteral("[") + w->ConfigFileBox().Text() + QStringLiteral("]")); });
+}
+
+void frmVeltro::Command1_Click(int Index) {
+    forms::Form* decider = nullptr;
+    for (forms::Form* f : forms::LoadedForms()) {
+        if (f->Name() == QStringLiteral("config0") || f->Name() == QStringLiteral("Report") ||
+            f->Name() == QStringLiteral("config1")) {
+            decider = f;
+            break;
+        }
+    }
+    ConfigWindow* config = decider ? AsConfigWindow(decider) : nullptr;
+    const bool review = decider && decider->Name() == QStringLiteral("Report");
+    if (Index == 0) {
+        if (review) {
+            const QString guide = UsersGuide();
+            if (!guide.isEmpty()) {
+                forms::HtmlHelp(guide, kHelpContext, decider->HelpContextID());
+            }
+        } else if (config && config->HelpTopic() >= 1) {
+            const QString guide = UsersGuide();
+            if (!guide.isEmpty()) {
+                forms::HtmlHelp(guide, kHelpContext, config->HelpTopic());
+                config->HelpTopic() = 0;
+            }
+        } else {
+            OpenWholeGuide();
+        }
+    } else if (Index == 1) {
+        if (review) {
+            ShowNotBuilt(QStringLiteral("Manual Review"));
+        } else if (config) {
+            if (config->ConfigFileBox().Text().isEmpty()) {
+                mnuSaveConfigAs_Click();
+            } else {
+                mnuSave_Click();
+            }
+        }
+    }
+}
+
+void frmVeltro::mnuContents_Click() {
+    OpenWholeGuide();
+}
+
+void frmVeltro::mnuAbout_Click() {
+    ShowNotBuilt(QStringLiteral("About Veltro"));
+}
+
+void frmVeltro::menuOptions_Click() {
+    ShowNotBuilt(QStringLiteral("Options"));
+}
+
+} // namespace veltro

@@ -1,0 +1,163 @@
+#include "frontend/mainwindow/main_program.h"
+
+#include "frontend/core/config_file.h"
+#include "frontend/core/globals.h"
+#include "frontend/core/history.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/core/options.h"
+#include "frontend/core/record_layout.h"
+#include "frontend/mainwindow/config_window.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/mainwindow/program_services.h"
+#include "frontend/run/exit_status.h"
+#include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace veltro {
+
+namespace {
+
+std::string gHelpFile;
+
+// The offscreen platform's notes about what it cannot do; an unattended run's standard error carries
+// only what the run has to say.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QStringLiteral("This plugin does not support")) ||
+                                 message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+bool HasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+// The unattended run of the configuration file gCommandLine names.
+void RunUnattended() {
+    forms::forms::get<frmVeltro>().Hide();
+    const ConfigReadResult read = ReadConfigFile(gCommandLine);
+    if (read.failed()) {
+        forms::MsgBox(DisplayText(read.message));
+    }
+    AddHistoryEntry(gCommandLine, text::ProgramFolder() + "\\veltro.his");
+    if (read.status != ConfigReadResult::Status::Read) {
+        // The reader said what is wrong; settings it could not read must not start a run.
+        EndUnattended({2, QString()});
+        return;
+    }
+    const MatchSetting& s = *gMatchSetting;
+    if (s.datatype() == 4) {
+        if (!HasDisplay()) {
+            EndUnattended(
+                {2, QStringLiteral("A configuration whose File 1 is a database needs the logon dialog; "
+                                   "start Veltro on a display.")});
+            return;
+        }
+        gConfigFile = gCommandLine;
+        EndUnattended({2, QStringLiteral("ODBC Logon is not built yet.")});
+        return;
+    }
+    const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
+    ConfigWindow* w = LoadConfigWindow(kind);
+    if (!w) {
+        // The message seam said which window is missing.
+        EndUnattended({2, QString()});
+        return;
+    }
+    w->ConfigFileBox().setText(DisplayText(gCommandLine));
+    if (kind == ConfigKind::Deduplication) {
+        w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
+        w->DataFileBox()->setText(DisplayText(s.DataSource()));
+    } else {
+        dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
+    }
+    w->SendSettingsToEngine();
+    // A run ends the program; coming back here means the checks refused it.
+    EndUnattended({2, w->StatusBox().Text()});
+}
+
+} // namespace
+
+std::string CommandLineOf(const QStringList& arguments) {
+    return arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+const std::string& ApplicationHelpFile() {
+    return gHelpFile;
+}
+
+void InitGlobals() {
+    gMatchSetting = std::make_shared<MatchSetting>();
+    gOptions = Goptions();
+    gDefaultOptions = Goptions();
+    SetDefaultOptions(gDefaultOptions);
+    gNAACCR = std::make_shared<NAACCR>();
+    gNAACCRRecordLayout = std::make_shared<NAACCRRecordLayout>();
+    if (forms::GetSystemMetrics(16) < 1020) {
+        forms::forms::get<frmVeltro>().setWindowState(forms::vbMaximized);
+    }
+    try {
+        ReadOptionsFile(text::ProgramFolder() + "\\options.ini");
+        forms::forms::get<frmVeltro>().mnuTabard.setVisible(gMatchSetting->TabardUser() == 1);
+    } catch (const std::exception&) {
+        // The options read so far stay; start-up goes on.
+    }
+}
+
+void Main(const QStringList& arguments) {
+    gCommandLine = CommandLineOf(arguments);
+    gHelpFile = text::ProgramFolder() + "\\veltrohtmlhelp.chm";
+    InitGlobals();
+    forms::forms::get<frmVeltro>().Show();
+    if (gCommandLine.empty()) {
+        ShowNotBuilt(QStringLiteral("The splash window"));
+        return;
+    }
+    RunUnattended();
+}
+
+bool PrepareDisplay(int argc) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) {
+        return true;
+    }
+    if (argc > 1) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(QuietOffscreenNotes);
+        return true;
+    }
+    std::fprintf(stderr, "Veltro needs a display for its windows; give a configuration file to run it "
+                         "unattended.\n");
+    return false;
+}
+
+int RunProgram() {
+    static FormsDialogs dialogs;
+    SetDialogs(&dialogs);
+    forms::SetAppTitle(QStringLiteral("Veltro"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    static UnattendedServices unattended;
+    if (!arguments.isEmpty()) {
+        forms::Seam<forms::MessageBoxService>::Set(&unattended);
+        forms::Seam<forms::FileDialogService>::Set(&unattended);
+    }
+    Main(arguments);
+    const int status = QApplication::exec();
+    forms::DestroyAllForms();
+    return status;
+}
+
+} // namespace veltro

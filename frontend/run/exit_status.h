@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace veltro {
+
+class dlgProgress;
+
+// How an unattended process ends: 0 the run finished and wrote its reports; 1 it finished but no pair
+// reached the cutoff; 2 anything else. `text` goes to standard error (empty: nothing more to say, because
+// the message was shown already).
+struct ExitStatus {
+    int code = 2;
+    QString text;
+    friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+// What the progress dialog knows once the engine has returned.
+struct RunResult {
+    std::int16_t runStatus = -1;  // 0 finished, -1 failed, -2 cancelled or no pairs
+    bool noPairs = false;         // the dialog's Tag is "1"
+    std::int32_t failureCode = 0; // the last of -1, 1, 2, 201, 202 the engine sent, 0 none
+    QString text;                 // the no-pairs text, the failure label's text or the run's error text
+};
+
+// True for the engine codes that end a run without reports.
+bool IsFailureCode(std::int32_t code);
+
+// The status of a run that returned from the engine. A failure code decides over runStatus, because the
+// engine ends such a run without its finishing code. Code 2 names log.txt in `logFolder`.
+ExitStatus RunExitStatus(const RunResult& result, const QString& logFolder);
+// The result the dialog shows: the texts the engine's sink wrote, or `errorText` for an error of the run.
+RunResult RunResultOf(const dlgProgress& dialog, const QString& errorText = QString());
+
+// Ends an unattended process: the text, if any, through the message seam (which writes it to standard
+// error), then the program ends with the code.
+void EndUnattended(const ExitStatus& status);
+
+} // namespace veltro

@@ -1,0 +1,412 @@
+// The main window's File, Tools and Help commands, its toolbar's Help and Save, and its resize.
+#include "frontend/core/history.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "tests/frontend/mainwindow/main_window_test.h"
+
+#include <filesystem>
+
+namespace veltro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in for the review window, as the toolbar sees it: a loaded form named "Report" with its topic.
+class TestReport : public forms::Form {
+public:
+    TestReport() : Form(QStringLiteral("Report")) {
+        setMDIChild(true);
+        setHelpContextID(44);
+    }
+};
+
+class frmSplash : public forms::Form {
+public:
+    frmSplash() : Form(QStringLiteral("frmSplash")) {}
+};
+
+class MainWindow : public MainWindowTest {
+protected:
+    frmVeltro& main() { return forms::forms::get<frmVeltro>(); }
+    std::string history() const { return text::ProgramFolder() + "\\veltro.his"; }
+    void setHistory(std::initializer_list<std::string> entries) {
+        fs::remove(folder->Path("veltro.his"));
+        std::vector<std::string> list(entries);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            AddHistoryEntry(*it, history());
+        }
+    }
+    QStringList recentShown() {
+        QStringList shown;
+        for (forms::Menu* m : main().recentConfigs()) {
+            shown << (m->Visible() ? m->Caption() : QStringLiteral("-"));
+        }
+        return shown;
+    }
+    QStringList checks() {
+        QStringList marks;
+        for (forms::Menu* m : main().recentConfigs()) {
+            marks << (m->Checked() ? QStringLiteral("x") : QStringLiteral("."));
+        }
+        return marks;
+    }
+    std::string linkageFile(const std::string& name) {
+        return folder->Write(name, "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
+    }
+    TestConfig& config(const char* name) { return *dynamic_cast<TestConfig*>(forms::FindForm(name)); }
+};
+
+TEST_F(MainWindow, RecentItemsShowTheEntriesUpToTheFirstEmptyOne) {
+    struct Case {
+        const char* history;
+        QStringList shown;
+    } cases[] = {
+        {nullptr, {"-", "-", "-", "-"}},
+        {"[Configuration File]\r\nFile 1=/a.cfg\r\nFile 3=/c.cfg\r\n", {"&1 /a.cfg", "-", "-", "-"}},
+        {"[Configuration File]\r\nFile 1=/a.cfg\r\nFile 2=/b.cfg\r\nFile 3=/c.cfg\r\nFile 4=/d.cfg\r\n",
+         {"&1 /a.cfg", "&2 /b.cfg", "&3 /c.cfg", "&4 /d.cfg"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder->Path("veltro.his"));
+        if (c.history) {
+            folder->Write("veltro.his", c.history);
+        }
+        EXPECT_EQ(recentShown(), c.shown) << (c.history ? c.history : "no file");
+        EXPECT_TRUE(main().mnuSpe2.Visible());
+        EXPECT_TRUE(main().mnusep3.Visible());
+        EXPECT_FALSE(main().mnuSave.Enabled());
+        EXPECT_FALSE(main().mnuSaveConfigAs.Enabled());
+        forms::DestroyAllForms();
+    }
+    // The recent views come from their own history file.
+    folder->Write("veltroview.his", "[Configuration File]\r\nFile 1=\\report\\a.view\r\n");
+    EXPECT_EQ(main().view1.Caption(), QStringLiteral("&1 \\report\\a.view"));
+    EXPECT_TRUE(main().view1.Visible());
+    EXPECT_FALSE(main().view2.Visible());
+}
+
+TEST_F(MainWindow, TheMenuTreeAndToolbarStartAsDesigned) {
+    frmVeltro& m = main();
+    EXPECT_EQ(m.Caption(), QStringLiteral("Veltro"));
+    EXPECT_EQ(m.menuView.Caption(), QStringLiteral("&Manual  Review"));
+    EXPECT_EQ(m.mnuDeduplicate.Caption(), QStringLiteral("&New Deduplication "));
+    EXPECT_EQ(m.mnuDisplayAll.Caption(), QStringLiteral("Display All Paris"));
+    EXPECT_EQ(m.menuClass.Caption(), QStringLiteral("Definition of \"Class\"..."));
+    EXPECT_EQ(m.viewNew.Shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(m.mnuContents.Shortcut(), QKeySequence(QStringLiteral("F1")));
+    for (forms::Menu* hidden :
+         {&m.mnuTabard, &m.mnuNaaccr, &m.mnuNaaccr10, &m.viewsep, &m.menuExport, &m.mnuSort, &m.mnutop}) {
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name().toStdString();
+    }
+    for (forms::Menu* off : {&m.mnuSave, &m.mnuSaveConfigAs, &m.viewSave, &m.viewSaveas, &m.viewclose,
+                             &m.menuExport, &m.mnuData}) {
+        EXPECT_FALSE(off->Enabled()) << off->Name().toStdString();
+    }
+    // Left to right at steps of 360 twips: Help, Save, then the review buttons.
+    const std::pair<forms::CommandButton*, const char*> order[] = {
+        {&m.Command1(0), "Help"},
+        {&m.Command1(1), "Save"},
+        {&m.ViewCMD(0), "New View"},
+        {&m.ViewCMD(5), "Restore View"},
+        {&m.ViewCMD(1), "Find"},
+        {&m.ViewCMD(8), "Sort By Column"},
+        {&m.ViewCMD(4), "Pair View"},
+        {&m.ViewCMD(7), "Display All Pairs"},
+        {&m.ViewCMD(2), "Display Only Uncertain Matches"},
+        {&m.ViewCMD(6), "Summary"},
+        {&m.ViewCMD(3), "Close View"},
+    };
+    double left = 0;
+    for (const auto& [button, tip] : order) {
+        EXPECT_EQ(button->ToolTipText(), QString::fromUtf8(tip));
+        EXPECT_EQ(button->Left(), left) << tip;
+        EXPECT_EQ(button->Width(), 375);
+        EXPECT_EQ(button->Height(), 315);
+        left += 360;
+    }
+    EXPECT_FALSE(m.Command1(1).Enabled());
+    EXPECT_TRUE(m.ViewCMD(0).Enabled());
+    EXPECT_TRUE(m.ViewCMD(5).Enabled());
+    EXPECT_FALSE(m.ViewCMD(3).Enabled());
+}
+
+TEST_F(MainWindow, ARecentItemWhoseFileIsGoneIsRemoved) {
+    const std::string a = linkageFile("a.cfg");
+    const std::string c = linkageFile("c.cfg");
+    setHistory({a, folder->Path("gone.cfg"), c});
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnu2.Click.call();
+    EXPECT_EQ(messages(), QStringList{"The file is not available and will be removed from the File menu"});
+    EXPECT_EQ(GetHistoryEntry(2, history()), c);
+    EXPECT_EQ(GetHistoryEntry(3, history()), "");
+    EXPECT_EQ(recentShown(),
+              (QStringList{QString::fromStdString("&1 " + a), QString::fromStdString("&2 " + c), "-", "-"}));
+    EXPECT_EQ(checks(), (QStringList{".", ".", ".", "."}));
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+}
+
+TEST_F(MainWindow, ARecentItemOpensItsWindowAndCarriesTheOnlyCheckMark) {
+    const std::string a = linkageFile("a.cfg");
+    const std::string b = linkageFile("b.cfg");
+    const std::string d =
+        folder->Write("d.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile "
+                               "Name=/data/d.csv\r\n[General]\r\nDeduplicating=Yes\r\n");
+    setHistory({a, b, folder->Path("x.cfg"), d});
+    main().mnu2.Click.call();
+    EXPECT_EQ(checks(), (QStringList{".", "x", ".", "."}));
+    EXPECT_EQ(config("config0").configFile.Text(), QString::fromStdString(b));
+    EXPECT_NE(config("config0").Caption(), QString::fromStdString(b)); // only Open captions it with the path
+    EXPECT_EQ(main().Caption(), QString::fromStdString("[" + b + "]"));
+    EXPECT_TRUE(main().mnuSave.Enabled());
+
+    main().mnu4.Click.call();
+    EXPECT_EQ(checks(), (QStringList{".", ".", ".", "x"}));
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config1"}));
+    EXPECT_EQ(config("config1").configFile.Text(), QString::fromStdString(d));
+    EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data File"));
+    EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("/data/d.csv"));
+    EXPECT_FALSE(config("config1").cmdopendataset.Visible());
+    // The entry keeps its place.
+    EXPECT_EQ(GetHistoryEntry(4, history()), d);
+}
+
+TEST_F(MainWindow, OpenCancelledLeavesNoWindowAndFreshSettings) {
+    main().mnuLink.Click.call();
+    ASSERT_TRUE(forms::FindForm(QStringLiteral("config0")));
+    main().mnu1.setChecked(true);
+    std::shared_ptr<MatchSetting> before = gMatchSetting;
+    folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
+    fake.QueueFileCancel();
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+    EXPECT_NE(gMatchSetting, before);
+    EXPECT_EQ(gMatchSetting->TabardUser(), 1); // the options file was read into the fresh object
+    EXPECT_EQ(checks(), (QStringList{".", ".", ".", "."}));
+    ASSERT_EQ(fake.FileDialogs().size(), 1u);
+    const auto& request = fake.FileDialogs()[0];
+    EXPECT_EQ(request.DialogTitle, QStringLiteral("Open Configuration File"));
+    EXPECT_EQ(request.Filter, QStringLiteral("(Configuration Files)|*.cfg"));
+    EXPECT_EQ(request.InitDir, QString::fromStdString(folder->Path("Configuration/")));
+    EXPECT_EQ(main().mnuSave.Caption(), QStringLiteral("Sa&ve Configuration File"));
+}
+
+TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
+    const std::string dedup =
+        folder->Write("dedup.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile "
+                                   "Name=/data/d.csv\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string database =
+        folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                                "Source=TabardDSN\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string bad = folder->Write(
+        "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
+
+    fake.QueueFileName(QString::fromStdString(dedup));
+    main().mnuConfig.Click.call();
+    TestConfig& w = config("config1");
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.configFile.Text(), QString::fromStdString(dedup));
+    EXPECT_EQ(w.lbldatasetName.Caption(), QStringLiteral("Data File"));
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("/data/d.csv"));
+    EXPECT_TRUE(w.cmdopendataset.Visible());
+    EXPECT_EQ(GetHistoryEntry(1, history()), dedup);
+    EXPECT_EQ(checks(), (QStringList{"x", ".", ".", "."}));
+    EXPECT_EQ(main().mnuSave.Caption(), QStringLiteral("Save"));
+    EXPECT_EQ(main().mnuSaveConfigAs.Caption(), QStringLiteral("Save As..."));
+    EXPECT_EQ(main().Caption(), QStringLiteral("Veltro"));
+
+    const std::string link = linkageFile("link.cfg");
+    fake.QueueFileName(QString::fromStdString(link));
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
+    EXPECT_EQ(config("config0").Caption(), QString::fromStdString(link));
+
+    fake.QueueFileName(QString::fromStdString(database));
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(gConfigFile, database);
+    EXPECT_EQ(messages(), QStringList{"ODBC Logon is not built yet."});
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+
+    // Settings the reader could not finish open no window.
+    fake.Reset();
+    fake.QueueFileName(QString::fromStdString(bad));
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnuConfig.Click.call();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("\"abc\"")));
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+
+    fake.Reset();
+    setHistory({bad});
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnu1.Click.call();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+}
+
+TEST_F(MainWindow, NewCommandsStartFromFreshSettings) {
+    gMatchSetting->TabardUser(1);
+    gMatchSetting->reportName("old");
+    main().mnuLink.Click.call();
+    EXPECT_EQ(gMatchSetting->TabardUser(), 1);
+    EXPECT_EQ(gMatchSetting->cutoffval(), "10");
+    EXPECT_EQ(gMatchSetting->deduplicating(), 0);
+    EXPECT_EQ(gMatchSetting->reportName(), "");
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
+
+    main().mnuDelimitedNAACCR.Click.call();
+    EXPECT_EQ(gMatchSetting->TabardUser(), 0);
+    EXPECT_EQ(gMatchSetting->deduplicating(), vb::kTrue);
+    EXPECT_EQ(gMatchSetting->datatype(), 3);
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config1"}));
+
+    main().mnuNaaccr10.Click.call();
+    EXPECT_EQ(gMatchSetting->datatype(), 1);
+    EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data File"));
+    EXPECT_TRUE(config("config1").cmdopendataset.Visible());
+
+    main().OpenNewLinkage();
+    EXPECT_EQ(gMatchSetting->cutoffval(), "");
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
+
+    // Without the windows built, the commands say so.
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+    main().CloseConfigWindow();
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnuLink.Click.call();
+    EXPECT_EQ(messages(), QStringList{"Linkage Configuration is not built yet."});
+
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnuTabard.Click.call();
+    EXPECT_EQ(gMatchSetting->TabardUser(), 1);
+    EXPECT_EQ(gMatchSetting->datatype(), 4);
+    EXPECT_EQ(messages().last(), QStringLiteral("ODBC Logon is not built yet."));
+}
+
+TEST_F(MainWindow, SaveAsWritesOrSaysInRedThatItCouldNot) {
+    main().mnuLink.Click.call();
+    TestConfig& w = config("config0");
+    w.configFile.setText(QStringLiteral("/old.cfg"));
+    const std::string target = folder->Path("Configuration/saved.cfg");
+    fs::create_directories(folder->Path("Configuration"));
+    const std::string unwritable = folder->Path("no such folder/x.cfg");
+    setHistory({"/old.cfg"});
+    main().setCaption(QStringLiteral("[/old.cfg]"));
+
+    fake.QueueFileName(QString::fromStdString(unwritable));
+    main().mnuSaveConfigAs.Click.call();
+    EXPECT_EQ(w.txtstatus.ForeColor(), 255);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QString::fromStdString("The configuration file " + unwritable + " could not be saved."));
+    EXPECT_EQ(w.configFile.Text(), QStringLiteral("/old.cfg"));
+    EXPECT_EQ(GetHistoryEntry(1, history()), "/old.cfg");
+    EXPECT_EQ(main().Caption(), QStringLiteral("[/old.cfg]"));
+    EXPECT_FALSE(fs::exists(unwritable));
+    ASSERT_EQ(fake.FileDialogs().size(), 1u);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save Configuration"));
+    EXPECT_EQ(fake.FileDialogs()[0].FileName, QStringLiteral("/old.cfg"));
+
+    fake.QueueFileName(QString::fromStdString(target));
+    main().mnuSaveConfigAs.Click.call();
+    EXPECT_EQ(w.txtstatus.ForeColor(), 0x8000);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QString::fromStdString("The configuration file " + target + " has been saved"));
+    EXPECT_EQ(w.configFile.Text(), QString::fromStdString(target));
+    EXPECT_EQ(GetHistoryEntry(1, history()), target);
+    EXPECT_EQ(main().Caption(), QString::fromStdString("[" + target + "]"));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(g_configLog.count(QStringLiteral("config0.apply")), 2);
+
+    // Cancelled: applied, nothing written.
+    fake.QueueFileCancel();
+    main().mnuSaveConfigAs.Click.call();
+    EXPECT_EQ(g_configLog.count(QStringLiteral("config0.apply")), 3);
+    EXPECT_EQ(w.configFile.Text(), QString::fromStdString(target));
+}
+
+TEST_F(MainWindow, TheToolbarsSaveAsksForANameOnlyWhenTheWindowHasNone) {
+    main().mnuLink.Click.call();
+    fake.QueueFileCancel();
+    main().Command1(1).click();
+    EXPECT_EQ(fake.CallNames(), QStringList{"ShowSave"});
+    config("config0").configFile.setText(QStringLiteral("/x.cfg"));
+    main().Command1(1).click();
+    EXPECT_EQ(g_configLog.last(), QStringLiteral("config0.cmdApply_Click"));
+}
+
+TEST_F(MainWindow, HelpUsesTheFirstLoadedWindowsTopicOnceThenTheWholeGuide) {
+    fake.QueueMsgBox(forms::vbOK);
+    main().mnuContents.Click.call();
+    const QString guide = QString::fromStdString(folder->Path("Veltro_Users_Guide.chm"));
+    EXPECT_EQ(messages(), QStringList{"The user's guide is not installed: " + guide});
+
+    folder->Write("Veltro_Users_Guide.chm", "guide");
+    fake.Reset();
+    main().mnuContents.Click.call();
+    main().Command1(0).click();
+    main().mnuLink.Click.call();
+    forms::forms::get<TestReport>();
+    config("config0").helpContextID = 12;
+    main().Command1(0).click();
+    EXPECT_EQ(config("config0").helpContextID, 0);
+    main().Command1(0).click();
+    ASSERT_EQ(fake.Calls().size(), 4u);
+    EXPECT_EQ(fake.Calls()[0].args, QStringList{guide});
+    EXPECT_EQ(fake.Calls()[1].args, QStringList{guide});
+    EXPECT_EQ(fake.Calls()[2].service, QStringLiteral("HtmlHelp"));
+    EXPECT_EQ(fake.Calls()[2].args, (QStringList{guide, "15", "12"}));
+    EXPECT_EQ(fake.Calls()[3].service, QStringLiteral("Shell"));
+
+    // With the review window loaded first, its topic.
+    fake.Reset();
+    main().CloseConfigWindow();
+    main().mnuLink.Click.call();
+    main().Command1(0).click();
+    EXPECT_EQ(fake.Calls().back().args, (QStringList{guide, "15", "44"}));
+}
+
+TEST_F(MainWindow, ResizeEventsRebuildTheConfigurationWindowOnce) {
+    main().Show();
+    main().mnuLink.Click.call();
+    config("config0").configFile.setText(QStringLiteral("/kept.cfg"));
+    config("config0").txtstatus.setText(QStringLiteral("typed"));
+    g_configLog.clear();
+    for (int i = 0; i < 10; ++i) {
+        main().MDIForm_Resize();
+    }
+    settle();
+    EXPECT_EQ(g_configLog, (QStringList{"config0.applyforResize", "config0.Unload", "config0.Load"}));
+    EXPECT_EQ(config("config0").configFile.Text(), QStringLiteral("/kept.cfg"));
+    EXPECT_EQ(config("config0").txtstatus.Text(), QString());
+    EXPECT_TRUE(config("config0").Visible());
+}
+
+TEST_F(MainWindow, TheFileMenuClosesTheSplashAndExitClosesEverything) {
+    main();
+    forms::forms::get<frmSplash>();
+    main().mnuFile.Click.call();
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+    main().mnuLink.Click.call();
+    main().mnuExit.Click.call();
+    EXPECT_EQ(loadedForms(), QStringList{});
+    EXPECT_EQ(g_configLog.last(), QStringLiteral("config0.Unload"));
+}
+
+TEST_F(MainWindow, WindowsNotBuiltSayTheirCaption) {
+    struct Case {
+        forms::Menu frmVeltro::*item;
+        const char* message;
+    } cases[] = {
+        {&frmVeltro::mnuAbout, "About Veltro is not built yet."},
+        {&frmVeltro::menuOptions, "Options is not built yet."},
+        {&frmVeltro::viewNew, "Manual Review is not built yet."},
+    };
+    for (const Case& c : cases) {
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        (main().*c.item).Click.call();
+        EXPECT_EQ(messages(), QStringList{c.message});
+    }
+}
+
+} // namespace
+} // namespace veltro::testing

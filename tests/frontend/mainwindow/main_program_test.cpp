@@ -1,0 +1,148 @@
+// Start-up: the shared objects, the interactive start and the legs of the unattended run.
+#include "frontend/core/history.h"
+#include "frontend/core/options.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/mainwindow/main_program.h"
+#include "tests/frontend/mainwindow/main_window_test.h"
+
+#include <filesystem>
+
+namespace veltro::testing {
+namespace {
+
+using StartUp = MainWindowTest;
+
+std::string HistoryEntry1() {
+    return GetHistoryEntry(1, text::ProgramFolder() + "\\veltro.his");
+}
+
+TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) {
+    fake.QueueMsgBox(forms::vbOK);
+    Main({});
+    EXPECT_EQ(gCommandLine, "");
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+    EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
+    EXPECT_EQ(forms::forms::get<frmVeltro>().Caption(), QStringLiteral("Veltro"));
+    EXPECT_EQ(messages(), QStringList{"The splash window is not built yet."});
+    EXPECT_FALSE(fake.Ended());
+    EXPECT_FALSE(std::filesystem::exists(folder->Path("veltro.his")));
+    EXPECT_EQ(ApplicationHelpFile(), text::ProgramFolder() + "\\veltrohtmlhelp.chm");
+    EXPECT_EQ(gDefaultOptions.missingcolor(), 0xC0FFFF);
+}
+
+TEST_F(StartUp, ANarrowScreenMaximisesTheMainWindow) {
+    for (const auto& [width, state] :
+         {std::pair{1019, forms::vbMaximized}, std::pair{1020, forms::vbNormal}}) {
+        fake.usableWidth = width;
+        InitGlobals();
+        EXPECT_EQ(forms::forms::get<frmVeltro>().WindowState(), state) << width;
+        forms::DestroyAllForms();
+    }
+}
+
+TEST_F(StartUp, TheTabardEntryFollowsTheOptionsFile) {
+    for (const auto& [value, visible] : {std::pair{"1", true}, std::pair{"0", false}}) {
+        folder->Write("Options.ini", std::string("[Data Link]\r\nTabardUser=") + value + "\r\n");
+        InitGlobals();
+        EXPECT_EQ(forms::forms::get<frmVeltro>().mnuTabard.Visible(), visible) << value;
+        EXPECT_EQ(gMatchSetting->TabardUser(), std::stoi(value));
+        forms::DestroyAllForms();
+    }
+}
+
+TEST_F(StartUp, TheCommandLineIsTheArgumentsJoinedAsTheyCame) {
+    EXPECT_EQ(CommandLineOf({"a", "b.cfg"}), "a b.cfg");
+    EXPECT_EQ(CommandLineOf({"\"x y.cfg\""}), "\"x y.cfg\"");
+    EXPECT_EQ(CommandLineOf({}), "");
+}
+
+TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
+    const std::string bad = folder->Write(
+        "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
+    struct Case {
+        QStringList arguments;
+        std::string history;
+        QString message;
+    } cases[] = {
+        {{"a", "b.cfg"},
+         "a b.cfg",
+         "The configuration file is not available; a blank configuration form will be created."},
+        {{QString::fromStdString(bad)}, bad, ""},
+    };
+    for (const Case& c : cases) {
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        Main(c.arguments);
+        EXPECT_EQ(gCommandLine, c.history);
+        EXPECT_EQ(HistoryEntry1(), c.history);
+        ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(fake.MessageBoxes()[0].text, c.message);
+        } else {
+            EXPECT_TRUE(fake.MessageBoxes()[0].text.contains(QStringLiteral("abc")));
+        }
+        EXPECT_TRUE(fake.Ended());
+        EXPECT_EQ(fake.ExitCode(), 2);
+        EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+        EXPECT_FALSE(forms::forms::get<frmVeltro>().Visible());
+        forms::DestroyAllForms();
+    }
+}
+
+TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
+    const std::string dedup =
+        folder->Write("dedup.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile "
+                                   "Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string link =
+        folder->Write("link.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited "
+                                  "File]\r\nFile Name=\\Data\\d.csv\r\n[General]\r\nDeduplicating=No\r\n");
+    const std::string database =
+        folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
+    TestConfig::refusal = QStringLiteral("Please choose the data file");
+
+    struct Case {
+        std::string file;
+        bool windowsBuilt;
+        QString message;
+        QStringList log;
+    } cases[] = {
+        {dedup, true, "Please choose the data file", {"config1.Load", "config1.SendSettingsToEngine"}},
+        {link, true, "Please choose the data file", {"config0.Load", "config0.SendSettingsToEngine"}},
+        {dedup, false, "Deduplicating Configuration is not built yet.", {}},
+        {link, false, "Linkage Configuration is not built yet.", {}},
+        {database,
+         true,
+         "A configuration whose File 1 is a database needs the logon dialog; start Veltro on a display.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fake.Reset();
+        g_configLog.clear();
+        if (!c.windowsBuilt) {
+            SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+            SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+        }
+        fake.QueueMsgBox(forms::vbOK);
+        Main({QString::fromStdString(c.file)});
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(fake.ExitCode(), 2);
+        EXPECT_EQ(g_configLog, c.log);
+        if (!c.log.isEmpty()) {
+            auto* w = dynamic_cast<TestConfig*>(forms::FindForm(c.log[0].section(QLatin1Char('.'), 0, 0)));
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(w->Visible());
+            EXPECT_EQ(w->configFile.Text(), QString::fromStdString(c.file));
+            if (w->Name() == QStringLiteral("config1")) {
+                EXPECT_EQ(w->lbldatasetName.Caption(), QStringLiteral("Data File"));
+                EXPECT_EQ(w->txtdatasetname.Text(), QStringLiteral("\\Data\\d.csv"));
+            } else {
+                EXPECT_EQ(w->Caption(), QString::fromStdString(c.file));
+            }
+        }
+        forms::DestroyAllForms();
+    }
+}
+
+} // namespace
+} // namespace veltro::testing

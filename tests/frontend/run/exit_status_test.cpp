@@ -1,0 +1,70 @@
+// The exit status of an unattended run, and how it ends the process.
+#include "frontend/run/class1.h"
+#include "frontend/run/dlg_progress.h"
+#include "frontend/run/exit_status.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+namespace veltro {
+namespace {
+
+TEST(ExitStatusTest, EachOutcomeHasItsStatusAndText) {
+    const QString failure = QStringLiteral("Connection failed! No reports are produced");
+    struct Case {
+        const char* what;
+        RunResult result;
+        ExitStatus expected;
+    } cases[] = {
+        {"finished", {0, false, 0, QString()}, {0, QString()}},
+        {"no pair reached the cutoff",
+         {0, true, 0, QStringLiteral("No matches are found and no reports are produced")},
+         {1, QStringLiteral("No matches are found and no reports are produced")}},
+        {"connection failed", {-1, false, -1, failure}, {2, failure}},
+        {"empty input", {-1, false, 1, QStringLiteral("empty")}, {2, QStringLiteral("empty")}},
+        {"out of memory", {-1, false, 201, QStringLiteral("memory")}, {2, QStringLiteral("memory")}},
+        {"out of memory 2", {-1, false, 202, QStringLiteral("memory")}, {2, QStringLiteral("memory")}},
+        {"file unreadable",
+         {-1, false, 2, QString()},
+         {2, QStringLiteral("A data or report file could not be read or written; see log.txt in /prog.")}},
+        // A failure code that came before a finishing code still decides.
+        {"failure then finished", {0, false, 1, QStringLiteral("empty")}, {2, QStringLiteral("empty")}},
+        {"error in the run", {-1, false, 0, QStringLiteral("Overflow")}, {2, QStringLiteral("Overflow")}},
+        {"no text", {-1, false, 0, QString()}, {2, QStringLiteral("The run ended without finishing.")}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunExitStatus(c.result, QStringLiteral("/prog")), c.expected) << c.what;
+    }
+}
+
+class ExitStatusDialog : public forms::testing::FormsTest {};
+
+TEST_F(ExitStatusDialog, TheDialogsTextsBecomeTheStatusAndEndTheProcess) {
+    Class1* sink = Class1::Create();
+    forms::forms::get<dlgProgress>().runStatus = -1;
+    sink->KepEvent6(-2);
+    sink->KepEvent6(0);
+    RunResult r = RunResultOf(forms::forms::get<dlgProgress>());
+    EXPECT_EQ(RunExitStatus(r, QString()),
+              (ExitStatus{1, QStringLiteral("No matches are found and no reports are produced")}));
+
+    forms::forms::get<dlgProgress>().Unload();
+    forms::forms::get<dlgProgress>().runStatus = -1;
+    sink->KepEvent6(1);
+    r = RunResultOf(forms::forms::get<dlgProgress>());
+    EXPECT_EQ(r.failureCode, 1);
+    EXPECT_EQ(r.text, QStringLiteral("At least one data file is empty. No reports are produced."));
+    sink->Release();
+
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    EndUnattended(RunExitStatus(r, QString()));
+    EXPECT_EQ(fake.CallNames(), (QStringList{"MsgBox", "End"}));
+    EXPECT_EQ(fake.ExitCode(), 2);
+
+    fake.Reset();
+    EndUnattended({0, QString()});
+    EXPECT_EQ(fake.CallNames(), QStringList{"End"});
+    EXPECT_EQ(fake.ExitCode(), 0);
+}
+
+} // namespace
+} // namespace veltro
