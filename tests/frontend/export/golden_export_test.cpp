@@ -180,7 +180,9 @@ TEST_P(GoldenExport, WritesTheExpectedFiles) {
             EXPECT_FALSE(fs::exists(scratch_ / Get(key))) << Get(key) << " should not be written";
         }
     }
-    for (const auto& entry : fs::directory_iterator(expected)) {
+    // A case that expects no output has no expected folder (git keeps no empty folder).
+    for (const auto& entry :
+         fs::exists(expected) ? fs::directory_iterator(expected) : fs::directory_iterator()) {
         const std::string name = entry.path().filename().string();
         const std::string actual = name == "review.txt" ? review.ToText() : ReadBytes(scratch_ / name);
         EXPECT_EQ(actual, ReadBytes(entry.path())) << name;
