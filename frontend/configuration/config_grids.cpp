@@ -51,7 +51,7 @@ std::string MethodLetterOf(std::string_view name) {
     return {};
 }
 
-ConfigGrids::ConfigGrids(ConfigWindow window, ConfigGridSet grids, double scaleX)
+ConfigGrids::ConfigGrids(ConfigKind window, ConfigGridSet grids, double scaleX)
     : window_(window), grids_(grids), scaleX_(scaleX) {}
 
 double ConfigGrids::Scaled(double twips) const {

@@ -106,15 +106,15 @@ inline constexpr const char* kChosenForLinking =
 
 class ConfigGrids {
 public:
-    ConfigGrids(ConfigWindow window, ConfigGridSet grids, double scaleX = 1.0);
+    ConfigGrids(ConfigKind window, ConfigGridSet grids, double scaleX = 1.0);
 
     // The settings object and table worked on; by default the current gMatchSetting (looked up at each
     // call, as the main window replaces it) and DataItemTable.
     void UseSettings(MatchSetting* settings) { settings_ = settings; }
     void UseTable(DataItemTableArray* table) { table_ = table; }
 
-    ConfigWindow window() const { return window_; }
-    bool linkage() const { return window_ == ConfigWindow::Linkage; }
+    ConfigKind window() const { return window_; }
+    bool linkage() const { return window_ == ConfigKind::Linkage; }
     int Cols() const { return linkage() ? 20 : 17; }
     // Where gridLink shows the method name and GridBlk the phonetic system.
     int MethodColumn() const { return linkage() ? 4 : 3; }
@@ -209,7 +209,7 @@ private:
     };
     static int Lookup(ItemIndex& index, const std::string& list, std::string_view name);
 
-    ConfigWindow window_;
+    ConfigKind window_;
     ConfigGridSet grids_;
     mutable ItemIndex items_;
     mutable ItemIndex items0_;

@@ -214,9 +214,9 @@ void FillItemList0(const MatchSetting& settings, PickList& list) {
     AddSettingsNames(settings.dataItems0(), list);
 }
 
-ItemListLoad LoadItemPickList(ConfigWindow window, MatchSetting& settings, PickList& list,
+ItemListLoad LoadItemPickList(ConfigKind window, MatchSetting& settings, PickList& list,
                               DataItemTableArray& table) {
-    if (window == ConfigWindow::Deduplication) {
+    if (window == ConfigKind::Deduplication) {
         return LoadDataItems(settings, list, table);
     }
     return settings.datatype() == 3 ? FillItemListFromSettings(settings, list, table)

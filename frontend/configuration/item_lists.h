@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/config_kind.h"
 #include "frontend/core/data_items.h"
 #include "frontend/core/match_setting.h"
 
@@ -11,8 +12,6 @@
 // File 2 pick list of the linkage window. One reader serves both windows; where they differ, the window
 // is named.
 namespace veltro {
-
-enum class ConfigWindow { Linkage, Deduplication };
 
 // The item lists in the program folder, one data item a line: item name, database column name, shown
 // name, default method letter, length, start column, role number, default missing values. Their names
@@ -74,7 +73,7 @@ ItemListLoad FillItemListFromSettings(const MatchSetting& settings, PickList& li
 void FillItemList0(const MatchSetting& settings, PickList& list);
 
 // The whole File 1 load of a window at its load, by the settings' data type.
-ItemListLoad LoadItemPickList(ConfigWindow window, MatchSetting& settings, PickList& list,
+ItemListLoad LoadItemPickList(ConfigKind window, MatchSetting& settings, PickList& list,
                               DataItemTableArray& table = DataItemTable);
 
 } // namespace veltro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/config_kind.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
@@ -34,8 +35,6 @@ public:
 protected:
     ~ConfigWindow() = default;
 };
-
-enum class ConfigKind { Linkage, Deduplication };
 
 // The window name ("config0", "config1") and caption of a kind.
 QString ConfigWindowName(ConfigKind kind);

@@ -45,7 +45,7 @@ std::vector<std::string> Column(const CellTable& grid, int col) {
 using Cells = std::vector<std::string>;
 
 TEST(ConfigGridsFill, DeduplicationRowsTakeTheTableAndTheListsByPosition) {
-    WindowGrids w(ConfigWindow::Deduplication);
+    WindowGrids w(ConfigKind::Deduplication);
     FillTable(w.table);
     w.settings.dataItems("ID,LAST,DOB,GEN");
     w.settings.fldSeqNums("1,2,3,4");
@@ -97,7 +97,7 @@ TEST(ConfigGridsFill, DeduplicationRowsTakeTheTableAndTheListsByPosition) {
 }
 
 TEST(ConfigGridsFill, LinkageMatchingRowsKeepTheSettingsNames) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     FillTable(w.table);
     w.settings.dataItems("LAST,DOB");
     w.settings.dataItems0("L2,D2");
@@ -139,7 +139,7 @@ TEST(ConfigGridsFill, LinkageMatchingRowsKeepTheSettingsNames) {
 }
 
 TEST(ConfigGridsFill, SizesFollowTheScale) {
-    WindowGrids w(ConfigWindow::Linkage, 1.195);
+    WindowGrids w(ConfigKind::Linkage, 1.195);
     w.settings.MatchDataItems("A");
     w.model.FillGrids();
     EXPECT_EQ(w.link.RowHeight(1), 218);
@@ -148,7 +148,7 @@ TEST(ConfigGridsFill, SizesFollowTheScale) {
     EXPECT_EQ(w.link.ColWidth(2), 2748);
     EXPECT_EQ(w.link.ColWidth(10), 0);
     EXPECT_EQ(w.id.ColWidth(2), 2270);
-    WindowGrids d(ConfigWindow::Deduplication, 1.25);
+    WindowGrids d(ConfigKind::Deduplication, 1.25);
     d.model.FillGrids();
     EXPECT_EQ(d.link.ColWidth(2), 4125);
     EXPECT_EQ(d.blk.ColWidth(3), 1500);
@@ -160,7 +160,7 @@ TEST(ConfigGridsFill, SizesFollowTheScale) {
 }
 
 TEST(ConfigGridsFill, ListsLongerThanAnyBufferFillWhole) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     std::string items, letters;
     for (int i = 0; i < 700; ++i) {
         items += (i ? "," : "") + std::string("M") + std::to_string(i);
@@ -180,7 +180,7 @@ TEST(ConfigGridsFill, ListsLongerThanAnyBufferFillWhole) {
 }
 
 TEST(ConfigGridsLookup, PositionsInTheItemList) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     w.settings.dataItems("ID,AGE,SEX,AGE");
     w.settings.dataItems0("X,Y");
     struct Case {
@@ -200,7 +200,7 @@ TEST(ConfigGridsLookup, PositionsInTheItemList) {
 // A blocking or ID row that shows a name the item list lacks is found by its settings name; a row
 // found under neither is told apart from the first column.
 TEST(ConfigGridsLookup, RowsShownUnderAnotherNameFindTheirColumn) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     FillTable(w.table);
     w.settings.dataItems("ID,SSN,LAST");
     w.settings.fldSeqNums("1,2,3");
@@ -220,7 +220,7 @@ TEST(ConfigGridsLookup, RowsShownUnderAnotherNameFindTheirColumn) {
 }
 
 TEST(ConfigGridsTransfer, EmptyRowsGoAndMarkedRowsFollow) {
-    WindowGrids w(ConfigWindow::Deduplication);
+    WindowGrids w(ConfigKind::Deduplication);
     w.settings.MatchDataItems("A,B,C,D");
     w.settings.BlkDataItems("A,B,C");
     w.settings.IDDataItems("A,B,C");
@@ -245,7 +245,7 @@ TEST(ConfigGridsTransfer, EmptyRowsGoAndMarkedRowsFollow) {
 }
 
 TEST(ConfigGridsTransfer, ApplyWritesListsAndFlags) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     w.settings.MatchDataItems("A,B");
     w.settings.MatchDataItems0("A2");
     w.settings.BlkDataItems("K");
@@ -285,7 +285,7 @@ TEST(ConfigGridsTransfer, ApplyWritesListsAndFlags) {
     EXPECT_EQ(s.RowNum0(), 0);
 
     // The deduplication window leaves the File 2 settings alone and empties all three matching lists.
-    WindowGrids d(ConfigWindow::Deduplication);
+    WindowGrids d(ConfigKind::Deduplication);
     d.settings.MatchDataItems0("kept");
     d.settings.MissingVals("9");
     d.settings.IncludeAllpairs(-1);
@@ -298,7 +298,7 @@ TEST(ConfigGridsTransfer, ApplyWritesListsAndFlags) {
 }
 
 TEST(ConfigGridsTransfer, RebuildRewritesTheRowsFromListsAndTable) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     FillTable(w.table);
     w.settings.dataItems("ID,LAST,NEW");
     w.settings.fldSeqNums("7,8,9");
@@ -335,7 +335,7 @@ TEST(ConfigGridsTransfer, RebuildRewritesTheRowsFromListsAndTable) {
 }
 
 TEST(ConfigGridsEditing, ChoosingItems) {
-    WindowGrids w(ConfigWindow::Deduplication, 1.195);
+    WindowGrids w(ConfigKind::Deduplication, 1.195);
     FillTable(w.table);
     w.settings.dataItems("ID,LAST,DOB,OTHER");
     w.settings.fldSeqNums("1,2,3,4");
@@ -392,7 +392,7 @@ TEST(ConfigGridsEditing, ChoosingItems) {
 }
 
 TEST(ConfigGridsEditing, ChoosingFile2Items) {
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     w.settings.dataItems0("A0,B0");
     w.settings.fldSeqNums0("3,4");
     w.settings.MatchDataItems("A");
@@ -419,12 +419,12 @@ TEST(ConfigGridsEditing, MethodChoice) {
     EXPECT_EQ(MatchingMethodList(),
               (Cells{"Last Name", "First Name", "Middle Name", "SSN", "Date", "Exact", "Generic String",
                      "Value-specific", "Zip Code", "Generic ID", "Confirmation"}));
-    for (ConfigWindow window : {ConfigWindow::Linkage, ConfigWindow::Deduplication}) {
+    for (ConfigKind window : {ConfigKind::Linkage, ConfigKind::Deduplication}) {
         WindowGrids w(window);
         w.settings.MatchDataItems("A");
         w.settings.pmatchvals("W");
         w.model.FillGrids();
-        const int nameColumn = window == ConfigWindow::Linkage ? 4 : 3;
+        const int nameColumn = window == ConfigKind::Linkage ? 4 : 3;
         for (const auto& [name, letter] : {std::pair{"Generic ID", "I"}, std::pair{"Confirmation", "C"},
                                            std::pair{"Value-specific", "V"}, std::pair{"typed", "V"}}) {
             w.model.ChooseMethod(1, name);
@@ -460,7 +460,7 @@ TEST(ConfigGridsEditing, DeleteKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowGrids w(ConfigWindow::Deduplication);
+        WindowGrids w(ConfigKind::Deduplication);
         w.settings.MatchDataItems("A,B");
         w.settings.BlkDataItems("A,B");
         w.settings.IDDataItems("A,B");
@@ -472,7 +472,7 @@ TEST(ConfigGridsEditing, DeleteKey) {
         EXPECT_EQ(d.runClick, c.expected.runClick);
     }
     // The only row of an ID grid: nothing to click afterwards; of gridLink: the header row is current.
-    WindowGrids w(ConfigWindow::Linkage);
+    WindowGrids w(ConfigKind::Linkage);
     w.settings.MatchDataItems("A");
     w.settings.IDDataItems("A");
     w.model.FillGrids();
@@ -487,7 +487,7 @@ TEST(ConfigGridsEditing, DeleteKey) {
 
 TEST(ConfigGridsEditing, ClicksMarkRowsAndNameTheList) {
     struct Case {
-        ConfigWindow window;
+        ConfigKind window;
         ItemGrid grid;
         int row;
         int col;
@@ -501,16 +501,16 @@ TEST(ConfigGridsEditing, ClicksMarkRowsAndNameTheList) {
     const char* learnId0 =
         "To learn  how to select ID variables, please click on the help icon in the tool bar";
     const Case cases[] = {
-        {ConfigWindow::Linkage, ItemGrid::Link, 1, 2, CellList::Items, learnLink},
-        {ConfigWindow::Linkage, ItemGrid::Link, 1, 3, CellList::Items0, learnLink},
-        {ConfigWindow::Linkage, ItemGrid::Link, 1, 4, CellList::Method, learnLink},
-        {ConfigWindow::Linkage, ItemGrid::Blk, 1, 4, CellList::Phonetic,
+        {ConfigKind::Linkage, ItemGrid::Link, 1, 2, CellList::Items, learnLink},
+        {ConfigKind::Linkage, ItemGrid::Link, 1, 3, CellList::Items0, learnLink},
+        {ConfigKind::Linkage, ItemGrid::Link, 1, 4, CellList::Method, learnLink},
+        {ConfigKind::Linkage, ItemGrid::Blk, 1, 4, CellList::Phonetic,
          "To learn how to select blocking variables, please click on the help icon in the tool bar"},
-        {ConfigWindow::Linkage, ItemGrid::ID0, 0, 2, CellList::Items0, learnId0},
-        {ConfigWindow::Deduplication, ItemGrid::Link, 1, 3, CellList::Method,
+        {ConfigKind::Linkage, ItemGrid::ID0, 0, 2, CellList::Items0, learnId0},
+        {ConfigKind::Deduplication, ItemGrid::Link, 1, 3, CellList::Method,
          "To learn  how to select matching methods, please click on the help icon in the tool bar"},
-        {ConfigWindow::Deduplication, ItemGrid::Blk, 1, 3, CellList::Phonetic, learnBlk2},
-        {ConfigWindow::Deduplication, ItemGrid::ID, 0, 2, CellList::Items, ""},
+        {ConfigKind::Deduplication, ItemGrid::Blk, 1, 3, CellList::Phonetic, learnBlk2},
+        {ConfigKind::Deduplication, ItemGrid::ID, 0, 2, CellList::Items, ""},
     };
     for (const Case& c : cases) {
         WindowGrids w(c.window);
@@ -524,7 +524,7 @@ TEST(ConfigGridsEditing, ClicksMarkRowsAndNameTheList) {
         EXPECT_EQ(click.layOutMissingValues, c.grid == ItemGrid::Link);
     }
 
-    WindowGrids w(ConfigWindow::Deduplication);
+    WindowGrids w(ConfigKind::Deduplication);
     w.settings.MatchDataItems("A,B");
     w.settings.BlkDataItems("A,B,C,D,E");
     w.model.FillGrids();

@@ -31,7 +31,7 @@ TEST_F(FlexGridBinding, FillEditAndTransferOnFlexGrids) {
     settings.MissingVals("99;99;9999,");
     settings.IDDataItems("ID");
     settings.BlkDataItems("A");
-    ConfigGrids model(ConfigWindow::Deduplication, {&link, &blk, &id, nullptr}, 1.195);
+    ConfigGrids model(ConfigKind::Deduplication, {&link, &blk, &id, nullptr}, 1.195);
     model.UseSettings(&settings);
     model.UseTable(&table);
     model.FillGrids();

@@ -24,8 +24,8 @@ inline void ShipVariableList(const TempProgramFolder& folder) {
 
 // The grids of one window over plain tables, with settings and a table of their own.
 struct WindowGrids {
-    explicit WindowGrids(ConfigWindow window, double scaleX = 1.0)
-        : model(window, {&link, &blk, &id, window == ConfigWindow::Linkage ? &id0 : nullptr}, scaleX) {
+    explicit WindowGrids(ConfigKind window, double scaleX = 1.0)
+        : model(window, {&link, &blk, &id, window == ConfigKind::Linkage ? &id0 : nullptr}, scaleX) {
         model.UseSettings(&settings);
         model.UseTable(&table);
     }

@@ -190,7 +190,7 @@ TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     PickList list;
 
     s.datatype(1);
-    ASSERT_TRUE(LoadItemPickList(ConfigWindow::Linkage, s, list, table).ok());
+    ASSERT_TRUE(LoadItemPickList(ConfigKind::Linkage, s, list, table).ok());
     ASSERT_EQ(list.Entries().size(), 40u);
     EXPECT_EQ(list.Entries()[39], "Shown N39");
     EXPECT_EQ(table[39].itemName, "N39");
@@ -215,7 +215,7 @@ TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     s.dataItems(many);
     s.dataItems0("b,A,c");
     PickList file1, file2;
-    EXPECT_FALSE(LoadItemPickList(ConfigWindow::Linkage, s, file1, table).ok()); // no variable list
+    EXPECT_FALSE(LoadItemPickList(ConfigKind::Linkage, s, file1, table).ok()); // no variable list
     FillItemList0(s, file2);
     EXPECT_EQ(file1.Entries().size(), 700u);
     EXPECT_EQ(file2.Entries(), (Entries{"A", "b", "c"}));

@@ -14,7 +14,7 @@ using namespace veltro;
 using test_support::WindowGrids;
 
 struct Editing {
-    explicit Editing(ConfigWindow window, const char* missing = "", const char* letters = "W,W")
+    explicit Editing(ConfigKind window, const char* missing = "", const char* letters = "W,W")
         : w(window), editor(w.model, MissingSide::File1, values) {
         w.settings.MatchDataItems("A,B");
         w.settings.MissingVals(missing);
@@ -38,7 +38,7 @@ struct Editing {
 using Cells = std::vector<std::string>;
 
 TEST(MissingValues, LayoutsOfBothWindows) {
-    Editing link(ConfigWindow::Linkage, "1;2;3,99;99;9999", "W,D");
+    Editing link(ConfigKind::Linkage, "1;2;3,99;99;9999", "W,D");
     EXPECT_EQ(link.values.Rows(), 0);
     EXPECT_EQ(link.values.ColWidth(0), 1560);
     EXPECT_EQ(link.editor.Show(0), -1);
@@ -53,7 +53,7 @@ TEST(MissingValues, LayoutsOfBothWindows) {
     EXPECT_EQ(link.Shown(), (Cells{"99", "99", "9999", ""}));
     EXPECT_EQ(link.values.ColWidth(1), 1060);
 
-    Editing dedup(ConfigWindow::Deduplication, ", 99 ;99;9999 ;MMDDYYYY", "W,D");
+    Editing dedup(ConfigKind::Deduplication, ", 99 ;99;9999 ;MMDDYYYY", "W,D");
     EXPECT_EQ(dedup.values.Rows(), 1);
     EXPECT_EQ(dedup.values.ColWidth(0), 2420);
     dedup.editor.Show(2);
@@ -115,7 +115,7 @@ TEST(MissingValues, EditingScripts) {
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.name);
-        for (ConfigWindow window : {ConfigWindow::Linkage, ConfigWindow::Deduplication}) {
+        for (ConfigKind window : {ConfigKind::Linkage, ConfigKind::Deduplication}) {
             Editing e(window, script.missing, script.letters);
             e.editor.Show(1);
             for (const Step& step : script.steps) {
@@ -152,7 +152,7 @@ TEST(MissingValues, EditingScripts) {
 
 // The grid keeps writing to the row it shows, whichever row the user has moved to since.
 TEST(MissingValues, WritesBackToTheRowLaidOut) {
-    Editing e(ConfigWindow::Linkage, "1,2");
+    Editing e(ConfigKind::Linkage, "1,2");
     e.editor.Show(2);
     e.editor.Edit(0, "7"); // arrow keys moved gridLink to row 1 meanwhile: no new layout
     EXPECT_EQ(e.Stored(1), "1");
@@ -170,7 +170,7 @@ TEST(MissingValues, WritesBackToTheRowLaidOut) {
     EXPECT_EQ(e.Stored(1), "");
 
     // The File 2 grid keeps its own column.
-    Editing two(ConfigWindow::Linkage, "1");
+    Editing two(ConfigKind::Linkage, "1");
     TextCells values0;
     MissingValueEditor editor0(two.w.model, MissingSide::File2, values0);
     editor0.Show(1);

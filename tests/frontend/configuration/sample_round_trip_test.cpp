@@ -47,7 +47,7 @@ TEST_P(SampleRoundTrip, LoadApplyWriteGivesTheSameBytes) {
 
     MatchSetting probe;
     ASSERT_FALSE(ReadConfigFile("\\sample.cfg", probe).failed());
-    WindowGrids w(probe.deduplicating() ? ConfigWindow::Deduplication : ConfigWindow::Linkage);
+    WindowGrids w(probe.deduplicating() ? ConfigKind::Deduplication : ConfigKind::Linkage);
     w.settings = probe;
     PickList list;
     ASSERT_TRUE(LoadItemPickList(w.model.window(), w.settings, list, w.table).ok());
