@@ -338,6 +338,32 @@ std::vector<std::int32_t> Positions(size_t n) {
     return idx;
 }
 
+// The old pair at each new position once `keys` (a copy, by old pair) are sorted by `sort`.
+template <class Key, class Sort>
+std::vector<std::int32_t> SortedOrder(std::vector<Key> keys, std::int16_t dir, Sort sort) {
+    std::vector<std::int32_t> idx = Positions(keys.size());
+    if (keys.size() > 1) {
+        sort(std::span<Key>(keys), 0, static_cast<std::int32_t>(keys.size()) - 1,
+             std::span<std::int32_t>(idx));
+    }
+    return Placement(idx, dir);
+}
+
+// Two old pairs tie when their keys are equal (texts byte for byte).
+template <class Key> std::function<bool(std::int32_t, std::int32_t)> SameKey(const std::vector<Key>& keys) {
+    return [&keys](std::int32_t a, std::int32_t b) {
+        return keys[static_cast<size_t>(a)] == keys[static_cast<size_t>(b)];
+    };
+}
+
+void SortLongs(std::span<std::int32_t> k, std::int32_t lo, std::int32_t hi, std::span<std::int32_t> c) {
+    QuickSortLongs(k, lo, hi, c);
+}
+
+void SortStrings(std::span<std::string> k, std::int32_t lo, std::int32_t hi, std::span<std::int32_t> c) {
+    QuickSortStrings(k, lo, hi, c);
+}
+
 } // namespace
 
 bool ReviewState::sortByKey(std::int16_t dir) {
@@ -350,15 +376,8 @@ bool ReviewState::sortByKey(std::int16_t dir) {
             return false;
         }
     }
-    std::vector<std::int32_t> original = keys;
-    std::vector<std::int32_t> idx = Positions(n);
-    if (n > 1) {
-        QuickSortLongs(keys, 0, static_cast<std::int32_t>(n) - 1, idx);
-    }
-    std::vector<std::int32_t> order = Placement(idx, dir);
-    arrange(order, ids, [&](std::int32_t a, std::int32_t b) {
-        return original[static_cast<size_t>(a)] == original[static_cast<size_t>(b)];
-    });
+    std::vector<std::int32_t> order = SortedOrder(keys, dir, SortLongs);
+    arrange(order, ids, SameKey(keys));
     return true;
 }
 
@@ -375,15 +394,8 @@ bool ReviewState::sortPairs(std::int16_t key, std::int16_t dir) {
             return false; // nothing has moved
         }
     }
-    std::vector<std::int32_t> original = keys;
-    std::vector<std::int32_t> idx = Positions(n);
-    if (n > 1) {
-        QuickSortLongs(keys, 0, static_cast<std::int32_t>(n) - 1, idx);
-    }
-    std::vector<std::int32_t> order = Placement(idx, dir);
-    arrange(order, ids, [&](std::int32_t a, std::int32_t b) {
-        return original[static_cast<size_t>(a)] == original[static_cast<size_t>(b)];
-    });
+    std::vector<std::int32_t> order = SortedOrder(keys, dir, SortLongs);
+    arrange(order, ids, SameKey(keys));
     return true;
 }
 
@@ -398,16 +410,8 @@ bool ReviewState::sortPairsText(std::int16_t key, std::int16_t dir) {
             return false;
         }
     }
-    std::vector<std::string> original = keys;
-    std::vector<std::int32_t> idx = Positions(n);
-    if (n > 1) {
-        QuickSortStrings(keys, 0, static_cast<std::int32_t>(n) - 1, idx);
-    }
-    std::vector<std::int32_t> order = Placement(idx, dir);
-    // Only texts equal byte for byte count as ties.
-    arrange(order, ids, [&](std::int32_t a, std::int32_t b) {
-        return original[static_cast<size_t>(a)] == original[static_cast<size_t>(b)];
-    });
+    std::vector<std::int32_t> order = SortedOrder(keys, dir, SortStrings);
+    arrange(order, ids, SameKey(keys));
     return true;
 }
 

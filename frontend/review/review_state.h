@@ -157,6 +157,9 @@ public:
     bool expandReport(const ExpansionRequest& request);
     bool expandDupReport(const ExpansionRequest& request);
 
+    // Sizes every per-column array and the header for `n` columns, all empty.
+    void dimensionColumns(std::int16_t n);
+
     // --- Columns -----------------------------------------------------------------------------------------
     // The review column whose trimmed name equals `name` (not trimmed), or -1.
     int locateCol(std::string_view name) const;
@@ -238,7 +241,6 @@ public:
 
 private:
     void dimensionPairs(std::int32_t n, bool withLines);
-    void dimensionColumns(std::int16_t n);
     bool finishLoad(bool ownSort);
     void setHeaderFromNames();
     void countMatchingFields(bool allCounts) const;

@@ -78,6 +78,39 @@ void CheckCount(std::int64_t n) {
     }
 }
 
+// The column sections of a view: sort states, the status column's width, then per column its width,
+// hidden flag, name, format and the three order entries, and the header texts, each of which must name a
+// column.
+void ReadColumns(ViewReader& in, ReviewState& r) {
+    const auto cols = static_cast<size_t>(r.numCols);
+    r.dimensionColumns(r.numCols);
+    r.colName.assign(cols + 1, std::string());
+    for (size_t i = 0; i <= cols; ++i) {
+        r.colSort[i] = in.Short();
+    }
+    r.statusColWidth = in.Number();
+    for (size_t i = 0; i < cols; ++i) {
+        r.colWidth[i] = in.Short();
+    }
+    for (size_t i = 0; i < cols; ++i) {
+        r.colHide[i] = in.Flag();
+    }
+    for (size_t i = 0; i < cols; ++i) {
+        r.colName[i] = vb::Trim(in.Text());
+    }
+    for (auto* v : {&r.colFormat, &r.colIndex, &r.colIndex1, &r.colIndex2}) {
+        for (size_t i = 0; i < cols; ++i) {
+            (*v)[i] = in.Short();
+        }
+    }
+    for (size_t j = 1; j <= cols; ++j) {
+        r.headerText[j] = vb::Trim(in.Text());
+        if (r.locateCol(r.headerText[j]) < 0) {
+            throw WrongView{};
+        }
+    }
+}
+
 } // namespace
 
 bool ReviewState::DoubleReviewLabel(std::int16_t s1, std::int16_t s2, std::string& label,
@@ -237,32 +270,7 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
         lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
 
         const auto cols = static_cast<size_t>(numCols);
-        dimensionColumns(numCols);
-        colName.assign(cols + 1, std::string());
-        for (size_t i = 0; i <= cols; ++i) {
-            colSort[i] = in.Short();
-        }
-        statusColWidth = in.Number();
-        for (size_t i = 0; i < cols; ++i) {
-            colWidth[i] = in.Short();
-        }
-        for (size_t i = 0; i < cols; ++i) {
-            colHide[i] = in.Flag();
-        }
-        for (size_t i = 0; i < cols; ++i) {
-            colName[i] = vb::Trim(in.Text());
-        }
-        for (auto* v : {&colFormat, &colIndex, &colIndex1, &colIndex2}) {
-            for (size_t i = 0; i < cols; ++i) {
-                (*v)[i] = in.Short();
-            }
-        }
-        for (size_t j = 1; j <= cols; ++j) {
-            headerText[j] = vb::Trim(in.Text());
-            if (locateCol(headerText[j]) < 0) {
-                throw WrongView{};
-            }
-        }
+        ReadColumns(in, *this);
         // The first sorted column shows its picture when it is not hidden.
         for (size_t i = 0; i <= cols; ++i) {
             if (colSort[i] == 0 || colSort[i] == 1) {
@@ -335,30 +343,7 @@ ViewOutcome ReviewState::open2views(const std::string& view1, const std::string&
         lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
         const auto cols = static_cast<size_t>(numCols);
         const auto n = static_cast<size_t>(numPairs);
-        dimensionColumns(numCols);
-        colName.assign(cols + 1, std::string());
-        in2.Skip(static_cast<std::int64_t>(cols) + 1);
-        in2.Number(); // the width of view 2's status column gives way to the labels' column
-        for (size_t i = 0; i < cols; ++i) {
-            colWidth[i] = in2.Short();
-        }
-        for (size_t i = 0; i < cols; ++i) {
-            colHide[i] = in2.Flag();
-        }
-        for (size_t i = 0; i < cols; ++i) {
-            colName[i] = vb::Trim(in2.Text());
-        }
-        for (auto* v : {&colFormat, &colIndex, &colIndex1, &colIndex2}) {
-            for (size_t i = 0; i < cols; ++i) {
-                (*v)[i] = in2.Short();
-            }
-        }
-        for (size_t j = 1; j <= cols; ++j) {
-            headerText[j] = vb::Trim(in2.Text());
-            if (locateCol(headerText[j]) < 0) {
-                throw WrongView{};
-            }
-        }
+        ReadColumns(in2, *this); // view 2's sort states and status column width give way below
         std::fill(colSort.begin(), colSort.end(), std::int16_t{-1});
         std::vector<std::int32_t> ids2(n + 1, 0);
         std::vector<std::int32_t> positions(n + 1, 0);

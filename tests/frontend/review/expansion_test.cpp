@@ -4,18 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace veltro::review_test {
 namespace {
-
-std::string Golden(const char* name) {
-    std::ifstream in(std::string(VELTRO_FIXTURES_DIR) + "/engine/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(BinarySearch, HalvesWithoutTheSpareEntry) {
     const std::vector<std::int32_t> keys{3, 5, 5, 9, 0};

@@ -5,18 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace veltro::review_test {
 namespace {
-
-std::string Golden(const char* name) {
-    std::ifstream in(std::string(VELTRO_FIXTURES_DIR) + "/engine/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Texts(const RecordingDialogs& d) {
     std::string all;

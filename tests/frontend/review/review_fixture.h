@@ -6,6 +6,8 @@
 #include "tests/frontend/core/support/temp_folder.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,14 @@ namespace veltro::review_test {
 
 using test_support::RecordingDialogs;
 using test_support::TempProgramFolder;
+
+// A golden file the engine's tests keep in tests/fixtures/engine.
+inline std::string Golden(const char* name) {
+    std::ifstream in(std::string(VELTRO_FIXTURES_DIR) + "/engine/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // One pair of a report: record numbers, Set IDs, the data cells of both lines, class and score.
 struct ReportPair {
