@@ -73,7 +73,7 @@ private:
 
 // A count read from a view that cannot be one.
 void CheckCount(std::int64_t n) {
-    if (n < 0 || n > 50'000'000) {
+    if (n < 0 || n > 3'000'000) {
         throw WrongView{};
     }
 }

@@ -153,6 +153,18 @@ TEST_F(FieldLists, FindNameLetsTheLastLineWin) {
     EXPECT_FALSE(FieldList::isonlist({"x_File1"}, "x"));
 }
 
+TEST_F(FieldLists, DeduplicationOfOnlyIdAndMatchingItemsOffersNoRows) {
+    s_.datatype(3);
+    s_.dataItems("patid,last");
+    s_.fldSeqNums("1,2");
+    FieldList f(FieldListOptions::Deduplication(), s_);
+    ASSERT_TRUE(f.read());
+    EXPECT_TRUE(f.checkRows().empty());
+    const HandOverResult r = BuildDupRequest({"patid", "last"}, "/d/p.csv", f, s_, request_);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.numCols, 7);
+}
+
 TEST_F(FieldLists, DeduplicationHandOverSuppliesEveryEntryFromTheOneFile) {
     s_.datatype(3);
     s_.dataItems("ID,LAST,CITY");

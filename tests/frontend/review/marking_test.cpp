@@ -165,6 +165,28 @@ TEST_F(Marking, DisplaySwitchShowsTheUncertainFrontThenAllInReportOrder) {
     EXPECT_EQ(review_.numDisplayed, 0);
 }
 
+TEST_F(Marking, UncertainDisplayHoldsAllUncertainPairsInOnePiece) {
+    review_.numPairs = 70000;
+    review_.numCols = 6;
+    review_.computePages();
+    review_.dimensionColumns(6);
+    review_.pairLines.resize(140001);
+    review_.pairStatus.assign(70001, 1);
+    for (std::int32_t k = 0; k < 70000; ++k) {
+        review_.pairLines[2 * static_cast<size_t>(k) + 1] = std::to_string(k + 1) + "\t0\t1\tx\t5\t9.0";
+        if (k % 7 < 4) {
+            review_.pairStatus[static_cast<size_t>(k)] = 3;
+        }
+    }
+    review_.nextPage();
+    review_.displayPMatch();
+    EXPECT_EQ(review_.numDisplayed, 40000);
+    EXPECT_EQ(2 * review_.displayedPairsInGrid() + 1, 80001);
+    EXPECT_EQ(review_.pairOfRow(80000), 39999);
+    EXPECT_EQ(review_.pairStatus[39999], 3);
+    EXPECT_EQ(review_.pairStatus[40000], 1);
+}
+
 TEST_F(Marking, ColumnSortsToggleWithTheirPictures) {
     Load(Named({"9", "10", "b", "10", "a"}));
     ASSERT_TRUE(review_.sortColumn(1)); // Score, freshly loaded: descending
