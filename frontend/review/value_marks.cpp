@@ -4,6 +4,8 @@
 #include "frontend/review/review_text.h"
 #include "platform/text/vb_values.h"
 
+#include <initializer_list>
+
 namespace veltro {
 
 namespace {
@@ -27,19 +29,33 @@ std::string Part(const std::vector<std::string>& parts, size_t i) {
 } // namespace
 
 std::string FormatValue(std::int16_t code, std::string_view v) {
+    // Pieces of the value (1-based character ranges) and the separators after each.
+    struct Piece {
+        size_t from;
+        size_t to;
+        const char* after;
+    };
+    auto join = [v](const char* before, std::initializer_list<Piece> pieces) {
+        std::string out = before;
+        for (const Piece& p : pieces) {
+            out += Chars(v, p.from, p.to);
+            out += p.after;
+        }
+        return out;
+    };
     switch (code) {
     case 0:
         return std::string(v);
     case 2:
-        return "(" + Chars(v, 1, 3) + ")" + Chars(v, 4, 6) + "-" + Chars(v, 7, 10);
+        return join("(", {{1, 3, ")"}, {4, 6, "-"}, {7, 10, ""}});
     case 4:
-        return Chars(v, 1, 5) + "-" + Chars(v, 6, 9);
+        return join("", {{1, 5, "-"}, {6, 9, ""}});
     case 6:
-        return Chars(v, 1, 3) + "-" + Chars(v, 4, 5) + "-" + Chars(v, 6, 9);
+        return join("", {{1, 3, "-"}, {4, 5, "-"}, {6, 9, ""}});
     case 8:
-        return Chars(v, 1, 2) + "/" + Chars(v, 3, 4) + "/" + Chars(v, 5, 8);
+        return join("", {{1, 2, "/"}, {3, 4, "/"}, {5, 8, ""}});
     case 9:
-        return Chars(v, 1, 4) + "/" + Chars(v, 5, 6) + "/" + Chars(v, 7, 8);
+        return join("", {{1, 4, "/"}, {5, 6, "/"}, {7, 8, ""}});
     default:
         return {};
     }
