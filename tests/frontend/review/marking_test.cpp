@@ -77,7 +77,12 @@ TEST_F(Marking, AssignMarksEveryPairOfTheRange) {
         pairs[i].score = scores[i];
     }
     Load(pairs);
-    review_.displayPMatch();
+    review_.pairStatus[2] = 1;
+    review_.displayPMatch(); // pair 2 is not displayed
+    review_.markMode = 2;
+    ASSERT_TRUE(review_.checkall());
+    EXPECT_EQ(review_.pairStatus, (std::vector<std::int16_t>{2, 2, 2, 2, 2, 0}));
+    review_.displayAll();
     review_.markMode = 1;
     ASSERT_TRUE(review_.checkall());
     EXPECT_EQ(review_.numchecked(), 5);

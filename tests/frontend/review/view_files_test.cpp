@@ -36,6 +36,29 @@ protected:
     ReviewState review_;
 };
 
+TEST_F(ViewFiles, WritesTheWholeFormat) {
+    LoadFromPairs(review_, folder_, NumberedPairs(2));
+    std::string expected = " 0 \n" + folder_.Path("run.cfg") +
+                           "\n 0 \n 2 \n 2 \n 6 \n 6 \n 1 \n 2 \n"
+                           "Score\nClass\nLinkage ID\nSet ID\nRecord #\nname\n"
+                           "-1 \n 0 \n-1 \n-1 \n-1 \n-1 \n-1 \n"
+                           " 300 \n 960 \n 960 \n 960 \n 960 \n 960 \n 960 \n"
+                           "False\nFalse\nFalse\nFalse\nFalse\nFalse\n"
+                           "Score\nClass\nLinkage ID\nSet ID\nRecord #\nname\n"
+                           " 0 \n 0 \n 0 \n 0 \n 0 \n 0 \n"
+                           " 0 \n 1 \n 2 \n 3 \n 4 \n 5 \n"
+                           " 0 \n 1 \n 2 \n 3 \n 4 \n 5 \n"
+                           " 0 \n 1 \n 2 \n 3 \n 4 \n 5 \n"
+                           "Score\nClass\nLinkage ID\nSet ID\nRecord #\nname\n"
+                           "         1\t     0\t       1\ta0\t\t\n"
+                           "         1\t     0\t       1\tb0\t     5\t  10.0\n"
+                           "         2\t     0\t       2\ta1\t\t\n"
+                           "         2\t     0\t       2\tb1\t     5\t  10.0\n"
+                           " 3 \n 3 \n";
+    expected = std::regex_replace(expected, std::regex("\n"), "\r\n");
+    EXPECT_EQ(SaveAndRead(review_, "whole.view"), expected);
+}
+
 TEST_F(ViewFiles, SavedViewOpensAndSavesToTheSameBytes) {
     LoadMarked(7);
     const std::string first = SaveAndRead(review_, "a.view");
