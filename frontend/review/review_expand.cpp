@@ -190,6 +190,14 @@ bool ReviewState::expand(const ExpansionRequest& request, bool dedup) {
     const auto pairs = static_cast<size_t>(std::max(numPairs, 0));
     pairLines.assign(2 * pairs + 1, std::string());
     try {
+        // Tables that do not hold the range (getlinkID not run for it) are a caller's error.
+        for (size_t size : {request.pairRecA.size(), request.pairRecB.size(), request.pairRecA2.size(),
+                            request.pairRecB2.size(), request.pairScore.size(), request.pairLinkID.size(),
+                            request.pairClass.size(), request.pairSetA.size(), request.pairSetB.size()}) {
+            if (size < pairs + 1) {
+                throw vb::VbError(vb::kSubscriptOutOfRange);
+            }
+        }
         std::vector<std::string> lines1;
         std::vector<std::string> lines2;
         ReadNamedLines(request.dataFile1, request.startrow1, request.pairRecA2, lines1);

@@ -9,8 +9,8 @@
 // review reads them.
 namespace veltro::review_text {
 
-// The pieces of `text` between `delimiter` characters; the text after the last one is the last piece.
-// An empty text gives one empty piece.
+// The segments of `text` between `delimiter` characters; the text after the last one is the last segment.
+// An empty text gives one empty segment.
 std::vector<std::string_view> Cells(std::string_view text, char delimiter);
 // Comma-joined list items, as SplitText gives them: none for an empty text.
 std::vector<std::string> ListItems(std::string_view text, char delimiter = ',');

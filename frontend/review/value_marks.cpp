@@ -29,15 +29,15 @@ std::string Part(const std::vector<std::string>& parts, size_t i) {
 } // namespace
 
 std::string FormatValue(std::int16_t code, std::string_view v) {
-    // Pieces of the value (1-based character ranges) and the separators after each.
-    struct Piece {
+    // Ranges of the value (1-based character ranges) and the separators after each.
+    struct Range {
         size_t from;
         size_t to;
         const char* after;
     };
-    auto join = [v](const char* before, std::initializer_list<Piece> pieces) {
+    auto join = [v](const char* before, std::initializer_list<Range> ranges) {
         std::string out = before;
-        for (const Piece& p : pieces) {
+        for (const Range& p : ranges) {
             out += Chars(v, p.from, p.to);
             out += p.after;
         }

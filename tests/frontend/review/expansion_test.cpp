@@ -126,6 +126,17 @@ TEST_F(Expansion, MissingDataFileStopsWithItsMessage) {
     EXPECT_EQ(review_.pairLines[0], "");
 }
 
+TEST_F(Expansion, TablesThatDoNotHoldTheRangeAreRefused) {
+    RecordingDialogs dialogs;
+    dialogs.Expect();
+    ExpansionRequest r = Request();
+    r.sizePairs(2);
+    review_.numPairs = 3;
+    review_.numCols = 7;
+    EXPECT_FALSE(review_.expandReport(r));
+    EXPECT_EQ(dialogs.calls.at(0).text.toStdString(), "Subscript out of range");
+}
+
 TEST_F(Expansion, WithoutChosenFieldsEveryLineHasFiveCells) {
     ExpansionRequest r = Request();
     r.entryNames.clear();

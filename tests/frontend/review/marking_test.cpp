@@ -170,7 +170,7 @@ TEST_F(Marking, DisplaySwitchShowsTheUncertainFrontThenAllInReportOrder) {
     EXPECT_EQ(review_.numDisplayed, 0);
 }
 
-TEST_F(Marking, UncertainDisplayHoldsAllUncertainPairsInOnePiece) {
+TEST_F(Marking, UncertainDisplayHoldsAllUncertainPairsWithoutPages) {
     review_.numPairs = 70000;
     review_.numCols = 6;
     review_.computePages();
