@@ -231,6 +231,14 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             target = static_cast<std::remove_reference_t<decltype(target)>>(v);
         }
     };
+    // The report's column names; in the older layout line 8 holds the first of them.
+    auto readReportNames = [&](int from) {
+        CheckCount(numRptCols);
+        rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
+        for (int i = 0; i < numRptCols; ++i) {
+            rptColName[static_cast<size_t>(i)] = i < from ? head[7] : in.Text();
+        }
+    };
     try {
         std::int32_t first = 0;
         if (review_text::ReadWhole(head[7], first)) {
@@ -241,11 +249,7 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             keep(head[4], numDisplayed);
             keep(head[5], numCols);
             keep(head[6], numRptCols);
-            CheckCount(numRptCols);
-            rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
-            for (int i = 0; i < numRptCols; ++i) {
-                rptColName[static_cast<size_t>(i)] = in.Text();
-            }
+            readReportNames(0);
             numPairs = lastID - firstID + 1;
         } else {
             // The older layout: no paging fields, line 8 the first report column name.
@@ -254,14 +258,7 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             keep(head[4], numRptCols);
             keep(head[5], firstID);
             keep(head[6], lastID);
-            CheckCount(numRptCols);
-            rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
-            if (numRptCols > 0) {
-                rptColName[0] = head[7];
-            }
-            for (int i = 1; i < numRptCols; ++i) {
-                rptColName[static_cast<size_t>(i)] = in.Text();
-            }
+            readReportNames(1);
             numPairs = lastID - firstID + 1;
             numPagePairs = numPairs;
         }
