@@ -89,6 +89,51 @@ std::string ReviewState::cellText(std::int32_t lineIndex, int gridCol) const {
     return {};
 }
 
+std::vector<std::int32_t> ReviewState::refreshform(std::span<const std::int32_t> gridWidths) {
+    const auto cols = static_cast<size_t>(std::max<std::int16_t>(numCols, 0));
+    std::vector<std::string> oldHeader(cols);
+    for (size_t i = 0; i < cols; ++i) {
+        oldHeader[i] = headerText[i + 1];
+        const int k = locateCol(vb::Trim(oldHeader[i]));
+        if (i + 1 < gridWidths.size() && gridWidths[i + 1] != 0 && k >= 0) {
+            colWidth[static_cast<size_t>(k)] = static_cast<std::int16_t>(gridWidths[i + 1]);
+        }
+    }
+    std::vector<std::int32_t> widths(cols + 1, statusColWidth);
+    for (size_t k = 0; k < cols; ++k) {
+        const auto g = static_cast<size_t>(colIndex[k]) + 1;
+        if (g < headerText.size()) {
+            headerText[g] = colName[k];
+            widths[g] = colHide[k] ? 0 : colWidth[k];
+        }
+    }
+    std::fill(headerPicture.begin() + 1, headerPicture.end(), SortPicture::None);
+    size_t sorted = 0;
+    for (size_t c = 1; c <= cols; ++c) {
+        if (colSort[c] != 0 && colSort[c] != 1) {
+            continue;
+        }
+        const std::string h = vb::Trim(oldHeader[c - 1]);
+        const int place = locateName(h);
+        const int k = locateCol(h);
+        if (place >= 0) {
+            sorted = static_cast<size_t>(place) + 1;
+            if (k >= 0 && !colHide[static_cast<size_t>(k)]) {
+                headerPicture[sorted] = colSort[c] == 0 ? SortPicture::Asc : SortPicture::Des;
+            }
+            colSort[sorted] = colSort[c];
+        }
+        break;
+    }
+    for (size_t c = 1; c <= cols; ++c) {
+        if (c != sorted) {
+            colSort[c] = -1;
+        }
+    }
+    colIndex2 = colIndex;
+    return widths;
+}
+
 // --- Display and paging -------------------------------------------------------------------------------
 
 std::int32_t ReviewState::lineBase() const {

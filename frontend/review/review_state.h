@@ -168,6 +168,11 @@ public:
     // The text grid column `gridCol` shows for record line `line` (display format applied), or "".
     std::string cellText(std::int32_t lineIndex, int gridCol) const;
     std::string formatValue(int col, std::string_view value) const;
+    // Lays the header out again after colIndex or colHide changed: records the widths the grid shows
+    // (`gridWidths`, by grid column, 0 for a hidden one) in colWidth, writes the names in their new places,
+    // moves the sort state and picture with their column and brings colIndex2 up to colIndex. Returns the
+    // width each grid column 0 .. numCols is to get.
+    std::vector<std::int32_t> refreshform(std::span<const std::int32_t> gridWidths);
 
     // --- Display and paging ----------------------------------------------------------------------------
     // The pair shown in grid row r (r >= 1).

@@ -224,6 +224,27 @@ TEST_F(Marking, ColumnSortsToggleWithTheirPictures) {
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(Marking, HeaderFollowsReorderedAndHiddenColumns) {
+    Load(3);
+    ASSERT_TRUE(review_.sortColumn(6)); // name, state 1
+    std::swap(review_.colIndex[2], review_.colIndex[5]);
+    review_.colHide[3] = true;
+    std::vector<std::int32_t> shown{300, 900, 900, 700, 1100, 900, 1500};
+    std::vector<std::int32_t> widths = review_.refreshform(shown);
+    EXPECT_EQ(review_.headerText,
+              (std::vector<std::string>{"", "Score", "Class", "name", "Set ID", "Record #", "Linkage ID"}));
+    EXPECT_EQ(widths, (std::vector<std::int32_t>{300, 900, 900, 1500, 0, 900, 700}));
+    EXPECT_EQ(review_.headerPicture[3], SortPicture::Des);
+    EXPECT_EQ(review_.colSort[3], 1);
+    EXPECT_EQ(review_.colSort[6], -1);
+    EXPECT_EQ(review_.colIndex2, review_.colIndex);
+    EXPECT_EQ(review_.cellText(1, 3), "b0");
+
+    review_.colHide[3] = false; // shown again with the width it had
+    widths = review_.refreshform(widths);
+    EXPECT_EQ(widths[4], 1100);
+}
+
 TEST_F(Marking, CaseBlindTextKeysTieOnlyWhenEqual) {
     Load(Named({"smith", "Smith", "smith", "SMITH", "apple", "Smith"}));
     ASSERT_TRUE(review_.sortColumn(6));
