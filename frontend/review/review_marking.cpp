@@ -584,7 +584,11 @@ FoundPlace ReviewState::upsfind(std::int32_t lineIndex) {
 
 ReviewSummary ReviewState::summary() const {
     ReviewSummary s;
-    s.range = "[" + std::to_string(firstID) + "," + std::to_string(lastID) + "]";
+    s.range = '[';
+    s.range += std::to_string(firstID);
+    s.range += ',';
+    s.range += std::to_string(lastID);
+    s.range += ']';
     const std::int32_t checked = numchecked();
     const std::int32_t uncertain = numuncertain();
     s.totalPairs = std::to_string(numPairs);

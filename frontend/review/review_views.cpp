@@ -21,8 +21,12 @@ namespace {
 // A value that a view file cannot hold where it stands.
 struct WrongView {};
 
+// A whole number as the view file holds it: " 5 ", "-1 ".
 std::string IntLine(long long v) {
-    return (v >= 0 ? " " : "") + std::to_string(v) + " ";
+    std::string line(v >= 0 ? 1 : 0, ' ');
+    line += std::to_string(v);
+    line += ' ';
+    return line;
 }
 
 // The lines of a view file, read one at a time; a missing line or a bad value throws WrongView.
