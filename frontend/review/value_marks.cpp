@@ -1,0 +1,181 @@
+#include "frontend/review/value_marks.h"
+
+#include "frontend/core/match_setting.h"
+#include "frontend/review/review_text.h"
+#include "platform/text/vb_values.h"
+
+#include <initializer_list>
+
+namespace veltro {
+
+namespace {
+
+constexpr std::int32_t kWhite = 0xFFFFFF;
+
+// Characters a..b (1-based) of the value, shorter where it ends.
+std::string Chars(std::string_view v, size_t a, size_t b) {
+    return a > v.size() ? std::string() : std::string(v.substr(a - 1, b - a + 1));
+}
+
+std::string Entry(const std::string& list, int f, char delimiter = ',') {
+    const auto items = review_text::ListItems(list, delimiter);
+    return f >= 0 && static_cast<size_t>(f) < items.size() ? items[static_cast<size_t>(f)] : std::string();
+}
+
+std::string Part(const std::vector<std::string>& parts, size_t i) {
+    return i < parts.size() ? parts[i] : std::string();
+}
+
+} // namespace
+
+std::string FormatValue(std::int16_t code, std::string_view v) {
+    // Ranges of the value (1-based character ranges) and the separators after each.
+    struct Range {
+        size_t from;
+        size_t to;
+        const char* after;
+    };
+    auto join = [v](const char* before, std::initializer_list<Range> ranges) {
+        std::string out = before;
+        for (const Range& p : ranges) {
+            out += Chars(v, p.from, p.to);
+            out += p.after;
+        }
+        return out;
+    };
+    switch (code) {
+    case 0:
+        return std::string(v);
+    case 2:
+        return join("(", {{1, 3, ")"}, {4, 6, "-"}, {7, 10, ""}});
+    case 4:
+        return join("", {{1, 5, "-"}, {6, 9, ""}});
+    case 6:
+        return join("", {{1, 3, "-"}, {4, 5, "-"}, {6, 9, ""}});
+    case 8:
+        return join("", {{1, 2, "/"}, {3, 4, "/"}, {5, 8, ""}});
+    case 9:
+        return join("", {{1, 4, "/"}, {5, 6, "/"}, {7, 8, ""}});
+    default:
+        return {};
+    }
+}
+
+std::string defaultStr(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        if (c != '/' && c != '-' && c != '(' && c != ')') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+MatchingFields::MatchingFields(const MatchSetting& settings, const std::vector<std::string>& rptColName,
+                               std::int16_t numRptCols)
+    : settings_(settings), rptColName_(rptColName), numRptCols_(numRptCols) {}
+
+int MatchingFields::findNameIndex(std::string_view name) const {
+    const int nmf = settings_.NumofMatchFlds();
+    const int from = numRptCols_ - nmf;
+    auto column = [&](int j) {
+        return j >= 0 && static_cast<size_t>(j) < rptColName_.size()
+                   ? vb::Trim(rptColName_[static_cast<size_t>(j)])
+                   : std::string();
+    };
+    if (settings_.datatype() < 4 && !settings_.deduplicating()) {
+        const size_t p = name.find(';');
+        if (p == std::string_view::npos) {
+            return -1;
+        }
+        for (int j = from; j < numRptCols_; ++j) {
+            if (name.substr(0, p) == column(j)) {
+                return j;
+            }
+        }
+        return -1;
+    }
+    const std::string wanted = vb::Trim(name);
+    for (int j = from; j < numRptCols_; ++j) {
+        if (wanted == column(j)) {
+            return j;
+        }
+    }
+    return 0;
+}
+
+bool MatchingFields::missingIn(const std::string& list, std::string_view value, int f) const {
+    const std::string t = vb::Trim(value);
+    if (t.empty()) {
+        return true;
+    }
+    const auto parts = review_text::ListItems(Entry(list, f), ';');
+    if (Entry(settings_.pmatchvals(), f) != "D") {
+        for (const std::string& p : parts) {
+            if (p == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (t.size() < 8) {
+        return false;
+    }
+    auto equals = [](const std::string& a, const std::string& b) { return !b.empty() && a == b; };
+    if (Part(parts, 3) == "YYYYMMDD") {
+        return equals(Chars(t, 1, 4), Part(parts, 2)) || equals(Chars(t, 5, 6), Part(parts, 1)) ||
+               equals(Chars(t, 7, 8), Part(parts, 0));
+    }
+    return equals(Chars(t, 1, 2), Part(parts, 1)) || equals(Chars(t, 3, 4), Part(parts, 0)) ||
+           equals(Chars(t, 5, 8), Part(parts, 2));
+}
+
+bool MatchingFields::ismissing(std::string_view value, int f) const {
+    return missingIn(settings_.MissingVals(), value, f);
+}
+
+bool MatchingFields::ismissing0(std::string_view value, int f) const {
+    return missingIn(settings_.MissingVals0(), value, f);
+}
+
+bool MatchingFields::isExactmatch(std::string_view value1, std::string_view value2, int f) const {
+    const std::string t1 = vb::Trim(value1);
+    const std::string t2 = vb::Trim(value2);
+    if (Entry(settings_.pmatchvals(), f) != "D") {
+        return vb::UCaseAscii(t1) == vb::UCaseAscii(t2);
+    }
+    if (t1.size() < 8 || t2.size() < 8) {
+        return value1 == value2;
+    }
+    const std::string format1 = Part(review_text::ListItems(Entry(settings_.MissingVals(), f), ';'), 3);
+    const std::string format2 = Part(review_text::ListItems(Entry(settings_.MissingVals0(), f), ';'), 3);
+    if (format1 != format2) {
+        return Chars(value2, 5, 8) == Chars(value1, 1, 4) && Chars(value2, 1, 4) == Chars(value1, 5, 8);
+    }
+    return t1 == t2;
+}
+
+std::optional<std::int32_t> MatchingFields::Mark(std::string_view header, std::string_view shown1,
+                                                 std::string_view shown2, std::int32_t missingColor,
+                                                 std::int32_t noMatchColor) const {
+    const int idx = findNameIndex(header);
+    if (idx < 1) {
+        return std::nullopt;
+    }
+    const int f = idx - (numRptCols_ - settings_.NumofMatchFlds());
+    const bool dedup = settings_.deduplicating() != 0;
+    const std::string plain1 = defaultStr(shown1);
+    const std::string plain2 = defaultStr(shown2);
+    const bool missing = ismissing(plain1, f) || (dedup ? ismissing(plain2, f) : ismissing0(plain2, f));
+    if (missing) {
+        return missingColor == kWhite ? std::nullopt : std::optional<std::int32_t>(missingColor);
+    }
+    const bool agree =
+        dedup ? vb::UCaseAscii(shown1) == vb::UCaseAscii(shown2) : isExactmatch(shown1, shown2, f);
+    if (!agree && noMatchColor != kWhite) {
+        return noMatchColor;
+    }
+    return std::nullopt;
+}
+
+} // namespace veltro
