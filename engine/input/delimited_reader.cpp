@@ -18,7 +18,9 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     const EngineSettings& s = Settings();
     const bool file1 = side == StoreSide::File1;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    reader.Open(path); // a file that cannot be opened reads as an empty one
+    if (!reader.Open(path)) {
+        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
+    }
     for (int k = 0; k < kMaxFields; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = 0;
     }
@@ -51,9 +53,13 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
             } else if (p.phoneticType == kPhoneticNysiis) {
                 width = 6;
             } else if (p.phoneticType == kPhoneticNone) {
-                const auto length = static_cast<std::int32_t>(
-                    std::min<size_t>(split.Column(p.column).size(), static_cast<size_t>(INT32_MAX)));
-                width = std::max(width, length);
+                const size_t length = split.Column(p.column).size();
+                if (length > static_cast<size_t>(input::kLongestValue)) {
+                    Log().Line("record ", count + 1, " field ", k, ": ", length, " characters cut to ",
+                               input::kLongestValue);
+                }
+                width = std::max(width, static_cast<std::int32_t>(std::min<size_t>(
+                                            length, static_cast<size_t>(input::kLongestValue))));
             }
         }
         if (line.empty() && firstOfColumn1 >= 0) {
@@ -86,13 +92,13 @@ std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std
         path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
             input::StoreDelimitedLine(line, delim, plan, split, store, r);
         });
+    const std::int32_t result = input::FinishRead(path, outcome, side == StoreSide::File1 ? 1 : 2);
     if (!outcome.opened) {
         if (side == StoreSide::File2) {
             Log().Line("file 2 failed");
         }
-        return 2;
+        return result;
     }
-    const std::int32_t result = input::FinishRead(path, outcome);
     if (side == StoreSide::File2) {
         Log().Line("reading file 2 done");
     }
@@ -114,6 +120,7 @@ std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::
 std::int32_t CountLines(const std::string& path, const Sink& sink) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
+        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
         return 0;
     }
     std::int32_t count = 0;

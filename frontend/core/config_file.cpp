@@ -31,7 +31,7 @@ std::string Number(long long n) {
 
 } // namespace
 
-bool WriteConfigFile(const std::string& path, const MatchSetting& s) {
+bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string* failedKey) {
     // The draft starts empty and every key is new, so each write appends: the order of the writes below
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
     ProfileDraft f(text::ReadablePath(path), ProfileDraft::Start::Empty);
@@ -126,7 +126,11 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s) {
             f.Write("Client", "Record Layout File", s.RecLayout0());
         }
     }
-    return f.Commit();
+    const bool saved = f.Commit();
+    if (failedKey) {
+        *failedKey = f.failedKey();
+    }
+    return saved;
 }
 
 bool WriteConfigFile(const std::string& path) {

@@ -163,8 +163,10 @@ TEST_F(DelimitedReaderTest, ReportsProgressAndMissingFiles) {
     EXPECT_EQ(CountLines(missing, Sink()), 0);
     EXPECT_EQ(ReadDelimitedFile(files_.Path(""), s.fields, 0, ',', store, Sink()),
               2); // opens, cannot be read
+    const std::string cannotOpen = "cannot open " + missing;
     EXPECT_EQ(files_.LogLines(),
-              (std::vector<std::string>{"reading file 2 done", "file 2 failed", "Field length", "0 ",
+              (std::vector<std::string>{"reading file 2 done", cannotOpen, cannotOpen, "file 2 failed",
+                                        cannotOpen, "Field length", "0 ", cannotOpen,
                                         "reading " + files_.Path("") + " failed after 0 records"}));
     EXPECT_EQ(testing::DumpRecords(store), (std::vector<std::string>{"c", "d"}));
 }
