@@ -254,20 +254,23 @@ TEST_F(LinkageRunTest, File2ThatChangesAfterItsCountEndsWithTwo) {
     const struct {
         int routine;
         const char* threads;
-    } runs[] = {{1, "1"}, {1, "2"}, {2, "2"}, {0, "2"}};
+        bool em = false; // changed before the pass that counts the patterns for EM
+    } runs[] = {{1, "1"}, {1, "2"}, {2, "2"}, {0, "2"}, {1, "1", true}};
     for (const auto& run : runs) {
         for (const Change& change : changes) {
             const std::string what = std::string(change.what) + " in routine " + std::to_string(run.routine) +
-                                     " on " + run.threads + " threads";
+                                     " on " + run.threads + " threads" + (run.em ? " with EM" : "");
             setenv("VELTRO_THREADS", run.threads, 1);
             ResetSettingsForTesting();
             Log().ReopenForTesting(files_.Path("log.txt"));
             sink_.calls.clear();
             EngineConfig c = Config();
+            c.compMprob = run.em;
             files_.Write("report.txt", "older report");
             // After the count: before the scoring reads file 2, or before the in-memory run reads it.
+            const int changeAt = run.em ? kStatusEstimatingM : kStatusScoring;
             sink_.onCall = [&](const RecordingSink::Call& call) {
-                if (call.event == 6 && (call.i == kStatusScoring || call.i == kStatusReadingFile2) &&
+                if (call.event == 6 && (call.i == changeAt || call.i == kStatusReadingFile2) &&
                     testing::ReadBytes(c.file2.path) == file2) {
                     if (change.bytes.empty()) {
                         fs::remove(c.file2.path);
@@ -280,6 +283,10 @@ TEST_F(LinkageRunTest, File2ThatChangesAfterItsCountEndsWithTwo) {
             sink_.onCall = nullptr;
             ASSERT_FALSE(sink_.StatusCodes().empty()) << what;
             EXPECT_EQ(sink_.StatusCodes().back(), 2) << what;
+            if (run.em) { // the EM pass itself stops the run, before any scoring
+                const Codes codes = sink_.StatusCodes();
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), kStatusScoring), 0) << what;
+            }
             EXPECT_TRUE(HasLogLine(change.log.empty() ? "cannot open " + c.file2.path : change.log)) << what;
             EXPECT_EQ(Report(), "older report") << what;
         }
