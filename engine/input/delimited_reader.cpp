@@ -5,6 +5,7 @@
 #include "platform/text/line_reader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace corvane {
 
@@ -23,7 +24,9 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     }
     for (int k = 0; k < kMaxFields; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = 0;
+        (file1 ? fields[k].cellLen : fields[k].cellLen0) = -1;
     }
+    std::array<std::int32_t, kMaxFields> uncut{}; // the widest value of each field that was not cut
     const std::int32_t n = std::clamp(
         s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0, kMaxFields);
     const FilePlan plan = input::MakeFilePlan(fields, n, side, 0);
@@ -57,6 +60,11 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
                 if (length > static_cast<size_t>(input::kLongestValue)) {
                     Log().Line("record ", count + 1, " field ", k, ": ", length, " characters cut to ",
                                input::kLongestValue);
+                    std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
+                    cell = std::max(cell, 0);
+                } else {
+                    uncut[static_cast<size_t>(k)] =
+                        std::max(uncut[static_cast<size_t>(k)], static_cast<std::int32_t>(length));
                 }
                 width = std::max(width, static_cast<std::int32_t>(std::min<size_t>(
                                             length, static_cast<size_t>(input::kLongestValue))));
@@ -71,6 +79,12 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     }
     if (reader.Failed()) {
         Log().Line("reading ", path, " failed after ", count, " records");
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
+        if (cell >= 0) {
+            cell = uncut[static_cast<size_t>(k)];
+        }
     }
     if (file1) {
         Log().Line("Field length");

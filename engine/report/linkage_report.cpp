@@ -56,15 +56,15 @@ Columns MakeColumns(const ReportFields& c) {
     Columns cols;
     for (int j = 0; j < c.numId1; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        cols.id1.push_back(CellWidth(f.name, f.len));
+        cols.id1.push_back(CellWidth(f, false));
     }
     for (int j = 0; j < c.numId2; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        cols.id2.push_back(CellWidth(f.name0, f.len0));
+        cols.id2.push_back(CellWidth(f, true));
     }
     for (int k = 0; k < c.numLink; ++k) {
         const FieldDesc& f = s.fields[c.nb + k];
-        cols.link.push_back(CellWidth(f.name, f.len));
+        cols.link.push_back(CellWidth(f, false));
     }
     return cols;
 }

@@ -62,12 +62,12 @@ ReportResult WriteNonmatchReport(const RecordStore& store1, const RecordStore& s
     file.Text("  Number\t");
     for (int j = 0; j < c.numId2; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        idWidths.push_back(CellWidth(f.name0, f.len0));
+        idWidths.push_back(CellWidth(f, true));
         file.Cell(f.name0, idWidths.back());
     }
     for (int k = 0; k < numLink; ++k) {
         const FieldDesc& f = s.fields[c.nb + k];
-        linkWidths.push_back(CellWidth(f.name, f.len));
+        linkWidths.push_back(CellWidth(f, false));
         file.Cell(f.name, linkWidths.back());
     }
     file.EndLine();

@@ -169,6 +169,9 @@ std::uint32_t File2FieldCount(const EngineSettings& s) {
 
 File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     EngineSettings& s = Settings();
+    for (FieldDesc& field : s.fields) {
+        field.cellLen = -1; // only a width scan of this run cuts values
+    }
     File1Count result;
     if (s.dataSourceType == 4) {
         const DatabaseCount counted = database.Count();
@@ -346,6 +349,9 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
 
     sink.Event6(kStatusCountingFile2);
     const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
+    for (FieldDesc& field : s.fields) {
+        field.cellLen0 = -1;
+    }
     if (s.dataSourceType0 != 3) {
         CapFixedWidths(s.fields, static_cast<std::int32_t>(File2FieldCount(s)), StoreSide::File2);
     }

@@ -157,6 +157,8 @@ TEST_F(DelimitedReaderTest, ValuesLongerThanTheLimitAreCutAndLogged) {
     EXPECT_EQ(ScanFieldLengths1(path, s.fields, 0, ',', Sink()), 2);
     EXPECT_EQ(s.fields[0].len, 255);
     EXPECT_EQ(s.fields[1].len, 255);
+    EXPECT_EQ(s.fields[0].cellLen, 1); // the report's column: the widest value that was not cut
+    EXPECT_EQ(s.fields[1].cellLen, -1);
     EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"record 2 field 0: 300 characters cut to 255",
                                                            "Field length", "255 255 "}));
     RecordStore store(2, 2, s.fields, StoreSide::File1);

@@ -257,7 +257,8 @@ TEST_F(DedupRunTest, OneLongValueDoesNotWidenEveryRecord) {
     Log().ReopenForTesting(files.Path("log.txt")); // a finished run closed it
     sink.calls.clear();
     ASSERT_EQ(Run().back(), 0);
-    EXPECT_LT(testing::ReadBytes(config.reportName).size(), 5 * plain);
+    // the cut value's column keeps the width of the other values: only its own line is longer
+    EXPECT_LT(testing::ReadBytes(config.reportName).size(), plain + 1000);
     EXPECT_TRUE(LogHas("record 1 field 2: 100000 characters cut to 255"));
 
     // Fixed width: the first name declared 10^9 wide over a 64-byte file.
