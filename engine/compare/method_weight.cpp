@@ -196,6 +196,16 @@ double ZipWeight(std::string_view v1, std::string_view v2, const Weights& w) {
     if (fiveDigit && v1.substr(0, 5) == v2.substr(0, 5)) {
         return 0.95 * w.agree;
     }
+    if (fiveDigit) {
+        // A five-digit code against a longer one: what follows the common beginning decides, so that two
+        // codes sharing most digits in other places are not taken for the same area.
+        std::size_t from = 0;
+        while (v1[from] == v2[from]) {
+            ++from;
+        }
+        v1.remove_prefix(from);
+        v2.remove_prefix(from);
+    }
     const double c = JaroSimilarity(v1, v2);
     if (c > 0.92) {
         return c * w.agree;

@@ -5,6 +5,7 @@
 #include "platform/text/line_reader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace corvane {
 
@@ -18,10 +19,14 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     const EngineSettings& s = Settings();
     const bool file1 = side == StoreSide::File1;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    reader.Open(path); // a file that cannot be opened reads as an empty one
+    if (!reader.Open(path)) {
+        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
+    }
     for (int k = 0; k < kMaxFields; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = 0;
+        (file1 ? fields[k].cellLen : fields[k].cellLen0) = -1;
     }
+    std::array<std::int32_t, kMaxFields> uncut{}; // the widest value of each field that was not cut
     const std::int32_t n = std::clamp(
         s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0, kMaxFields);
     const FilePlan plan = input::MakeFilePlan(fields, n, side, 0);
@@ -51,9 +56,18 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
             } else if (p.phoneticType == kPhoneticNysiis) {
                 width = 6;
             } else if (p.phoneticType == kPhoneticNone) {
-                const auto length = static_cast<std::int32_t>(
-                    std::min<size_t>(split.Column(p.column).size(), static_cast<size_t>(INT32_MAX)));
-                width = std::max(width, length);
+                const size_t length = split.Column(p.column).size();
+                if (length > static_cast<size_t>(input::kLongestValue)) {
+                    Log().Line("record ", count + 1, " field ", k, ": ", length, " characters cut to ",
+                               input::kLongestValue);
+                    std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
+                    cell = std::max(cell, 0);
+                } else {
+                    uncut[static_cast<size_t>(k)] =
+                        std::max(uncut[static_cast<size_t>(k)], static_cast<std::int32_t>(length));
+                }
+                width = std::max(width, static_cast<std::int32_t>(std::min<size_t>(
+                                            length, static_cast<size_t>(input::kLongestValue))));
             }
         }
         if (line.empty() && firstOfColumn1 >= 0) {
@@ -65,6 +79,12 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     }
     if (reader.Failed()) {
         Log().Line("reading ", path, " failed after ", count, " records");
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+        std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
+        if (cell >= 0) {
+            cell = uncut[static_cast<size_t>(k)];
+        }
     }
     if (file1) {
         Log().Line("Field length");
@@ -86,13 +106,13 @@ std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std
         path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
             input::StoreDelimitedLine(line, delim, plan, split, store, r);
         });
+    const std::int32_t result = input::FinishRead(path, outcome, side == StoreSide::File1 ? 1 : 2);
     if (!outcome.opened) {
         if (side == StoreSide::File2) {
             Log().Line("file 2 failed");
         }
-        return 2;
+        return result;
     }
-    const std::int32_t result = input::FinishRead(path, outcome);
     if (side == StoreSide::File2) {
         Log().Line("reading file 2 done");
     }
@@ -114,6 +134,7 @@ std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::
 std::int32_t CountLines(const std::string& path, const Sink& sink) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
+        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
         return 0;
     }
     std::int32_t count = 0;

@@ -14,20 +14,24 @@ namespace corvane {
 
 // Sets the width (len; ScanFieldLengths2: len0) of every entry of `fields` (kMaxFields entries) from the
 // columns of the file's records, split exactly as the readers split them, and returns the number of
-// records (lines after the header when startRow is 2). A file that cannot be opened counts 0 records.
+// records (lines after the header when startRow is 2). A file that cannot be opened counts 0 records and logs
+// "cannot open <path>". A plain value longer than input::kLongestValue counts that long and is logged by
+// record and field: the readers cut it there.
 // Sends KepEvent5 with the running count after each line; ScanFieldLengths1 logs the widths.
 std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink);
 std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink);
 
-// The number of lines of the file (0 when it cannot be opened), sending KepEvent5 after each line.
+// The number of lines of the file (0, and "cannot open <path>" logged, when it cannot be opened), sending
+// KepEvent5 after each line.
 std::int32_t CountLines(const std::string& path, const Sink& sink);
 
 // Reads delimited file 1 (ReadDelimitedFile2: file 2, with the file-2 members of `fields`) into `store`,
 // record r from line r after the header, fields 0..NumFields()-1. Sends KepEvent3(records read, NumRecords)
-// after each record. Lines beyond NumRecords are not stored; their number is logged. Returns 2 when the file
-// cannot be opened or read (ReadDelimitedFile2 logs "file 2 failed" when it cannot be opened), else 0.
+// after each record. Lines beyond NumRecords are not stored; their number is logged. Returns 2, with
+// input::FinishRead's log lines, when the file cannot be opened or read or holds fewer records than the store
+// (ReadDelimitedFile2 also logs "file 2 failed" when it cannot be opened), else 0.
 std::int32_t ReadDelimitedFile(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
                                char delim, RecordStore& store, const Sink& sink);
 std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields, std::int32_t startRow,

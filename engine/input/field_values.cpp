@@ -124,33 +124,54 @@ std::string_view Cut(std::string_view line, std::int32_t pos, std::int32_t width
 
 void StoreFixedWidthLine(std::string_view line, const FilePlan& plan, std::int32_t numBlockingOnly,
                          std::string& padded, RecordStore& store, std::uint32_t r) {
-    if (line.size() < static_cast<size_t>(plan.recordSize)) {
-        padded.assign(line);
-        padded.resize(static_cast<size_t>(plan.recordSize), ' ');
-        line = padded;
-    }
+    // A field that the line ends within reads as blanks to its width, as if the line were padded; only that
+    // field is padded, so that a wide layout over short lines costs no more than its fields.
+    const auto text = [&](std::int32_t pos, std::int32_t width) {
+        const std::string_view cut = Cut(line, pos, width);
+        if (cut.size() >= static_cast<size_t>(std::max(width, 0))) {
+            return cut;
+        }
+        padded.assign(cut);
+        padded.resize(static_cast<size_t>(width), ' ');
+        return std::string_view(padded);
+    };
     const auto count = std::min<std::int32_t>(plan.count, static_cast<std::int32_t>(store.NumFields()));
     for (std::int32_t k = 0; k < count; ++k) {
         const FieldPlan& p = plan.fields[static_cast<size_t>(k)];
         const auto field = static_cast<std::uint32_t>(k);
         if (k < numBlockingOnly && p.phoneticType > 0) {
-            StorePhoneticValue(store, r, field, Cut(line, p.pos, p.sourceWidth), p.phoneticType);
+            StorePhoneticValue(store, r, field, text(p.pos, p.sourceWidth), p.phoneticType);
         } else {
-            StorePlainValue(store, r, field, Cut(line, p.pos, p.width), p);
+            StorePlainValue(store, r, field, text(p.pos, p.width), p);
         }
     }
 }
 
-std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome) {
-    if (outcome.surplus > 0) {
-        Log().Line(path, ": ", outcome.surplus, " lines beyond the ", outcome.records,
-                   " counted records were not stored");
+bool CompletePass(const std::string& path, bool opened, bool failed, std::uint64_t read,
+                  std::uint64_t surplus, std::uint64_t counted, int fileNumber) {
+    if (!opened) {
+        Log().Line("cannot open ", path);
+        return false;
     }
-    if (outcome.failed) {
-        Log().Line("reading ", path, " failed after ", outcome.records, " records");
-        return 2;
+    if (surplus > 0) {
+        Log().Line(path, ": ", surplus, " lines beyond the ", read, " counted records were not stored");
     }
-    return 0;
+    if (failed) {
+        Log().Line("reading ", path, " failed after ", read, " records");
+        return false;
+    }
+    if (read < counted) {
+        Log().Line("file ", fileNumber, ": ", read, " records read, ", counted, " counted");
+        return false;
+    }
+    return true;
+}
+
+std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome, int fileNumber) {
+    return CompletePass(path, outcome.opened, outcome.failed, outcome.records, outcome.surplus,
+                        outcome.counted, fileNumber)
+               ? 0
+               : 2;
 }
 
 } // namespace corvane::input

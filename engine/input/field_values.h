@@ -15,6 +15,11 @@
 // split into columns, and how a field's text becomes the stored value.
 namespace corvane::input {
 
+// The longest value a store keeps of a field of a data file, as the database driver gives at most: a longer
+// value is cut to it (the width scan logs each one), and a fixed-width field declared wider is read this
+// wide. One absurd value must not give every record, and every report line, a slot that wide.
+constexpr std::int32_t kLongestValue = 255;
+
 // One field as one file sees it (the file-1 or file-2 members of its descriptor).
 struct FieldPlan {
     std::int32_t column = 0;      // seqNum / seqNum0 (1-based)
@@ -66,13 +71,15 @@ void StorePhoneticValue(RecordStore& store, std::uint32_t r, std::uint32_t k, st
 // One delimited line into record r, fields 0..plan.count-1.
 void StoreDelimitedLine(std::string_view line, char delim, const FilePlan& plan, ColumnSplit& split,
                         RecordStore& store, std::uint32_t r);
-// One fixed-width line into record r; `padded` is a scratch buffer for lines shorter than the record size.
+// One fixed-width line into record r, read no further than its end; `padded` is a scratch buffer for a field
+// that the line ends within (it reads as if padded with blanks to the field's width).
 void StoreFixedWidthLine(std::string_view line, const FilePlan& plan, std::int32_t numBlockingOnly,
                          std::string& padded, RecordStore& store, std::uint32_t r);
 
 // What a whole-file read came to.
 struct ReadOutcome {
     bool opened = false;
+    std::uint32_t counted = 0; // the store's records: what counting the file found
     bool failed = false;       // a read error of the file system ended the read
     std::uint32_t records = 0; // records stored
     std::uint64_t surplus = 0; // lines beyond the store's records, not stored
@@ -90,6 +97,7 @@ ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordS
         return outcome;
     }
     outcome.opened = true;
+    outcome.counted = store.NumRecords();
     std::string_view line;
     if (skipHeader) {
         reader.ReadLine(line);
@@ -108,8 +116,15 @@ ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordS
     return outcome;
 }
 
-// Logs what went wrong in a read that opened its file: lines beyond the counted records, a read error.
-// Returns the reader's result: 2 after a read error, else 0.
-std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome);
+// Logs what went wrong in a read of file `fileNumber` (1 or 2): a file that did not open ("cannot open"),
+// lines beyond the counted records (not stored), a read error, fewer records than counted ("file <n>: <read>
+// records read, <counted> counted": the file changed since it was counted). Returns the reader's result: 2
+// when the file did not open, failed or fell short, else 0.
+std::int32_t FinishRead(const std::string& path, const ReadOutcome& outcome, int fileNumber);
+
+// Checks a pass over file `fileNumber` that should have read `counted` records, with FinishRead's log lines.
+// True when it read them all.
+bool CompletePass(const std::string& path, bool opened, bool failed, std::uint64_t read,
+                  std::uint64_t surplus, std::uint64_t counted, int fileNumber);
 
 } // namespace corvane::input

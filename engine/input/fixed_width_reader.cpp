@@ -3,6 +3,8 @@
 #include "engine/input/field_values.h"
 #include "engine/settings/engine_log.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -22,10 +24,10 @@ std::int32_t ReadFixedWidth(const std::string& path, RecordStore& store, const S
         input::ReadLinesIntoStore(path, false, store, sink, [&](std::string_view line, std::uint32_t r) {
             input::StoreFixedWidthLine(line, plan, numBlockingOnly, padded, store, r);
         });
+    const std::int32_t result = input::FinishRead(path, outcome, file1 ? 1 : 2);
     if (!outcome.opened) {
-        return 2;
+        return result;
     }
-    const std::int32_t result = input::FinishRead(path, outcome);
     if (file1) {
         Log().Line("reading file 1 done");
     } else {
@@ -43,6 +45,17 @@ std::int32_t ReadFixedWidthFile1(const std::string& path, RecordStore& store, co
 
 std::int32_t ReadFixedWidthFile2(const std::string& path, RecordStore& store, const Sink& sink) {
     return ReadFixedWidth(path, store, sink, StoreSide::File2);
+}
+
+void CapFixedWidths(FieldDesc* fields, std::int32_t count, StoreSide side) {
+    for (std::int32_t k = 0; k < std::clamp(count, 0, kMaxFields); ++k) {
+        std::int32_t& width = side == StoreSide::File1 ? fields[k].len : fields[k].len0;
+        if (width > input::kLongestValue) {
+            Log().Line("file ", side == StoreSide::File1 ? 1 : 2, " field ", k, ": width ", width, " cut to ",
+                       input::kLongestValue);
+            width = input::kLongestValue;
+        }
+    }
 }
 
 void ParseFixedWidthLine2(std::string_view line, RecordStore& store, std::uint32_t r) {

@@ -39,9 +39,13 @@ double LeadingNumber(std::string_view text) {
 }
 
 // Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened.
-template <typename Store> bool ForEachEntry(const std::string& path, char separator, Store store) {
+// A table that cannot be read whole (a folder, a read error) logs "cannot read <what> <path>": an empty or
+// partial table changes every name's weight, so the log must tell it from a table that is short.
+template <typename Store>
+bool ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
+        Log().Line("cannot read ", what, " ", path);
         return false;
     }
     std::string_view line;
@@ -52,7 +56,7 @@ template <typename Store> bool ForEachEntry(const std::string& path, char separa
         }
     }
     if (reader.Failed()) {
-        Log().Line("reading ", path, " failed");
+        Log().Line("cannot read ", what, " ", path);
     }
     return true;
 }
@@ -87,20 +91,22 @@ std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::i
     NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
                                 : selector == 1 ? &FirstNameFrequencies()
                                                 : nullptr;
-    const bool opened = ForEachEntry(path, separator, [table](std::string_view name, std::string_view rest) {
-        const double value = LeadingNumber(rest);
-        if (table) {
-            Assign(*table, name, value);
-        }
-    });
+    const bool opened =
+        ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
+            const double value = LeadingNumber(rest);
+            if (table) {
+                Assign(*table, name, value);
+            }
+        });
     return opened ? 0 : 2;
 }
 
 std::int32_t LoadNicknames(const std::string& path, char separator) {
     NicknameTable& table = Nicknames();
-    const bool opened = ForEachEntry(path, separator, [&table](std::string_view name, std::string_view rest) {
-        table.insert_or_assign(std::string(name), std::string(rest));
-    });
+    const bool opened = ForEachEntry(path, separator, "nickname table",
+                                     [&table](std::string_view name, std::string_view rest) {
+                                         table.insert_or_assign(std::string(name), std::string(rest));
+                                     });
     if (!opened) {
         Log().Line(path, " not found");
         return 2;

@@ -18,11 +18,13 @@ NicknameTable& Nicknames();
 
 // Loads a name-frequency file ("NAME,frequency" a line) into the surname table (selector 0) or the first-name
 // table (selector 1); any other selector reads the file and stores nothing. `path` is a file-system path.
-// Returns 2 when the file cannot be opened (no log line), else 0. A line without `separator` is skipped.
+// Returns 2 when the file cannot be opened, else 0; a file that cannot be opened or read whole (a folder, a
+// read error) logs "cannot read name table <path>". A line without `separator` is skipped.
 std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::int32_t selector);
 
 // Loads a nickname file ("NAME,NICK1;NICK2;" a line; the list kept verbatim). When the file cannot be opened,
-// logs "<path> not found" and returns 2; else 0. A line without `separator` is skipped.
+// logs "cannot read nickname table <path>" and "<path> not found" and returns 2; else 0 (a read error logs
+// the first line only). A line without `separator` is skipped.
 std::int32_t LoadNicknames(const std::string& path, char separator);
 
 } // namespace corvane

@@ -40,7 +40,7 @@ ReportResult WriteDedupReport(const RecordStore& store, const PairList& pairs, R
         columnFields.push_back(c.nb + k);
     }
     for (int f : columnFields) {
-        widths.push_back(CellWidth(s.fields[f].name, s.fields[f].len));
+        widths.push_back(CellWidth(s.fields[f], false));
     }
 
     WriteLeadingHeaderCells(file);

@@ -1,6 +1,7 @@
 #include "engine/report/linkage_report.h"
 
 #include "engine/input/delimited_reader.h"
+#include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/report/report_parts.h"
 #include "engine/report/set_ids.h"
@@ -8,27 +9,29 @@
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane {
 
 namespace {
 
-// Reads file 2 from its start and parses the line of each pair into that pair's record of `store2`; pairs
-// whose line the file does not reach keep empty values.
-void ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sink) {
+// Reads file 2 from its start and parses the line of each pair into that pair's record of `store2`. False
+// (logged) when the file does not give the counted records: the report would show other people's values.
+bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sink) {
     const EngineSettings& s = Settings();
+    const std::string path = veltro::text::ReadablePath(s.fileName0);
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    if (!reader.Open(veltro::text::ReadablePath(s.fileName0))) {
-        return;
-    }
+    const bool opened = reader.Open(path);
     std::string_view line;
-    if (s.startRow0 == 2) {
+    if (opened && s.startRow0 == 2) {
         reader.ReadLine(line);
     }
     const bool delimited = s.dataSourceType0 == 3;
+    const auto counted = static_cast<std::uint64_t>(std::max(s.rows0, 0));
     std::size_t k = 0;
-    for (std::uint64_t i = 0; reader.ReadLine(line); ++i) {
+    std::uint64_t i = 0;
+    for (; opened && i < counted && reader.ReadLine(line); ++i) {
         sink.Event1(static_cast<INT>(i), s.rows0);
         for (; k < pairs.size() && pairs[k].file2Record == i; ++k) {
             if (delimited) {
@@ -38,9 +41,8 @@ void ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
             }
         }
     }
-    if (reader.Failed()) {
-        Log().Line("cannot read ", s.fileName0);
-    }
+    // Lines beyond the count were never scored: they are passed over, as the scoring did.
+    return input::CompletePass(path, opened, reader.Failed(), i, 0, counted, 2);
 }
 
 struct Columns {
@@ -54,15 +56,15 @@ Columns MakeColumns(const ReportFields& c) {
     Columns cols;
     for (int j = 0; j < c.numId1; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        cols.id1.push_back(CellWidth(f.name, f.len));
+        cols.id1.push_back(CellWidth(f, false));
     }
     for (int j = 0; j < c.numId2; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        cols.id2.push_back(CellWidth(f.name0, f.len0));
+        cols.id2.push_back(CellWidth(f, true));
     }
     for (int k = 0; k < c.numLink; ++k) {
         const FieldDesc& f = s.fields[c.nb + k];
-        cols.link.push_back(CellWidth(f.name, f.len));
+        cols.link.push_back(CellWidth(f, false));
     }
     return cols;
 }
@@ -156,7 +158,9 @@ ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, 
         return ReportResult::Failed;
     }
     WriteHeader(file, ReportKind::Linkage, started, counts, pairs.size());
-    ReadPairedLines(store2, pairs, sink);
+    if (!ReadPairedLines(store2, pairs, sink)) {
+        return ReportResult::Failed; // the older report stays
+    }
     WritePairBlocks(file, ReportKind::Linkage, store1, store2, pairs, counts);
     if (!file.Commit()) {
         return ReportResult::Failed;

@@ -1,5 +1,6 @@
 #include "engine/report/nonmatch_report.h"
 
+#include "engine/input/field_values.h"
 #include "engine/report/report_parts.h"
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
@@ -61,12 +62,12 @@ ReportResult WriteNonmatchReport(const RecordStore& store1, const RecordStore& s
     file.Text("  Number\t");
     for (int j = 0; j < c.numId2; ++j) {
         const FieldDesc& f = s.fields[c.FirstId() + j];
-        idWidths.push_back(CellWidth(f.name0, f.len0));
+        idWidths.push_back(CellWidth(f, true));
         file.Cell(f.name0, idWidths.back());
     }
     for (int k = 0; k < numLink; ++k) {
         const FieldDesc& f = s.fields[c.nb + k];
-        linkWidths.push_back(CellWidth(f.name, f.len));
+        linkWidths.push_back(CellWidth(f, false));
         file.Cell(f.name, linkWidths.back());
     }
     file.EndLine();
@@ -105,26 +106,27 @@ ReportResult WriteCompleteNonmatchReport(const PairList& pairs, const Sink& sink
     if (!file.Open(s.nonmatchReportName)) {
         return ReportResult::Failed;
     }
+    const std::string path = veltro::text::ReadablePath(s.fileName0);
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    if (reader.Open(veltro::text::ReadablePath(s.fileName0))) {
-        std::string_view line;
-        if (s.startRow0 == 2) {
-            reader.ReadLine(line);
+    const bool opened = reader.Open(path);
+    std::string_view line;
+    if (opened && s.startRow0 == 2) {
+        reader.ReadLine(line);
+    }
+    const auto counted = static_cast<std::uint64_t>(std::max(s.rows0, 0));
+    std::size_t cursor = 0;
+    std::uint64_t i = 0;
+    for (; opened && i < counted && reader.ReadLine(line); ++i) {
+        sink.Event1(static_cast<INT>(i), s.rows0);
+        if (cursor < paired.size() && paired[cursor] == i) {
+            ++cursor;
+        } else {
+            file.Line(line);
         }
-        std::size_t cursor = 0;
-        for (std::uint64_t i = 0; reader.ReadLine(line); ++i) {
-            sink.Event1(static_cast<INT>(i), s.rows0);
-            if (cursor < paired.size() && paired[cursor] == i) {
-                ++cursor;
-            } else {
-                file.Line(line);
-            }
-        }
-        if (reader.Failed()) {
-            // A report missing lines would pass for a complete one.
-            Log().Line("cannot read ", s.fileName0);
-            return ReportResult::Failed;
-        }
+    }
+    // A report missing lines, or holding another file's, would pass for a complete one.
+    if (!input::CompletePass(path, opened, reader.Failed(), i, 0, counted, 2)) {
+        return ReportResult::Failed;
     }
     if (!file.Commit()) {
         return ReportResult::Failed;

@@ -193,8 +193,10 @@ void WriteTrailingCells(ReportFile& file, int pairClass, double score) {
     file.EndLine();
 }
 
-std::int64_t CellWidth(const std::string& name, std::int32_t len) {
-    return std::max<std::int64_t>(static_cast<std::int64_t>(name.size()), len);
+std::int64_t CellWidth(const FieldDesc& field, bool file2) {
+    const std::int32_t cell = file2 ? field.cellLen0 : field.cellLen;
+    const std::int32_t len = cell >= 0 ? cell : file2 ? field.len0 : field.len;
+    return std::max<std::int64_t>(static_cast<std::int64_t>((file2 ? field.name0 : field.name).size()), len);
 }
 
 void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& counts, std::size_t numPairs) {

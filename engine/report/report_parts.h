@@ -70,7 +70,8 @@ void WriteTrailingCells(ReportFile& file, int pairClass, double score);
 // is 1.
 void WriteValueCell(ReportFile& file, std::string_view value, std::int64_t width, std::int32_t dateFormat);
 
-// A column of the pair table: its width is the larger of the name's length and the field's length.
-std::int64_t CellWidth(const std::string& name, std::int32_t len);
+// A column of the pair table: its width is the larger of the name's length (name, or name0 for file 2) and
+// the field's cell width (cellLen, else len; file 2: cellLen0, else len0).
+std::int64_t CellWidth(const FieldDesc& field, bool file2);
 
 } // namespace corvane

@@ -17,7 +17,6 @@
 #include "engine/score/dedup_scorer.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
-#include "platform/text/program_paths.h"
 
 #include <algorithm>
 #include <new>
@@ -34,7 +33,7 @@ void OutOfMemory(const Sink& sink) {
 void Deduplicate(const Sink& sink) {
     EngineSettings& s = Settings();
     Log().Line("start");
-    if (RefuseSettingsBeyondLimits(false, sink)) {
+    if (RefuseSettingsBeyondLimits(false, sink) || RefuseReportOverInput(false, false, sink)) {
         return;
     }
     const int B = s.numBlockingOnlyFields;
@@ -42,7 +41,7 @@ void Deduplicate(const Sink& sink) {
     const int n = B + s.numIdFields + L;
 
     Log().Line(JaroSimilarity("MARTHA", "MXRTHA"));
-    LoadNicknames(veltro::text::ReadablePath(s.appPath + "/nicknamesMap.txt"), ',');
+    LoadNicknames(NicknameTablePath(s), ',');
     CopyDateFormats();
     for (int k = 0; k < n; ++k) {
         Log().Line("pos=", s.fields[k].pos, "  len=", s.fields[k].len);

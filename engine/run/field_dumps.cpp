@@ -44,16 +44,23 @@ void WriteSortedFieldValues(const RecordStore& store, std::uint32_t f, const std
     }
 }
 
+std::string FieldDumpPath(int fileNumber, int i) {
+    const auto names = static_cast<int>(kDumpNameCharacters.size());
+    if (fileNumber < 0 || fileNumber >= names || i < 0 || i >= names) {
+        return {};
+    }
+    return veltro::text::WritablePath(Settings().appPath + "/temp/field_" +
+                                        kDumpNameCharacters[static_cast<std::size_t>(fileNumber)] + "_" +
+                                        kDumpNameCharacters[static_cast<std::size_t>(i)] + ".txt");
+}
+
 void WriteFieldDumps(const RecordStore& store, int fileNumber) {
     const EngineSettings& s = Settings();
-    const auto names = static_cast<int>(kDumpNameCharacters.size());
-    if (fileNumber < 0 || fileNumber >= names) {
-        return;
-    }
-    for (int i = 0; i < s.numLinkFields && i < names; ++i) {
-        const std::string path = veltro::text::WritablePath(
-            s.appPath + "/temp/field_" + kDumpNameCharacters[static_cast<std::size_t>(fileNumber)] + "_" +
-            kDumpNameCharacters[static_cast<std::size_t>(i)] + ".txt");
+    for (int i = 0; i < s.numLinkFields; ++i) {
+        const std::string path = FieldDumpPath(fileNumber, i);
+        if (path.empty()) {
+            return;
+        }
         WriteSortedFieldValues(store, static_cast<std::uint32_t>(s.numBlockingOnlyFields + i), path);
     }
 }

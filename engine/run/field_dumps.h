@@ -18,4 +18,7 @@ void WriteSortedFieldValues(const RecordStore& store, std::uint32_t f, const std
 // created. Dumps whose c or i is 36 or more are not written.
 void WriteFieldDumps(const RecordStore& store, int fileNumber);
 
+// The file-system path of the dump of linking field i of file `fileNumber`, or "" when it has no name.
+std::string FieldDumpPath(int fileNumber, int i);
+
 } // namespace corvane

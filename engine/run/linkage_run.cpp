@@ -2,6 +2,7 @@
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/estimate/pattern_count.h"
 #include "engine/input/delimited_reader.h"
+#include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
@@ -30,28 +31,48 @@ namespace {
 
 enum class Variant { BestPair, HighScoreSet, WithDumps };
 
-// Opens file 2 and reads past its header line, if it has one. False when there is no data line to read: a
-// file that cannot be opened has none.
+// Opens file 2 and reads past its header line, if it has one. False when it cannot be opened.
 bool OpenFile2(veltro::text::LineReader& reader) {
     const EngineSettings& s = Settings();
+    if (!reader.Open(veltro::text::FileSystemPath(s.fileName0))) {
+        return false;
+    }
     std::string_view header;
-    return reader.Open(veltro::text::FileSystemPath(s.fileName0)) &&
-           (s.startRow0 != 2 || reader.ReadLine(header));
+    if (s.startRow0 == 2) {
+        reader.ReadLine(header);
+    }
+    return true;
 }
 
-// Calls `each(line)` for every data line of file 2. An empty line is a record.
-template <typename Each> void ForEachFile2Line(const Each& each) {
+// Whether a pass over file 2 read the records that were counted, with the log lines when not: the file may
+// have been removed, cut short or replaced since. Lines beyond the count are not passed on.
+bool CompleteFile2Pass(bool opened, bool failed, std::uint64_t read, std::uint64_t surplus) {
+    const EngineSettings& s = Settings();
+    return input::CompletePass(veltro::text::FileSystemPath(s.fileName0), opened, failed, read, surplus,
+                               static_cast<std::uint64_t>(std::max(s.rows0, 0)), 2);
+}
+
+// Calls `each(line)` for every counted data line of file 2. An empty line is a record. False when the pass
+// did not read them all.
+template <typename Each> bool ForEachFile2Line(const Each& each) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    if (!OpenFile2(reader)) {
-        return;
-    }
+    const bool opened = OpenFile2(reader);
+    const auto counted = static_cast<std::uint64_t>(std::max(Settings().rows0, 0));
+    std::uint64_t read = 0;
+    std::uint64_t surplus = 0;
     std::string_view line;
-    while (reader.ReadLine(line)) {
+    while (opened && reader.ReadLine(line)) {
+        if (read == counted) {
+            ++surplus;
+            continue;
+        }
         each(line);
+        ++read;
     }
+    return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
-// The data lines of file 2 read a chunk at a time: a chunk's lines one after the other in one text.
+// The counted data lines of file 2 read a chunk at a time: a chunk's lines one after the other in one text.
 class File2Chunks {
 public:
     struct Chunk {
@@ -66,7 +87,12 @@ public:
         }
     };
 
-    File2Chunks() : reader_(veltro::text::LineEnds::Data) { done_ = !OpenFile2(reader_); }
+    File2Chunks()
+        : reader_(veltro::text::LineEnds::Data),
+          counted_(static_cast<std::uint32_t>(std::max(Settings().rows0, 0))) {
+        opened_ = OpenFile2(reader_);
+        done_ = !opened_;
+    }
 
     // Fills `chunk` with up to `lines` next lines; empty at the end of the file.
     void Read(Chunk& chunk, std::size_t lines) {
@@ -79,16 +105,26 @@ public:
                 done_ = true;
                 break;
             }
+            if (next_ + chunk.size() == counted_) {
+                ++surplus_;
+                continue;
+            }
             chunk.text.append(line);
             chunk.ends.push_back(chunk.text.size());
         }
         next_ += static_cast<std::uint32_t>(chunk.size());
     }
 
+    // After the last chunk: whether the file gave every counted record.
+    bool Complete() const { return CompleteFile2Pass(opened_, reader_.Failed(), next_, surplus_); }
+
 private:
     veltro::text::LineReader reader_;
+    std::uint32_t counted_ = 0;
+    bool opened_ = false;
     bool done_ = false;
     std::uint32_t next_ = 0;
+    std::uint64_t surplus_ = 0;
 };
 
 void ParseFile2Line(std::string_view line, RecordStore& holder) {
@@ -99,11 +135,11 @@ void ParseFile2Line(std::string_view line, RecordStore& holder) {
     }
 }
 
-// Streams the data lines of file 2 into record 0 of `holder`, calling `each(record number)` after each line
-// is parsed.
-template <typename Each> void StreamFile2(RecordStore& holder, const Each& each) {
+// Streams the counted data lines of file 2 into record 0 of `holder`, calling `each(record number)` after
+// each line is parsed. False when the pass did not read them all (logged).
+template <typename Each> bool StreamFile2(RecordStore& holder, const Each& each) {
     std::uint32_t record = 0;
-    ForEachFile2Line([&](std::string_view line) {
+    return ForEachFile2Line([&](std::string_view line) {
         ParseFile2Line(line, holder);
         each(record);
         ++record;
@@ -116,11 +152,13 @@ constexpr std::uint32_t kLinesPerThread = 1024;
 constexpr std::size_t kLinesPerBatch = 16;
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
+// False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
     const EngineSettings& s = Settings();
+    bool complete = true;
     const auto count = [&](PatternTable& table) {
         LinkPatternCounter counter(store1, table);
-        StreamFile2(holder, [&](std::uint32_t record) {
+        complete = StreamFile2(holder, [&](std::uint32_t record) {
             sink.Event3(static_cast<INT>(record), s.rows0);
             counter.Add(holder, 0);
         });
@@ -128,6 +166,10 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
     };
     if (RunEmStep(EmRunKind::TwoFile, store1, count, sink).result == EmStepResult::OutOfMemory) {
         sink.Event6(kStatusStoreFailed);
+        return false;
+    }
+    if (!complete) {
+        sink.Event6(kStatusFileUnreadable);
         return false;
     }
     return true;
@@ -163,17 +205,17 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
 // Scores every file-2 record against file 1 into `pairs`. The file is read in chunks of lines; the threads of
 // a fixed pool take batches of a chunk's lines in turn and parse and score each batch into its own list, then
 // the calling thread sends the chunk's progress events and appends the lists, in record order, so that the
-// pairs and the sink calls are those of a run on one thread. False when a thread's record holder cannot be
-// made.
-bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
-                const Sink& sink) {
+// pairs and the sink calls are those of a run on one thread.
+enum class Scoring { Done, NoMemory, FileChanged };
+Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
+                   const Sink& sink) {
     WorkerPool pool(ScoringThreadCount());
     const unsigned parts = pool.size();
     std::vector<std::unique_ptr<RecordStore>> holders;
     for (unsigned part = 0; part < parts; ++part) {
         holders.push_back(std::make_unique<RecordStore>(1, File2FieldCount(s), s.fields, StoreSide::File2));
         if (holders.back()->Failed()) {
-            return false;
+            return Scoring::NoMemory;
         }
     }
     LinkScoringTables tables;
@@ -184,11 +226,11 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
     };
     if (parts == 1) {
         RecordStore& holder = *holders[0];
-        StreamFile2(holder, [&](std::uint32_t record) {
+        const bool complete = StreamFile2(holder, [&](std::uint32_t record) {
             sink.Event3(static_cast<INT>(record), s.rows0);
             score(record, holder, pairs);
         });
-        return true;
+        return complete ? Scoring::Done : Scoring::FileChanged;
     }
 
     // While the other threads score a chunk, the calling thread reads the next one, then joins them.
@@ -225,12 +267,12 @@ bool ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, Pa
         }
         std::swap(current, next);
     }
-    return true;
+    return file2.Complete() ? Scoring::Done : Scoring::FileChanged;
 }
 
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     EngineSettings& s = Settings();
-    const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink);
+    const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink, variant == Variant::WithDumps);
     if (!opened) {
         return;
     }
@@ -258,10 +300,14 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     Log().Line("Reading File 2");
     PairList pairs;
     ClusterForScoring(store1);
-    const bool scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
+    const Scoring scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
     store1.DropClusters();
-    if (!scored) {
+    if (scored == Scoring::NoMemory) {
         SendRunError(sink);
+        return;
+    }
+    if (scored == Scoring::FileChanged) {
+        sink.Event6(kStatusFileUnreadable); // no report from a file-2 pass that fell short
         return;
     }
     if (variant == Variant::HighScoreSet) {

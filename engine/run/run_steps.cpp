@@ -5,6 +5,7 @@
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
+#include "engine/run/field_dumps.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/program_paths.h"
 
@@ -12,6 +13,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace corvane {
 
@@ -64,16 +68,95 @@ bool RefuseSettingsBeyondLimits(bool twoFile, const Sink& sink) {
     return true;
 }
 
-void LoadLinkageNameTables(const EngineSettings& s) {
-    const auto path = [&](const char* name) { return veltro::text::ReadablePath(s.appPath + name); };
+namespace {
+
+const char* const kNicknameTable = "/nicknamesMap.txt";
+
+// The name-frequency tables of a two-file run, first names first where it reads them so.
+std::vector<const char*> FrequencyTableNames(const EngineSettings& s) {
     if (s.nameFreqSource == 2) {
-        LoadNameFrequencies(path("/1990Census1stname.txt"), ',', 1);
-        LoadNameFrequencies(path("/1990CensusSurname.txt"), ',', 0);
-    } else if (s.nameFreqSource == 3) {
-        LoadNameFrequencies(path("/LastNDI.txt"), ',', 0);
-        LoadNameFrequencies(path("/FirstNDI.txt"), ',', 1);
+        return {"/1990Census1stname.txt", "/1990CensusSurname.txt"};
     }
-    LoadNicknames(path("/nicknamesMap.txt"), ',');
+    if (s.nameFreqSource == 3) {
+        return {"/LastNDI.txt", "/FirstNDI.txt"};
+    }
+    return {};
+}
+
+std::string TablePath(const EngineSettings& s, const char* name) {
+    return veltro::text::ReadablePath(s.appPath + name);
+}
+
+// Whether two paths name the same file: the device and inode of what each resolves to (links followed).
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {};
+    struct stat y {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+} // namespace
+
+void LoadLinkageNameTables(const EngineSettings& s) {
+    const std::vector<const char*> names = FrequencyTableNames(s);
+    for (size_t i = 0; i < names.size(); ++i) {
+        // census: first names then surnames; death index: surnames then first names
+        const std::int32_t selector = (s.nameFreqSource == 2) == (i == 0) ? 1 : 0;
+        LoadNameFrequencies(TablePath(s, names[i]), ',', selector);
+    }
+    LoadNicknames(TablePath(s, kNicknameTable), ',');
+}
+
+std::string NicknameTablePath(const EngineSettings& s) {
+    return TablePath(s, kNicknameTable);
+}
+
+bool RefuseReportOverInput(bool twoFile, bool dumps, const Sink& sink) {
+    const EngineSettings& s = Settings();
+    std::vector<std::string> inputs;
+    const auto addFile = [&inputs](const std::string& stored) {
+        // the readers' path, and the one that differs from it only in letter case below the program folder
+        inputs.push_back(veltro::text::FileSystemPath(stored));
+        inputs.push_back(veltro::text::ReadablePath(stored));
+    };
+    if (s.dataSourceType != 4) {
+        addFile(s.fileName);
+    }
+    if (twoFile) {
+        addFile(s.fileName0);
+        for (const char* name : FrequencyTableNames(s)) {
+            inputs.push_back(TablePath(s, name));
+        }
+    }
+    inputs.push_back(NicknameTablePath(s));
+
+    std::vector<std::string> outputs = {s.reportName};
+    if (twoFile && s.nonmatchReport == 1) {
+        outputs.push_back(s.nonmatchReportName);
+    }
+    for (const std::string& stored : outputs) {
+        for (const std::string& output :
+             {veltro::text::FileSystemPath(stored), veltro::text::ReadablePath(stored)}) {
+            for (const std::string& input : inputs) {
+                if (SameFile(output, input)) {
+                    Log().Line("report path names an input file: ", stored);
+                    sink.Event6(kStatusFileUnreadable);
+                    return true;
+                }
+            }
+        }
+    }
+    for (int i = 0; dumps && i < s.numLinkFields; ++i) {
+        const std::string dump = FieldDumpPath(1, i);
+        for (const std::string& input : inputs) {
+            if (SameFile(dump, input)) {
+                Log().Line("report path names an input file: ", dump);
+                sink.Event6(kStatusFileUnreadable);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::uint32_t File1FieldCount(const EngineSettings& s) {
@@ -86,6 +169,9 @@ std::uint32_t File2FieldCount(const EngineSettings& s) {
 
 File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     EngineSettings& s = Settings();
+    for (FieldDesc& field : s.fields) {
+        field.cellLen = -1; // only a width scan of this run cuts values
+    }
     File1Count result;
     if (s.dataSourceType == 4) {
         const DatabaseCount counted = database.Count();
@@ -99,6 +185,7 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
         result.count = ScanFieldLengths1(path, s.fields, s.startRow, delimiter, sink);
     } else if (s.dataSourceType < 3) {
         sink.Event6(kStatusCountingFile1);
+        CapFixedWidths(s.fields, static_cast<std::int32_t>(File1FieldCount(s)), StoreSide::File1);
         result.count = CountLines(path, sink);
     }
     s.rows = result.count;
@@ -220,9 +307,9 @@ void ClusterForScoring(RecordStore& store1) {
     }
 }
 
-std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink) {
+std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
     EngineSettings& s = Settings();
-    if (RefuseSettingsBeyondLimits(true, sink)) {
+    if (RefuseSettingsBeyondLimits(true, sink) || RefuseReportOverInput(true, dumps, sink)) {
         return nullptr;
     }
     CopyDateFormats();
@@ -262,6 +349,12 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink) {
 
     sink.Event6(kStatusCountingFile2);
     const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
+    for (FieldDesc& field : s.fields) {
+        field.cellLen0 = -1;
+    }
+    if (s.dataSourceType0 != 3) {
+        CapFixedWidths(s.fields, static_cast<std::int32_t>(File2FieldCount(s)), StoreSide::File2);
+    }
     s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
                                      : CountLines(path2, sink);
     Log().Line("number of records in file 2=", s.rows0);

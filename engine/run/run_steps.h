@@ -41,6 +41,15 @@ bool RefuseSettingsBeyondLimits(bool twoFile, const Sink& sink);
 // The name tables of a two-file run from the program folder: by nameFreqSource 2 the census tables, 3 the
 // death-index tables, and always the nickname table. Results are not tested.
 void LoadLinkageNameTables(const EngineSettings& s);
+// The nickname table of the program folder.
+std::string NicknameTablePath(const EngineSettings& s);
+
+// Before a run writes anything: when its report (reportName; a two-file run's non-match report when asked
+// for; with `dumps` the field dumps of file 1) names one of its inputs (the data files, the name tables of
+// a two-file run, the nickname table), the same file by device and inode whatever the path's spelling, link
+// or letter case below the program folder, logs "report path names an input file: " and the path, sends
+// kStatusFileUnreadable and returns true. The input is never touched.
+bool RefuseReportOverInput(bool twoFile, bool dumps, const Sink& sink);
 
 // The fields of the file-1 store (blocking-only, ID and linking fields) and of the file-2 holder.
 std::uint32_t File1FieldCount(const EngineSettings& s);
@@ -58,11 +67,12 @@ struct File1Count {
 // other type counts nothing. Stores the count in rows.
 File1Count CountFile1(DatabaseInput& database, const Sink& sink);
 
-// The opening that the two-file runs share: refuses settings beyond the limits, copies the date formats,
+// The opening that the two-file runs share: refuses settings beyond the limits and a report over an input
+// (RefuseReportOverInput, `dumps` for the run that writes them), copies the date formats,
 // clears RunErrorCode, loads the name tables, counts and reads file 1 into a new store with its sort indexes
 // (a file 1 that fails after it was counted sends 2), sets the missing birth dates of both files, then sends
 // 109 and counts file 2 into rows0. Returns the file-1 store, or null when the run has ended (its code sent).
-std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink);
+std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps = false);
 
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.

@@ -63,6 +63,10 @@ struct FieldDesc {
     std::int32_t dateFormat0 = 0;
     std::string name;
     std::string name0;
+    // The width of the field's report cells when the width scan cut a value longer than a store keeps: the
+    // widest value it did not cut; else -1 (len, len0). One absurd value must not widen every report line.
+    std::int32_t cellLen = -1;
+    std::int32_t cellLen0 = -1;
 };
 
 // The parameters of one linking field.

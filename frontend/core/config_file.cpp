@@ -32,7 +32,7 @@ std::string Number(long long n) {
 
 } // namespace
 
-bool WriteConfigFile(const std::string& path, const MatchSetting& s) {
+bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string* failedKey) {
     // The draft starts empty and every key is new, so each write appends: the order of the writes below
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
     ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty);
@@ -127,7 +127,11 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s) {
             f.Write("Client", "Record Layout File", s.RecLayout0());
         }
     }
-    return f.Commit();
+    const bool saved = f.Commit();
+    if (failedKey) {
+        *failedKey = f.failedKey();
+    }
+    return saved;
 }
 
 bool WriteConfigFile(const std::string& path) {
@@ -147,14 +151,18 @@ struct StopReading {
     ConfigReadResult result;
 };
 
-// Reads one key at a time from one file. A key whose value is exactly "Not Available" counts as absent.
+// Reads the keys of one file, read once into memory (a file that cannot be read has no keys). A key whose
+// value is exactly "Not Available" counts as absent.
 class ConfigReader {
 public:
-    ConfigReader(std::string storedPath, std::string file)
-        : storedPath_(std::move(storedPath)), file_(std::move(file)) {}
+    ConfigReader(std::string storedPath, const std::string& file) : storedPath_(std::move(storedPath)) {
+        if (!profile_.Load(file)) {
+            profile_ = ini::ProfileDocument();
+        }
+    }
 
     std::optional<std::string> Text(const char* section, const char* key, std::uint32_t size = kValueSize) {
-        std::string v = ini::GetProfileString(section, key, kNotAvailable, size, file_);
+        std::string v = profile_.Get(section, key, kNotAvailable, size);
         if (v == kNotAvailable) {
             return std::nullopt;
         }
@@ -210,7 +218,7 @@ private:
     }
 
     std::string storedPath_;
-    std::string file_;
+    ini::ProfileDocument profile_;
 };
 
 // A text key and the property it fills.

@@ -13,8 +13,9 @@ namespace veltro {
 // the format. The file is built beside the old one and renamed over it only when complete: on false
 // (folder missing or not writable, disk full, a name the platform refuses, a value holding a line break)
 // the old file is untouched, and callers must not report the configuration as saved. The database
-// password is never written.
-bool WriteConfigFile(const std::string& path, const MatchSetting& settings);
+// password is never written. When a value cannot be written so as to read back the same (a line break or
+// NUL in it), `failedKey`, when given, names it as "[section] key".
+bool WriteConfigFile(const std::string& path, const MatchSetting& settings, std::string* failedKey = nullptr);
 // The same for the current settings, gMatchSetting.
 bool WriteConfigFile(const std::string& path);
 

@@ -59,6 +59,15 @@ ByteFile::ByteFile(const std::string& storedPath) {
     if (!file_) {
         ThrowOpenError(path, errno);
     }
+    // A byte-order mark that an editor put at the start is no part of the text.
+    try {
+        if (Fill() && text::WithoutBom(std::string_view(buf_.data(), end_)).size() < end_) {
+            pos_ = text::kUtf8Bom.size();
+        }
+    } catch (...) {
+        std::fclose(file_);
+        throw;
+    }
 }
 
 ByteFile::~ByteFile() {

@@ -11,8 +11,8 @@
 // raise file errors to their callers and helpers which catch them share one behaviour.
 namespace veltro {
 
-// A text file read line by line (LF, CR LF or a lone CR ends a line). The file is closed when the object
-// goes, on every path.
+// A text file read line by line (LF, CR LF or a lone CR ends a line; a UTF-8 byte-order mark at the start
+// is skipped). The file is closed when the object goes, on every path.
 class InputFile {
 public:
     // Opens the stored path for reading. Throws vb::VbError(kFileNotFound) when no such file exists,
@@ -30,8 +30,8 @@ private:
 };
 
 // A file read one byte at a time through a buffer, for the readers that scan bytes rather than lines.
-// Reading can stop anywhere without the rest of the file being read. The file is closed when the object
-// goes.
+// Reading can stop anywhere without the rest of the file being read. A UTF-8 byte-order mark at the start
+// is skipped. The file is closed when the object goes.
 class ByteFile {
 public:
     // Opens the stored path for reading; throws as InputFile does.

@@ -3,8 +3,6 @@
 #include "platform/ini/profile.h"
 #include "platform/text/atomic_file.h"
 
-#include <cstring>
-
 namespace veltro {
 
 ProfileDraft::ProfileDraft(std::string file, Start start) : file_(std::move(file)) {
@@ -15,14 +13,19 @@ ProfileDraft::ProfileDraft(std::string file, Start start) : file_(std::move(file
 }
 
 void ProfileDraft::Write(const char* section, const char* key, const char* value) {
-    // A line break would end the value early and let the rest stand as keys or sections of their own
-    // (file names may hold one here): such a value is refused, never written cut or changed.
-    if (value && std::strpbrk(value, "\r\n")) {
-        ok_ = false;
-    }
     if (ok_ && !draft_.Write(section, key, value)) {
         ok_ = false;
+        failedKey_ = std::string("[") + (section ? section : "") + "] " + (key ? key : "");
     }
+}
+
+void ProfileDraft::Write(const char* section, const char* key, const std::string& value) {
+    // The whole text is checked: a NUL would cut the value that the draft is given as a C string.
+    if (ok_ && value.find('\0') != std::string::npos) {
+        ok_ = false;
+        failedKey_ = std::string("[") + (section ? section : "") + "] " + (key ? key : "");
+    }
+    Write(section, key, value.c_str());
 }
 
 bool ProfileDraft::Commit() {

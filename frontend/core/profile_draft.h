@@ -22,12 +22,13 @@ public:
 
     // False once anything has failed: creating the draft, a Write, or Commit.
     bool ok() const { return ok_; }
-    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A value
-    // that holds a line break (CR or LF) fails too: the format has no way to carry it.
+    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A text that
+    // could not be read back as written (ini::Writable: a line break or NUL in the value, "]" in the section,
+    // "=" in the key) fails too, never written cut or changed.
     void Write(const char* section, const char* key, const char* value);
-    void Write(const char* section, const char* key, const std::string& value) {
-        Write(section, key, value.c_str());
-    }
+    void Write(const char* section, const char* key, const std::string& value);
+    // The first key that could not be written, as "[section] key"; empty when none failed.
+    const std::string& failedKey() const { return failedKey_; }
 
     // Replaces the file with the draft's content (one rename, the file's permissions kept). Returns false
     // when anything failed; the file is then as it was before. The draft goes with the object.
@@ -37,6 +38,7 @@ private:
     std::string file_;
     ini::ProfileDocument draft_;
     bool ok_ = false;
+    std::string failedKey_;
 };
 
 } // namespace veltro

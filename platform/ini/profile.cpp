@@ -1,6 +1,7 @@
 #include "platform/ini/profile.h"
 
 #include "platform/text/atomic_file.h"
+#include "platform/text/line_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,23 +20,14 @@ struct Line {
     std::string end;
 };
 
-bool ReadLines(const std::string& file, std::vector<Line>& lines) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        return false;
-    }
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in) {
-        return false;
-    }
+// The file's lines; a byte-order mark at its start goes to `bom`, to be written back before them.
+bool ReadLines(const std::string& file, std::vector<Line>& lines, std::string& bom) {
     std::string data;
-    char chunk[8192];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        data.append(chunk, got);
+    if (!text::ReadFileBytes(file, data)) {
+        return false; // a file read only in part must never be written back cut
     }
-    std::fclose(in);
-    size_t pos = 0;
+    size_t pos = data.size() - text::WithoutBom(data).size();
+    bom = data.substr(0, pos);
     while (pos < data.size()) {
         size_t stop = data.find_first_of("\r\n", pos);
         if (stop == std::string::npos) {
@@ -153,6 +145,7 @@ std::string Unquote(std::string_view v) {
 } // namespace
 
 struct ProfileDocument::Lines {
+    std::string bom;
     std::vector<Line> lines;
 };
 
@@ -170,11 +163,17 @@ ProfileDocument& ProfileDocument::operator=(ProfileDocument&& other) noexcept {
 
 bool ProfileDocument::Load(const std::string& file) {
     lines_->lines.clear();
+    lines_->bom.clear();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec) && !ec) {
         return true;
     }
-    return ReadLines(file, lines_->lines);
+    if (!ReadLines(file, lines_->lines, lines_->bom)) {
+        lines_->lines.clear();
+        lines_->bom.clear();
+        return false;
+    }
+    return true;
 }
 
 std::string ProfileDocument::Get(std::string_view section, std::string_view key, std::string_view def,
@@ -195,8 +194,24 @@ std::string ProfileDocument::Get(std::string_view section, std::string_view key,
     return value;
 }
 
+bool Writable(std::string_view section, std::optional<std::string_view> key,
+              std::optional<std::string_view> value) {
+    constexpr std::string_view kLineEnds("\r\n\0", 3);
+    if (section.find_first_of(kLineEnds) != std::string_view::npos ||
+        section.find(']') != std::string_view::npos) {
+        return false;
+    }
+    // A key that holds "=" ends early; one that begins with "[" reads as a section.
+    if (key && (key->find_first_of(kLineEnds) != std::string_view::npos ||
+                key->find('=') != std::string_view::npos || Trim(*key).substr(0, 1) == "[")) {
+        return false;
+    }
+    return !value || value->find_first_of(kLineEnds) == std::string_view::npos;
+}
+
 bool ProfileDocument::Write(const char* section, const char* key, const char* value) {
-    if (!section) {
+    if (!section || !Writable(section, key ? std::optional<std::string_view>(key) : std::nullopt,
+                              value ? std::optional<std::string_view>(value) : std::nullopt)) {
         return false;
     }
     std::vector<Line>& lines = lines_->lines;
@@ -238,7 +253,7 @@ bool ProfileDocument::Write(const char* section, const char* key, const char* va
 }
 
 std::string ProfileDocument::Bytes() const {
-    std::string out;
+    std::string out = lines_->bom;
     for (const Line& l : lines_->lines) {
         out += l.text;
         out += l.end;
@@ -276,7 +291,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         return false; // a file that exists but cannot be read is never replaced
     }
     std::string before = doc.Bytes();
-    doc.Write(section, key, value);
+    if (!doc.Write(section, key, value)) {
+        return false;
+    }
     std::string after = doc.Bytes();
     if (after == before && !(key && value)) {
         return true; // nothing to delete

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,13 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key, cons
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def,
                              std::uint32_t size, const std::string& file);
 
-// Writes, replaces or deletes as described above. Returns false when the file cannot be written (the old
-// file is then unchanged) or when `section` is null.
+// Whether a section, key and value can be written so that they read back as they are: none holds CR, LF
+// or NUL, the section no "]", the key no "=" and no leading "[". A null key or value (nullopt) passes.
+bool Writable(std::string_view section, std::optional<std::string_view> key,
+              std::optional<std::string_view> value);
+
+// Writes, replaces or deletes as described above. Returns false when the file cannot be read whole or
+// written (the old file is then unchanged), when `section` is null, or when Writable refuses the texts.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& file);
 
@@ -38,12 +44,14 @@ public:
     ProfileDocument(ProfileDocument&&) noexcept;
     ProfileDocument& operator=(ProfileDocument&&) noexcept;
 
-    // Reads `file`. A missing file gives an empty document and true; false when it exists but cannot be read.
+    // Reads `file`. A missing file gives an empty document and true; false (and an empty document) when it
+    // exists but cannot be read whole. A byte-order mark at its start is kept for Bytes().
     bool Load(const std::string& file);
     // The value cut to `size` - 1 bytes, or `def` when the section or key is absent.
     std::string Get(std::string_view section, std::string_view key, std::string_view def,
                     std::uint32_t size) const;
-    // Writes, replaces or deletes a key (null value) or a section (null key). False when `section` is null.
+    // Writes, replaces or deletes a key (null value) or a section (null key). False, with nothing changed,
+    // when `section` is null or Writable refuses the texts.
     bool Write(const char* section, const char* key, const char* value);
     // The file's bytes: untouched lines as read, new lines ended by CR LF.
     std::string Bytes() const;

@@ -7,10 +7,38 @@
 
 namespace veltro::text {
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+namespace {
 
-bool AtomicFileWriter::Open(const std::string& path) {
+// The file a path names once symbolic links at its end are followed (the link's target may not exist yet),
+// so that the new file replaces the target and the link stays a link.
+std::string LinkTarget(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            break;
+        }
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            break;
+        }
+        target.resize(static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        path =
+            target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+} // namespace
+
+AtomicFileWriter::~AtomicFileWriter() {
     Discard();
+}
+
+bool AtomicFileWriter::Open(const std::string& requested) {
+    Discard();
+    const std::string path = LinkTarget(requested);
     path_ = path;
     tempPath_ = path + ".tmp.XXXXXX";
     int fd = ::mkstemp(tempPath_.data());

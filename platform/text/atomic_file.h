@@ -9,7 +9,8 @@ namespace veltro::text {
 // Writes a file in place of an older one without ever leaving a half-written file: the bytes go to a
 // temporary file in the same folder, which Commit() renames over the target. Until Commit() succeeds the
 // old file (if any) is untouched; a writer destroyed without a successful Commit() removes its temporary
-// file. The new file takes the old file's permissions, or the usual ones for a new file.
+// file. The new file takes the old file's permissions, or the usual ones for a new file. A path that is a
+// symbolic link writes the file it points to, and the link stays.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;

@@ -1,14 +1,35 @@
 #include "platform/text/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace veltro::text {
 
 namespace {
 constexpr size_t kChunk = 1 << 16;
+
+std::mutex injectedMutex;
+std::string injectedPath;
+size_t injectedBytes = 0;
+
+// The bytes that may be read of `path` before an injected failure (no limit when none is set).
+size_t ReadLimit(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(injectedMutex);
+    return !injectedPath.empty() && path == injectedPath ? injectedBytes : static_cast<size_t>(-1);
+}
+} // namespace
+
+void SetReadFailureForTesting(const std::string& path, size_t bytes) {
+    const std::lock_guard<std::mutex> lock(injectedMutex);
+    injectedPath = path;
+    injectedBytes = bytes;
 }
 
-LineReader::~LineReader() { Close(); }
+LineReader::~LineReader() {
+    Close();
+}
 
 bool LineReader::Open(const std::string& path) {
     Close();
@@ -19,6 +40,11 @@ bool LineReader::Open(const std::string& path) {
     buf_.resize(kChunk);
     begin_ = end_ = 0;
     eof_ = failed_ = skipLf_ = false;
+    failAfter_ = ReadLimit(path);
+    // A byte-order mark is no part of the first line. (A file read whole fills at least three bytes.)
+    if (Fill() && WithoutBom(std::string_view(buf_.data(), end_)).size() < end_) {
+        begin_ = kUtf8Bom.size();
+    }
     return true;
 }
 
@@ -43,11 +69,13 @@ bool LineReader::Fill() {
     if (end_ == buf_.size()) {
         buf_.resize(buf_.size() * 2);
     }
-    size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+    const size_t room = std::min(buf_.size() - end_, failAfter_);
+    size_t got = room == 0 ? 0 : std::fread(buf_.data() + end_, 1, room, file_);
     end_ += got;
+    failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : got;
     if (got == 0) {
         eof_ = true;
-        failed_ = std::ferror(file_) != 0;
+        failed_ = std::ferror(file_) != 0 || room == 0;
         return false;
     }
     return true;
@@ -100,7 +128,7 @@ bool LineReader::ReadLine(std::string_view& line) {
         }
         scanned = avail;
         if (!Fill()) {
-            if (end_ > begin_) {
+            if (end_ > begin_ && !failed_) { // after a read error the rest is no whole line
                 // The last line, without a line end.
                 size_t len = end_ - begin_;
                 const char* s = buf_.data() + begin_;
@@ -136,6 +164,28 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, Line
         lines.emplace_back(line);
     }
     return !reader.Failed();
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        return false;
+    }
+    size_t limit = ReadLimit(path);
+    char chunk[8192];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, std::min(sizeof chunk, limit), in)) > 0) {
+        bytes.append(chunk, got);
+        limit -= limit == static_cast<size_t>(-1) ? 0 : got;
+    }
+    const bool ok = std::ferror(in) == 0 && limit != 0;
+    std::fclose(in);
+    return ok;
 }
 
 } // namespace veltro::text

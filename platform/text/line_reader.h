@@ -18,7 +18,8 @@ enum class LineEnds {
 
 // Reads a file one line at a time, with no longest line: a long line is read whole.
 // The last line needs no line end; an empty file has no lines, and a file that ends with a line end
-// has no empty line after it. Bytes are returned as read (NUL bytes included).
+// has no empty line after it. A UTF-8 byte-order mark at the very start of the file is skipped (editors
+// add one); every other byte is returned as read (NUL bytes included).
 class LineReader {
 public:
     explicit LineReader(LineEnds ends = LineEnds::Data) : ends_(ends) {}
@@ -46,8 +47,9 @@ private:
     LineEnds ends_;
     std::FILE* file_ = nullptr;
     std::vector<char> buf_;
-    size_t begin_ = 0;   // first unread byte
-    size_t end_ = 0;     // one past the last byte read
+    size_t begin_ = 0;                           // first unread byte
+    size_t end_ = 0;                             // one past the last byte read
+    size_t failAfter_ = static_cast<size_t>(-1); // bytes left before an injected read error
     bool eof_ = false;
     bool failed_ = false;
     bool skipLf_ = false; // a lone-CR line end was seen at the end of the buffer (LineEnds::Any)
@@ -55,5 +57,19 @@ private:
 
 // Reads a whole file split into lines with the given rule. Returns false when it cannot be read.
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends = LineEnds::Data);
+
+// Reads the whole of a regular file into `bytes`, as they are (a byte-order mark included). False when it
+// is no regular file, cannot be opened, or a read fails.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// The UTF-8 byte-order mark, and `text` without one at its start.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+inline std::string_view WithoutBom(std::string_view text) {
+    return text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? text.substr(kUtf8Bom.size()) : text;
+}
+
+// Makes the readers above fail on `path` (as given to them) once `bytes` bytes of it have been read, as a
+// failing disk does; an empty path ends it. For tests of the read-error paths.
+void SetReadFailureForTesting(const std::string& path, size_t bytes);
 
 } // namespace veltro::text

@@ -125,6 +125,29 @@ TEST_F(MethodWeightTest, NameAndStringWeightsOnTheBands) {
     }
 }
 
+// A five-character zip code against one at least as long whose first five differ: the values from their
+// first differing character on decide, not the whole values.
+TEST_F(MethodWeightTest, ZipCodesThatDifferInTheirFirstFive) {
+    struct Case {
+        const char* v1;
+        const char* v2;
+        const char* tail1;
+        const char* tail2;
+    };
+    const Case cases[] = {
+        {"47144", "44174", "7144", "4174"},
+        {"44174", "47144", "4174", "7144"},
+        {"12345", "12354-6789", "45", "54-6789"},
+        {"912345678", "12345", "912345678", "12345"}, // differ from the first character on: whole values
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FieldWeightByMethod(c.v1, c.v2, kMethodZipCode, params_),
+                  FieldWeightByMethod(c.tail1, c.tail2, kMethodZipCode, params_))
+            << c.v1 << " / " << c.v2;
+    }
+    EXPECT_LT(FieldWeightByMethod("47144", "44174", kMethodZipCode, params_), 0.5 * agree_);
+}
+
 TEST_F(MethodWeightTest, LongValuesCompareWhole) {
     const std::string a(200, 'A');
     std::string b = a;

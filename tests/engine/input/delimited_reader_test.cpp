@@ -1,5 +1,6 @@
 #include "engine/input/delimited_reader.h"
 #include "engine/settings/engine_settings.h"
+#include "platform/text/line_reader.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
 #include "tests/engine/support/store_dump.h"
@@ -147,6 +148,41 @@ TEST_F(DelimitedReaderTest, NeverStoresPastTheCountedRecords) {
     EXPECT_NE(log.back().find("2 lines beyond the 2 counted records were not stored"), std::string::npos);
 }
 
+TEST_F(DelimitedReaderTest, ValuesLongerThanTheLimitAreCutAndLogged) {
+    Describe({{1}, {2}});
+    EngineSettings& s = Settings();
+    const std::string longValue(300, 'x');
+    const std::string path =
+        files_.Write("long.txt", "a,b\n" + longValue + "," + std::string(255, 'y') + "\n");
+    EXPECT_EQ(ScanFieldLengths1(path, s.fields, 0, ',', Sink()), 2);
+    EXPECT_EQ(s.fields[0].len, 255);
+    EXPECT_EQ(s.fields[1].len, 255);
+    EXPECT_EQ(s.fields[0].cellLen, 1); // the report's column: the widest value that was not cut
+    EXPECT_EQ(s.fields[1].cellLen, -1);
+    EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"record 2 field 0: 300 characters cut to 255",
+                                                           "Field length", "255 255 "}));
+    RecordStore store(2, 2, s.fields, StoreSide::File1);
+    EXPECT_EQ(ReadDelimitedFile(path, s.fields, 0, ',', store, Sink()), 0);
+    EXPECT_EQ(store.FieldValue(1, 0), std::string(255, 'x'));
+}
+
+// A file that changed since it was counted: fewer records than counted, or a read error, fail the read.
+TEST_F(DelimitedReaderTest, FewerRecordsThanCountedOrAReadErrorFail) {
+    Describe({{1}});
+    EngineSettings& s = Settings();
+    RecordStore store(3, 1, s.fields, StoreSide::File1);
+    const std::string path = files_.Write("short.txt", "a\nb\n");
+    EXPECT_EQ(ReadDelimitedFile(path, s.fields, 0, ',', store, Sink()), 2);
+    EXPECT_EQ(ReadDelimitedFile2(path, s.fields, 0, ',', store, Sink()), 2);
+    files_.Write("short.txt", "a\nb\nc\n");
+    veltro::text::SetReadFailureForTesting(path, 3);
+    EXPECT_EQ(ReadDelimitedFile(path, s.fields, 0, ',', store, Sink()), 2);
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{
+                                     "file 1: 2 records read, 3 counted", "file 2: 2 records read, 3 counted",
+                                     "reading file 2 done", "reading " + path + " failed after 1 records"}));
+}
+
 TEST_F(DelimitedReaderTest, ReportsProgressAndMissingFiles) {
     Describe({{1}});
     EngineSettings& s = Settings();
@@ -163,8 +199,10 @@ TEST_F(DelimitedReaderTest, ReportsProgressAndMissingFiles) {
     EXPECT_EQ(CountLines(missing, Sink()), 0);
     EXPECT_EQ(ReadDelimitedFile(files_.Path(""), s.fields, 0, ',', store, Sink()),
               2); // opens, cannot be read
+    const std::string cannotOpen = "cannot open " + missing;
     EXPECT_EQ(files_.LogLines(),
-              (std::vector<std::string>{"reading file 2 done", "file 2 failed", "Field length", "0 ",
+              (std::vector<std::string>{"reading file 2 done", cannotOpen, cannotOpen, "file 2 failed",
+                                        cannotOpen, "Field length", "0 ", cannotOpen,
                                         "reading " + files_.Path("") + " failed after 0 records"}));
     EXPECT_EQ(testing::DumpRecords(store), (std::vector<std::string>{"c", "d"}));
 }

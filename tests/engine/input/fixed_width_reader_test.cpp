@@ -119,6 +119,22 @@ TEST_F(FixedWidthReaderTest, LongAndBinaryLinesAreReadWhole) {
     EXPECT_EQ(Read(content, 2), (std::vector<std::string>{"yyy|HELLO", "|"}));
 }
 
+// A layout far wider than its file is read no wider than the limit and no further than each line.
+TEST_F(FixedWidthReaderTest, AnAbsurdWidthIsCutAndReadToTheLineEnd) {
+    Describe(0, {{1, 4}, {5, 1'000'000'000}, {5, 1'000'000'000, 0, kRoleBirthDate}});
+    CapFixedWidths(Settings().fields, 3, StoreSide::File2);
+    EXPECT_EQ(Settings().fields[1].len0, 255);
+    EXPECT_EQ(Settings().fields[1].len, 1'000'000'000); // file 1 is not touched
+    Settings().fields[1].len = Settings().fields[2].len = 255;
+    const std::string line = "abcd" + std::string(300, 'z');
+    EXPECT_EQ(Read("abcdefg\n" + line + "\n", 2),
+              (std::vector<std::string>{"abcd|efg|efg" + std::string(252, ' '),
+                                        "abcd|" + std::string(255, 'z') + "|" + std::string(255, 'z')}));
+    const auto log = files_.LogLines();
+    EXPECT_EQ(log.front(), "file 2 field 1: width 1000000000 cut to 255");
+    EXPECT_EQ(log[1], "file 2 field 2: width 1000000000 cut to 255");
+}
+
 TEST(ValueTextTest, TrimDatesAndPadding) {
     EXPECT_EQ(TrimLeft(" \t\n\v\f\rx y \r"), "x y \r");
     EXPECT_EQ(TrimRight(" x y\t\n\v\f\r "), " x y");

@@ -1,7 +1,11 @@
 #include "engine/input/name_tables.h"
 #include "tests/engine/support/scratch_files.h"
 
+#include "platform/text/line_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace corvane {
 namespace {
@@ -48,7 +52,8 @@ TEST_F(NameTablesTest, TablesAccumulateAndTheNewerValueWins) {
     EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"BROWN", 5}, {"JONES", 4}, {"SMITH", 3}}));
     EXPECT_EQ(LoadNameFrequencies(files_.Path("missing.txt"), ',', 0), 2);
     EXPECT_EQ(SurnameFrequencies().size(), 3u);
-    EXPECT_TRUE(files_.LogLines().empty());
+    EXPECT_EQ(files_.LogLines(),
+              std::vector<std::string>{"cannot read name table " + files_.Path("missing.txt")});
 }
 
 TEST_F(NameTablesTest, NicknameListsAreKeptVerbatim) {
@@ -64,7 +69,25 @@ TEST_F(NameTablesTest, NicknameListsAreKeptVerbatim) {
     const std::string missing = files_.Path("nicknamesMap.txt");
     EXPECT_EQ(LoadNicknames(missing, ','), 2);
     EXPECT_EQ(Nicknames().size(), 3u);
-    EXPECT_EQ(files_.LogLines(), std::vector<std::string>{missing + " not found"});
+    EXPECT_EQ(files_.LogLines(),
+              (std::vector<std::string>{"cannot read nickname table " + missing, missing + " not found"}));
+}
+
+// A table that is a folder or fails while read loads what it could and says so; the outcome is that of a
+// table that was read.
+TEST_F(NameTablesTest, TablesThatCannotBeReadAreLogged) {
+    const std::string folder = files_.Path("tables");
+    std::filesystem::create_directories(folder);
+    const std::string failing = files_.Write("failing.txt", "SMITH,1\nJONES,2\nBROWN,3\n");
+    veltro::text::SetReadFailureForTesting(failing, 10);
+    EXPECT_EQ(LoadNameFrequencies(folder, ',', 0), 0);
+    EXPECT_EQ(LoadNameFrequencies(failing, ',', 0), 0);
+    EXPECT_EQ(LoadNicknames(folder, ','), 0);
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"SMITH", 1}}));
+    EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"cannot read name table " + folder,
+                                                           "cannot read name table " + failing,
+                                                           "cannot read nickname table " + folder}));
 }
 
 } // namespace

@@ -58,15 +58,30 @@ TEST_F(LinkageReportTest, ThreePairsMatchTheGoldenReport) {
     EXPECT_EQ(files.LogLines().back(), "report done");
 }
 
-TEST_F(LinkageReportTest, FileTwoThatCannotBeReadAgainLeavesItsCellsBlank) {
-    Settings().fileName0 = files.Path("gone.txt");
-    ASSERT_EQ(Write({{0, 0, 1.0}}), ReportResult::Written);
-    EXPECT_TRUE(sink.calls.empty());
-    const std::string report = Report();
-    // Empty file-2 values: the last-name, first-name and birth-date states are all missing.
-    const std::string tail =
-        "         1\t     0\t       1\t     \t   \t          \t        \t         \t    10\t   1.0\r\n\r\n";
-    EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+// File 2 read again for the report must give the records that were scored: gone, cut short or read with an
+// error, the report is not written and an older one stays. More lines than counted are passed over.
+TEST_F(LinkageReportTest, FileTwoThatChangedSinceItWasCountedWritesNoReport) {
+    const std::string file2 = Settings().fileName0;
+    const std::string lines = testing::ReadBytes(file2);
+    struct Case {
+        const char* name;
+        std::string bytes; // "" : no file
+        std::string log;
+    };
+    const Case cases[] = {
+        {"gone", "", "cannot open " + files.Path("gone")},
+        {"half", lines.substr(0, lines.find("Smyth")), "file 2: 2 records read, 4 counted"},
+        {"one line", "last,first,dob,id\r\nSmith,John,01011960,A1\r\n", "file 2: 1 records read, 4 counted"},
+    };
+    for (const Case& c : cases) {
+        files.Write(Settings().reportName, "older report");
+        Settings().fileName0 = c.bytes.empty() ? files.Path(c.name) : files.Write(c.name, c.bytes);
+        EXPECT_EQ(Write({{0, 0, 1.0}}), ReportResult::Failed) << c.name;
+        EXPECT_EQ(files.LogLines().back(), c.log) << c.name;
+        EXPECT_EQ(Report(), "older report") << c.name;
+    }
+    Settings().fileName0 = files.Write("longer", lines + "Green,Paul,04041990,E5\r\n");
+    EXPECT_EQ(Write({{0, 0, 1.0}}), ReportResult::Written);
 }
 
 TEST_F(LinkageReportTest, ParameterRowsNameEveryMethodAndPrintSmallUAsZero) {

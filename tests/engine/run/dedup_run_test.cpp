@@ -3,7 +3,9 @@
 
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/callback_server.h"
+#include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
+#include "platform/text/program_paths.h"
 #include "tests/engine/report/report_fixture.h"
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
@@ -114,6 +116,7 @@ TEST_F(DedupRunTest, EmptyOrMissingFileStopsWithoutAReport) {
     config.file1.path = files.Path("absent.csv");
     sink.calls.clear();
     EXPECT_EQ(Run(), (std::vector<int>{108, 1}));
+    EXPECT_TRUE(LogHas("cannot open " + config.file1.path)); // told apart from an empty file
     EXPECT_FALSE(ReportWritten());
     EXPECT_TRUE(Log().IsOpen());
 }
@@ -182,6 +185,103 @@ TEST_F(DedupRunTest, ReportThatCannotBeCreatedIsNotReportedAsFinished) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("cannot create " + config.reportName), std::string::npos);
     EXPECT_FALSE(ReportWritten());
+}
+
+// A report path that names the data file or the nickname table, however spelled, is refused before
+// anything is written: the input stays byte for byte.
+TEST_F(DedupRunTest, ReportPathNamingAnInputIsRefused) {
+    const std::string folder = veltro::text::ProgramFolder();
+    veltro::text::SetProgramFolder(files.Path("."));
+    std::filesystem::create_symlink(files.Path("people.csv"), files.Path("link.csv"));
+    files.Write("nicknamesMap.txt", "ROBERT,BOB;\n");
+    const std::string reports[] = {files.Path("people.csv"), files.Path(".") + "/./people.csv",
+                                   files.Path("link.csv"), "\\PEOPLE.CSV", files.Path("nicknamesMap.txt")};
+    for (const std::string& report : reports) {
+        config.reportName = report;
+        sink.calls.clear();
+        EXPECT_EQ(Run(), (std::vector<int>{2})) << report;
+        EXPECT_TRUE(LogHas("report path names an input file: " + report)) << report;
+        EXPECT_EQ(testing::ReadBytes(files.Path("people.csv")), kPeople) << report;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(files.Path("link.csv")));
+    EXPECT_EQ(testing::ReadBytes(files.Path("nicknamesMap.txt")), "ROBERT,BOB;\n");
+    veltro::text::SetProgramFolder(folder);
+}
+
+// The data file changes between its count and its reading: the run ends with 2 and the older report stays.
+TEST_F(DedupRunTest, FileThatChangesAfterItsCountEndsWithTwo) {
+    const std::string half = std::string(kPeople).substr(0, std::string(kPeople).find("P06"));
+    const struct {
+        const char* what;
+        const char* bytes; // nullptr: removed
+        const char* log;
+    } cases[] = {
+        {"truncated to half", half.c_str(), "file 1: 5 records read, 10 counted"},
+        {"replaced by one line", "ID,LAST,FIRST,DOB\nP01,SMITH,JOHN,19600101\n",
+         "file 1: 1 records read, 10 counted"},
+        {"removed", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        files.Write("people.csv", kPeople);
+        files.Write("DedupReport.txt", "older report");
+        sink.calls.clear();
+        sink.onCall = [&](const RecordingSink::Call& call) {
+            if (call.event == 6 && call.i == kStatusReadingDelimited) {
+                if (c.bytes) {
+                    files.Write("people.csv", c.bytes);
+                } else {
+                    std::filesystem::remove(files.Path("people.csv"));
+                }
+            }
+        };
+        EXPECT_EQ(Run(), (std::vector<int>{108, 103, 2})) << c.what;
+        EXPECT_TRUE(LogHas(c.log ? c.log : "cannot open " + config.file1.path)) << c.what;
+        EXPECT_EQ(testing::ReadBytes(config.reportName), "older report") << c.what;
+    }
+    sink.onCall = nullptr;
+}
+
+// One absurdly long value, or an absurd fixed width, neither widens every record nor every report line:
+// the report stays within a few times the size of that of the same file without it.
+TEST_F(DedupRunTest, OneLongValueDoesNotWidenEveryRecord) {
+    std::string people = "ID,LAST,FIRST,DOB\n";
+    for (int i = 0; i < 201; ++i) {
+        people += "P" + std::to_string(i) + ",NAME" + std::string(1, static_cast<char>('A' + i / 2 % 26)) +
+                  std::string(1, static_cast<char>('A' + i / 52)) + ",JOHN,19600101\n";
+    }
+    files.Write("people.csv", people);
+    ASSERT_EQ(Run().back(), 0);
+    const std::size_t plain = testing::ReadBytes(config.reportName).size();
+    const std::string longValue(100'000, 'Q');
+    files.Write("people.csv", people.replace(people.find("JOHN"), 4, longValue));
+    Log().ReopenForTesting(files.Path("log.txt")); // a finished run closed it
+    sink.calls.clear();
+    ASSERT_EQ(Run().back(), 0);
+    // the cut value's column keeps the width of the other values: only its own line is longer
+    EXPECT_LT(testing::ReadBytes(config.reportName).size(), plain + 1000);
+    EXPECT_TRUE(LogHas("record 1 field 2: 100000 characters cut to 255"));
+
+    // Fixed width: the first name declared 10^9 wide over a 64-byte file.
+    const std::string fixed = "P01 SMITH     JOHN      19600101P02 SMITH     JON       19600101";
+    files.Write("people.txt", fixed.substr(0, 32) + "\n" + fixed.substr(32) + "\n");
+    config.file1 = {files.Path("people.txt"), 0, ',', 1};
+    config.phonetic[0].field.pos = 5;
+    config.ids[0].pos = 1;
+    config.ids[0].len = 4;
+    const int layout[3][2] = {{5, 10}, {15, 10}, {25, 8}};
+    for (int k = 0; k < 3; ++k) {
+        config.link[static_cast<std::size_t>(k)].field.pos = layout[k][0];
+        config.link[static_cast<std::size_t>(k)].field.len = layout[k][1];
+    }
+    sink.calls.clear();
+    ASSERT_EQ(Run().back(), 0);
+    const std::size_t narrow = testing::ReadBytes(config.reportName).size();
+    config.link[1].field.len = 1'000'000'000;
+    Log().ReopenForTesting(files.Path("log.txt"));
+    sink.calls.clear();
+    ASSERT_EQ(Run().back(), 0);
+    EXPECT_LT(testing::ReadBytes(config.reportName).size(), 3 * narrow);
+    EXPECT_TRUE(LogHas("file 1 field 2: width 1000000000 cut to 255"));
 }
 
 TEST_F(DedupRunTest, ExhaustedMemoryEndsTheRunWith201) {

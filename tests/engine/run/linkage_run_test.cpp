@@ -39,10 +39,11 @@ protected:
         return c;
     }
 
-    // Hands `c` over and runs SimulateCallback1, 2 or 3 with a recording sink.
+    // Hands `c` over and runs SimulateCallback0 (the in-memory linkage), 1, 2 or 3 with a recording sink.
     void Run(const EngineConfig& c, int routine = 1, void (*adjust)(EngineSettings&) = nullptr) {
         testing::RunRoutine(&sink_, c, adjust,
-                            routine == 1   ? &ICallbackServer::SimulateCallback1
+                            routine == 0   ? &ICallbackServer::SimulateCallback0
+                            : routine == 1 ? &ICallbackServer::SimulateCallback1
                             : routine == 2 ? &ICallbackServer::SimulateCallback2
                                            : &ICallbackServer::SimulateCallback3);
     }
@@ -202,6 +203,126 @@ TEST_F(LinkageRunTest, AFileThatFailsAfterItWasCountedEndsWithTwo) {
     Run(c);
     EXPECT_EQ(sink_.StatusCodes(), (std::vector<int>{108, 103, 2}));
     EXPECT_FALSE(fs::exists(files_.Path("report.txt")));
+}
+
+// A report, a non-match report or a field dump that names an input is refused before anything is written.
+TEST_F(LinkageRunTest, ReportPathNamingAnInputIsRefused) {
+    struct Case {
+        const char* what;
+        int routine;
+        void (*aim)(EngineConfig&, const testing::ScratchFiles&);
+        std::string input;
+    };
+    const Case cases[] = {
+        {"linkage report over file 2", 1,
+         [](EngineConfig& c, const testing::ScratchFiles&) { c.reportName = c.file2.path; }, "file2.csv"},
+        {"non-match report over file 1", 2,
+         [](EngineConfig& c, const testing::ScratchFiles&) {
+             c.nonmatchReport = true;
+             c.nonmatchReportName = c.file1.path;
+         },
+         "file1.csv"},
+        {"in-memory report over file 1 through a link", 0,
+         [](EngineConfig& c, const testing::ScratchFiles& f) {
+             fs::create_symlink(c.file1.path, f.Path("link.txt"));
+             c.reportName = f.Path("link.txt");
+         },
+         "file1.csv"},
+        {"field dump over the nickname table", 3,
+         [](EngineConfig&, const testing::ScratchFiles& f) {
+             fs::create_directories(f.Path("app/temp"));
+             f.Write("app/nicknamesMap.txt", "ROBERT,BOB;\n");
+             fs::create_symlink(f.Path("app/nicknamesMap.txt"), f.Path("app/temp/field_1_2.txt"));
+         },
+         "app/nicknamesMap.txt"},
+    };
+    for (const Case& k : cases) {
+        EngineConfig c = Config();
+        k.aim(c, files_);
+        const std::string before = testing::ReadBytes(files_.Path(k.input));
+        sink_.calls.clear();
+        Log().ReopenForTesting(files_.Path("log.txt"));
+        Run(c, k.routine);
+        EXPECT_EQ(sink_.StatusCodes(), (Codes{2})) << k.what;
+        EXPECT_EQ(testing::ReadBytes(files_.Path(k.input)), before) << k.what;
+        const auto lines = files_.LogLines();
+        EXPECT_NE(lines.back().find("report path names an input file: "), std::string::npos) << k.what;
+        EXPECT_FALSE(fs::exists(files_.Path("report.txt"))) << k.what;
+    }
+}
+
+// File 2 changes after it was counted: every routine ends with 2, logs why, and keeps the older report.
+TEST_F(LinkageRunTest, File2ThatChangesAfterItsCountEndsWithTwo) {
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string before = saved ? saved : "";
+    const std::string file2 = kFile2;
+    struct Change {
+        const char* what;
+        std::string bytes; // "" : removed
+        std::string log;   // "" : cannot open
+    };
+    const Change changes[] = {
+        {"removed", "", ""},
+        {"truncated to half", file2.substr(0, file2.find("c,")), "file 2: 2 records read, 4 counted"},
+        {"replaced by one line", "a,SMITH,JOHN,19500101,111223333\n", "file 2: 1 records read, 4 counted"},
+    };
+    const struct {
+        int routine;
+        const char* threads;
+        bool em = false; // changed before the pass that counts the patterns for EM
+    } runs[] = {{1, "1"}, {1, "2"}, {2, "2"}, {0, "2"}, {1, "1", true}};
+    for (const auto& run : runs) {
+        for (const Change& change : changes) {
+            const std::string what = std::string(change.what) + " in routine " + std::to_string(run.routine) +
+                                     " on " + run.threads + " threads" + (run.em ? " with EM" : "");
+            setenv("VELTRO_THREADS", run.threads, 1);
+            ResetSettingsForTesting();
+            Log().ReopenForTesting(files_.Path("log.txt"));
+            sink_.calls.clear();
+            EngineConfig c = Config();
+            c.compMprob = run.em;
+            files_.Write("report.txt", "older report");
+            // After the count: before the scoring reads file 2, or before the in-memory run reads it.
+            const int changeAt = run.em ? kStatusEstimatingM : kStatusScoring;
+            sink_.onCall = [&](const RecordingSink::Call& call) {
+                if (call.event == 6 && (call.i == changeAt || call.i == kStatusReadingFile2) &&
+                    testing::ReadBytes(c.file2.path) == file2) {
+                    if (change.bytes.empty()) {
+                        fs::remove(c.file2.path);
+                    } else {
+                        files_.Write("file2.csv", change.bytes);
+                    }
+                }
+            };
+            Run(c, run.routine);
+            sink_.onCall = nullptr;
+            ASSERT_FALSE(sink_.StatusCodes().empty()) << what;
+            EXPECT_EQ(sink_.StatusCodes().back(), 2) << what;
+            if (run.em) { // the EM pass itself stops the run, before any scoring
+                const Codes codes = sink_.StatusCodes();
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), kStatusScoring), 0) << what;
+            }
+            EXPECT_TRUE(HasLogLine(change.log.empty() ? "cannot open " + c.file2.path : change.log)) << what;
+            EXPECT_EQ(Report(), "older report") << what;
+        }
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", before.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+}
+
+// Name tables that cannot be read leave a word in the log; the run goes on as before.
+TEST_F(LinkageRunTest, NameTablesThatCannotBeReadAreLogged) {
+    fs::create_directories(files_.Path("app/1990CensusSurname.txt"));
+    EngineConfig c = Config();
+    c.nameFreq = 2;
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    EXPECT_TRUE(HasLogLine("cannot read name table " + files_.Path("app/1990CensusSurname.txt")));
+    EXPECT_TRUE(HasLogLine("cannot read name table " + files_.Path("app/1990Census1stname.txt")));
+    EXPECT_TRUE(HasLogLine("cannot read nickname table " + files_.Path("app/nicknamesMap.txt")));
 }
 
 TEST_F(LinkageRunTest, BadInputEndsWithOneOrScoresWithoutACrash) {

@@ -353,12 +353,18 @@ TEST(ConfigWriter, AFailedWriteKeepsTheOldFileAndSaysSo) {
 TEST(ConfigWriter, AValueWithALineBreakIsNotWritten) {
     TempProgramFolder folder;
     folder.Write("c.cfg", "old content");
-    for (const char* name : {"/data/x\n[General]\nDeduplicating=Yes", "x\ry"}) {
+    for (const std::string& name : {std::string("/data/x\n[General]\nDeduplicating=Yes"), std::string("x\ry"),
+                                    std::string("x\r\n[Injected]\r\nevil=1"), std::string("/data/a\0b", 9)}) {
         MatchSetting s = LinkageDelimited();
         s.DataSource0(name);
-        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s));
+        std::string failedKey;
+        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s, &failedKey));
+        EXPECT_EQ(failedKey, "[Client] File Name");
         EXPECT_EQ(folder.Read("c.cfg"), "old content");
     }
+    std::string failedKey = "stale";
+    EXPECT_TRUE(WriteConfigFile(Stored("c.cfg"), LinkageDelimited(), &failedKey));
+    EXPECT_EQ(failedKey, "");
 }
 
 TEST(ConfigWriter, AReadOnlyFolderKeepsTheOldFile) {

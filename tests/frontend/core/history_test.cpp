@@ -1,5 +1,6 @@
 #include "frontend/core/history.h"
 
+#include "platform/text/line_reader.h"
 #include "platform/text/vb_values.h"
 #include "support/temp_folder.h"
 
@@ -114,6 +115,12 @@ TEST(History, AListThatCannotBeWrittenStaysAsItWas) {
     folder.Write("veltro.his", HistoryOf({"A", "B", "C", "D"}));
     EXPECT_FALSE(AddHistoryEntry("/data/new\nFile 1=/elsewhere", kFile));
     EXPECT_EQ(Entries(), List({"A", "B", "C", "D"}));
+    // A list that fails while it is read is never written back cut.
+    veltro::text::SetReadFailureForTesting(folder.Path("veltro.his"), 30);
+    EXPECT_FALSE(AddHistoryEntry("E", kFile));
+    EXPECT_FALSE(RemoveHistoryEntry(1, kFile));
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_EQ(folder.Read("veltro.his"), HistoryOf({"A", "B", "C", "D"}));
 }
 
 } // namespace

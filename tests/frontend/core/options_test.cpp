@@ -1,6 +1,7 @@
 #include "frontend/core/options.h"
 
 #include "frontend/core/match_setting.h"
+#include "platform/text/line_reader.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,12 @@ TEST_F(OptionsFile, AFailedWriteKeepsTheOldFile) {
     folder_.Write(name, "[Data Link]\r\nTabardUser=0\r\n");
     EXPECT_FALSE(WriteOptionsFile("\\" + name, OptionsScope::DataLink, gOptions, 1));
     EXPECT_EQ(folder_.Read(name), "[Data Link]\r\nTabardUser=0\r\n");
+    // An options file that fails while it is read is never written back cut.
+    folder_.Write("options.ini", "[Data Link]\r\nTabardUser=0\r\n[Other]\r\nKept=1\r\n");
+    veltro::text::SetReadFailureForTesting(folder_.Path("options.ini"), 20);
+    EXPECT_FALSE(WriteOptionsFile("\\options.ini", OptionsScope::DataLink, gOptions, 1));
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_EQ(folder_.Read("options.ini"), "[Data Link]\r\nTabardUser=0\r\n[Other]\r\nKept=1\r\n");
 }
 
 } // namespace

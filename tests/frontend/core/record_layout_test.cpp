@@ -29,6 +29,12 @@ TEST_F(RecordLayout, ReadsItemsAndTellsWhetherTheLastLineIsOpen) {
     EXPECT_EQ(open.initRecordLayout(folder_.Write("b.txt", "AGE,1,3\r\nSEX,4,1")), vb::kTrue);
     EXPECT_EQ(open.Rows(), 1);
     EXPECT_EQ(open.getDataItemname(1), "SEX");
+
+    NAACCR marked; // saved by an editor as UTF-8 with a byte-order mark
+    EXPECT_EQ(marked.initRecordLayout(folder_.Write("c.txt", "\xEF\xBB\xBF"
+                                                             "AGE,1,3\r\n")),
+              vb::kFalse);
+    EXPECT_EQ(marked.getDataItemname(0), "AGE");
 }
 
 TEST_F(RecordLayout, LineEndsOfAnyKindAndBlankLinesEndOneLine) {

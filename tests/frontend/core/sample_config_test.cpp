@@ -41,6 +41,24 @@ TEST_P(SampleConfiguration, ReadsAndWritesBackByteForByte) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+// Saved by an editor as UTF-8 with a byte-order mark: read as without it.
+TEST_P(SampleConfiguration, AByteOrderMarkChangesNothing) {
+    TempProgramFolder folder;
+    RecordingDialogs dialogs;
+    const std::string bytes = SampleConfig(GetParam());
+    folder.Write("plain.cfg", bytes);
+    folder.Write("marked.cfg", "\xEF\xBB\xBF" + bytes);
+    MatchSetting plain;
+    MatchSetting marked;
+    marked.datatype(99); // a fresh object would hide a data type that was not read
+    ASSERT_EQ(veltro::ReadConfigFile("\\plain.cfg", plain).status, ConfigReadResult::Status::Read);
+    ASSERT_EQ(veltro::ReadConfigFile("\\marked.cfg", marked).status, ConfigReadResult::Status::Read);
+    ASSERT_TRUE(veltro::WriteConfigFile("\\plain.out", plain));
+    ASSERT_TRUE(veltro::WriteConfigFile("\\marked.out", marked));
+    EXPECT_EQ(folder.Read("marked.out"), folder.Read("plain.out"));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sample, SampleConfiguration,
                          ::testing::Values("linkage_delimited.cfg", "linkage_fixed_width.cfg",
                                            "deduplication.cfg"));

@@ -1,4 +1,5 @@
 #include "platform/ini/profile.h"
+#include "platform/text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ protected:
         return ss.str();
     }
     void SetContent(const std::string& s) const { std::ofstream(file_, std::ios::binary) << s; }
-    std::string Get(const char* section, const char* key, const char* def = "Not Available", unsigned size = 256) {
+    std::string Get(const char* section, const char* key, const char* def = "Not Available",
+                    unsigned size = 256) {
         return GetProfileString(section, key, def, size, file_);
     }
 
@@ -51,13 +53,14 @@ TEST_F(ProfileTest, WritesFollowTheProfileContract) {
         std::string expected;
     };
     const std::vector<Step> steps = {
-        {"General", "Cutoff", "10", "[General]\r\nCutoff=10\r\n"},                                  // new file
-        {"General", "Report", "r.txt", "[General]\r\nCutoff=10\r\nReport=r.txt\r\n"},                // new key
-        {"Fields", "A", "1", "[General]\r\nCutoff=10\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"},       // new section
-        {"general", "CUTOFF", "12", "[General]\r\nCUTOFF=12\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"}, // replace
-        {"General", "Cutoff", nullptr, "[General]\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"},          // delete key
-        {"FIELDS", nullptr, nullptr, "[General]\r\nReport=r.txt\r\n"},                              // delete section
-        {"General", "Empty", "", "[General]\r\nReport=r.txt\r\nEmpty=\r\n"},                        // empty value
+        {"General", "Cutoff", "10", "[General]\r\nCutoff=10\r\n"},                             // new file
+        {"General", "Report", "r.txt", "[General]\r\nCutoff=10\r\nReport=r.txt\r\n"},          // new key
+        {"Fields", "A", "1", "[General]\r\nCutoff=10\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"}, // new section
+        {"general", "CUTOFF", "12",
+         "[General]\r\nCUTOFF=12\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"},                  // replace
+        {"General", "Cutoff", nullptr, "[General]\r\nReport=r.txt\r\n[Fields]\r\nA=1\r\n"}, // delete key
+        {"FIELDS", nullptr, nullptr, "[General]\r\nReport=r.txt\r\n"},                      // delete section
+        {"General", "Empty", "", "[General]\r\nReport=r.txt\r\nEmpty=\r\n"},                // empty value
     };
     for (const Step& s : steps) {
         ASSERT_TRUE(WritePrivateProfileString(s.section, s.key, s.value, file_));
@@ -114,6 +117,55 @@ TEST_F(ProfileTest, FailedWriteLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(entries, 2u); // test.ini and sub
     EXPECT_EQ(Content(), "[A]\nk=old\n");
+}
+
+TEST_F(ProfileTest, ReadErrorKeepsTheFile) {
+    std::string old = "[A]\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        old += "key" + std::to_string(i) + "=some value\r\n";
+    }
+    SetContent(old);
+    veltro::text::SetReadFailureForTesting(file_, 8186);
+    EXPECT_FALSE(WritePrivateProfileString("A", "new", "1", file_));
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_EQ(Content(), old);
+    // a FIFO cannot be read as a file either, and is left alone
+    const std::string fifo = (dir_ / "fifo.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", fifo));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(ProfileTest, RefusesTextsThatWouldNotReadBack) {
+    SetContent("[A]\r\nk=old\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"A", "k", "x\r\n[Injected]\r\nevil=1"},
+        {"A", "k", "line\nbreak"},
+        {"a]b", "k", "v"},
+        {"A", "k=v", "v"},
+        {"A", "[B]", "v"},
+        {"A\nB", "k", "v"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file_))
+            << c.section << " " << c.key;
+        EXPECT_EQ(Content(), "[A]\r\nk=old\r\n") << c.section << " " << c.key;
+    }
+    EXPECT_FALSE(veltro::ini::Writable("A", "k", std::string_view("a\0b", 3)));
+    EXPECT_TRUE(veltro::ini::Writable("A", "k", "a b; c [d] e=f"));
+    EXPECT_TRUE(veltro::ini::Writable("A", std::nullopt, std::nullopt));
+}
+
+TEST_F(ProfileTest, ByteOrderMarkIsReadPastAndKept) {
+    SetContent("\xEF\xBB\xBF[Data Type]\r\nData Source Type=3\r\n");
+    EXPECT_EQ(Get("Data Type", "Data Source Type"), "3");
+    ASSERT_TRUE(WritePrivateProfileString("Data Type", "Extra", "1", file_));
+    EXPECT_EQ(Content(), "\xEF\xBB\xBF[Data Type]\r\nData Source Type=3\r\nExtra=1\r\n");
 }
 
 } // namespace

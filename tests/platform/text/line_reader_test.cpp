@@ -35,6 +35,13 @@ TEST(LineReader, SplitsLinesByItsRule) {
         {"nul_bytes", std::string("a\0b\nc", 5), LineEnds::Data, {std::string("a\0b", 3), "c"}},
         {"any_lone_cr", "a\rb\r\nc\nd", LineEnds::Any, {"a", "b", "c", "d"}},
         {"any_blank", "a\r\n\r\nb\r", LineEnds::Any, {"a", "", "b"}},
+        // a byte-order mark at the start is no part of the first line; anywhere else it is data
+        {"bom",
+         "\xEF\xBB\xBF"
+         "a,b\n\xEF\xBB\xBF\n",
+         LineEnds::Data,
+         {"a,b", "\xEF\xBB\xBF"}},
+        {"bom_only", "\xEF\xBB\xBF", LineEnds::Any, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;
@@ -67,6 +74,28 @@ TEST(LineReader, MissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.Open("/nonexistent/veltro/file.txt"));
     std::string_view line;
     EXPECT_FALSE(reader.ReadLine(line));
+}
+
+TEST(LineReader, ReadErrorIsToldApartFromTheEnd) {
+    // The whole file, a folder, and a file whose read fails halfway (a failing disk, injected).
+    const std::string path = WriteTemp("fails", "one\ntwo\nthree\n");
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadAllLines(path, lines));
+    EXPECT_FALSE(ReadAllLines(std::filesystem::temp_directory_path().string(), lines));
+    veltro::text::SetReadFailureForTesting(path, 6);
+    veltro::text::LineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::string line;
+    EXPECT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "one");
+    while (reader.ReadLine(line)) {
+    }
+    EXPECT_TRUE(reader.Failed());
+    std::string bytes;
+    EXPECT_FALSE(veltro::text::ReadFileBytes(path, bytes));
+    veltro::text::SetReadFailureForTesting("", 0);
+    EXPECT_TRUE(veltro::text::ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "one\ntwo\nthree\n");
 }
 
 } // namespace
