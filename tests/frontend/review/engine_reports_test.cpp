@@ -43,8 +43,8 @@ protected:
 
     // Runs the engine on the sample files with the sample configuration `cfg`; returns the report's path.
     std::string Run(EngineConfig c, const char* cfg, HRESULT (ICallbackServer::*routine)(INT)) {
-        c.appPath = files_.Path("app");
-        std::filesystem::create_directories(c.appPath);
+        // The sample configurations name their data files below the program folder ("\Data\...").
+        c.appPath = VELTRO_SAMPLE_DIR;
         c.configFile = std::string(VELTRO_SAMPLE_DIR) + "/Configuration/" + cfg;
         c.reportName = files_.Path("report.txt");
         c.nonmatchReportName = files_.Path("nonmatch.txt");
