@@ -15,7 +15,7 @@ compareViews::compareViews() : Form(QStringLiteral("compareViews")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 7560, 2760);
+    Move(0, 0, 7560, 2400);
     struct Row {
         Label& label;
         const char* caption;
@@ -41,7 +41,7 @@ compareViews::compareViews() : Form(QStringLiteral("compareViews")) {
     CancelButton.Move(4380, 1560, 1215, 420);
     cmdhelp.setStyle(vbButtonGraphical);
     cmdhelp.setPicture(ReviewHelpPicture());
-    cmdhelp.Move(6660, 1560, 540, 420);
+    cmdhelp.Move(6540, 1530, 660, 480);
     cmdopen1.Click.connect(this, &compareViews::cmdopen1_Click);
     cmdopen2.Click.connect(this, &compareViews::cmdopen2_Click);
     OKButton.Click.connect(this, &compareViews::OKButton_Click);

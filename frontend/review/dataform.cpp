@@ -26,7 +26,7 @@ dataform::dataform() : Form(QStringLiteral("dataform")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 11640, 6420);
+    Move(0, 0, 11640, 6000);
     Label2.Move(180, 210, 2880, 300);
     Label3.Move(3180, 210, 2400, 300);
     Label4.Move(5700, 210, 2100, 300);
@@ -41,6 +41,9 @@ dataform::dataform() : Form(QStringLiteral("dataform")) {
     MSFlexGrid2.setColWidth(0, 300);
     MSFlexGrid2.setRowHeight(0, 285);
     MSFlexGrid2.setCellPictureAlignment(flexAlignCenterCenter);
+    // One cell, always current: its picture is all it shows.
+    MSFlexGrid2.setFocusRect(flexFocusNone);
+    MSFlexGrid2.setHighLight(flexHighlightNever);
     MSFlexGrid1.Move(120, 660, 11280, 4440);
     MSFlexGrid1.setFixedRows(1);
     MSFlexGrid1.setFixedCols(0);
@@ -59,7 +62,7 @@ dataform::dataform() : Form(QStringLiteral("dataform")) {
     cmdhelp.setStyle(vbButtonGraphical);
     cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
-    cmdhelp.Move(10860, 5340, 540, 420);
+    cmdhelp.Move(10740, 5310, 660, 480);
     Image* images[] = {&Image1, &Image2, &Image3};
     for (int s = 1; s <= 3; ++s) {
         images[s - 1]->setPicture(StatusPicture(s));

@@ -14,7 +14,7 @@ DlgFind::DlgFind() : Form(QStringLiteral("DlgFind")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 6600, 2820);
+    Move(0, 0, 6600, 2400);
     Label1.setCaption(QStringLiteral("Find what"));
     Label1.Move(180, 240, 1080, 300);
     Text1.Move(1320, 180, 3300, 360);
@@ -40,7 +40,7 @@ DlgFind::DlgFind() : Form(QStringLiteral("DlgFind")) {
     CancelButton.Move(4860, 720, 1455, 420);
     comhelp.setStyle(vbButtonGraphical);
     comhelp.setPicture(ReviewHelpPicture());
-    comhelp.Move(5775, 1620, 540, 420);
+    comhelp.Move(5655, 1590, 660, 480);
     Text1.Change.connect(this, &DlgFind::Text1_Change);
     OKButton.Click.connect(this, &DlgFind::OKButton_Click);
     CancelButton.Click.connect(this, &DlgFind::CancelButton_Click);

@@ -18,7 +18,7 @@ frmSum::frmSum() : Form(QStringLiteral("frmSum")) {
     setCaption(QStringLiteral("Summary"));
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
-    Move(0, 0, 9300, 3960);
+    Move(0, 0, 9300, 3360);
     struct Cell {
         Label& label;
         const char* caption;
@@ -54,7 +54,7 @@ frmSum::frmSum() : Form(QStringLiteral("frmSum")) {
     cmdhelp.setStyle(vbButtonGraphical);
     cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
-    cmdhelp.Move(8460, 150, 540, 420);
+    cmdhelp.Move(8340, 120, 660, 480);
     Command1.Click.connect(this, &frmSum::Command1_Click);
     cmdhelp.Click.connect(this, &frmSum::cmdhelp_Click);
 }

@@ -19,7 +19,7 @@ MarkRecords::MarkRecords() : Form(QStringLiteral("MarkRecords")) {
     setBorderStyle(vbFixedDialog);
     setMaxButton(false);
     setMinButton(false);
-    Move(0, 0, 7200, 4440);
+    Move(0, 0, 7200, 4200);
     Frame1.setCaption(QStringLiteral("Select Records"));
     Frame1.Move(120, 120, 6840, 3060);
     struct Row {
@@ -60,7 +60,7 @@ MarkRecords::MarkRecords() : Form(QStringLiteral("MarkRecords")) {
     cmdhelp.setStyle(vbButtonGraphical);
     cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
-    cmdhelp.Move(6360, 3420, 540, 420);
+    cmdhelp.Move(6300, 3390, 660, 480);
 
     OKButton.Click.connect(this, &MarkRecords::OKButton_Click);
     CancelButton.Click.connect(this, &MarkRecords::CancelButton_Click);

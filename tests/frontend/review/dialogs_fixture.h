@@ -6,6 +6,7 @@
 #include "review_fixture.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ public:
     void updatecheckbox(std::int32_t startRow, std::int32_t count) override {
         calls.push_back("updatecheckbox " + std::to_string(startRow) + " " + std::to_string(count));
     }
-    // Each cell its own colour, so that a field shows which cell it came from.
-    long getColor(std::int32_t r, int c) override { return 0x10000L * r + c; }
+    // Each cell its own colour unless told otherwise, so that a field shows which cell it came from.
+    long getColor(std::int32_t r, int c) override { return colors ? colors(r, c) : 0x10000L * r + c; }
     void ShowFound(const FoundPlace& place, int gridCol) override {
         top = place.topRow;
         row = place.row;
@@ -43,6 +44,7 @@ public:
     std::int32_t top = 1;
     int col = 0;
     std::vector<std::string> calls;
+    std::function<long(std::int32_t, int)> colors;
 };
 
 class ReviewDialogs : public forms::testing::FormsTest {
