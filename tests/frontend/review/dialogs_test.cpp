@@ -6,11 +6,13 @@
 #include "frontend/review/dlg_find.h"
 #include "frontend/review/frm_sum.h"
 #include "frontend/review/mark_records.h"
+#include "frontend/review/review_dialogs.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 
@@ -188,6 +190,49 @@ TEST_F(ReviewDialogs, ViewComparisonHandsOverBothPathsOrCancels) {
         EXPECT_EQ(gCompareCancelled, vb::kTrue);
         EXPECT_FALSE(forms::forms::isLoaded<compareViews>());
     }
+}
+
+TEST_F(ReviewDialogs, ModalViewComparisonOpensTheDoubleReviewOrRefusesOtherRanges) {
+    Load(3);
+    ASSERT_TRUE(review().saveView(folder_.Path("one.view")).ok);
+    review().firstID = 2;
+    review().lastID = 4;
+    ASSERT_TRUE(review().saveView(folder_.Path("other.view")).ok);
+    struct Case {
+        const char* second;
+        bool viaCloseBox;
+        bool asked;
+        ViewOutcome outcome;
+    };
+    const Case cases[] = {{"one.view", false, true, ViewOutcome::Opened},
+                          {"other.view", false, true, ViewOutcome::Refused},
+                          {"one.view", true, false, ViewOutcome::Refused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        QTimer::singleShot(0, [&c, this] {
+            auto& d = forms::forms::get<compareViews>();
+            fake.QueueFileName(QString::fromStdString(folder_.Path("one.view")));
+            d.cmdopen1_Click();
+            fake.QueueFileName(QString::fromStdString(folder_.Path(c.second)));
+            d.cmdopen2_Click();
+            if (c.viaCloseBox) {
+                d.window()->close();
+            } else {
+                d.OKButton_Click();
+            }
+        });
+        EXPECT_EQ(AskForDoubleReview(), c.asked);
+        if (!c.asked) {
+            continue;
+        }
+        if (c.outcome == ViewOutcome::Refused) {
+            dialogs_.Expect();
+        }
+        ReviewState both;
+        EXPECT_EQ(both.open2views(gReviewFile, gReviewFile2), c.outcome);
+    }
+    ASSERT_EQ(dialogs_.calls.size(), 1U);
+    EXPECT_EQ(dialogs_.calls[0].text, "The two views do not have the same range of linkage ID.");
 }
 
 class Find : public ReviewDialogs {
