@@ -93,8 +93,8 @@ config1::config1() : Form(QStringLiteral("config1")) {
     ssframe3.setCaption(QStringLiteral("Missing Value"));
     ssframe3.Move(120, 4080, 2655, 1575);
     Label6.setCaption(QStringLiteral("Missing Value"));
-    Label6.Move(120, 240, 1335, 225);
-    gridMis.Move(120, 480, 2420, 720);
+    Label6.Move(120, 200, 1335, 200);
+    gridMis.Move(120, 400, 2420, 840);
     cmdadd.setCaption(QStringLiteral("Add"));
     cmdadd.Move(120, 1260, 975, 255);
     cmdadd.setHelpContextID(11);
@@ -155,7 +155,7 @@ config1::config1() : Form(QStringLiteral("config1")) {
     txtgrid.setVisible(false);
     for (ComboBox* list : {&cmbMethod, &cmbfldlist, &cmbSoundex}) {
         list->setVisible(false);
-        list->Move(120, 1920, 3300, 315);
+        list->Move(120, 1920, 3300, 240);
     }
     cmbfldlist.setSorted(true);
     for (const char* system : {"[None]", "Soundex", "NYSIIS"}) {
@@ -286,9 +286,8 @@ void config1::Form_Load() {
     frmVeltro& main = veltro::forms::forms::get<frmVeltro>();
     main.Command1(1).setEnabled(true);
     ResizeConfigControls(*this);
-    // The window fits its panel.
-    setWidth(SSPanel1.Width() + (Width() - ScaleWidth()));
-    setHeight(SSPanel1.Height() + (Height() - ScaleHeight()));
+    // The window fits its panel, with room for the child window's title bar and borders.
+    Move(Left(), Top(), SSPanel1.Width() + 150, SSPanel1.Height() + 480);
 
     std::string source = s.DataSource();
     if (ResolveFilePath(source) == 1) {
@@ -519,7 +518,7 @@ void config1::cmdClear_Click() {
 }
 
 void config1::Combofmt_Click() {
-    if (gridMis.Rows() < 4 || gridMis.Cols() < 2) {
+    if (placingList_ || gridMis.Rows() < 4 || gridMis.Cols() < 2) {
         return;
     }
     missing_->ChooseFormat(Utf8(Combofmt.Text()));
@@ -534,11 +533,25 @@ void config1::PlaceList(ComboBox& list, FlexGrid& grid) {
     list.setLeft(grid.Left() + grid.CellLeft());
     list.ZOrder(0);
     list.SetFocus();
+    // Showing the cell's text is no pick: only the user's choice writes the grid.
+    placingList_ = true;
+    placedText_ = grid.Text();
     try {
-        list.setText(grid.Text());
+        list.setText(placedText_);
     } catch (const FormsError&) {
         // A text the list cannot take leaves it as it was.
     }
+    placingList_ = false;
+}
+
+bool config1::IsPick(const ComboBox& list) {
+    // An editable list that loses the focus selects the entry its text matches; that is no pick, nor is
+    // the text the list was given over the cell.
+    if (placingList_ || list.Text() == placedText_) {
+        return false;
+    }
+    placedText_ = list.Text();
+    return true;
 }
 
 void config1::SetRowColours(FlexGrid& grid, int row, bool highlight, bool twoColumns) {
@@ -672,6 +685,9 @@ void config1::gridLink_Scroll() {
 }
 
 void config1::cmbfldlist_Click() {
+    if (!IsPick(cmbfldlist)) {
+        return;
+    }
     const ItemGrid which = ListGrid(itemListGrid);
     FlexGrid& grid = which == ItemGrid::Blk ? GridBlk : which == ItemGrid::ID ? gridID : gridLink;
     const int row = grid.Row();
@@ -686,10 +702,16 @@ void config1::cmbfldlist_Click() {
 }
 
 void config1::cmbSoundex_Click() {
+    if (!IsPick(cmbSoundex)) {
+        return;
+    }
     grids_->ChoosePhonetic(GridBlk.Row(), Utf8(cmbSoundex.Text()));
 }
 
 void config1::cmbMethod_Click() {
+    if (!IsPick(cmbMethod)) {
+        return;
+    }
     const int row = gridLink.Row();
     grids_->ChooseMethod(row, Utf8(cmbMethod.Text()));
     LayOutMissingValues(row);
@@ -769,11 +791,13 @@ void config1::gridMis_Click() {
         Combofmt.ZOrder(0);
         Combofmt.SetFocus();
         txtgrid.setVisible(false);
+        placingList_ = true;
         try {
             Combofmt.setText(gridMis.Text());
         } catch (const FormsError&) {
             // An empty or unknown format selects nothing.
         }
+        placingList_ = false;
     }
 }
 

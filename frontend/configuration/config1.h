@@ -153,6 +153,7 @@ private:
     RunWindowState WindowState() const;
     ConfigBoxes Boxes() const;
     void PlaceList(forms::ComboBox& list, forms::FlexGrid& grid);
+    bool IsPick(const forms::ComboBox& list);
     void SetRowColours(forms::FlexGrid& grid, int row, bool highlight, bool twoColumns);
     void AfterClick(forms::FlexGrid& grid, const GridClick& click, bool twoColumns);
     void GridKeyDown(ItemGrid which, forms::FlexGrid& grid, int& KeyCode);
@@ -164,6 +165,8 @@ private:
     std::unique_ptr<ConfigGrids> grids_;
     std::unique_ptr<MissingValueEditor> missing_;
     bool writingMissing_ = false;
+    bool placingList_ = false;
+    QString placedText_;
 };
 
 // Makes the program reach this window through the main window's configuration-window seam.

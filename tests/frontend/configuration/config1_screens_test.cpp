@@ -23,10 +23,11 @@ protected:
         frmVeltro& main = get<frmVeltro>();
         main.Move(0, 0, 12600, 9600);
         main.Show();
-        config1& w = LoadSample();
-        w.Show();
         settle();
-        return w;
+        LoadSample().Show();
+        settle();
+        // The main window's resize may have rebuilt the window.
+        return get<config1>();
     }
 };
 

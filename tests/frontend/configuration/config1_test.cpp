@@ -342,6 +342,13 @@ TEST_F(Config1Test, GridClicksPicksAndRefusals) {
     EXPECT_EQ(w.GridBlk.TextMatrix(2, 3), QStringLiteral("NYSIIS"));
     EXPECT_EQ(w.GridBlk.TextMatrix(1, 0), QString());
     EXPECT_EQ(w.GridBlk.TextMatrix(2, 0), QStringLiteral("*"));
+
+    // A list that loses the focus over a filled cell picks nothing: the row keeps its missing values.
+    ClickCell(w.gridLink, 4, 2);
+    settle();
+    w.txtcutoffval.SetFocus();
+    settle();
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;YYYYMMDD"));
 }
 
 TEST_F(Config1Test, RowSelectionColoursAndTheDeleteKey) {
@@ -393,6 +400,12 @@ TEST_F(Config1Test, MissingValueEditing) {
     w.cmdremove.click();
     EXPECT_EQ(w.gridMis.Rows(), 0);
     EXPECT_EQ(w.gridLink.TextMatrix(2, 9), QString());
+
+    // Laying the item list over a cell picks nothing.
+    ClickCell(w.gridLink, 4, 2);
+    EXPECT_TRUE(w.cmbfldlist.Visible());
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;YYYYMMDD"));
+    EXPECT_EQ(w.gridMis.TextMatrix(3, 1), QStringLiteral("YYYYMMDD"));
 
     // A date item with the three-part default: the format list completes it.
     w.gridLink.setTextMatrix(4, 9, QStringLiteral("99;99;9999"));
