@@ -377,13 +377,12 @@ advsetting0::advsetting0() : MProbabilityDialog(kLinkageLook) {
     Frame1.setCaption(QStringLiteral("Source of name freqency for computing linkage score "));
     Frame1.Move(120, 3840, width, 855);
     Frame1.setTabIndex(4);
-    const double third = (width - 240) / 3;
     Option1.setCaption(QStringLiteral("Current Data"));
-    Option1.Move(120, 360, third, 315);
+    Option1.Move(120, 360, 1500, 315);
     Option3.setCaption(QStringLiteral("1990 Census Data"));
-    Option3.Move(120 + third, 360, third, 315);
+    Option3.Move(1680, 360, 1900, 315);
     Option4.setCaption(QStringLiteral("National Death Index Data"));
-    Option4.Move(120 + 2 * third, 360, third, 315);
+    Option4.Move(3640, 360, width - 3760, 315);
     Option2.setCaption(QStringLiteral("User-specified source "));
     Option2.setVisible(false);
     Text1.setVisible(false);

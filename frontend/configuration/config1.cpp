@@ -93,13 +93,14 @@ config1::config1() : Form(QStringLiteral("config1")) {
     ssframe3.setCaption(QStringLiteral("Missing Value"));
     ssframe3.Move(120, 4080, 2655, 1575);
     Label6.setCaption(QStringLiteral("Missing Value"));
-    Label6.Move(120, 200, 1335, 200);
-    gridMis.Move(120, 400, 2420, 840);
+    Label6.Move(120, 180, 1335, 180);
+    // Four rows of the date layout fit without scrolling.
+    gridMis.Move(120, 360, 2500, 975);
     cmdadd.setCaption(QStringLiteral("Add"));
-    cmdadd.Move(120, 1260, 975, 255);
+    cmdadd.Move(120, 1345, 975, 225);
     cmdadd.setHelpContextID(11);
     cmdremove.setCaption(QStringLiteral("Remove"));
-    cmdremove.Move(1200, 1260, 975, 255);
+    cmdremove.Move(1200, 1345, 975, 225);
     cmdremove.setHelpContextID(11);
     Combofmt.setStyle(vbComboDropdownList);
     Combofmt.Move(1020, 1000, 1520, 315);
@@ -317,6 +318,7 @@ void config1::Form_Load() {
     }
     grids_->FillGrids();
     missing_->Init();
+    FitMissingRows();
 
     txtcutoffval.setText(DisplayText(s.cutoffval()));
     if (s.reportName().empty()) {
@@ -467,9 +469,8 @@ void config1::cmdopendataset_Click() {
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = txtdatasetname.Text().isEmpty()
-                         ? ProgramFolderText() + QStringLiteral("\\Data\\")
-                         : DisplayText(FolderOfPath(Utf8(txtdatasetname.Text())));
+    comdlg.InitDir = txtdatasetname.Text().isEmpty() ? ProgramFolderText() + QStringLiteral("\\Data\\")
+                                                     : DisplayText(FolderOfPath(Utf8(txtdatasetname.Text())));
     comdlg.CancelError = true;
     try {
         comdlg.ShowOpen();
@@ -769,6 +770,18 @@ void config1::LayOutMissingValues(int row) {
         gridMis.setRow(current);
         gridMis.setCol(missing_->DateLayout() ? 1 : 0);
     }
+    FitMissingRows();
+}
+
+void config1::FitMissingRows() {
+    // Rows as high as the item grids' rows: the date layout's four rows and five values show without
+    // scrolling.
+    for (int r = 0; r < gridMis.Rows(); ++r) {
+        gridMis.setRowHeight(r, grids_->ItemRowHeight());
+    }
+    if (gridMis.Rows() > 0) {
+        gridMis.setTopRow(0);
+    }
 }
 
 void config1::gridMis_Click() {
@@ -821,6 +834,7 @@ void config1::cmdadd_Click() {
         Status(kRed, DisplayText(step.message));
         return;
     }
+    FitMissingRows();
     if (step.current >= 0 && step.current < gridMis.Rows()) {
         gridMis.setRow(step.current);
         gridMis.setCol(0);

@@ -158,6 +158,7 @@ private:
     void AfterClick(forms::FlexGrid& grid, const GridClick& click, bool twoColumns);
     void GridKeyDown(ItemGrid which, forms::FlexGrid& grid, int& KeyCode);
     void LayOutMissingValues(int row);
+    void FitMissingRows();
     void HelpTopicOnFocus(forms::Control& control, long topic);
 
     EngineObject engine_;
