@@ -43,6 +43,20 @@ config1::EngineFactory& Factory() {
     return factory;
 }
 
+// Shows a file dialog whose Cancel raises the runtime's cancel error; false when the user cancelled.
+bool ShowFileDialog(CommonDialog& dialog, bool save) {
+    dialog.CancelError = true;
+    try {
+        save ? dialog.ShowSave() : dialog.ShowOpen();
+    } catch (const FormsError& e) {
+        if (e.Number() != cdlCancel) {
+            throw;
+        }
+        return false;
+    }
+    return true;
+}
+
 GridTable TableOf(const FlexGrid& grid) {
     GridTable table(static_cast<size_t>(grid.Rows()));
     for (int r = 0; r < grid.Rows(); ++r) {
@@ -393,16 +407,9 @@ bool config1::Save() {
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
         comdlg.InitDir = ProgramFolderText() + QStringLiteral("\\Configuration\\");
-        comdlg.CancelError = true;
-        try {
-            comdlg.ShowSave();
-            path = comdlg.FileName;
-        } catch (const FormsError& e) {
-            if (e.Number() != cdlCancel) {
-                throw;
-            }
-            path = ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
-        }
+        path = ShowFileDialog(comdlg, true)
+                   ? comdlg.FileName
+                   : ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
     if (!WriteConfigFile(Utf8(path))) {
@@ -471,13 +478,7 @@ void config1::cmdopendataset_Click() {
     comdlg.FilterIndex = 1;
     comdlg.InitDir = txtdatasetname.Text().isEmpty() ? ProgramFolderText() + QStringLiteral("\\Data\\")
                                                      : DisplayText(FolderOfPath(Utf8(txtdatasetname.Text())));
-    comdlg.CancelError = true;
-    try {
-        comdlg.ShowOpen();
-    } catch (const FormsError& e) {
-        if (e.Number() != cdlCancel) {
-            throw;
-        }
+    if (!ShowFileDialog(comdlg, false)) {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);
@@ -496,13 +497,7 @@ void config1::cmdReport_Click() {
     comdlg.FilterIndex = 1;
     comdlg.FileName.clear();
     comdlg.InitDir = ProgramFolderText() + QStringLiteral("\\report\\");
-    comdlg.CancelError = true;
-    try {
-        comdlg.ShowSave();
-    } catch (const FormsError& e) {
-        if (e.Number() != cdlCancel) {
-            throw;
-        }
+    if (!ShowFileDialog(comdlg, true)) {
         return;
     }
     gMatchSetting->reportName(Utf8(comdlg.FileName));
