@@ -4,6 +4,7 @@
 
 #include "frontend/core/history.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/mainwindow/main_program.h"
 #include "platform/text/program_paths.h"
 
 #include <QTimer>
@@ -433,6 +434,33 @@ TEST_F(Config1Test, SampleLoadedApplyAndWrittenGivesItsBytes) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, file.size(), "File Name=" + text::ProgramFolder() + "\\Data\\dedup.csv");
     EXPECT_EQ(folder->Read("again.cfg"), bytes);
+}
+
+TEST_F(Config1Test, UnattendedRunLoadsTheWindowHiddenAndEndsOnARefusal) {
+    std::string bytes = test_support::SourceFile("sample/Configuration/deduplication.cfg");
+    const std::string blocking = "Data Items=LASTNAME,BIRTHDATE\r\nPhonetic System=Soundex,";
+    const size_t at = bytes.find(blocking);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, blocking.size(),
+                  "Data Items=LASTNAME,BIRTHDATE,FIRSTNAME,SEX,ZIP,SSN\r\nPhonetic System=Soundex,,,,,");
+    const std::string path = folder->Write("Configuration/six.cfg", bytes);
+    RegisterDeduplicationWindow();
+    fake.QueueMsgBox(forms::vbOK);
+    Main({QString::fromStdString(path)});
+    SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+    gCommandLine.clear();
+
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text,
+              QStringLiteral("A maximum of  5 variables are allowed for blocking"));
+    EXPECT_EQ(fake.CallNames().count(QStringLiteral("Beep")), 3);
+    EXPECT_EQ(fake.ExitCode(), 2);
+    auto* w = dynamic_cast<config1*>(FindForm(QStringLiteral("config1")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Visible());
+    EXPECT_EQ(w->configFile.Text(), QString::fromStdString(path));
+    EXPECT_EQ(w->lbldatasetName.Caption(), QStringLiteral("Data File"));
+    EXPECT_EQ(w->txtdatasetname.Text(), PF() + QStringLiteral("\\Data\\dedup.csv"));
 }
 
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {
