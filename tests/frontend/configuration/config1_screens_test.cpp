@@ -1,0 +1,87 @@
+// Pictures of the deduplication window and the m-probability dialogs, for looking at.
+#include "frontend/configuration/advsetting.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "platform/forms/screenshot.h"
+
+#include "config1_fixture.h"
+
+#include <QDir>
+
+namespace veltro {
+namespace {
+
+using forms::forms::get;
+
+class Screens : public test_support::Config1Test {
+protected:
+    static QString PathOf(const char* name) {
+        QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
+        return QStringLiteral(VELTRO_SCREENS_DIR "/") + QString::fromLatin1(name);
+    }
+    // The window over the sample, shown inside the main window.
+    config1& ShowSample() {
+        frmVeltro& main = get<frmVeltro>();
+        main.Move(0, 0, 12600, 9600);
+        main.Show();
+        settle();
+        LoadSample().Show();
+        settle();
+        // The main window's resize may have rebuilt the window.
+        return get<config1>();
+    }
+};
+
+TEST_F(Screens, DeduplicationWindowWithTheMethodList) {
+    config1& w = ShowSample();
+    ClickCell(w.gridLink, 2, 3);
+    settle();
+    EXPECT_TRUE(w.cmbMethod.Visible());
+    EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1.png")));
+}
+
+TEST_F(Screens, DeduplicationWindowDateMissingValues) {
+    config1& w = ShowSample();
+    ClickCell(w.gridLink, 4, 2);
+    w.gridMis.setRow(3);
+    w.gridMis.setCol(1);
+    w.gridMis.Click.call();
+    settle();
+    EXPECT_TRUE(w.Combofmt.Visible());
+    EXPECT_TRUE(forms::SaveScreenshot(w, PathOf("config1_date_missing_values.png")));
+}
+
+TEST_F(Screens, DeduplicationMProbabilityDialogWithItsEditor) {
+    LoadSample();
+    gMatchSetting->userM_prob(vb::kTrue);
+    advsetting1& d = get<advsetting1>();
+    d.Show();
+    d.chkMprob_Click();
+    settle();
+    EXPECT_TRUE(d.txtgrid.Visible());
+    EXPECT_TRUE(forms::SaveScreenshot(d, PathOf("advsetting1.png")));
+}
+
+class StandInLinkage : public forms::Form {
+public:
+    StandInLinkage() : Form(QStringLiteral("config0")) {
+        gridLink.setCols(20);
+        gridLink.setRows(4);
+        const char* rows[][2] = {{"LastName", "W"}, {"FirstName", "J"}};
+        for (int r = 1; r <= 2; ++r) {
+            gridLink.setTextMatrix(r, 2, QString::fromLatin1(rows[r - 1][0]));
+            gridLink.setTextMatrix(r, 8, QString::fromLatin1(rows[r - 1][1]));
+        }
+    }
+    forms::FlexGrid gridLink{*this, QStringLiteral("gridLink")};
+};
+
+TEST_F(Screens, LinkageMProbabilityDialog) {
+    get<StandInLinkage>();
+    advsetting0& d = get<advsetting0>();
+    d.Show();
+    settle();
+    EXPECT_TRUE(forms::SaveScreenshot(d, PathOf("advsetting0.png")));
+}
+
+} // namespace
+} // namespace veltro

@@ -1,0 +1,476 @@
+// The deduplication window over the sample configuration: its load, Save and Run, the data-file and
+// report dialogs, the close guard, the grids with their floating lists and the missing-value editor.
+#include "config1_fixture.h"
+
+#include "frontend/core/history.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/mainwindow/main_program.h"
+#include "platform/text/program_paths.h"
+
+#include <QTimer>
+
+namespace veltro {
+namespace {
+
+using forms::FindForm;
+using forms::forms::get;
+using test_support::Config1Test;
+
+constexpr long kGreen = 0x8000;
+constexpr long kRed = 255;
+const QString kPrompt = QStringLiteral("Please configure your linkage,  and then click the Run button.");
+
+QString PF() {
+    return QString::fromStdString(text::ProgramFolder());
+}
+
+QStringList Entries(const forms::ComboBox& list) {
+    QStringList entries;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        entries << list.List(i);
+    }
+    return entries;
+}
+
+class StandInProgress : public forms::Form {
+public:
+    StandInProgress() : Form(QStringLiteral("dlgProgress")) {}
+};
+class StandInReport : public forms::Form {
+public:
+    StandInReport() : Form(QStringLiteral("Report")) {}
+};
+
+TEST_F(Config1Test, LoadFillsTheWindowFromTheSettings) {
+    config1& w = LoadSample();
+    EXPECT_EQ(w.Caption(), QStringLiteral("Deduplicating Configuration"));
+    EXPECT_TRUE(w.MDIChild());
+    // A data file under the program folder is shown, and kept, with the folder in front.
+    EXPECT_EQ(w.txtdatasetname.Text(), PF() + QStringLiteral("\\Data\\dedup.csv"));
+    EXPECT_EQ(gMatchSetting->DataSource(), w.txtdatasetname.Text().toStdString());
+    EXPECT_TRUE(w.txtdatasetname.Locked());
+    EXPECT_TRUE(w.txtstatus.Locked());
+    EXPECT_EQ(w.txtcutoffval.Text(), QStringLiteral("10"));
+    EXPECT_EQ(w.reportName.Text(), QStringLiteral("\\Report\\DeduplicationReport.txt"));
+    EXPECT_EQ(w.optcomp.Value(), 0);
+    EXPECT_EQ(w.chkRowNum.Value(), 0);
+    EXPECT_EQ(w.txtstatus.Text(), kPrompt);
+    EXPECT_EQ(w.txtstatus.ForeColor(), 0x80000012L);
+
+    // The delimited file's columns sorted, the methods in list order.
+    const QStringList items = Entries(w.cmbfldlist);
+    ASSERT_EQ(items.size(), 14);
+    EXPECT_EQ(items.front(), QStringLiteral("BIRTHDATE"));
+    EXPECT_EQ(items.back(), QStringLiteral("ZIP"));
+    EXPECT_EQ(Entries(w.cmbMethod),
+              QStringList({"Last Name", "First Name", "Middle Name", "SSN", "Date", "Exact", "Generic String",
+                           "Value-specific", "Zip Code", "Generic ID", "Confirmation"}));
+
+    ASSERT_EQ(w.gridLink.Rows(), 9);
+    EXPECT_EQ(w.gridLink.TextMatrix(0, 2), QStringLiteral("Data Item"));
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 2), QStringLiteral("BIRTHDATE"));
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 3), QStringLiteral("Date"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 2), QString());
+    EXPECT_EQ(w.GridBlk.TextMatrix(1, 3), QStringLiteral("Soundex"));
+    EXPECT_EQ(w.gridID.TextMatrix(0, 2), QStringLiteral("ID"));
+    EXPECT_EQ(w.gridMis.Rows(), 1);
+
+    // The hidden controls stay hidden; the main window's Save commands are on.
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &w.Frame2, &w.cmbMethod, &w.cmbfldlist, &w.cmbSoundex, &w.txtgrid, &w.Combofmt, &w.chkRowNum,
+             &w.configFile, &w.cmdClear, &w.comhelp1, &w.comhelp20a}) {
+        EXPECT_FALSE(c->widget()->isVisibleTo(w.SSPanel1.widget())) << c->Name().toStdString();
+    }
+    frmVeltro& main = get<frmVeltro>();
+    EXPECT_TRUE(main.mnuSave.Enabled());
+    EXPECT_TRUE(main.mnuSaveConfigAs.Enabled());
+    EXPECT_TRUE(main.Command1(1).Enabled());
+}
+
+TEST_F(Config1Test, NewDeduplicationNamesTheReportUnderTheProgramFolder) {
+    config1& w = get<config1>();
+    const QString report = PF() + QStringLiteral("\\report\\LinkageReport.txt");
+    EXPECT_EQ(w.reportName.Text(), report);
+    EXPECT_EQ(gMatchSetting->reportName(), report.toStdString());
+    EXPECT_EQ(w.txtcutoffval.Text(), QString());
+    EXPECT_EQ(w.optcomp.Value(), 1);
+}
+
+TEST_F(Config1Test, ItemListsBySourceType) {
+    struct Case {
+        int datatype;
+        std::string dataItems;
+        QStringList entries;
+        bool message;
+    };
+    const Case cases[] = {
+        {3, "ZIP,LAST,FIRST", {"FIRST", "LAST", "ZIP"}, false},
+        {0, "", {}, true}, // the NAACCR lists are not shipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.datatype);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        gMatchSetting->datatype(c.datatype);
+        gMatchSetting->dataItems(c.dataItems);
+        config1& w = get<config1>();
+        EXPECT_EQ(Entries(w.cmbfldlist), c.entries);
+        EXPECT_EQ(w.txtstatus.ForeColor(), c.message ? kRed : 0x80000012L);
+        EXPECT_EQ(w.txtstatus.Text() != kPrompt, c.message) << w.txtstatus.Text().toStdString();
+        ASSERT_TRUE(w.Unload());
+    }
+}
+
+TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
+    config1& w = LoadSample();
+    const std::string history = text::ProgramFolder() + "\\veltro.his";
+    const QString working = PF() + QStringLiteral("\\Configuration\\dupworking.cfg");
+
+    // No file yet, the dialog cancelled: the working file.
+    fake.QueueFileCancel();
+    w.cmdApply.click();
+    ASSERT_EQ(fake.FileDialogs().size(), 1u);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save Configuration"));
+    EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("(Configuration Files)|*.cfg"));
+    EXPECT_EQ(fake.FileDialogs()[0].InitDir, PF() + QStringLiteral("\\Configuration\\"));
+    EXPECT_FALSE(folder->Read("Configuration/dupworking.cfg").empty());
+    EXPECT_EQ(w.configFile.Text(), working);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The configuration file ") + working + " has been saved");
+    EXPECT_EQ(GetHistoryEntry(1, history), working.toStdString());
+    EXPECT_EQ(get<frmVeltro>().Caption(), "[" + working + "]");
+
+    // Named now: no dialog.
+    w.cmdApply.click();
+    EXPECT_EQ(fake.FileDialogs().size(), 1u);
+
+    // "Text1" asks again.
+    const QString mine = PF() + QStringLiteral("\\Configuration\\mine.cfg");
+    w.configFile.setText(QStringLiteral("Text1"));
+    fake.QueueFileName(mine);
+    w.cmdApply.click();
+    EXPECT_EQ(fake.FileDialogs().size(), 2u);
+    EXPECT_FALSE(folder->Read("Configuration/mine.cfg").empty());
+    EXPECT_EQ(w.configFile.Text(), mine);
+
+    // A file that cannot be written is neither reported saved nor remembered, and Run stops there.
+    const QString unwritable = PF() + QStringLiteral("\\no such folder\\x.cfg");
+    w.configFile.setText(unwritable);
+    w.cmdRun.click();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration file ") + unwritable + " could not be saved.");
+    EXPECT_EQ(GetHistoryEntry(1, history), mine.toStdString());
+    EXPECT_EQ(get<frmVeltro>().Caption(), "[" + mine + "]");
+    EXPECT_TRUE(server.calls().empty());
+}
+
+TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg").failed());
+    gMatchSetting->BlkDataItems("LASTNAME,BIRTHDATE,FIRSTNAME,SEX,ZIP,SSN");
+    gMatchSetting->Phonetic(",,,,,");
+    config1& w = get<config1>();
+    w.configFile.setText(PF() + QStringLiteral("\\Configuration\\run.cfg"));
+    w.cmdRun.click();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("A maximum of  5 variables are allowed for blocking"));
+    EXPECT_EQ(fake.CallNames().count(QStringLiteral("Beep")), 3);
+    EXPECT_EQ(w.ProgressBar1.Value(), 0);
+    EXPECT_FALSE(folder->Read("Configuration/run.cfg").empty());
+}
+
+TEST_F(Config1Test, DataFileDialogByType) {
+    const QString chosen = PF() + QStringLiteral("\\Data\\dedup.csv");
+    {
+        gMatchSetting->datatype(0);
+        config1& w = get<config1>();
+        fake.QueueFileName(chosen);
+        w.cmdopendataset.click();
+        EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Open Data File"));
+        EXPECT_EQ(fake.FileDialogs().back().Filter, QStringLiteral("(ALL Files)|*.*"));
+        EXPECT_EQ(fake.FileDialogs().back().InitDir, PF() + QStringLiteral("\\Data\\"));
+        EXPECT_EQ(w.txtdatasetname.Text(), chosen);
+        EXPECT_EQ(gMatchSetting->DataSource(), chosen.toStdString());
+
+        // Cancelled: nothing changes.
+        gMatchSetting->DataSource("kept");
+        fake.QueueFileCancel();
+        w.cmdopendataset.click();
+        EXPECT_EQ(w.txtdatasetname.Text(), chosen);
+        EXPECT_EQ(gMatchSetting->DataSource(), "kept");
+        ASSERT_TRUE(w.Unload());
+    }
+    // A delimited file opens the delimited import window, modally.
+    gMatchSetting->datatype(3);
+    config1& w = get<config1>();
+    fake.QueueFileName(chosen);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (forms::Form* importer = FindForm(QStringLiteral("Importer"))) {
+            shown = importer->Visible();
+            importer->Unload();
+        }
+    });
+    w.cmdopendataset.click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w.txtdatasetname.Text(), chosen);
+}
+
+TEST_F(Config1Test, ReportDialogSetsTheReportFile) {
+    config1& w = get<config1>();
+    const QString report = PF() + QStringLiteral("\\report\\dups.txt");
+    fake.QueueFileName(report);
+    w.cmdReport.click();
+    EXPECT_EQ(fake.FileDialogs().back().DialogTitle,
+              QStringLiteral("Save linkage results to the file below "));
+    EXPECT_EQ(fake.FileDialogs().back().Filter, QStringLiteral("Text Files|*.txt"));
+    EXPECT_EQ(w.reportName.Text(), report);
+    EXPECT_EQ(gMatchSetting->reportName(), report.toStdString());
+    fake.QueueFileCancel();
+    w.cmdReport.click();
+    EXPECT_EQ(w.reportName.Text(), report);
+}
+
+TEST_F(Config1Test, CloseGuard) {
+    config1& w = LoadSample();
+    frmVeltro& main = get<frmVeltro>();
+    main.mnu2.setChecked(true);
+    main.mnu3.setChecked(true);
+    get<StandInProgress>();
+    // Refused while a run is on the screen, yet the Save commands go off.
+    EXPECT_FALSE(w.Unload());
+    EXPECT_TRUE(FindForm(QStringLiteral("config1")));
+    EXPECT_FALSE(main.Command1(1).Enabled());
+    EXPECT_FALSE(main.mnuSave.Enabled());
+    EXPECT_FALSE(main.mnuSaveConfigAs.Enabled());
+    EXPECT_FALSE(main.mnu2.Checked());
+    EXPECT_TRUE(main.mnu3.Checked());
+
+    ASSERT_TRUE(get<StandInProgress>().Unload());
+    get<StandInReport>();
+    w.cmdcancel.click();
+    settle();
+    EXPECT_FALSE(FindForm(QStringLiteral("config1")));
+    EXPECT_TRUE(main.Command1(1).Enabled());
+}
+
+TEST_F(Config1Test, StatusPromptAndHelpTopics) {
+    config1& w = get<config1>();
+    w.Status(kRed, QStringLiteral("error"));
+    w.SSPanel2.MouseMove.call(0, 0, 10, 10);
+    EXPECT_EQ(w.txtstatus.Text(), kPrompt);
+    w.Status(kRed, QStringLiteral("error"));
+    w.SSPanel1.Click.call();
+    EXPECT_EQ(w.txtstatus.Text(), kPrompt);
+    w.ProgressBar1.setValue(40);
+    w.cmdClear.click();
+    EXPECT_EQ(w.txtstatus.Text(), QString());
+    EXPECT_EQ(w.ProgressBar1.Value(), 0);
+
+    w.txtcutoffval.GotFocus.call();
+    EXPECT_EQ(w.helpContextID, 4);
+    w.optW.GotFocus.call();
+    EXPECT_EQ(w.helpContextID, 20);
+    w.gridLink.GotFocus.call();
+    EXPECT_EQ(w.helpContextID, 0);
+    w.comhelp12.click();
+    ASSERT_FALSE(fake.Calls().empty());
+    EXPECT_EQ(fake.Calls().back().service, QStringLiteral("HtmlHelp"));
+    EXPECT_TRUE(fake.Calls().back().args.contains(QStringLiteral("12")));
+}
+
+TEST_F(Config1Test, GridClicksPicksAndRefusals) {
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg").failed());
+    gMatchSetting->BlkDataItems("LASTNAME,BIRTHDATE,FIRSTNAME,SEX,ZIP");
+    gMatchSetting->Phonetic("Soundex,,,,");
+    config1& w = get<config1>();
+    w.Show();
+    settle();
+
+    // A sixth blocking row is refused: no marker, no list.
+    ClickCell(w.GridBlk, 6, 2);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("A maximum of  5 variables are allowed for blocking"));
+    EXPECT_EQ(w.GridBlk.TextMatrix(6, 0), QString());
+    EXPECT_FALSE(w.cmbfldlist.Visible());
+
+    // The item list lies over the clicked cell; an ID item is refused for matching.
+    ClickCell(w.gridLink, 8, 2);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 0), QStringLiteral("*"));
+    ASSERT_TRUE(w.cmbfldlist.Visible());
+    EXPECT_DOUBLE_EQ(w.cmbfldlist.Left(), w.gridLink.Left() + w.gridLink.CellLeft());
+    EXPECT_DOUBLE_EQ(w.cmbfldlist.Top(), w.gridLink.Top() + w.gridLink.CellTop());
+    EXPECT_DOUBLE_EQ(w.cmbfldlist.Width(), w.gridLink.CellWidth());
+    Pick(w.cmbfldlist, QStringLiteral("ID"));
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(
+        w.txtstatus.Text(),
+        QStringLiteral("ID has been selected for identification; it cannot concurrently be selected for "
+                       "linking."));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 2), QString());
+    EXPECT_EQ(w.gridLink.Rows(), 9);
+
+    // An ID item again into the ID grid: nothing, not even a message.
+    ClickCell(w.gridID, 1, 2);
+    w.Status(kGreen, QStringLiteral("before"));
+    Pick(w.cmbfldlist, QStringLiteral("ID"));
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("before"));
+    EXPECT_EQ(w.gridID.TextMatrix(1, 2), QString());
+
+    // An item the variable list lacks: its own name, length and base number 0, no missing values.
+    ClickCell(w.gridLink, 8, 2);
+    Pick(w.cmbfldlist, QStringLiteral("TRUEKEY"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 2), QStringLiteral("TRUEKEY"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 10), QStringLiteral("TRUEKEY"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 11), QStringLiteral("TRUEKEY"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 14), QStringLiteral("0"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 16), QStringLiteral("0"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 9), QString());
+    EXPECT_EQ(w.gridLink.Rows(), 10);
+
+    // The method list over the method cell; "Generic ID" gives I.
+    ClickCell(w.gridLink, 8, 3);
+    ASSERT_TRUE(w.cmbMethod.Visible());
+    EXPECT_DOUBLE_EQ(w.cmbMethod.Left(), w.gridLink.Left() + w.gridLink.CellLeft());
+    Pick(w.cmbMethod, QStringLiteral("Generic ID"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 3), QStringLiteral("Generic ID"));
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 8), QStringLiteral("I"));
+
+    // A phonetic system for a blocking row.
+    ClickCell(w.GridBlk, 2, 3);
+    ASSERT_TRUE(w.cmbSoundex.Visible());
+    Pick(w.cmbSoundex, QStringLiteral("NYSIIS"));
+    EXPECT_EQ(w.GridBlk.TextMatrix(2, 3), QStringLiteral("NYSIIS"));
+    EXPECT_EQ(w.GridBlk.TextMatrix(1, 0), QString());
+    EXPECT_EQ(w.GridBlk.TextMatrix(2, 0), QStringLiteral("*"));
+
+    // A list that loses the focus over a filled cell picks nothing: the row keeps its missing values.
+    ClickCell(w.gridLink, 4, 2);
+    settle();
+    w.txtcutoffval.SetFocus();
+    settle();
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;YYYYMMDD"));
+}
+
+TEST_F(Config1Test, RowSelectionColoursAndTheDeleteKey) {
+    config1& w = LoadSample();
+    ClickCell(w.gridLink, 2, 1);
+    w.gridLink.setRow(2);
+    w.gridLink.setCol(2);
+    EXPECT_EQ(w.gridLink.CellBackColor(), 0x8000000DL);
+    ClickCell(w.gridLink, 2, 1);
+    int key = forms::vbKeyDelete;
+    w.gridLink.KeyDown.call(key, 0);
+    EXPECT_EQ(w.gridLink.Rows(), 8);
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 2), QStringLiteral("MIDDLENAME"));
+    // Delete with a data cell current removes nothing.
+    ClickCell(w.gridLink, 2, 2);
+    w.gridLink.KeyDown.call(key, 0);
+    EXPECT_EQ(w.gridLink.Rows(), 8);
+}
+
+TEST_F(Config1Test, MissingValueEditing) {
+    config1& w = LoadSample();
+    // LASTNAME has none: an empty list; Add gives rows up to five.
+    ClickCell(w.gridLink, 1, 2);
+    EXPECT_EQ(w.gridMis.Rows(), 0);
+    EXPECT_TRUE(w.cmdadd.Enabled());
+    for (int i = 0; i < 5; ++i) {
+        w.cmdadd.click();
+        w.txtgrid.setText(QString::number(9 * (i + 1)));
+    }
+    EXPECT_EQ(w.gridLink.TextMatrix(1, 9), QStringLiteral("9;18;27;36;45"));
+    w.cmdadd.click();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("Warning: A maximum of 5 missing values can be specified!"));
+    EXPECT_EQ(w.gridMis.Rows(), 5);
+
+    // A value holding a list separator is refused and the cell keeps its value.
+    w.gridMis.setRow(0);
+    w.gridMis.Click.call();
+    w.txtgrid.setText(QStringLiteral("a,b"));
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("A missing value cannot contain \",\" or \";\"."));
+    EXPECT_EQ(w.gridMis.TextMatrix(0, 0), QStringLiteral("9"));
+    EXPECT_EQ(w.gridLink.TextMatrix(1, 9), QStringLiteral("9;18;27;36;45"));
+
+    // Removing the only value empties the list and the column.
+    ClickCell(w.gridLink, 2, 2);
+    w.cmdadd.click();
+    w.txtgrid.setText(QStringLiteral("U"));
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 9), QStringLiteral("U"));
+    w.cmdremove.click();
+    EXPECT_EQ(w.gridMis.Rows(), 0);
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 9), QString());
+
+    // Laying the item list over a cell picks nothing.
+    ClickCell(w.gridLink, 4, 2);
+    EXPECT_TRUE(w.cmbfldlist.Visible());
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;YYYYMMDD"));
+    EXPECT_EQ(w.gridMis.TextMatrix(3, 1), QStringLiteral("YYYYMMDD"));
+
+    // A date item with the three-part default: the format list completes it.
+    w.gridLink.setTextMatrix(4, 9, QStringLiteral("99;99;9999"));
+    ClickCell(w.gridLink, 4, 2);
+    ASSERT_EQ(w.gridMis.Cols(), 2);
+    EXPECT_EQ(w.gridMis.TextMatrix(2, 0), QStringLiteral("Year"));
+    EXPECT_EQ(w.gridMis.TextMatrix(2, 1), QStringLiteral("9999"));
+    EXPECT_FALSE(w.cmdadd.Enabled());
+    EXPECT_FALSE(w.cmdremove.Enabled());
+    w.gridMis.setRow(3);
+    w.gridMis.setCol(1);
+    w.gridMis.Click.call();
+    ASSERT_TRUE(w.Combofmt.Visible());
+    Pick(w.Combofmt, QStringLiteral("YYYYMMDD"));
+    EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral("99;99;9999;YYYYMMDD"));
+}
+
+TEST_F(Config1Test, SampleLoadedApplyAndWrittenGivesItsBytes) {
+    std::string bytes = test_support::SourceFile("sample/Configuration/deduplication.cfg");
+    config1& w = LoadSample();
+    w.apply();
+    ASSERT_TRUE(WriteConfigFile("\\again.cfg"));
+    const std::string file = "File Name=\\Data\\dedup.csv";
+    const size_t at = bytes.find(file);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, file.size(), "File Name=" + text::ProgramFolder() + "\\Data\\dedup.csv");
+    EXPECT_EQ(folder->Read("again.cfg"), bytes);
+}
+
+TEST_F(Config1Test, UnattendedRunLoadsTheWindowHiddenAndEndsOnARefusal) {
+    std::string bytes = test_support::SourceFile("sample/Configuration/deduplication.cfg");
+    const std::string blocking = "Data Items=LASTNAME,BIRTHDATE\r\nPhonetic System=Soundex,";
+    const size_t at = bytes.find(blocking);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, blocking.size(),
+                  "Data Items=LASTNAME,BIRTHDATE,FIRSTNAME,SEX,ZIP,SSN\r\nPhonetic System=Soundex,,,,,");
+    const std::string path = folder->Write("Configuration/six.cfg", bytes);
+    RegisterDeduplicationWindow();
+    fake.QueueMsgBox(forms::vbOK);
+    Main({QString::fromStdString(path)});
+    SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+    gCommandLine.clear();
+
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text,
+              QStringLiteral("A maximum of  5 variables are allowed for blocking"));
+    EXPECT_EQ(fake.CallNames().count(QStringLiteral("Beep")), 3);
+    EXPECT_EQ(fake.ExitCode(), 2);
+    auto* w = dynamic_cast<config1*>(FindForm(QStringLiteral("config1")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Visible());
+    EXPECT_EQ(w->configFile.Text(), QString::fromStdString(path));
+    EXPECT_EQ(w->lbldatasetName.Caption(), QStringLiteral("Data File"));
+    EXPECT_EQ(w->txtdatasetname.Text(), PF() + QStringLiteral("\\Data\\dedup.csv"));
+}
+
+TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {
+    RegisterDeduplicationWindow();
+    ConfigWindow* window = LoadConfigWindow(ConfigKind::Deduplication);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(&window->ConfigFileBox(), &get<config1>().configFile);
+    EXPECT_EQ(ConfigurationWindow(QStringLiteral("config1")), static_cast<ImportTarget*>(&get<config1>()));
+    SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+}
+
+} // namespace
+} // namespace veltro
