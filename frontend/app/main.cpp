@@ -1,4 +1,5 @@
 // Veltro: creates the application and hands over to the program's start.
+#include "frontend/configuration/config0.h"
 #include "frontend/mainwindow/main_program.h"
 
 #include <QApplication>
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    veltro::RegisterLinkageWindow();
     return veltro::RunProgram();
 }
