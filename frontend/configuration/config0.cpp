@@ -725,8 +725,10 @@ void config0::gridid0_Click() {
     GridClick(ItemGrid::ID0);
 }
 
+// The lists act only while shown: a list that has just hidden itself on losing the focus may still select
+// the entry matching its edit text, which is no choice of the user's.
 void config0::cmbfldlist_Click() {
-    if (cmbfldlist.ListIndex() < 0) {
+    if (cmbfldlist.ListIndex() < 0 || !cmbfldlist.Visible()) {
         return;
     }
     const auto grid = static_cast<ItemGrid>(activeGrid());
@@ -745,7 +747,7 @@ void config0::cmbfldlist_Click() {
 }
 
 void config0::cmbfldlist0_Click() {
-    if (cmbfldlist0.ListIndex() < 0) {
+    if (cmbfldlist0.ListIndex() < 0 || !cmbfldlist0.Visible()) {
         return;
     }
     const auto grid = static_cast<ItemGrid>(activeGrid());
@@ -762,13 +764,13 @@ void config0::cmbfldlist0_Click() {
 }
 
 void config0::cmbSoundex_Click() {
-    if (cmbSoundex.ListIndex() >= 0) {
+    if (cmbSoundex.ListIndex() >= 0 && cmbSoundex.Visible()) {
         grids_->ChoosePhonetic(GridBlk.Row(), Bytes(cmbSoundex.List(cmbSoundex.ListIndex())));
     }
 }
 
 void config0::cmbMethod_Click() {
-    if (cmbMethod.ListIndex() < 0) {
+    if (cmbMethod.ListIndex() < 0 || !cmbMethod.Visible()) {
         return;
     }
     grids_->ChooseMethod(gridLink.Row(), Bytes(cmbMethod.List(cmbMethod.ListIndex())));

@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace veltro {
@@ -77,8 +78,10 @@ protected:
         gMatchSetting = std::make_shared<MatchSetting>();
     }
     // The window loaded from a sample configuration.
-    config0& LoadSample(const char* name = "linkage_delimited.cfg") {
+    config0& LoadSample(const char* name = "linkage_delimited.cfg", const std::function<void(MatchSetting&)>& change = {}) {
         EXPECT_FALSE(ReadConfigFile(std::string("\\Configuration\\") + name, *gMatchSetting).failed());
+        if (change)
+            change(*gMatchSetting);
         return forms::forms::get<config0>();
     }
     static std::string Cell(const FlexGrid& g, int r, int c) { return g.TextMatrix(r, c).toStdString(); }
@@ -281,8 +284,11 @@ TEST_F(Config0Test, FileDialogsOfTheCommands) {
 // ---- Grid editing ----
 
 TEST_F(Config0Test, BlockingGridStopsAtFiveVariables) {
-    gMatchSetting->BlkDataItems("LASTNAME,FIRSTNAME,SEX,ZIP,SSN");
-    config0& w = LoadSample();
+    config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) {
+        s.BlkDataItems("LASTNAME,FIRSTNAME,SEX,ZIP,SSN");
+        s.BlkDataItems0("LASTNAME,FIRSTNAME,SEX,ZIP,SSN");
+        s.Phonetic(",,,,");
+    });
     ASSERT_EQ(w.GridBlk.Rows(), 7);
     const std::string before = Cell(w.GridBlk, 5, 2);
     ClickCell(w, w.GridBlk, 6, 2);
@@ -401,7 +407,7 @@ TEST_F(Config0Test, DeleteRemovesOnlyASelectedDataRow) {
         config0& w = LoadSample();
         FlexGrid& g = w.*c.grid;
         const int rows = g.Rows();
-        const std::string next = Cell(g, c.row + 1, 2);
+        const std::string next = c.row + 1 < rows ? Cell(g, c.row + 1, 2) : "";
         g.setRow(c.row);
         g.setCol(c.col);
         int key = 46;
@@ -505,7 +511,7 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
     for (int i = 0; i < 40; ++i) {
         list += "ITEM" + std::to_string(i) + ",SRC,Shown " + std::to_string(i) + ",W,10,27,0,\n";
     }
-    folder.Write("Naaccr9default.txt", list);
+    folder.Write("VeclarV9.csv", list);
     fs::create_directories(folder.Path("layouts"));
     folder.Write("layouts/f1.txt", "A1,1,2\nB1,3,4,5,6,7,8,9,10,11\n");
     std::string many;
@@ -520,7 +526,7 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
         const char* first;
         const char* last;
     } cases[] = {
-        {0, "", "", 40, "Shown 0", "Shown 39"},
+        {4, "", "", 40, "Shown 0", "Shown 39"},
         {2, "\\layouts\\f1.txt", "", 2, "A1", "B1"},
         {3, "", "b,A,c", 3, "A", "c"},
         {3, "", many, 700, "F0", "F99"},
@@ -529,6 +535,7 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
         SCOPED_TRACE(c.type);
         gMatchSetting = std::make_shared<MatchSetting>();
         gMatchSetting->datatype(c.type);
+        gMatchSetting->TabardUser(1);
         gMatchSetting->recLayout(c.layout);
         gMatchSetting->dataItems(c.items);
         gMatchSetting->dataItems0("z,Y");
@@ -537,7 +544,7 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
         EXPECT_EQ(w.cmbfldlist.List(0).toStdString(), c.first);
         EXPECT_EQ(w.cmbfldlist.List(c.count - 1).toStdString(), c.last);
         EXPECT_EQ(w.cmbfldlist0.List(0), QStringLiteral("Y"));
-        if (c.type == 0) {
+        if (c.type == 4) {
             EXPECT_EQ(DataItemTable[5].itemLength, 10);
             EXPECT_EQ(DataItemTable[5].startPos, 27);
         }
@@ -701,6 +708,7 @@ protected:
     }
     // The overlay's left, top and width are the cell's on screen.
     static void ExpectCovers(forms::Control& overlay, FlexGrid& grid) {
+        SCOPED_TRACE(overlay.Name().toStdString());
         const QRect cell = grid.cellRectPixels(grid.Row(), grid.Col());
         const QPoint at = grid.widget()->mapTo(overlay.widget()->parentWidget(), cell.topLeft());
         const QRect o = overlay.widget()->geometry();
