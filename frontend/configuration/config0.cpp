@@ -99,9 +99,10 @@ config0::config0() : Form(QStringLiteral("config0")) {
     txtdatasetname.setHelpContextID(25);
     cmdopendataset.setStyle(vbButtonGraphical);
     cmdopendataset.setPicture(OpenFilePicture());
-    cmdopendataset.setToolTipText(QString::fromUtf8(
-        "It makes a difference which data file is designated as File 1 and File 2; NOTE: \xC2\xB5 probabilities "
-        "are based on FILE 1, please see online help for more information."));
+    cmdopendataset.setToolTipText(
+        QString::fromUtf8("It makes a difference which data file is designated as File 1 and File 2; NOTE: "
+                          "\xC2\xB5 probabilities "
+                          "are based on FILE 1, please see online help for more information."));
     cmdopendataset.setHelpContextID(25);
     place(cmdopendataset, 11040, 210, 435, 345);
     ComboDataType2.setStyle(vbComboDropdownList);
@@ -169,8 +170,9 @@ config0::config0() : Form(QStringLiteral("config0")) {
     optcomp.setHelpContextID(12);
     place(optcomp, 120, 4410, 1680, 285);
     Check2.setCaption(QStringLiteral("Best Match"));
-    Check2.setToolTipText(QStringLiteral("Best match - report the matches with the highest linkage score; All "
-                                         "matches - report all potential matches "));
+    Check2.setToolTipText(
+        QStringLiteral("Best match - report the matches with the highest linkage score; All "
+                       "matches - report all potential matches "));
     place(Check2, 1860, 4410, 1440, 285);
     Check1.setCaption(QStringLiteral("Generate Non-match Report "));
     place(Check1, 3360, 4410, 2580, 285);
@@ -218,8 +220,8 @@ config0::config0() : Form(QStringLiteral("config0")) {
     SSFrame2.setVisible(false);
     place(SSFrame2, 2700, 5760, 3000, 200);
     const std::pair<OptionButton*, const char*> options[] = {
-        {&optW, "Last Name"}, {&optJ, "First Name"}, {&optM, "Middle Name"},
-        {&optS, "SSN"},       {&optD, "Date"},       {&OptV, "Value-specific ( based on frequency)"},
+        {&optW, "Last Name"}, {&optJ, "First Name"},    {&optM, "Middle Name"},
+        {&optS, "SSN"},       {&optD, "Date"},          {&OptV, "Value-specific ( based on frequency)"},
         {&optE, "Exact "},    {&optG, "Generic String"}};
     for (const auto& [button, caption] : options) {
         button->setCaption(QString::fromLatin1(caption));
@@ -234,8 +236,10 @@ config0::config0() : Form(QStringLiteral("config0")) {
     GridBlk.Click.connect(this, &config0::GridBlk_Click);
     gridID.Click.connect(this, &config0::gridID_Click);
     gridid0.Click.connect(this, &config0::gridid0_Click);
-    const std::pair<FlexGrid*, ItemGrid> grids[] = {
-        {&GridBlk, ItemGrid::Blk}, {&gridID, ItemGrid::ID}, {&gridLink, ItemGrid::Link}, {&gridid0, ItemGrid::ID0}};
+    const std::pair<FlexGrid*, ItemGrid> grids[] = {{&GridBlk, ItemGrid::Blk},
+                                                    {&gridID, ItemGrid::ID},
+                                                    {&gridLink, ItemGrid::Link},
+                                                    {&gridid0, ItemGrid::ID0}};
     for (const auto& [grid, code] : grids) {
         const ItemGrid g = code;
         FlexGrid* control = grid;
@@ -244,8 +248,9 @@ config0::config0() : Form(QStringLiteral("config0")) {
         grid->Scroll.connect([this, g] { GridScroll(g); });
         grid->GotFocus.connect([control] { gHelpContextID = control->HelpContextID(); });
     }
-    for (Control* c : std::initializer_list<Control*>{&cmdadv, &cmdopendataset, &cmdopendataset0, &txtdatasetname,
-                                                      &datasetname0, &txtcutoffval, &optcomp, &gridMis, &gridmis0}) {
+    for (Control* c :
+         std::initializer_list<Control*>{&cmdadv, &cmdopendataset, &cmdopendataset0, &txtdatasetname,
+                                         &datasetname0, &txtcutoffval, &optcomp, &gridMis, &gridmis0}) {
         c->GotFocus.connect([c] { gHelpContextID = c->HelpContextID(); });
     }
     for (ComboBox* list : {&cmbfldlist, &cmbfldlist0, &cmbSoundex, &cmbMethod}) {
@@ -303,8 +308,8 @@ void config0::Form_Load() {
     main.Command1(1).setEnabled(true);
     engine_ = CreateEngineObject();
     ResizeConfigControls(*this);
-    grids_ = std::make_unique<ConfigGrids>(ConfigKind::Linkage,
-                                           ConfigGridSet{&linkCells_, &blkCells_, &idCells_, &id0Cells_}, gScaleX);
+    grids_ = std::make_unique<ConfigGrids>(
+        ConfigKind::Linkage, ConfigGridSet{&linkCells_, &blkCells_, &idCells_, &id0Cells_}, gScaleX);
     missing_ = std::make_unique<MissingValueEditor>(*grids_, MissingSide::File1, misCells_);
     missing0_ = std::make_unique<MissingValueEditor>(*grids_, MissingSide::File2, mis0Cells_);
 
@@ -348,10 +353,7 @@ void config0::Form_Load() {
         }
     }
     Move(0, 0);
-    if (QMdiArea* area = main.area(); area && area->viewport()->height() > 0) {
-        setWidth(PixelsToTwipsX(area->viewport()->width()));
-        setHeight(PixelsToTwipsY(area->viewport()->height()));
-    }
+    FillClientArea();
     main.mnuSave.setEnabled(true);
     main.mnuSaveConfigAs.setEnabled(true);
     grids_->marked = MarkedRows{};
@@ -378,6 +380,23 @@ void config0::Form_Load() {
     SetStatus(kPromptColor, QString::fromLatin1(kLoadPrompt));
     if (!load.ok()) {
         SetStatus(kRed, Q(load.message));
+    }
+}
+
+// The window takes the whole client area of the main window, which reloads it after each resize.
+void config0::FillClientArea() {
+    QMdiArea* area = Get<frmVeltro>().area();
+    if (area && area->viewport()->height() > 0) {
+        setWidth(PixelsToTwipsX(area->viewport()->width()));
+        setHeight(PixelsToTwipsY(area->viewport()->height()));
+    }
+}
+
+void config0::Form_Activate() {
+    // Showing the child gives it its own size; the area's size wins.
+    if (!activated_) {
+        activated_ = true;
+        FillClientArea();
     }
 }
 
@@ -484,7 +503,8 @@ bool config0::Save() {
     const std::string history = InProgramFolder("\\veltro.his");
     apply();
     if (s.reportName().empty() && reportName.Text().isEmpty()) {
-        MsgBox(QStringLiteral("Please provide the report file name"), vbOKOnly, QString::fromLatin1(kAppTitle));
+        MsgBox(QStringLiteral("Please provide the report file name"), vbOKOnly,
+               QString::fromLatin1(kAppTitle));
     } else {
         s.reportName(Bytes(reportName.Text()));
     }
@@ -498,16 +518,19 @@ bool config0::Save() {
         comdlg.CancelError = true;
         vb::ResumeNext err;
         err.Run([&] { comdlg.ShowSave(); });
-        path = err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg") : Bytes(comdlg.FileName);
+        path =
+            err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg") : Bytes(comdlg.FileName);
     }
     if (!WriteConfigFile(path)) {
         // Nothing was saved: the history, the file box and the caption stay as they were.
-        SetStatus(kRed, QStringLiteral("The configuration file ") + Q(path) + QStringLiteral(" could not be saved."));
+        SetStatus(kRed, QStringLiteral("The configuration file ") + Q(path) +
+                            QStringLiteral(" could not be saved."));
         return false;
     }
     configFile.setText(Q(path));
     AddHistoryEntry(path, history);
-    SetStatus(kGreen, QStringLiteral("The configuration file ") + configFile.Text() + QStringLiteral(" has been saved"));
+    SetStatus(kGreen, QStringLiteral("The configuration file ") + configFile.Text() +
+                          QStringLiteral(" has been saved"));
     Get<frmVeltro>().setCaption(QStringLiteral("[") + configFile.Text() + QStringLiteral("]"));
     return true;
 }
@@ -733,7 +756,8 @@ void config0::cmbfldlist_Click() {
     }
     const auto grid = static_cast<ItemGrid>(activeGrid());
     FlexGrid& g = GridOf(grid);
-    const ItemChoice choice = grids_->ChooseItem(grid, g.Row(), Bytes(cmbfldlist.List(cmbfldlist.ListIndex())));
+    const ItemChoice choice =
+        grids_->ChooseItem(grid, g.Row(), Bytes(cmbfldlist.List(cmbfldlist.ListIndex())));
     if (!choice.refusal.empty()) {
         SetStatus(kRed, Q(choice.refusal));
         return;

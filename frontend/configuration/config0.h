@@ -47,6 +47,7 @@ public:
     static int& activeGrid();
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_Unload(int& Cancel) override;
     void Form_Click() override;
 
@@ -92,7 +93,9 @@ public:
 
     // The window's pick lists, the model and the editors (for the window's own tests).
     ConfigGrids& Grids() { return *grids_; }
-    MissingValueEditor& Missing(MissingSide side) { return side == MissingSide::File1 ? *missing_ : *missing0_; }
+    MissingValueEditor& Missing(MissingSide side) {
+        return side == MissingSide::File1 ? *missing_ : *missing0_;
+    }
     const PickList& ItemList() const { return itemList_; }
     const PickList& ItemList0() const { return itemList0_; }
     // The engine object of this load.
@@ -178,6 +181,7 @@ public:
 
 private:
     void SetStatus(long color, const QString& text);
+    void FillClientArea();
     forms::FlexGrid& GridOf(ItemGrid grid);
     void GridClick(ItemGrid grid);
     void ColourRow(ItemGrid grid, int row, bool highlight);
@@ -206,6 +210,7 @@ private:
     EngineObject engine_;
     // Text restored into a missing-value editor after a refused edit changes nothing.
     bool restoring_ = false;
+    bool activated_ = false;
 };
 
 // Installs the getter through which the main window and the start-up reach the linkage window.

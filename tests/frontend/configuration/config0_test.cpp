@@ -16,6 +16,7 @@
 #include "engine/interface/corvane_interfaces.h"
 
 #include <QDir>
+#include <QMdiArea>
 #include <QRect>
 #include <QWidget>
 
@@ -39,7 +40,8 @@ constexpr long kGreen = 0x8000;
 // library truncates log.txt in the current folder).
 void RegisterEngineOnce() {
     static bool done = [] {
-        const fs::path dir = fs::temp_directory_path() / ("veltro_config0_engine_" + std::to_string(::getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("veltro_config0_engine_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
@@ -47,7 +49,8 @@ void RegisterEngineOnce() {
         const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
         void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(handle, nullptr) << ::dlerror();
-        auto reg = handle ? reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer")) : nullptr;
+        auto reg =
+            handle ? reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer")) : nullptr;
         EXPECT_TRUE(reg && reg() == S_OK);
         return true;
     }();
@@ -78,7 +81,8 @@ protected:
         gMatchSetting = std::make_shared<MatchSetting>();
     }
     // The window loaded from a sample configuration.
-    config0& LoadSample(const char* name = "linkage_delimited.cfg", const std::function<void(MatchSetting&)>& change = {}) {
+    config0& LoadSample(const char* name = "linkage_delimited.cfg",
+                        const std::function<void(MatchSetting&)>& change = {}) {
         EXPECT_FALSE(ReadConfigFile(std::string("\\Configuration\\") + name, *gMatchSetting).failed());
         if (change)
             change(*gMatchSetting);
@@ -136,10 +140,11 @@ TEST_F(Config0Test, NewSettingsFillTheWindowAndOnlyTheResolvedSettings) {
     EXPECT_EQ(s.DataSource0(), "C:\\x");
     EXPECT_TRUE(w.txtdatasetname.Locked() && w.datasetname0.Locked() && w.txtstatus.Locked());
     EXPECT_EQ(w.Check1.Value(), 1);
-    EXPECT_EQ(w.Check2.Value(), 1); // IncludeAllpairs False
+    EXPECT_EQ(w.Check2.Value(), 1);  // IncludeAllpairs False
     EXPECT_EQ(w.optcomp.Value(), 1); // compMprob False
     EXPECT_EQ(w.txtstatus.ForeColor(), 0x80000012L);
-    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("Please configure your linkage,  and then click the Run button."));
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("Please configure your linkage,  and then click the Run button."));
     EXPECT_EQ(w.configFile.Text(), QStringLiteral("Text1"));
     EXPECT_TRUE(forms::forms::get<frmVeltro>().mnuSave.Enabled());
     // Focus handlers give the help topics.
@@ -156,11 +161,11 @@ TEST_F(Config0Test, DataTypesShowTheirEntryAndStoreItBack) {
         int tabard, type1, type2;
         int entries1, index1, stored1, index2, stored2;
     } cases[] = {
-        {0, 0, 0, 2, 0, 2, 0, 2},   // NAACCR layouts shown as fixed width
-        {0, 1, 1, 2, 0, 2, -1, 1},  // File 2 type 1: nothing selected, kept
-        {1, 4, 3, 3, 2, 4, 1, 3},   // Tabard offered to its users
-        {0, 4, 2, 2, -1, 4, 0, 2},  // no Tabard entry: nothing selected, kept
-        {0, 3, 5, 2, 1, 3, -1, 5},  // File 2 type above 3: nothing selected, kept
+        {0, 0, 0, 2, 0, 2, 0, 2},  // NAACCR layouts shown as fixed width
+        {0, 1, 1, 2, 0, 2, -1, 1}, // File 2 type 1: nothing selected, kept
+        {1, 4, 3, 3, 2, 4, 1, 3},  // Tabard offered to its users
+        {0, 4, 2, 2, -1, 4, 0, 2}, // no Tabard entry: nothing selected, kept
+        {0, 3, 5, 2, 1, 3, -1, 5}, // File 2 type above 3: nothing selected, kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.tabard << "," << c.type1 << "," << c.type2);
@@ -274,7 +279,8 @@ TEST_F(Config0Test, FileDialogsOfTheCommands) {
     EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("Text Files|*.txt"));
     EXPECT_EQ(fake.FileDialogs()[1].DialogTitle, QStringLiteral("Open Data File"));
     EXPECT_EQ(fake.FileDialogs()[1].Filter, QStringLiteral("(ALL Files)|*.*"));
-    EXPECT_EQ(fake.FileDialogs()[1].InitDir.toStdString(), text::FileSystemPath(FolderOfPath(gMatchSetting->DataSource0())));
+    EXPECT_EQ(fake.FileDialogs()[1].InitDir.toStdString(),
+              text::FileSystemPath(FolderOfPath(gMatchSetting->DataSource0())));
     EXPECT_EQ(w.datasetname0.Text().toStdString(), gMatchSetting->DataSource0());
     fake.QueueMsgBox(forms::vbOK);
     w.cmdadv_Click();
@@ -315,8 +321,9 @@ TEST_F(Config0Test, ClickMarksTheRowAndLaysTheListOverTheCell) {
     EXPECT_EQ(Cell(w.gridLink, 1, 0), "*");
     EXPECT_EQ(Cell(w.gridLink, 2, 0), "");
     EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
-    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("To learn how to select matching methods, please click on the help "
-                                                 "icon in the tool bar"));
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("To learn how to select matching methods, please click on the help "
+                             "icon in the tool bar"));
     ExpectOver(w.cmbfldlist, w.gridLink);
     EXPECT_EQ(w.cmbfldlist.Text(), QStringLiteral("LASTNAME"));
     // The selector highlights the row's item cells until the grid loses the focus.
@@ -462,7 +469,12 @@ TEST_F(Config0Test, MissingValueScripts) {
         {1, "1;2;3", {"c0", "+"}, "1;2;3;", 1, ""},
         {1, "1;2;3", {"c1", "-"}, "1;3", 1, ""},
         {1, "7", {"c0", "-"}, "", -1, ""},
-        {1, "1;2;3;4;5", {"c0", "+"}, "1;2;3;4;5", 0, "Warning: A maximum of 5 missing values can be specified!"},
+        {1,
+         "1;2;3;4;5",
+         {"c0", "+"},
+         "1;2;3;4;5",
+         0,
+         "Warning: A maximum of 5 missing values can be specified!"},
         {1, "1;2", {"c0", "t1,5"}, "1;2", 0, "A missing value cannot contain \",\" or \";\"."},
         {4, "99;99;9999", {"c3", "f1"}, "99;99;9999;YYYYMMDD", 3, ""},
         {4, "99;99;9999", {"c3", "f1", "c1", "t"}, "99;;9999;YYYYMMDD", 1, ""},
@@ -703,7 +715,8 @@ protected:
                 continue;
             SCOPED_TRACE(c->Name().toStdString());
             const QRect r(c->widget()->mapTo(client, QPoint(0, 0)), c->widget()->size());
-            EXPECT_TRUE(client->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            EXPECT_TRUE(client->rect().contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         }
     }
     // The overlay's left, top and width are the cell's on screen.
@@ -733,13 +746,16 @@ TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
     ExpectCovers(w.cmbMethod, w.gridLink);
     EXPECT_EQ(w.gridMis.Cols(), 2);
     EXPECT_EQ(w.gridmis0.Cols(), 2);
+    ExpectNothingClipped(w);
+    EXPECT_NEAR(w.Width(), forms::PixelsToTwipsX(main.area()->viewport()->width()), 15);
+    EXPECT_TRUE(forms::SaveScreenshot(main, ScreenPath("config0.png")));
+    // The missing-value editor over the month cell; the method list has lost the focus to it.
     w.gridMis.setRow(1);
     w.gridMis.setCol(1);
     w.gridMis_Click();
     settle();
     ExpectCovers(w.txtgrid, w.gridMis);
-    ExpectNothingClipped(w);
-    EXPECT_TRUE(forms::SaveScreenshot(main, ScreenPath("config0.png")));
+    EXPECT_EQ(w.gridMis.Row(), 1);
 }
 
 TEST_F(ScreensLinkage, NameSourceDialog) {
