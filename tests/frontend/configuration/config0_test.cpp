@@ -203,6 +203,23 @@ TEST_F(Config0Test, UnloadIsRefusedWhileTheProgressDialogIsLoadedYetTheSaveItems
     EXPECT_FALSE(forms::forms::isLoaded<config0>());
 }
 
+TEST_F(Config0Test, TheMainWindowReachesTheWindowThroughItsGetter) {
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.mnuLink_Click();
+    ASSERT_TRUE(forms::forms::isLoaded<config0>());
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtcutoffval.Text(), QStringLiteral("10"));
+    const QString path = QString::fromStdString(folder.Path("Configuration/new.cfg"));
+    w.configFile.setText(path);
+    main.mnuSave_Click();
+    EXPECT_TRUE(fs::exists(folder.Path("Configuration/new.cfg")));
+    EXPECT_EQ(main.Caption(), QStringLiteral("[") + path + QStringLiteral("]"));
+    main.CloseConfigWindow();
+    EXPECT_FALSE(forms::forms::isLoaded<config0>());
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // ---- Save and the type lists ----
 
 TEST_F(Config0Test, FirstSaveWithTheDialogCancelledWritesTheWorkingFile) {
