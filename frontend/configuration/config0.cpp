@@ -628,6 +628,9 @@ void config0::cmdReport_Click() {
 }
 
 void config0::ComboDataType1_Click() {
+    if (ComboDataType1.ListIndex() < 0) {
+        return;
+    }
     gMatchSetting->datatype(ComboDataType1.ListIndex() + 2);
     const ItemListLoad load = FillItemList(*gMatchSetting, itemList_);
     FillItemListBox(cmbfldlist, itemList_);
@@ -637,6 +640,9 @@ void config0::ComboDataType1_Click() {
 }
 
 void config0::ComboDataType2_Click() {
+    if (ComboDataType2.ListIndex() < 0) {
+        return;
+    }
     gMatchSetting->dataType0(ComboDataType2.ListIndex() + 2);
 }
 

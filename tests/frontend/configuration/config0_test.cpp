@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -302,6 +303,47 @@ TEST_F(Config0Test, FileDialogsOfTheCommands) {
     fake.QueueMsgBox(forms::vbOK);
     w.cmdadv_Click();
     EXPECT_EQ(fake.MessageBoxes().back().text, QStringLiteral("Advanced Configuration is not built yet."));
+}
+
+TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
+    struct Case {
+        bool file2;
+        int type; // entry of the type list, -1 none
+        const char* dialog;
+    } cases[] = {
+        {false, 0, "importerFix"}, {false, 1, "Importer"},     {true, 0, "importerFix0"},
+        {true, -1, "Importer0"},   {false, 2, "frmODBCLogon"}, // the database: no file dialog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
+        const QString before = w.txtdatasetname.Text();
+        forms::ComboBox& types = c.file2 ? w.ComboDataType2 : w.ComboDataType1;
+        if (c.type >= 0) {
+            types.setListIndex(c.type);
+        } else {
+            types.setListIndex(-1);
+        }
+        const QString file =
+            QString::fromStdString(folder.Path(c.file2 ? "Data/link_file2.csv" : "Data/link_file1.csv"));
+        const bool database = std::string(c.dialog) == "frmODBCLogon";
+        if (!database) {
+            fake.QueueFileName(file);
+        }
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (forms::Form* d = forms::FindForm(QString::fromLatin1(c.dialog))) {
+                shown = d->Name();
+                d->Unload();
+            }
+        });
+        c.file2 ? w.cmdopendataset0_Click() : w.cmdopendataset_Click();
+        EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
+        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), database ? before : file);
+        // No entry selected changes no setting.
+        EXPECT_EQ(gMatchSetting->dataType0(), c.file2 && c.type == 0 ? 2 : 3);
+        forms::DestroyAllForms();
+    }
 }
 
 // ---- Grid editing ----
