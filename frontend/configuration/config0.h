@@ -30,8 +30,10 @@ public:
     forms::TextBox& StatusBox() override { return txtstatus; }
     forms::CommonDialog& FileDialog() override { return comdlg; }
     long& HelpTopic() override { return helpContextID(); }
-    // Save. Returns whether the configuration file was written (callers of the button ignore it).
+    // Save (the button and the main window's Save item).
     void cmdApply_Click() override { Save(); }
+    // Save, telling whether the configuration file was written; on false the status box says so in red
+    // and the history, the file box and the caption are as they were.
     bool Save();
     void apply() override;
     void applyforResize() override;
