@@ -683,6 +683,29 @@ TEST_F(Config0Test, RunChecksThePickListsBeforeAnything) {
     EXPECT_TRUE(w.Enabled());
 }
 
+TEST_F(Config0Test, ARunTheHandOverRefusesIsSavedAndSaysWhyInRed) {
+    config0& w = LoadSample();
+    w.txtcutoffval.setText(QStringLiteral("abc"));
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.cmdRun_Click();
+    EXPECT_TRUE(fs::exists(folder.Path("run.cfg")));
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The cutoff value should be numeric!"));
+    EXPECT_TRUE(w.Enabled());
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
+TEST_F(Config0Test, AnUnreadableItemListIsReportedAfterThePrompt) {
+    folder.Write("VeclarV9.csv", "A,a,Shown A,W,1,1,0,\nB,b,Shown B,W,x,1,0,\n");
+    gMatchSetting->TabardUser(1);
+    gMatchSetting->datatype(4);
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_FALSE(w.txtstatus.Text().isEmpty());
+    EXPECT_GE(w.cmbfldlist.ListCount(), 1);
+    EXPECT_EQ(w.cmbfldlist.List(0), QStringLiteral("Shown A"));
+}
+
 // ---- Name-frequency source ----
 
 TEST_F(Config0Test, NameSourceDialog) {
