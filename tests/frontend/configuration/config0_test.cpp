@@ -1,0 +1,857 @@
+// The linkage configuration window driven headless: its load from the settings, its commands, the grid
+// editing with the lists laid over the cells, the missing-value grids and the method list; and the dialog
+// of a user-specified name-frequency source.
+#include "frontend/configuration/config0.h"
+#include "frontend/configuration/dlg_name_desp.h"
+#include "frontend/core/config_file.h"
+#include "frontend/core/history.h"
+#include "frontend/core/text_helpers.h"
+#include "frontend/mainwindow/frm_veltro.h"
+#include "platform/forms/screenshot.h"
+#include "platform/forms/window_helpers.h"
+#include "platform/text/program_paths.h"
+#include "tests/frontend/core/support/temp_folder.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+#include "engine/interface/corvane_interfaces.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace veltro {
+namespace {
+
+namespace fs = std::filesystem;
+using forms::FlexGrid;
+using test_support::TempProgramFolder;
+
+constexpr long kRed = 255;
+constexpr long kGreen = 0x8000;
+
+// The engine registered once a process in a store of its own, from a folder of its own (loading the
+// library truncates log.txt in the current folder).
+void RegisterEngineOnce() {
+    static bool done = [] {
+        const fs::path dir =
+            fs::temp_directory_path() / ("veltro_config0_engine_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ::setenv("VELTRO_COM_REGISTRY", (dir / "registry.ini").c_str(), 1);
+        const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
+        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle, nullptr) << ::dlerror();
+        auto reg =
+            handle ? reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer")) : nullptr;
+        EXPECT_TRUE(reg && reg() == S_OK);
+        return true;
+    }();
+    (void)done;
+}
+
+// A stand-in for the progress dialog: only its name matters to the window.
+class dlgProgress : public forms::Form {
+public:
+    dlgProgress() : Form(QStringLiteral("dlgProgress")) {}
+};
+
+std::string SourceBytes(const std::string& relative) {
+    std::ifstream in(std::string(VELTRO_SAMPLE_DIR) + "/../" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Config0Test : public forms::testing::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        RegisterEngineOnce();
+        folder.Write("VeclarV9.csv", SourceBytes("programdata/VeclarV9.csv"));
+        for (const char* sub : {"Data", "Configuration"}) {
+            fs::copy(fs::path(VELTRO_SAMPLE_DIR) / sub, folder.Path(sub), fs::copy_options::recursive);
+        }
+        fs::create_directories(folder.Path("report"));
+        gMatchSetting = std::make_shared<MatchSetting>();
+    }
+    // The window loaded from a sample configuration.
+    config0& LoadSample(const char* name = "linkage_delimited.cfg",
+                        const std::function<void(MatchSetting&)>& change = {}) {
+        EXPECT_FALSE(ReadConfigFile(std::string("\\Configuration\\") + name, *gMatchSetting).failed());
+        if (change)
+            change(*gMatchSetting);
+        return forms::forms::get<config0>();
+    }
+    static std::string Cell(const FlexGrid& g, int r, int c) { return g.TextMatrix(r, c).toStdString(); }
+    // Makes (row, col) current and clicks, as the user's click does.
+    static void ClickCell(config0& w, FlexGrid& g, int row, int col) {
+        g.setRow(row);
+        g.setCol(col);
+        if (&g == &w.gridLink)
+            w.gridLink_Click();
+        else if (&g == &w.GridBlk)
+            w.GridBlk_Click();
+        else if (&g == &w.gridID)
+            w.gridID_Click();
+        else
+            w.gridid0_Click();
+    }
+    static void Choose(forms::ComboBox& list, const QString& entry) {
+        for (int i = 0; i < list.ListCount(); ++i) {
+            if (list.List(i) == entry) {
+                list.setListIndex(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    }
+    // The list lies over the grid's current cell: same left, top and width.
+    static void ExpectOver(const forms::Control& list, const FlexGrid& g) {
+        EXPECT_TRUE(list.Visible());
+        EXPECT_DOUBLE_EQ(list.Left(), g.Left() + g.CellLeft());
+        EXPECT_DOUBLE_EQ(list.Top(), g.Top() + g.CellTop());
+        EXPECT_DOUBLE_EQ(list.Width(), g.CellWidth());
+    }
+    std::string InFolder(const char* stored) const { return text::ProgramFolder() + stored; }
+
+    TempProgramFolder folder;
+};
+
+// ---- Loading ----
+
+TEST_F(Config0Test, NewSettingsFillTheWindowAndOnlyTheResolvedSettings) {
+    MatchSetting& s = *gMatchSetting;
+    s.DataSource("\\d\\f1.txt");
+    s.DataSource0("C:\\x");
+    s.IncludeNonMatch(vb::kTrue);
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.Caption(), QStringLiteral("Linkage Configuration"));
+    EXPECT_TRUE(w.Engine());
+    EXPECT_EQ(s.reportName(), InFolder("\\report\\LinkageReport.txt"));
+    EXPECT_EQ(w.reportName.Text().toStdString(), s.reportName());
+    EXPECT_EQ(s.DataSource(), InFolder("\\d\\f1.txt"));
+    EXPECT_EQ(w.txtdatasetname.Text().toStdString(), s.DataSource());
+    EXPECT_EQ(s.DataSource0(), "C:\\x");
+    EXPECT_TRUE(w.txtdatasetname.Locked() && w.datasetname0.Locked() && w.txtstatus.Locked());
+    EXPECT_EQ(w.Check1.Value(), 1);
+    EXPECT_EQ(w.Check2.Value(), 1);  // IncludeAllpairs False
+    EXPECT_EQ(w.optcomp.Value(), 1); // compMprob False
+    EXPECT_EQ(w.txtstatus.ForeColor(), 0x80000012L);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("Please configure your linkage,  and then click the Run button."));
+    EXPECT_EQ(w.configFile.Text(), QStringLiteral("Text1"));
+    EXPECT_TRUE(forms::forms::get<frmVeltro>().mnuSave.Enabled());
+    // Focus handlers give the help topics.
+    w.txtcutoffval.GotFocus.call();
+    EXPECT_EQ(w.HelpTopic(), 4);
+    w.cmdopendataset0.GotFocus.call();
+    EXPECT_EQ(w.HelpTopic(), 26);
+    w.gridLink.GotFocus.call();
+    EXPECT_EQ(w.HelpTopic(), 20);
+}
+
+TEST_F(Config0Test, DataTypesShowTheirEntryAndStoreItBack) {
+    struct Case {
+        int tabard, type1, type2;
+        int entries1, index1, stored1, index2, stored2;
+    } cases[] = {
+        {0, 0, 0, 2, 0, 2, 0, 2},  // NAACCR layouts shown as fixed width
+        {0, 1, 1, 2, 0, 2, -1, 1}, // File 2 type 1: nothing selected, kept
+        {1, 4, 3, 3, 2, 4, 1, 3},  // Tabard offered to its users
+        {0, 4, 2, 2, -1, 4, 0, 2}, // no Tabard entry: nothing selected, kept
+        {0, 3, 5, 2, 1, 3, -1, 5}, // File 2 type above 3: nothing selected, kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tabard << "," << c.type1 << "," << c.type2);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        gMatchSetting->TabardUser(static_cast<std::int16_t>(c.tabard));
+        gMatchSetting->datatype(c.type1);
+        gMatchSetting->dataType0(c.type2);
+        config0& w = forms::forms::get<config0>();
+        EXPECT_EQ(w.ComboDataType1.ListCount(), c.entries1);
+        EXPECT_EQ(w.ComboDataType1.ListIndex(), c.index1);
+        EXPECT_EQ(gMatchSetting->datatype(), c.stored1);
+        EXPECT_EQ(w.ComboDataType2.ListIndex(), c.index2);
+        EXPECT_EQ(gMatchSetting->dataType0(), c.stored2);
+        EXPECT_EQ(w.ComboDataType2.ListCount(), 2);
+        EXPECT_TRUE(w.Unload());
+    }
+}
+
+TEST_F(Config0Test, UnloadIsRefusedWhileTheProgressDialogIsLoadedYetTheSaveItemsGo) {
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    config0& w = forms::forms::get<config0>();
+    EXPECT_TRUE(main.Command1(1).Enabled());
+    main.mnu2.setChecked(true);
+    main.mnu3.setChecked(true);
+    forms::forms::get<dlgProgress>();
+    w.cmdCancel_Click();
+    EXPECT_TRUE(forms::forms::isLoaded<config0>());
+    EXPECT_FALSE(main.Command1(1).Enabled());
+    EXPECT_FALSE(main.mnuSave.Enabled());
+    EXPECT_FALSE(main.mnuSaveConfigAs.Enabled());
+    EXPECT_FALSE(main.mnu2.Checked());
+    EXPECT_TRUE(main.mnu3.Checked());
+    ASSERT_TRUE(forms::forms::get<dlgProgress>().Unload());
+    EXPECT_TRUE(w.Unload());
+    EXPECT_FALSE(forms::forms::isLoaded<config0>());
+}
+
+TEST_F(Config0Test, TheMainWindowReachesTheWindowThroughItsGetter) {
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.mnuLink_Click();
+    ASSERT_TRUE(forms::forms::isLoaded<config0>());
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtcutoffval.Text(), QStringLiteral("10"));
+    const QString path = QString::fromStdString(folder.Path("Configuration/new.cfg"));
+    w.configFile.setText(path);
+    main.mnuSave_Click();
+    EXPECT_TRUE(fs::exists(folder.Path("Configuration/new.cfg")));
+    EXPECT_EQ(main.Caption(), QStringLiteral("[") + path + QStringLiteral("]"));
+    main.CloseConfigWindow();
+    EXPECT_FALSE(forms::forms::isLoaded<config0>());
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// ---- Save and the type lists ----
+
+TEST_F(Config0Test, FirstSaveWithTheDialogCancelledWritesTheWorkingFile) {
+    config0& w = LoadSample();
+    fake.QueueFileCancel();
+    w.cmdApply_Click();
+    ASSERT_EQ(fake.FileDialogs().size(), 1u);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save Configuration"));
+    EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("(Configuration Files)|*.cfg"));
+    const std::string path = InFolder("\\Configuration\\linkworking.cfg");
+    EXPECT_EQ(w.configFile.Text().toStdString(), path);
+    EXPECT_TRUE(fs::exists(folder.Path("Configuration/linkworking.cfg")));
+    EXPECT_EQ(GetHistoryEntry(1, InFolder("\\veltro.his")), path);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    EXPECT_EQ(w.txtstatus.Text().toStdString(), "The configuration file " + path + " has been saved");
+    EXPECT_EQ(forms::forms::get<frmVeltro>().Caption().toStdString(), "[" + path + "]");
+}
+
+TEST_F(Config0Test, SaveWithoutReportNameAsksAndStillSaves) {
+    config0& w = LoadSample();
+    gMatchSetting->reportName("");
+    w.reportName.setText(QString());
+    w.configFile.setText(QString::fromStdString(folder.Path("Configuration/mine.cfg")));
+    fake.QueueMsgBox(forms::vbOK);
+    EXPECT_TRUE(w.Save());
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text, QStringLiteral("Please provide the report file name"));
+    EXPECT_EQ(fake.MessageBoxes()[0].title, QStringLiteral("Veltro"));
+    EXPECT_TRUE(fs::exists(folder.Path("Configuration/mine.cfg")));
+    EXPECT_TRUE(fake.FileDialogs().empty());
+}
+
+TEST_F(Config0Test, FailedWriteSaysSoInRedAndKeepsEverythingElse) {
+    config0& w = LoadSample();
+    const QString target = QString::fromStdString(folder.Path("missing/x.cfg"));
+    w.configFile.setText(target);
+    const QString caption = forms::forms::get<frmVeltro>().Caption();
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration file ") + target + QStringLiteral(" could not be saved."));
+    EXPECT_EQ(w.configFile.Text(), target);
+    EXPECT_EQ(forms::forms::get<frmVeltro>().Caption(), caption);
+    EXPECT_FALSE(fs::exists(folder.Path("veltro.his")));
+    // Run does not go on with a configuration it could not save.
+    w.cmdRun_Click();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
+TEST_F(Config0Test, ChoosingDelimitedReadsTheLayoutAndKeepsTheGrids) {
+    folder.Write("layout.txt", "NAME_A,1,5\nNAME_B,6,3\n");
+    config0& w = LoadSample();
+    gMatchSetting->recLayout("\\layout.txt");
+    const int rows = w.gridLink.Rows();
+    Choose(w.ComboDataType1, QStringLiteral("Delimited"));
+    EXPECT_EQ(gMatchSetting->datatype(), 3);
+    ASSERT_EQ(w.cmbfldlist.ListCount(), 2);
+    EXPECT_EQ(w.cmbfldlist.List(0), QStringLiteral("NAME_A"));
+    EXPECT_EQ(w.gridLink.Rows(), rows);
+    EXPECT_EQ(Cell(w.gridLink, 1, 2), "LASTNAME");
+}
+
+TEST_F(Config0Test, FileDialogsOfTheCommands) {
+    config0& w = LoadSample();
+    fake.QueueFileName(QStringLiteral("/r/out.txt"));
+    w.cmdReport_Click();
+    EXPECT_EQ(gMatchSetting->reportName(), "/r/out.txt");
+    EXPECT_EQ(w.reportName.Text(), QStringLiteral("/r/out.txt"));
+    fake.QueueFileCancel();
+    w.cmdopendataset0_Click();
+    ASSERT_EQ(fake.FileDialogs().size(), 2u);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save linkage results to the file below "));
+    EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("Text Files|*.txt"));
+    EXPECT_EQ(fake.FileDialogs()[1].DialogTitle, QStringLiteral("Open Data File"));
+    EXPECT_EQ(fake.FileDialogs()[1].Filter, QStringLiteral("(ALL Files)|*.*"));
+    EXPECT_EQ(fake.FileDialogs()[1].InitDir.toStdString(),
+              text::FileSystemPath(FolderOfPath(gMatchSetting->DataSource0())));
+    EXPECT_EQ(w.datasetname0.Text().toStdString(), gMatchSetting->DataSource0());
+    fake.QueueMsgBox(forms::vbOK);
+    w.cmdadv_Click();
+    EXPECT_EQ(fake.MessageBoxes().back().text, QStringLiteral("Advanced Configuration is not built yet."));
+}
+
+TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
+    struct Case {
+        bool file2;
+        int type; // entry of the type list, -1 none
+        const char* dialog;
+    } cases[] = {
+        {false, 0, "importerFix"}, {false, 1, "Importer"},     {true, 0, "importerFix0"},
+        {true, -1, "Importer0"},   {false, 2, "frmODBCLogon"}, // the database: no file dialog
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
+        const QString before = w.txtdatasetname.Text();
+        forms::ComboBox& types = c.file2 ? w.ComboDataType2 : w.ComboDataType1;
+        if (c.type >= 0) {
+            types.setListIndex(c.type);
+        } else {
+            types.setListIndex(-1);
+        }
+        const QString file =
+            QString::fromStdString(folder.Path(c.file2 ? "Data/link_file2.csv" : "Data/link_file1.csv"));
+        const bool database = std::string(c.dialog) == "frmODBCLogon";
+        if (!database) {
+            fake.QueueFileName(file);
+        }
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (forms::Form* d = forms::FindForm(QString::fromLatin1(c.dialog))) {
+                shown = d->Name();
+                d->Unload();
+            }
+        });
+        c.file2 ? w.cmdopendataset0_Click() : w.cmdopendataset_Click();
+        EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
+        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), database ? before : file);
+        // No entry selected changes no setting.
+        EXPECT_EQ(gMatchSetting->dataType0(), c.file2 && c.type == 0 ? 2 : 3);
+        forms::DestroyAllForms();
+    }
+}
+
+// ---- Grid editing ----
+
+TEST_F(Config0Test, BlockingGridStopsAtFiveVariables) {
+    config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) {
+        s.BlkDataItems("LASTNAME,FIRSTNAME,SEX,ZIP,SSN");
+        s.BlkDataItems0("LASTNAME,FIRSTNAME,SEX,ZIP,SSN");
+        s.Phonetic(",,,,");
+    });
+    ASSERT_EQ(w.GridBlk.Rows(), 7);
+    const std::string before = Cell(w.GridBlk, 5, 2);
+    ClickCell(w, w.GridBlk, 6, 2);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("A maximum of  5 variables are allowed for blocking"));
+    EXPECT_FALSE(w.cmbfldlist.Visible());
+    EXPECT_EQ(Cell(w.GridBlk, 6, 0), "");
+    w.GridBlk.setRow(6);
+    w.GridBlk.setCol(1);
+    int key = 46;
+    w.GridKeyDown(ItemGrid::Blk, key);
+    EXPECT_EQ(w.GridBlk.Rows(), 7);
+    // Row 1 of the blocking grid takes the phonetic list over its column 4.
+    ClickCell(w, w.GridBlk, 1, 4);
+    ExpectOver(w.cmbSoundex, w.GridBlk);
+    Choose(w.cmbSoundex, QStringLiteral("[None]"));
+    EXPECT_EQ(Cell(w.GridBlk, 1, 4), "[None]");
+}
+
+TEST_F(Config0Test, ClickMarksTheRowAndLaysTheListOverTheCell) {
+    config0& w = LoadSample();
+    ClickCell(w, w.gridLink, 2, 2);
+    ClickCell(w, w.gridLink, 1, 2);
+    EXPECT_EQ(Cell(w.gridLink, 1, 0), "*");
+    EXPECT_EQ(Cell(w.gridLink, 2, 0), "");
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("To learn how to select matching methods, please click on the help "
+                             "icon in the tool bar"));
+    ExpectOver(w.cmbfldlist, w.gridLink);
+    EXPECT_EQ(w.cmbfldlist.Text(), QStringLiteral("LASTNAME"));
+    // The selector highlights the row's item cells until the grid loses the focus.
+    ClickCell(w, w.gridLink, 1, 1);
+    w.gridLink.setCol(3);
+    EXPECT_EQ(w.gridLink.CellBackColor(), 0x8000000DL);
+    w.gridLink.setCol(1);
+    w.GridLostFocus(ItemGrid::Link);
+    w.gridLink.setCol(3);
+    EXPECT_EQ(w.gridLink.CellBackColor(), 0x80000005L);
+    EXPECT_EQ(Cell(w.gridLink, 1, 0), "*");
+    w.GridScroll(ItemGrid::Link);
+    EXPECT_FALSE(w.cmbfldlist.Visible());
+    EXPECT_FALSE(w.cmbfldlist0.Visible());
+}
+
+TEST_F(Config0Test, ItemChoicesRefuseAnItemUsedBothWays) {
+    config0& w = LoadSample();
+    struct Case {
+        FlexGrid config0::*grid;
+        int row, col;
+        bool file2;
+        const char* item;
+        const char* status; // empty: the status box keeps the click's hint
+    } cases[] = {
+        {&config0::gridLink, 1, 2, false, "ID",
+         "ID has been selected for identification; it cannot concurrently be selected for linking."},
+        {&config0::gridLink, 1, 3, true, "ID",
+         "ID  has been selected for identification; it cannot concurrently be selected for linking."},
+        {&config0::gridID, 1, 2, false, "LASTNAME",
+         "LASTNAME has been selected for linking; it cannot concurrently be selected for identification."},
+        {&config0::gridid0, 1, 2, true, "FIRSTNAME",
+         "FIRSTNAME has been selected for linking; it cannot concurrently be selected for identification."},
+        {&config0::gridID, 1, 2, false, "ID", ""}, // already an ID item: silently ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        FlexGrid& g = w.*c.grid;
+        const int rows = g.Rows();
+        const std::string before = Cell(g, c.row, c.col);
+        ClickCell(w, g, c.row, c.col);
+        const QString hint = w.txtstatus.Text();
+        Choose(c.file2 ? w.cmbfldlist0 : w.cmbfldlist, QString::fromLatin1(c.item));
+        EXPECT_EQ(Cell(g, c.row, c.col), before);
+        EXPECT_EQ(g.Rows(), rows);
+        if (*c.status) {
+            EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+            EXPECT_EQ(w.txtstatus.Text().toStdString(), c.status);
+        } else {
+            EXPECT_EQ(w.txtstatus.Text(), hint);
+        }
+    }
+}
+
+TEST_F(Config0Test, AFile1ChoiceOnTheEntryRowAddsARowAFile2ChoiceDoesNot) {
+    config0& w = LoadSample();
+    EXPECT_DOUBLE_EQ(forms::gScaleX, 1.195);
+    const int entry = w.gridLink.Rows() - 1;
+    ClickCell(w, w.gridLink, entry, 3);
+    Choose(w.cmbfldlist0, QStringLiteral("CITY"));
+    EXPECT_EQ(w.gridLink.Rows(), entry + 1);
+    EXPECT_EQ(Cell(w.gridLink, entry, 3), "CITY");
+    ClickCell(w, w.gridLink, entry, 2);
+    Choose(w.cmbfldlist, QStringLiteral("CITY"));
+    ASSERT_EQ(w.gridLink.Rows(), entry + 2);
+    EXPECT_EQ(Cell(w.gridLink, entry, 2), "CITY");
+    EXPECT_DOUBLE_EQ(w.Grids().ItemRowHeight(), 218);
+    EXPECT_NEAR(w.gridLink.RowHeight(entry + 1), 218, 15);
+    EXPECT_EQ(w.gridLink.Row(), entry);
+}
+
+TEST_F(Config0Test, DeleteRemovesOnlyASelectedDataRow) {
+    struct Case {
+        FlexGrid config0::*grid;
+        ItemGrid code;
+        int row, col;
+        int rowsGone;
+        int currentAfter;
+    } cases[] = {
+        {&config0::gridLink, ItemGrid::Link, 2, 2, 0, 2}, // an item cell: nothing
+        {&config0::gridLink, ItemGrid::Link, 7, 1, 1, 6}, // the last data row: the row above
+        {&config0::gridLink, ItemGrid::Link, 2, 1, 1, 2}, // a row above: the next moves up
+        {&config0::gridLink, ItemGrid::Link, 8, 1, 0, 8}, // the entry row stays
+        {&config0::gridID, ItemGrid::ID, 0, 1, 1, 0},     // the only ID row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        config0& w = LoadSample();
+        FlexGrid& g = w.*c.grid;
+        const int rows = g.Rows();
+        const std::string next = c.row + 1 < rows ? Cell(g, c.row + 1, 2) : "";
+        g.setRow(c.row);
+        g.setCol(c.col);
+        int key = 46;
+        w.GridKeyDown(c.code, key);
+        EXPECT_EQ(g.Rows(), rows - c.rowsGone);
+        EXPECT_EQ(g.Row(), c.currentAfter);
+        if (c.rowsGone && c.row < rows - 2) {
+            EXPECT_EQ(Cell(g, c.row, 2), next);
+        }
+        EXPECT_TRUE(w.Unload());
+    }
+}
+
+// ---- Missing values ----
+
+// Steps of a script on the File 1 missing-value grid: "+" Add, "-" Remove, "cN" click row N, "t..." type,
+// "fN" choose format N.
+void RunScript(config0& w, const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+        switch (step[0]) {
+        case '+':
+            w.cmdadd_Click();
+            break;
+        case '-':
+            w.cmdremove_Click();
+            break;
+        case 'c':
+            w.gridMis.setRow(std::stoi(step.substr(1)));
+            w.gridMis.setCol(w.gridMis.Cols() - 1);
+            w.gridMis_Click();
+            break;
+        case 't':
+            w.txtgrid.setText(QString::fromStdString(step.substr(1)));
+            break;
+        case 'f':
+            w.Combofmt.setListIndex(std::stoi(step.substr(1)));
+            break;
+        }
+    }
+}
+
+TEST_F(Config0Test, MissingValueScripts) {
+    struct Case {
+        int linkRow;        // 1 LASTNAME (plain), 4 BIRTHDATE (date)
+        const char* stored; // column 9 before
+        std::vector<std::string> steps;
+        const char* after;
+        int editorRow; // the grid's current row after, -1 for no rows
+        const char* status;
+    } cases[] = {
+        {1, "", {"+", "t9"}, "9", 0, ""},
+        {1, "1;2;3", {"c0", "+"}, "1;2;3;", 1, ""},
+        {1, "1;2;3", {"c1", "-"}, "1;3", 1, ""},
+        {1, "7", {"c0", "-"}, "", -1, ""},
+        {1,
+         "1;2;3;4;5",
+         {"c0", "+"},
+         "1;2;3;4;5",
+         0,
+         "Warning: A maximum of 5 missing values can be specified!"},
+        {1, "1;2", {"c0", "t1,5"}, "1;2", 0, "A missing value cannot contain \",\" or \";\"."},
+        {4, "99;99;9999", {"c3", "f1"}, "99;99;9999;YYYYMMDD", 3, ""},
+        {4, "99;99;9999", {"c3", "f1", "c1", "t"}, "99;;9999;YYYYMMDD", 1, ""},
+        {4, "99;99;9999;MMDDYYYY", {"c3", "tX"}, "99;99;9999;MMDDYYYY", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored << " " << c.after);
+        config0& w = LoadSample();
+        w.gridLink.setTextMatrix(c.linkRow, 9, QString::fromLatin1(c.stored));
+        ClickCell(w, w.gridLink, c.linkRow, 2);
+        EXPECT_EQ(w.cmdadd.Enabled(), c.linkRow != 4);
+        RunScript(w, c.steps);
+        EXPECT_EQ(Cell(w.gridLink, c.linkRow, 9), c.after);
+        if (c.editorRow >= 0) {
+            EXPECT_EQ(w.gridMis.Row(), c.editorRow);
+        } else {
+            EXPECT_EQ(w.gridMis.Rows(), 0);
+        }
+        if (*c.status) {
+            EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+            EXPECT_EQ(w.txtstatus.Text().toStdString(), c.status);
+        }
+        EXPECT_TRUE(w.Unload());
+    }
+}
+
+TEST_F(Config0Test, AnEditAfterAnArrowKeyGoesToTheRowLaidOut) {
+    config0& w = LoadSample();
+    ClickCell(w, w.gridLink, 1, 2);
+    w.cmdadd_Click();
+    w.gridLink.setRow(2); // an arrow key: no click, no new layout
+    w.txtgrid.setText(QStringLiteral("99"));
+    EXPECT_EQ(Cell(w.gridLink, 1, 9), "99");
+    EXPECT_EQ(Cell(w.gridLink, 2, 9), "");
+    // File 2 has its own grid and column.
+    ClickCell(w, w.gridLink, 2, 3);
+    w.cmdadd0_Click();
+    w.txtgrid0.setText(QStringLiteral("0"));
+    EXPECT_EQ(Cell(w.gridLink, 2, 19), "0");
+}
+
+// ---- Pick lists and methods ----
+
+TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list += "ITEM" + std::to_string(i) + ",SRC,Shown " + std::to_string(i) + ",W,10,27,0,\n";
+    }
+    folder.Write("VeclarV9.csv", list);
+    fs::create_directories(folder.Path("layouts"));
+    folder.Write("layouts/f1.txt", "A1,1,2\nB1,3,4,5,6,7,8,9,10,11\n");
+    std::string many;
+    for (int i = 0; i < 700; ++i) {
+        many += (i ? "," : "") + std::string("F") + std::to_string(699 - i);
+    }
+    struct Case {
+        int type;
+        const char* layout;
+        std::string items;
+        int count;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {4, "", "", 40, "Shown 0", "Shown 39"},
+        {2, "\\layouts\\f1.txt", "", 2, "A1", "B1"},
+        {3, "", "b,A,c", 3, "A", "c"},
+        {3, "", many, 700, "F0", "F99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        gMatchSetting->datatype(c.type);
+        gMatchSetting->TabardUser(1);
+        gMatchSetting->recLayout(c.layout);
+        gMatchSetting->dataItems(c.items);
+        gMatchSetting->dataItems0("z,Y");
+        config0& w = forms::forms::get<config0>();
+        ASSERT_EQ(w.cmbfldlist.ListCount(), c.count);
+        EXPECT_EQ(w.cmbfldlist.List(0).toStdString(), c.first);
+        EXPECT_EQ(w.cmbfldlist.List(c.count - 1).toStdString(), c.last);
+        EXPECT_EQ(w.cmbfldlist0.List(0), QStringLiteral("Y"));
+        if (c.type == 4) {
+            EXPECT_EQ(DataItemTable[5].itemLength, 10);
+            EXPECT_EQ(DataItemTable[5].startPos, 27);
+        }
+        if (c.type == 2) {
+            EXPECT_EQ(gMatchSetting->recLayout(), InFolder("\\layouts\\f1.txt"));
+        }
+        EXPECT_TRUE(w.Unload());
+    }
+}
+
+TEST_F(Config0Test, MethodChoiceWritesTheLetterAndTheLayout) {
+    config0& w = LoadSample();
+    ClickCell(w, w.gridLink, 1, 4);
+    ExpectOver(w.cmbMethod, w.gridLink);
+    EXPECT_EQ(w.cmbMethod.ListCount(), 11);
+    EXPECT_TRUE(w.optW.Value());
+    const std::pair<const char*, const char*> letters[] = {
+        {"Generic ID", "I"}, {"Confirmation", "C"}, {"Value-specific", "V"}, {"Date", "D"}, {"Exact", "E"}};
+    for (const auto& [name, letter] : letters) {
+        Choose(w.cmbMethod, QString::fromLatin1(name));
+        EXPECT_EQ(Cell(w.gridLink, 1, 4), name);
+        EXPECT_EQ(Cell(w.gridLink, 1, 8), letter);
+        const bool date = std::string(letter) == "D";
+        EXPECT_EQ(w.gridMis.Cols(), date ? 2 : 1);
+        EXPECT_EQ(w.gridmis0.Cols(), date ? 2 : 1);
+        EXPECT_EQ(w.cmdadd.Enabled(), !date);
+    }
+    w.cmbMethod.setText(QStringLiteral("typed"));
+    w.cmbMethod.LostFocus.call();
+    EXPECT_FALSE(w.cmbMethod.Visible());
+    EXPECT_EQ(Cell(w.gridLink, 1, 4), "Exact");
+}
+
+// ---- Transfer ----
+
+TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
+    for (const char* name : {"linkage_delimited.cfg", "linkage_fixed_width.cfg"}) {
+        SCOPED_TRACE(name);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        config0& w = LoadSample(name);
+        w.configFile.setText(QString::fromStdString(folder.Path("again.cfg")));
+        ASSERT_TRUE(w.Save());
+        std::string expected = folder.Read(std::string("Configuration/") + name);
+        // The data files are kept under the program folder once the window has shown them.
+        for (const char* key : {"File Name=", "Record Layout File="}) {
+            for (size_t at = expected.find(std::string(key) + "\\"); at != std::string::npos;
+                 at = expected.find(std::string(key) + "\\", at + 1)) {
+                expected.insert(at + std::string(key).size(), text::ProgramFolder());
+            }
+        }
+        EXPECT_EQ(folder.Read("again.cfg"), expected);
+        EXPECT_TRUE(w.Unload());
+    }
+}
+
+TEST_F(Config0Test, RunChecksThePickListsBeforeAnything) {
+    config0& w = LoadSample();
+    w.gridLink.setTextMatrix(1, 2, QStringLiteral("NOSUCH"));
+    w.gridLink.setTextMatrix(1, 10, QStringLiteral("NOSUCH"));
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.cmdRun_Click();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("At least one data item is not on the pull down lists"));
+    EXPECT_FALSE(fs::exists(folder.Path("run.cfg")));
+    EXPECT_TRUE(w.Enabled());
+}
+
+TEST_F(Config0Test, ARunTheHandOverRefusesIsSavedAndSaysWhyInRed) {
+    config0& w = LoadSample();
+    w.txtcutoffval.setText(QStringLiteral("abc"));
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.cmdRun_Click();
+    EXPECT_TRUE(fs::exists(folder.Path("run.cfg")));
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The cutoff value should be numeric!"));
+    EXPECT_TRUE(w.Enabled());
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
+TEST_F(Config0Test, AnUnreadableItemListIsReportedAfterThePrompt) {
+    folder.Write("VeclarV9.csv", "A,a,Shown A,W,1,1,0,\nB,b,Shown B,W,x,1,0,\n");
+    gMatchSetting->TabardUser(1);
+    gMatchSetting->datatype(4);
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_FALSE(w.txtstatus.Text().isEmpty());
+    EXPECT_GE(w.cmbfldlist.ListCount(), 1);
+    EXPECT_EQ(w.cmbfldlist.List(0), QStringLiteral("Shown A"));
+}
+
+// ---- Name-frequency source ----
+
+TEST_F(Config0Test, NameSourceDialog) {
+    struct Case {
+        int namefreq, fileType;
+        bool userOption;
+        std::vector<std::string> actions; // "o1"/"o2" select, "pN" choose file N, "fN=x" type, "ok", "cancel"
+        // After load: option 1, option 2, File1, File3, sourceText
+        bool opt1, opt2;
+        const char *file1, *file3;
+        // After the action: stored kind, first, last, names path, namefreq, box text (nullptr: not called)
+        int kind;
+        const char *first, *lastPath, *names;
+        int freq;
+        const char* box;
+    } cases[] = {
+        {2, 0, true, {"cancel"}, false, false, "", "", 0, "f", "l", "n", 2, nullptr},
+        {4, 1, true, {"ok"}, false, true, "", "n", 1, "f", "l", "n", 4, "src"},
+        {0, 0, true, {"ok"}, false, false, "", "", 1, "f", "l", "", 4, ""},
+        {4, 0, true, {"f2=", "ok"}, true, false, "f", "", 0, "f", "", "n", 4, "src"},
+        {4, 0, false, {"p3", "ok"}, false, false, "", "", 1, "f", "l", "/c.csv", 4, ""},
+        {4, 0, true, {"p1", "p3", "cancel"}, true, false, "f", "", 0, "f", "l", "n", 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.namefreq << " " << c.actions.front());
+        MatchSetting& s = *(gMatchSetting = std::make_shared<MatchSetting>());
+        s.namefreq(static_cast<std::int16_t>(c.namefreq));
+        s.nameFileType(static_cast<std::int16_t>(c.fileType));
+        s.firstNamePath("f");
+        s.lastNamePath("l");
+        s.NamePath("n");
+        s.NameSource("src");
+        const char* box = nullptr;
+        QString boxText;
+        DLGNameDesp::SetOpener(c.userOption, [&](const QString& t) {
+            boxText = t;
+            box = "set";
+        });
+        DLGNameDesp& d = forms::forms::get<DLGNameDesp>();
+        EXPECT_EQ(d.Option1.Value(), c.opt1);
+        EXPECT_EQ(d.Option2.Value(), c.opt2);
+        EXPECT_EQ(d.File1.Text().toStdString(), c.file1);
+        EXPECT_EQ(d.File3.Text().toStdString(), c.file3);
+        EXPECT_EQ(d.File1.BackColor(), 0xC0E0FFL);
+        for (const std::string& a : c.actions) {
+            if (a == "ok") {
+                d.cmdOK_Click();
+            } else if (a == "cancel") {
+                d.CancelButton_Click();
+            } else if (a[0] == 'p') {
+                fake.QueueFileName(QStringLiteral("/c.csv"));
+                a[1] == '1' ? d.Command1_Click() : d.Command3_Click();
+            } else if (a == "f2=") {
+                d.File2.setText(QString());
+            }
+        }
+        EXPECT_FALSE(forms::forms::isLoaded<DLGNameDesp>());
+        EXPECT_EQ(s.nameFileType(), c.kind);
+        EXPECT_EQ(s.firstNamePath(), c.first);
+        EXPECT_EQ(s.lastNamePath(), c.lastPath);
+        EXPECT_EQ(s.NamePath(), c.names);
+        EXPECT_EQ(s.namefreq(), c.freq);
+        if (c.box) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(boxText.toStdString(), c.box);
+            EXPECT_EQ(s.NameSource(), c.box);
+        } else {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(s.NameSource(), "src");
+        }
+    }
+    EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Open Data File"));
+}
+
+// ---- Screens ----
+
+class ScreensLinkage : public Config0Test {
+protected:
+    static QString ScreenPath(const char* name) {
+        const QString dir = QStringLiteral(VELTRO_SCREENS_DIR);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        return dir + QLatin1Char('/') + QLatin1String(name);
+    }
+    // Every shown control lies inside the window with room to be read.
+    static void ExpectNothingClipped(forms::Form& f) {
+        QWidget* client = f.clientWidget();
+        for (forms::Control* c : f.Controls()) {
+            if (!c->hasGeometry() || !c->widget()->isVisible())
+                continue;
+            SCOPED_TRACE(c->Name().toStdString());
+            const QRect r(c->widget()->mapTo(client, QPoint(0, 0)), c->widget()->size());
+            EXPECT_TRUE(client->rect().contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        }
+    }
+    // The overlay's left, top and width are the cell's on screen.
+    static void ExpectCovers(forms::Control& overlay, FlexGrid& grid) {
+        SCOPED_TRACE(overlay.Name().toStdString());
+        const QRect cell = grid.cellRectPixels(grid.Row(), grid.Col());
+        const QPoint at = grid.widget()->mapTo(overlay.widget()->parentWidget(), cell.topLeft());
+        const QRect o = overlay.widget()->geometry();
+        EXPECT_NEAR(o.left(), at.x(), 1);
+        EXPECT_NEAR(o.top(), at.y(), 1);
+        EXPECT_NEAR(o.width(), cell.width(), 1);
+        EXPECT_GE(o.height(), cell.height() - 1);
+    }
+};
+
+TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    config0& w = LoadSample();
+    w.Show();
+    settle();
+    ClickCell(w, w.gridLink, 4, 4);
+    ASSERT_EQ(Cell(w.gridLink, 4, 2), "BIRTHDATE");
+    settle();
+    ExpectCovers(w.cmbMethod, w.gridLink);
+    EXPECT_EQ(w.gridMis.Cols(), 2);
+    EXPECT_EQ(w.gridmis0.Cols(), 2);
+    ExpectNothingClipped(w);
+    EXPECT_NEAR(w.Width(), forms::PixelsToTwipsX(main.area()->viewport()->width()), 15);
+    EXPECT_TRUE(forms::SaveScreenshot(main, ScreenPath("config0.png")));
+    // The missing-value editor over the month cell; the method list has lost the focus to it.
+    w.gridMis.setRow(1);
+    w.gridMis.setCol(1);
+    w.gridMis_Click();
+    settle();
+    ExpectCovers(w.txtgrid, w.gridMis);
+    EXPECT_EQ(w.gridMis.Row(), 1);
+}
+
+TEST_F(ScreensLinkage, NameSourceDialog) {
+    gMatchSetting->namefreq(4);
+    gMatchSetting->firstNamePath("/names/first.csv");
+    gMatchSetting->lastNamePath("/names/last.csv");
+    gMatchSetting->NameSource("Registry names 2020");
+    DLGNameDesp::SetOpener(true, nullptr);
+    DLGNameDesp& d = forms::forms::get<DLGNameDesp>();
+    d.Show();
+    settle();
+    ExpectNothingClipped(d);
+    EXPECT_TRUE(forms::SaveScreenshot(d, ScreenPath("DLGNameDesp.png")));
+}
+
+} // namespace
+} // namespace veltro
