@@ -1,57 +1,23 @@
 // The in-process server entry points of libcorvane.so: class object, unload check and self-registration.
 #include "engine/interface/callback_server.h"
 #include "engine/interface/module.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/registry.h"
 
 namespace {
 
 using corvane::CallbackServer;
 
-class ClassFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+void LockModule(bool lock) {
+    if (lock) {
+        corvane::ModuleAddRef();
+    } else {
+        corvane::ModuleRelease();
     }
-    // The factory is a static object: its count does not decide its life.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
+}
 
-    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
-        if (!out) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        // An aggregated object can only be asked for its inner unknown.
-        if (outer && !(iid == IID_IUnknown)) {
-            return CLASS_E_NOAGGREGATION;
-        }
-        IUnknown* inner = CallbackServer::Create(outer);
-        if (!inner) {
-            return E_OUTOFMEMORY;
-        }
-        HRESULT hr = inner->QueryInterface(iid, out);
-        inner->Release();
-        return hr;
-    }
-    HRESULT LockServer(int lock) override {
-        if (lock) {
-            corvane::ModuleAddRef();
-        } else {
-            corvane::ModuleRelease();
-        }
-        return S_OK;
-    }
-};
-
-ClassFactory gFactory;
+// The engine's object can be aggregated; an aggregated one can only be asked for its inner unknown.
+veltro::com::ClassFactory gFactory(&CallbackServer::Create, &LockModule, true);
 
 } // namespace
 

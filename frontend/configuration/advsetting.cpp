@@ -1,5 +1,6 @@
 #include "frontend/configuration/advsetting.h"
 
+#include "frontend/configuration/dlg_name_desp.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
@@ -430,7 +431,7 @@ void advsetting0::StoreNameFrequency() {
 
 void advsetting0::Command1_Click() {
     Option2.setValue(true);
-    ShowNotBuilt(QStringLiteral("Specify source of name frequency"));
+    DLGNameDesp::ShowFor(Option2.Value(), [this](const QString& source) { Text1.setText(source); });
 }
 
 } // namespace veltro

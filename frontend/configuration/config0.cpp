@@ -1,5 +1,6 @@
 #include "frontend/configuration/config0.h"
 
+#include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
@@ -559,7 +560,7 @@ void config0::cmdCancel_Click() {
 }
 
 void config0::cmdadv_Click() {
-    ShowNotBuilt(QStringLiteral("Advanced Configuration"));
+    veltro::forms::forms::get<advsetting0>().Show(vbModal);
 }
 
 std::string config0::OpenDataFile(TextBox& box) {

@@ -5,6 +5,7 @@
 #include "config1_fixture.h"
 
 #include <QLocale>
+#include <QTimer>
 
 namespace veltro {
 namespace {
@@ -210,15 +211,21 @@ TEST_F(AdvSettings, LinkageDialogNameFrequencyAndChecks) {
         EXPECT_EQ(gMatchSetting->userM_prob(), vb::kFalse);
     }
     {
-        // A user source at load is kept by OK; the source dialog is not in this build.
+        // A user source at load is kept by OK; the hidden button shows the source dialog modally, and its
+        // Cancel changes nothing.
         gMatchSetting->namefreq(4);
         gMatchSetting->NameSource("registry names");
         advsetting0& d = get<advsetting0>();
         EXPECT_TRUE(d.Option2.Value());
-        fake.QueueMsgBox(forms::vbOK);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (forms::Form* source = FindForm(QStringLiteral("DLGNameDesp"))) {
+                shown = source->Visible();
+                source->Unload();
+            }
+        });
         d.Command1.click();
-        EXPECT_EQ(fake.MessageBoxes().back().text,
-                  QStringLiteral("Specify source of name frequency is not built yet."));
+        EXPECT_TRUE(shown);
         d.cmdOk.click();
         EXPECT_EQ(gMatchSetting->namefreq(), 4);
         EXPECT_EQ(gMatchSetting->NameSource(), "registry names");

@@ -300,9 +300,16 @@ TEST_F(Config0Test, FileDialogsOfTheCommands) {
     EXPECT_EQ(fake.FileDialogs()[1].InitDir.toStdString(),
               text::FileSystemPath(FolderOfPath(gMatchSetting->DataSource0())));
     EXPECT_EQ(w.datasetname0.Text().toStdString(), gMatchSetting->DataSource0());
-    fake.QueueMsgBox(forms::vbOK);
+    // Advanced shows the m-probability dialog modally.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (forms::Form* advanced = FindForm(QStringLiteral("advsetting0"))) {
+            shown = advanced->Visible();
+            advanced->Unload();
+        }
+    });
     w.cmdadv_Click();
-    EXPECT_EQ(fake.MessageBoxes().back().text, QStringLiteral("Advanced Configuration is not built yet."));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
