@@ -154,7 +154,9 @@ void dlgProgress::Run() {
         setCaption(QStringLiteral("Linkage Process Terminated Unexpectly!"));
         return;
     }
-    Label3.setCaption(QStringLiteral("Total time=") + TotalTime(start.secsTo(end)));
+    // Whole seconds, as the two times show them.
+    Label3.setCaption(QStringLiteral("Total time=") +
+                      TotalTime(end.toSecsSinceEpoch() - start.toSecsSinceEpoch()));
     setCaption(QStringLiteral("Linkage Process is Done"));
     forms::DoEvents();
     if (Tag() == QStringLiteral("1")) {

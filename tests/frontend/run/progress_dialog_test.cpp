@@ -234,6 +234,9 @@ TEST_F(ProgressRun, TheTotalTimeShowsHoursInFull) {
     }
     times_[1] = times_[0].addSecs(25 * 3600);
     EXPECT_EQ(Run<config0>({{6, 0}})->Label3.Caption(), QStringLiteral("Total time=25:00:00"));
+    // Counted in the whole seconds the start and end times show.
+    times_ = {times_[0].addMSecs(900), times_[0].addMSecs(1100)};
+    EXPECT_EQ(Run<config0>({{6, 0}})->Label3.Caption(), QStringLiteral("Total time=0:00:01"));
     EXPECT_FALSE(dlgProgress::GeneralDate(times_[0]).contains(QStringLiteral("UTC")));
     EXPECT_TRUE(dlgProgress::GeneralDate(times_[0]).contains(QStringLiteral("30:12")));
 }
