@@ -23,14 +23,6 @@ template <class Step> HRESULT OnDialog(Step&& step) {
     }
 }
 
-// The step's result; on success pending window events run first.
-HRESULT ThenPump(HRESULT hr) {
-    if (SUCCEEDED(hr)) {
-        forms::DoEvents();
-    }
-    return hr;
-}
-
 void ResetBar(dlgProgress& d) {
     d.ProgressBar1.setValue(0);
     d.lblcount.setCaption(QStringLiteral("0"));
@@ -105,6 +97,64 @@ void ShowCode(dlgProgress& d, INT code) {
 
 } // namespace
 
+bool Class1::Due() {
+    const auto now = clock();
+    if (pumped_ && now - lastPump_ < std::chrono::milliseconds(20)) {
+        return false;
+    }
+    lastPump_ = now;
+    pumped_ = true;
+    return true;
+}
+
+HRESULT Class1::Flush() {
+    if (!pending_.count && !pending_.bar) {
+        return S_OK;
+    }
+    const Pending p = pending_;
+    pending_ = Pending();
+    return OnDialog([&](dlgProgress& d) {
+        if (p.count) {
+            d.lblcount.setCaption(p.countText);
+        }
+        if (p.bar) {
+            d.ProgressBar1.setMax(p.max);
+            d.ProgressBar1.setValue(p.value);
+        }
+    });
+}
+
+HRESULT Class1::Progress(const QString* count, bool bar, INT i, INT j) {
+    if (count) {
+        pending_.count = true;
+        pending_.countText = *count;
+    }
+    if (bar) {
+        pending_.bar = true;
+        pending_.max = j;
+        pending_.value = i;
+    }
+    // A value the bar refuses fails this call, not a later one.
+    const bool refused = bar && (j <= 0 || i < 0 || i > j);
+    if (!refused && !Due()) {
+        return S_OK;
+    }
+    const HRESULT hr = Flush();
+    if (SUCCEEDED(hr)) {
+        forms::DoEvents();
+    }
+    return hr;
+}
+
+HRESULT Class1::Step(HRESULT hr) {
+    if (SUCCEEDED(hr)) {
+        forms::DoEvents();
+        lastPump_ = clock();
+        pumped_ = true;
+    }
+    return hr;
+}
+
 Class1* Class1::Create() {
     return new Class1;
 }
@@ -135,11 +185,8 @@ ULONG Class1::Release() {
 }
 
 HRESULT Class1::KepEvent1(INT i, INT j) {
-    return ThenPump(OnDialog([&](dlgProgress& d) {
-        d.lblcount.setCaption(QString());
-        d.ProgressBar1.setMax(j);
-        d.ProgressBar1.setValue(i);
-    }));
+    const QString empty;
+    return Progress(&empty, true, i, j);
 }
 
 HRESULT Class1::KepEvent2(BSTR) {
@@ -147,24 +194,30 @@ HRESULT Class1::KepEvent2(BSTR) {
 }
 
 HRESULT Class1::KepEvent3(INT i, INT j) {
-    return ThenPump(OnDialog([&](dlgProgress& d) {
-        d.lblcount.setCaption(QString::number(i));
-        d.ProgressBar1.setMax(j);
-        d.ProgressBar1.setValue(i);
-    }));
+    const QString count = QString::number(i);
+    return Progress(&count, true, i, j);
 }
 
 HRESULT Class1::KepEvent4(BSTR str) {
-    return ThenPump(
-        OnDialog([&](dlgProgress& d) { d.lblMsg.setCaption(QString::fromUtf8(com::BstrToUtf8(str))); }));
+    HRESULT hr = Flush();
+    if (SUCCEEDED(hr)) {
+        hr = OnDialog([&](dlgProgress& d) { d.lblMsg.setCaption(QString::fromUtf8(com::BstrToUtf8(str))); });
+    }
+    return Step(hr);
 }
 
 HRESULT Class1::KepEvent5(INT i) {
-    return ThenPump(OnDialog([&](dlgProgress& d) { d.lblcount.setCaption(QString::number(i)); }));
+    const QString count = QString::number(i);
+    return Progress(&count, false, 0, 0);
 }
 
 HRESULT Class1::KepEvent6(INT i) {
-    const HRESULT hr = ThenPump(OnDialog([&](dlgProgress& d) { ShowCode(d, i); }));
+    // The last progress values are shown before the phase changes.
+    HRESULT hr = Flush();
+    if (SUCCEEDED(hr)) {
+        hr = OnDialog([&](dlgProgress& d) { ShowCode(d, i); });
+    }
+    hr = Step(hr);
     if (SUCCEEDED(hr)) {
         forms::Sleep(1000);
     }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "frontend/run/engine_object.h"
+#include "frontend/run/handover.h"
 #include "platform/forms/forms.h"
 
+#include <QDateTime>
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 
 namespace veltro {
 
 // The progress dialog of a linkage or deduplication run: one instance for the process. The engine's
 // callback sink (Class1) writes its labels, bar, cancel button, Tag and runStatus while a run is inside the
-// engine.
+// engine. The run itself starts on the dialog's first activation after Prepare, on an engine object of its
+// own; the settings it runs with are those the configuration window handed to the engine before.
 class dlgProgress : public forms::Form {
 public:
     dlgProgress();
@@ -34,6 +41,47 @@ public:
     forms::CommandButton cmdclose{*this, QStringLiteral("cmdclose")};
 
     void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+
+    // Readies the freshly loaded dialog for the run of `kind` that `window` handed over: empties the
+    // window's Tag (the review hand-over writes the report path there) and creates the dialog's engine
+    // object with its sink. False when the engine could not be created (the message was shown); the
+    // dialog then starts nothing.
+    bool Prepare(RunKind kind, forms::Form& window);
+
+    // Runs the engine now, for a dialog loaded without being shown; returns the error text of a run that
+    // raised an error (the critical box is then not shown), else the empty text.
+    QString RunHidden();
+
+    // True from the start of the engine call until it returned.
+    bool Running() const { return running_; }
+
+    // The Cancel / Exit / review button's action: by its caption.
+    void runCancel();
+    void cmdcancel_Click();
+    void cmdclose_Click();
+
+    // The clock of the start and end times; tests set their own.
+    static inline std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    // "H:MM:SS" of a number of seconds: hours in full, minutes and seconds with two digits.
+    static QString TotalTime(qint64 seconds);
+    // A time as the system shows a date and a time: its short date and long time.
+    static QString GeneralDate(const QDateTime& time);
+
+private:
+    void RunLinkage(bool showErrors);
+    void Run();
+    forms::Form* StartingWindow() const;
+
+    EngineObject engineServer;
+    bool isDedup = false;
+    bool runPending = false;
+    bool running_ = false;
+    // A confirmed cancel while the engine ran: the dialog waits hidden for the engine's return.
+    bool cancelled_ = false;
+    QString windowName_;
 };
 
 } // namespace veltro

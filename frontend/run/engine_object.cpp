@@ -22,9 +22,27 @@ void EngineObject::reset() {
     }
 }
 
+namespace {
+
+std::function<ICallbackServer*()>& Maker() {
+    static std::function<ICallbackServer*()> maker;
+    return maker;
+}
+
+} // namespace
+
+void SetEngineMaker(std::function<ICallbackServer*()> maker) {
+    Maker() = std::move(maker);
+}
+
 EngineObject CreateEngineObject() {
     void* out = nullptr;
-    if (FAILED(com::CreateObject(kCorvaneVersionIndependentProgId, IID_ICallbackServer, &out)) || !out) {
+    if (Maker()) {
+        out = Maker()();
+    } else if (FAILED(com::CreateObject(kCorvaneVersionIndependentProgId, IID_ICallbackServer, &out))) {
+        out = nullptr;
+    }
+    if (!out) {
         forms::MsgBox(QStringLiteral("The linkage engine is not registered: run regsvr on libcorvane.so."),
                       forms::vbCritical);
         return EngineObject();

@@ -2,6 +2,8 @@
 
 #include "engine/interface/corvane_interfaces.h"
 
+#include <functional>
+
 namespace veltro {
 
 // A window's engine object, released when the holder goes. Empty when the engine could not be created.
@@ -30,5 +32,10 @@ private:
 // loaded, shows "The linkage engine is not registered: run regsvr on libcorvane.so." and returns an empty
 // holder.
 EngineObject CreateEngineObject();
+
+// Where CreateEngineObject takes its objects from, in place of the registration store: a function giving a
+// new object with one reference for the caller, or nullptr when none can be made. For tests, which hand out
+// recording objects; an empty function restores the store.
+void SetEngineMaker(std::function<ICallbackServer*()> maker);
 
 } // namespace veltro

@@ -4,6 +4,8 @@
 #include "platform/com/bstr.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <chrono>
+
 namespace veltro {
 namespace {
 
@@ -15,10 +17,13 @@ class Sink : public forms::testing::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
+        // 20 ms pass between two calls unless a test stops the clock.
+        Class1::clock = [this] { return now += step; };
         sink = Class1::Create();
     }
     void TearDown() override {
         sink->Release();
+        Class1::clock = [] { return std::chrono::steady_clock::now(); };
         FormsTest::TearDown();
     }
     // The dialog as a run leaves it midway: every sink-written control holds a marker.
@@ -36,6 +41,8 @@ protected:
     }
 
     Class1* sink = nullptr;
+    std::chrono::steady_clock::time_point now{};
+    std::chrono::milliseconds step{20};
 };
 
 TEST_F(Sink, EachOutcomeAndPhaseCodeWritesItsTextsThenPausesOneSecond) {
@@ -118,6 +125,33 @@ TEST_F(Sink, CountersAndTheBarShowTheValueAgainstItsMaximum) {
     EXPECT_EQ(sink->KepEvent2(x.c_str()), S_OK);
     EXPECT_EQ(d.lblMsg.Caption(), QStringLiteral("Step two"));
     EXPECT_TRUE(fake.Calls().empty());
+}
+
+// Progress comes once a record: within 20 ms of the last event pass it is only noted, and the next pass, or
+// the next phase code, shows the latest values.
+TEST_F(Sink, ProgressWithin20MsWaitsForTheNextEventPassOrPhaseCode) {
+    dlgProgress& d = midRun();
+    EXPECT_EQ(sink->KepEvent3(1, 1000), S_OK);
+    step = std::chrono::milliseconds(5);
+    EXPECT_EQ(sink->KepEvent3(2, 1000), S_OK);
+    EXPECT_EQ(sink->KepEvent5(3), S_OK);
+    EXPECT_EQ(d.lblcount.Caption(), QStringLiteral("1"));
+    EXPECT_EQ(d.ProgressBar1.Value(), 1);
+    EXPECT_EQ(fake.CallNames(), QStringList{"DoEvents"});
+
+    EXPECT_EQ(sink->KepEvent3(4, 1000), S_OK); // 15 ms
+    EXPECT_EQ(sink->KepEvent1(5, 1000), S_OK); // 20 ms: shown
+    EXPECT_EQ(d.lblcount.Caption(), QString());
+    EXPECT_EQ(d.ProgressBar1.Value(), 5);
+    EXPECT_EQ(fake.CallNames(), (QStringList{"DoEvents", "DoEvents"}));
+
+    EXPECT_EQ(sink->KepEvent3(6, 1000), S_OK);
+    EXPECT_EQ(sink->KepEvent6(106), S_OK);
+    EXPECT_EQ(d.lblcount.Caption(), QStringLiteral("6"));
+    EXPECT_EQ(d.ProgressBar1.Value(), 6);
+    EXPECT_EQ(d.lblMsg.Caption(), QStringLiteral("Computing parameters."));
+    // A refused value fails at once, however soon it comes.
+    EXPECT_TRUE(FAILED(sink->KepEvent3(7, 1)));
 }
 
 TEST_F(Sink, AValueTheBarRefusesFailsTheCallWithoutThrowing) {

@@ -2,9 +2,13 @@
 // the reports of the engine tests' own hand-over of the same settings.
 #include "frontend/core/config_file.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/run/dlg_progress.h"
 #include "frontend/run/handover.h"
+#include "frontend/run/run_start.h"
 
 #include "platform/com/registry.h"
+#include "platform/forms/fake_services.h"
+#include "platform/forms/screenshot.h"
 #include "platform/text/program_paths.h"
 #include "support/window_cells.h"
 #include "tests/engine/support/engine_config.h"
@@ -12,6 +16,9 @@
 #include "tests/frontend/core/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -179,6 +186,81 @@ TEST_F(SampleRunTest, DeduplicationGivesTheReferenceReport) {
     corvane::testing::HandOver(engine_, c);
     engine_->SimulateCallback(0);
     EXPECT_EQ(report, ReportFromLine2("Reference.txt"));
+}
+
+// The configuration windows the runs start from.
+class config0 : public forms::Form {
+public:
+    config0() : Form(QStringLiteral("config0")) {}
+};
+class config1 : public forms::Form {
+public:
+    config1() : Form(QStringLiteral("config1")) {}
+};
+
+// The whole run as a configuration window starts it: the hand-over on the window's engine object, then the
+// progress dialog on its own, with the sink's pauses and the priority change recorded only.
+class SampleDialogRun : public SampleRunTest {
+protected:
+    SampleDialogRun() {
+        fake_.Install();
+        fake_.onUnexpected = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        gMatchSetting = std::make_shared<MatchSetting>();
+    }
+    ~SampleDialogRun() override {
+        forms::DestroyAllForms();
+        QCoreApplication::processEvents();
+        fake_.Uninstall();
+    }
+
+    template <class Window> dlgProgress& RunSample(const std::string& name, RunKind kind) {
+        configFile_ = "\\Configuration\\" + name;
+        *gMatchSetting = MatchSetting();
+        EXPECT_FALSE(ReadConfigFile(configFile_, *gMatchSetting).failed());
+        const RunWindowState window = test_support::WindowCells(*gMatchSetting).Window(kind, configFile_);
+        EXPECT_EQ(SettingsHandOver(*engine_, *gMatchSetting).Send(window).result,
+                  HandOverOutcome::Result::Go);
+        OpenProgressDialog(kind, forms::forms::get<Window>());
+        return forms::forms::get<dlgProgress>();
+    }
+
+    forms::FakeServices fake_;
+};
+
+TEST_F(SampleDialogRun, LinkageWritesItsReportAndOffersTheReviewTwiceInAProcess) {
+    dlgProgress& d = RunSample<config0>("linkage_delimited.cfg", RunKind::Linkage);
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    EXPECT_TRUE(d.cmdclose.Visible());
+    EXPECT_EQ(d.lblreport.Caption(),
+              QStringLiteral("The Linkage results are saved to \\Report\\LinkageReport.txt"));
+    EXPECT_TRUE(fake_.MessageBoxes().empty());
+    const std::string first = ReportFromLine2("LinkageReport.txt");
+    EXPECT_NE(first.find("Match Report"), std::string::npos);
+
+    d.cmdclose.click();
+    fs::remove(folder_.Path("Report/LinkageReport.txt"));
+    dlgProgress& again = RunSample<config0>("linkage_delimited.cfg", RunKind::Linkage);
+    EXPECT_EQ(again.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    EXPECT_EQ(ReportFromLine2("LinkageReport.txt"), first);
+}
+
+TEST_F(SampleDialogRun, DeduplicationWritesItsReportAndOffersTheReview) {
+    forms::forms::get<config0>();
+    dlgProgress& d = RunSample<config1>("deduplication.cfg", RunKind::Deduplication);
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    EXPECT_EQ(d.lblreport.Caption(),
+              QStringLiteral("The result has been saved to: \\Report\\DeduplicationReport.txt"));
+    EXPECT_FALSE(ReportFromLine2("DeduplicationReport.txt").empty());
+}
+
+class ScreensSampleRun : public SampleDialogRun {};
+
+TEST_F(ScreensSampleRun, ProgressDialogAfterTheSampleLinkage) {
+    dlgProgress& d = RunSample<config0>("linkage_delimited.cfg", RunKind::Linkage);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
+    EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_done.png")));
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "frontend/run/review_window.h"
+
+namespace veltro {
+
+namespace {
+
+ReviewWindowGetter gReviewGetter = nullptr;
+
+} // namespace
+
+void SetReviewWindowGetter(ReviewWindowGetter getter) {
+    gReviewGetter = getter;
+}
+
+void ShowReviewWindow() {
+    if (!gReviewGetter) {
+        forms::MsgBox(QStringLiteral("Manual Review is not built yet."));
+        return;
+    }
+    gReviewGetter().Show();
+}
+
+} // namespace veltro
