@@ -474,6 +474,9 @@ RunWindowState config0::RunState() const {
 }
 
 void config0::SendSettingsToEngine() {
+    if (RunInProgress()) {
+        return;
+    }
     if (!engine_) {
         // Creating the engine object said why at this load.
         SetStatus(kRed, QStringLiteral("The linkage engine is not registered: run regsvr on libcorvane.so."));

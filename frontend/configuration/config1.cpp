@@ -446,6 +446,9 @@ RunWindowState config1::WindowState() const {
 }
 
 void config1::SendSettingsToEngine() {
+    if (RunInProgress()) {
+        return;
+    }
     if (!engine_) {
         // The load said that the engine could not be created.
         Status(kRed, QStringLiteral("The linkage engine is not registered: run regsvr on libcorvane.so."));

@@ -8,6 +8,13 @@
 
 namespace veltro {
 
+bool RunInProgress() {
+    if (!forms::forms::isLoaded<dlgProgress>()) {
+        return false;
+    }
+    return forms::forms::get<dlgProgress>().Running();
+}
+
 void OpenProgressDialog(RunKind kind, forms::Form& window) {
     if (forms::forms::isLoaded<dlgProgress>()) {
         dlgProgress& old = forms::forms::get<dlgProgress>();

@@ -11,4 +11,9 @@ namespace veltro {
 // started). The dialog is shown, or loaded hidden for an unattended run, and starts the engine at once.
 void OpenProgressDialog(RunKind kind, forms::Form& window);
 
+// True while a run is inside the engine. A configuration
+// window asks this before it hands anything over: the engine keeps its settings for the whole process, so
+// a hand-over during a run would change the settings under it.
+bool RunInProgress();
+
 } // namespace veltro

@@ -303,7 +303,7 @@ TEST_F(Config0Test, FileDialogsOfTheCommands) {
     // Advanced shows the m-probability dialog modally.
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
-        if (forms::Form* advanced = FindForm(QStringLiteral("advsetting0"))) {
+        if (forms::Form* advanced = forms::FindForm(QStringLiteral("advsetting0"))) {
             shown = advanced->Visible();
             advanced->Unload();
         }

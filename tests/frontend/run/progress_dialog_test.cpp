@@ -251,6 +251,15 @@ TEST_F(ProgressRun, ActivatingTheDialogAgainDuringTheRunStartsNoSecondRun) {
     EXPECT_EQ(d.Caption(), kDone);
 }
 
+TEST_F(ProgressRun, ARunIsInProgressOnlyWhileTheEngineHasIt) {
+    EXPECT_FALSE(RunInProgress());
+    bool during = false;
+    DuringTheRun([&during] { during = RunInProgress(); });
+    Run<config0>({{6, 107}, {3, 1, 10}, {6, 0}});
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(RunInProgress());
+}
+
 TEST_F(ProgressRun, CancelAnsweredNoLeavesTheRunAlone) {
     fake.QueueMsgBox(forms::vbNo);
     DuringTheRun([] { forms::forms::get<dlgProgress>().cmdcancel.click(); });
