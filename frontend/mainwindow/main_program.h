@@ -30,6 +30,11 @@ const std::string& ApplicationHelpFile();
 // (the program then ends with status 2).
 bool PrepareDisplay(int argc);
 
+// Whether the windows can be seen (not the offscreen platform); nullptr restores that check. Tests stand in
+// for a display with it.
+using DisplayCheck = bool (*)();
+void SetDisplayCheck(DisplayCheck check);
+
 // The whole program once the QApplication exists: the message seams, Main, then the event loop. Returns
 // the exit status.
 int RunProgram();
