@@ -7,6 +7,9 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/mainwindow/frm_about.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/toolbar_pictures.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
@@ -46,17 +49,6 @@ MatchSetting& FreshSettings() {
     return *gMatchSetting;
 }
 
-// The user's guide as a file-system path, or "" after saying that it is not installed.
-QString UsersGuide() {
-    const QString guide =
-        QString::fromStdString(text::ReadablePath(InProgramFolder("\\Veltro_Users_Guide.chm")));
-    if (!QFileInfo(guide).isFile()) {
-        forms::MsgBox(QStringLiteral("The user's guide is not installed: ") + guide);
-        return QString();
-    }
-    return guide;
-}
-
 void OpenWholeGuide() {
     const QString guide = UsersGuide();
     if (!guide.isEmpty()) {
@@ -81,6 +73,16 @@ void RebuildRecent(const std::array<forms::Menu*, 4>& items, const std::string& 
 }
 
 } // namespace
+
+QString UsersGuide() {
+    const QString guide =
+        QString::fromStdString(text::ReadablePath(InProgramFolder("\\Veltro_Users_Guide.chm")));
+    if (!QFileInfo(guide).isFile()) {
+        forms::MsgBox(QStringLiteral("The user's guide is not installed: ") + guide);
+        return QString();
+    }
+    return guide;
+}
 
 frmVeltro::frmVeltro() : MDIForm(QStringLiteral("frmVeltro")) {
     setCaption(QStringLiteral("Veltro"));
@@ -328,7 +330,7 @@ void frmVeltro::RefreshRecentViews() {
 }
 
 void frmVeltro::showLogonDialog() {
-    ShowNotBuilt(QStringLiteral("ODBC Logon"));
+    forms::forms::get<frmODBCLogon>().Show(forms::vbModal);
 }
 
 void frmVeltro::mnuTabard_Click() {
@@ -398,6 +400,8 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
     if (s.datatype() == 4) {
         gConfigFile = path;
         showLogonDialog();
+        // Loads the dialog again, hidden: its next showing starts from this data source.
+        forms::forms::get<frmODBCLogon>().cboDSNList.setText(Display(gMatchSetting->DataSource()));
         return;
     }
     if (s.deduplicating() != vb::kTrue) {
@@ -578,11 +582,11 @@ void frmVeltro::mnuContents_Click() {
 }
 
 void frmVeltro::mnuAbout_Click() {
-    ShowNotBuilt(QStringLiteral("About Veltro"));
+    forms::forms::get<frmAbout>().Show();
 }
 
 void frmVeltro::menuOptions_Click() {
-    ShowNotBuilt(QStringLiteral("Options"));
+    forms::forms::get<frmOption>().Show(forms::vbModal);
 }
 
 } // namespace veltro

@@ -122,4 +122,8 @@ private:
     bool rebuildQueued_ = false;
 };
 
+// The user's guide (program folder & "\Veltro_Users_Guide.chm") as a file-system path, or "" after saying
+// that it is not installed.
+QString UsersGuide();
+
 } // namespace veltro

@@ -1,14 +1,28 @@
 #include "frontend/mainwindow/logon_config_window.h"
 
+#include "frontend/core/dialogs.h"
+#include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
-#include "platform/forms/services.h"
+#include "frontend/mainwindow/config_window.h"
+#include "platform/text/vb_values.h"
 
 namespace veltro {
 
 void ShowConfigWindowAfterLogon() {
-    const QString caption = gMatchSetting->deduplicating() ? QStringLiteral("Deduplicating Configuration")
-                                                           : QStringLiteral("Linkage Configuration");
-    forms::MsgBox(caption + QStringLiteral(" is not built yet."));
+    const MatchSetting& s = *gMatchSetting;
+    const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
+    ConfigWindow* w = ShowConfigWindow(kind);
+    if (!w) {
+        return;
+    }
+    w->ConfigFileBox().setText(DisplayText(gConfigFile));
+    if (kind == ConfigKind::Deduplication) {
+        w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
+        w->OpenDataFileButton()->setVisible(false);
+    }
+    if (forms::TextBox* box = w->DataFileBox()) {
+        box->setText(DisplayText(s.DataSource()));
+    }
 }
 
 } // namespace veltro

@@ -7,6 +7,8 @@
 #include "frontend/core/options.h"
 #include "frontend/core/record_layout.h"
 #include "frontend/mainwindow/config_window.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/program_services.h"
 #include "frontend/run/exit_status.h"
@@ -25,6 +27,8 @@ namespace veltro {
 namespace {
 
 std::string gHelpFile;
+// The services RunProgram installed for a process started with a command line; nullptr elsewhere.
+UnattendedServices* gUnattended = nullptr;
 
 // The offscreen platform's notes about what it cannot do; an unattended run's standard error carries
 // only what the run has to say.
@@ -36,9 +40,39 @@ void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-bool HasDisplay() {
+bool PlatformHasDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+DisplayCheck gHasDisplay = PlatformHasDisplay;
+
+void UseUnattendedServices(UnattendedServices* services) {
+    forms::Seam<forms::MessageBoxService>::Set(services);
+    forms::Seam<forms::FileDialogService>::Set(services);
+}
+
+// The database leg: the user types the password into the logon dialog, whose OK opens the configuration
+// window; from there the user works in the windows like after an interactive start.
+void LogOnUnattended() {
+    gConfigFile = gCommandLine;
+    // Someone is at the display now: the dialog's messages must reach them, not standard error.
+    if (gUnattended) {
+        UseUnattendedServices(nullptr);
+    }
+    // The configuration window opens inside the main window, which shows first, as on an interactive start.
+    forms::forms::get<frmVeltro>().Show();
+    forms::forms::get<frmODBCLogon>().Show(forms::vbModal);
+    const bool opened =
+        forms::FindForm(QStringLiteral("config0")) || forms::FindForm(QStringLiteral("config1"));
+    if (!opened) {
+        // Cancel, the window frame, or a build without the window: nothing is left to do.
+        if (gUnattended) {
+            UseUnattendedServices(gUnattended);
+        }
+        EndUnattended({2, QStringLiteral("The database logon was cancelled.")});
+        return;
+    }
+    forms::forms::get<frmODBCLogon>().cboDSNList.setText(DisplayText(gMatchSetting->DataSource()));
 }
 
 // The unattended run of the configuration file gCommandLine names.
@@ -56,14 +90,13 @@ void RunUnattended() {
     }
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 4) {
-        if (!HasDisplay()) {
+        if (!gHasDisplay()) {
             EndUnattended(
                 {2, QStringLiteral("A configuration whose File 1 is a database needs the logon dialog; "
                                    "start Veltro on a display.")});
             return;
         }
-        gConfigFile = gCommandLine;
-        EndUnattended({2, QStringLiteral("ODBC Logon is not built yet.")});
+        LogOnUnattended();
         return;
     }
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
@@ -119,10 +152,14 @@ void Main(const QStringList& arguments) {
     InitGlobals();
     forms::forms::get<frmVeltro>().Show();
     if (gCommandLine.empty()) {
-        ShowNotBuilt(QStringLiteral("The splash window"));
+        forms::forms::get<frmSplash>().Show();
         return;
     }
     RunUnattended();
+}
+
+void SetDisplayCheck(DisplayCheck check) {
+    gHasDisplay = check ? check : PlatformHasDisplay;
 }
 
 bool PrepareDisplay(int argc) {
@@ -151,8 +188,8 @@ int RunProgram() {
     arguments.removeFirst();
     static UnattendedServices unattended;
     if (!arguments.isEmpty()) {
-        forms::Seam<forms::MessageBoxService>::Set(&unattended);
-        forms::Seam<forms::FileDialogService>::Set(&unattended);
+        gUnattended = &unattended;
+        UseUnattendedServices(gUnattended);
     }
     Main(arguments);
     const int status = QApplication::exec();

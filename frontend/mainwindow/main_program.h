@@ -9,7 +9,8 @@ namespace veltro {
 // The program's start: keeps the command line, points help at the program's help file, creates the shared
 // objects (InitGlobals), shows the main window, and then either the splash window (no arguments) or runs
 // the configuration file the arguments name without anybody watching: that process ends itself with an
-// exit status (EndUnattended).
+// exit status (EndUnattended). A configuration whose File 1 is a database first asks for the logon, on a
+// display only; its Cancel ends the process, its OK leaves the user in the configuration window.
 void Main(const QStringList& arguments);
 
 // The shared objects: fresh settings and options, the built-in options, the record layouts; the main
@@ -29,6 +30,11 @@ const std::string& ApplicationHelpFile();
 // the offscreen platform; an interactive one writes why it cannot start to standard error and gives false
 // (the program then ends with status 2).
 bool PrepareDisplay(int argc);
+
+// Whether the windows can be seen (not the offscreen platform); nullptr restores that check. Tests stand in
+// for a display with it.
+using DisplayCheck = bool (*)();
+void SetDisplayCheck(DisplayCheck check);
 
 // The whole program once the QApplication exists: the message seams, Main, then the event loop. Returns
 // the exit status.

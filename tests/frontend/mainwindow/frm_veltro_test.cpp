@@ -1,7 +1,13 @@
 // The main window's File, Tools and Help commands, its toolbar's Help and Save, and its resize.
 #include "frontend/core/history.h"
+#include "frontend/mainwindow/frm_about.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_option.h"
+#include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
+
+#include <QTimer>
 
 #include <filesystem>
 
@@ -19,10 +25,18 @@ public:
     }
 };
 
-class frmSplash : public forms::Form {
-public:
-    frmSplash() : Form(QStringLiteral("frmSplash")) {}
-};
+// Answers the modal logon dialog once it shows: OK with `dataSource` typed, or Cancel when it is null.
+void AnswerLogon(const char* dataSource) {
+    QTimer::singleShot(0, [dataSource] {
+        frmODBCLogon& logon = forms::forms::get<frmODBCLogon>();
+        if (!dataSource) {
+            logon.cmdCancel.click();
+            return;
+        }
+        logon.cboDSNList.setText(QString::fromUtf8(dataSource));
+        logon.cmdOK.click();
+    });
+}
 
 class MainWindow : public MainWindowTest {
 protected:
@@ -219,13 +233,6 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
     EXPECT_EQ(config("config0").Caption(), QString::fromStdString(link));
 
-    fake.QueueFileName(QString::fromStdString(database));
-    fake.QueueMsgBox(forms::vbOK);
-    main().mnuConfig.Click.call();
-    EXPECT_EQ(gConfigFile, database);
-    EXPECT_EQ(messages(), QStringList{"ODBC Logon is not built yet."});
-    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
-
     // Settings the reader could not finish open no window.
     fake.Reset();
     fake.QueueFileName(QString::fromStdString(bad));
@@ -237,10 +244,44 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
 
     fake.Reset();
     setHistory({bad});
+    main().RefreshRecentConfigs();
     fake.QueueMsgBox(forms::vbOK);
     main().mnu1.Click.call();
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+
+    // A database as File 1: the logon dialog opens the window, and stays loaded, hidden, with the source.
+    fake.QueueFileName(QString::fromStdString(database));
+    AnswerLogon("TabardDSN");
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(gConfigFile, database);
+    TestConfig& d = config("config1");
+    EXPECT_TRUE(d.Visible());
+    EXPECT_EQ(d.configFile.Text(), QString::fromStdString(database));
+    EXPECT_EQ(d.lbldatasetName.Caption(), QStringLiteral("Data Source Name (DSN)"));
+    EXPECT_EQ(d.txtdatasetname.Text(), QStringLiteral("TabardDSN"));
+    EXPECT_FALSE(d.cmdopendataset.Visible());
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config1", "frmODBCLogon"}));
+    EXPECT_FALSE(forms::forms::get<frmODBCLogon>().Visible());
+    EXPECT_EQ(forms::forms::get<frmODBCLogon>().cboDSNList.Text(), QStringLiteral("TabardDSN"));
+
+    // A linkage from a recent item: the window gets the file and the source; cancelled, no window.
+    const std::string linkDb = folder->Write(
+        "linkdb.cfg",
+        "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData Source=LinkDSN\r\n[General]\r\n"
+        "Deduplicating=No\r\n");
+    forms::forms::get<frmODBCLogon>().Unload();
+    setHistory({linkDb});
+    main().RefreshRecentConfigs();
+    AnswerLogon("LinkDSN");
+    main().mnu1.Click.call();
+    EXPECT_EQ(config("config0").configFile.Text(), QString::fromStdString(linkDb));
+    EXPECT_EQ(config("config0").txtdatasetname.Text(), QStringLiteral("LinkDSN"));
+    AnswerLogon(nullptr);
+    main().mnu1.Click.call();
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "frmODBCLogon"}));
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    EXPECT_TRUE(main().mnuSave.Enabled());
 }
 
 TEST_F(MainWindow, NewCommandsStartFromFreshSettings) {
@@ -268,18 +309,26 @@ TEST_F(MainWindow, NewCommandsStartFromFreshSettings) {
     EXPECT_EQ(gMatchSetting->cutoffval(), "");
     EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config0"}));
 
+    // The Tabard item: the logon dialog decides; cancelled, no window and the fresh settings stay.
+    main().CloseConfigWindow();
+    AnswerLogon(nullptr);
+    main().mnuTabard.Click.call();
+    EXPECT_EQ(gMatchSetting->TabardUser(), 1);
+    EXPECT_EQ(gMatchSetting->datatype(), 4);
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+    AnswerLogon("TabardDSN");
+    main().mnuTabard.Click.call();
+    EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data Source Name (DSN)"));
+    EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("TabardDSN"));
+    EXPECT_FALSE(config("config1").cmdopendataset.Visible());
+
     // Without the windows built, the commands say so.
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
     main().CloseConfigWindow();
     fake.QueueMsgBox(forms::vbOK);
     main().mnuLink.Click.call();
     EXPECT_EQ(messages(), QStringList{"Linkage Configuration is not built yet."});
-
-    fake.QueueMsgBox(forms::vbOK);
-    main().mnuTabard.Click.call();
-    EXPECT_EQ(gMatchSetting->TabardUser(), 1);
-    EXPECT_EQ(gMatchSetting->datatype(), 4);
-    EXPECT_EQ(messages().last(), QStringLiteral("ODBC Logon is not built yet."));
 }
 
 TEST_F(MainWindow, SaveAsWritesOrSaysInRedThatItCouldNot) {
@@ -391,21 +440,23 @@ TEST_F(MainWindow, TheFileMenuClosesTheSplashAndExitClosesEverything) {
     EXPECT_EQ(g_configLog.last(), QStringLiteral("config0.Unload"));
 }
 
-TEST_F(MainWindow, WindowsNotBuiltSayTheirCaption) {
-    struct Case {
-        forms::Menu frmVeltro::*item;
-        const char* message;
-    } cases[] = {
-        {&frmVeltro::mnuAbout, "About Veltro is not built yet."},
-        {&frmVeltro::menuOptions, "Options is not built yet."},
-        {&frmVeltro::viewNew, "Manual Review is not built yet."},
-    };
-    for (const Case& c : cases) {
-        fake.Reset();
-        fake.QueueMsgBox(forms::vbOK);
-        (main().*c.item).Click.call();
-        EXPECT_EQ(messages(), QStringList{c.message});
-    }
+TEST_F(MainWindow, AboutAndOptionsOpenTheirWindowsAndTheReviewIsNotBuiltYet) {
+    main().mnuAbout.Click.call();
+    EXPECT_TRUE(forms::forms::get<frmAbout>().Visible());
+
+    bool shownModally = false;
+    QTimer::singleShot(0, [&shownModally] {
+        frmOption& options = forms::forms::get<frmOption>();
+        shownModally = options.Visible();
+        options.cmdCancel.click();
+    });
+    main().menuOptions.Click.call();
+    EXPECT_TRUE(shownModally);
+    EXPECT_FALSE(forms::forms::isLoaded<frmOption>());
+
+    fake.QueueMsgBox(forms::vbOK);
+    main().viewNew.Click.call();
+    EXPECT_EQ(messages(), QStringList{"Manual Review is not built yet."});
 }
 
 } // namespace

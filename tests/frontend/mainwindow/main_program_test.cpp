@@ -1,9 +1,14 @@
 // Start-up: the shared objects, the interactive start and the legs of the unattended run.
 #include "frontend/core/history.h"
 #include "frontend/core/options.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
+
+#include <QMainWindow>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -17,13 +22,13 @@ std::string HistoryEntry1() {
 }
 
 TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) {
-    fake.QueueMsgBox(forms::vbOK);
     Main({});
     EXPECT_EQ(gCommandLine, "");
-    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "frmSplash"}));
     EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
+    EXPECT_TRUE(forms::forms::get<frmSplash>().Visible());
     EXPECT_EQ(forms::forms::get<frmVeltro>().Caption(), QStringLiteral("Veltro"));
-    EXPECT_EQ(messages(), QStringList{"The splash window is not built yet."});
+    EXPECT_EQ(messages(), QStringList{});
     EXPECT_FALSE(fake.Ended());
     EXPECT_FALSE(std::filesystem::exists(folder->Path("veltro.his")));
     EXPECT_EQ(ApplicationHelpFile(), text::ProgramFolder() + "\\veltrohtmlhelp.chm");
@@ -142,6 +147,51 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
         }
         forms::DestroyAllForms();
     }
+}
+
+TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
+    const std::string database =
+        folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                                "Source=TabardDSN\r\n[General]\r\nDeduplicating=Yes\r\n");
+    SetDisplayCheck([] { return true; });
+    struct Case {
+        const char* name;
+        void (*answer)(frmODBCLogon&);
+        bool ended;
+    } cases[] = {
+        {"Cancel", [](frmODBCLogon& f) { f.cmdCancel.click(); }, true},
+        {"window frame", [](frmODBCLogon& f) { f.window()->close(); }, true},
+        {"OK", [](frmODBCLogon& f) { f.cmdOK.click(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        if (c.ended) {
+            fake.QueueMsgBox(forms::vbOK);
+        }
+        // Answered once the main window's first layout has settled, as a user would.
+        QTimer::singleShot(20, [&c] { c.answer(forms::forms::get<frmODBCLogon>()); });
+        Main({QString::fromStdString(database)});
+        EXPECT_EQ(gConfigFile, database);
+        EXPECT_EQ(fake.Ended(), c.ended);
+        if (c.ended) {
+            EXPECT_EQ(fake.ExitCode(), 2);
+            EXPECT_EQ(messages(), QStringList{"The database logon was cancelled."});
+            EXPECT_EQ(forms::FindForm(QStringLiteral("config1")), nullptr);
+        } else {
+            auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config1")));
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->Visible());
+            EXPECT_EQ(w->configFile.Text(), QString::fromStdString(database));
+            EXPECT_EQ(w->txtdatasetname.Text(), QStringLiteral("TabardDSN"));
+            EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
+            EXPECT_EQ(forms::forms::get<frmODBCLogon>().cboDSNList.Text(), QStringLiteral("TabardDSN"));
+            EXPECT_EQ(g_configLog, QStringList{"config1.Load"});
+        }
+        forms::DestroyAllForms();
+        g_configLog.clear();
+    }
+    SetDisplayCheck(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "frontend/core/match_setting.h"
+#include "frontend/core/options.h"
 #include "frontend/mainwindow/dlg_naaccr.h"
 #include "frontend/mainwindow/frm_about.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_upgrade.h"
 #include "platform/forms/screenshot.h"
@@ -98,6 +100,23 @@ TEST_F(ScreensSmallWindows, ItemList) {
     d.MSFlexGrid1.setCol(0);
     d.MSFlexGrid1.setCellPicture(d.Image2.Picture());
     Capture(d, QStringLiteral("mainwindow_DlgNAACCR.png"));
+}
+
+TEST_F(ScreensSmallWindows, OptionsOnEachTab) {
+    test_support::TempProgramFolder folder;
+    gMatchSetting = std::make_shared<MatchSetting>();
+    gDefaultOptions = Goptions();
+    SetDefaultOptions(gDefaultOptions);
+    folder.Write("Options.ini",
+                 "[Manual Review]\r\nmissingcolor=-2147483630\r\n[Export]\r\nTrue "
+                 "Match=1\r\nUncertain Match=1\r\nDelimiter=124\r\n[Data Link]\r\nTabardUser=1\r\n");
+    auto& d = forms::get<frmOption>();
+    const char* files[] = {"mainwindow_frmOption_DataLink.png", "mainwindow_frmOption_ManualReview.png",
+                           "mainwindow_frmOption_Export.png"};
+    for (int tab = 0; tab < 3; ++tab) {
+        d.SSTab1.setTab(tab);
+        Capture(d, QString::fromLatin1(files[tab]));
+    }
 }
 
 } // namespace
