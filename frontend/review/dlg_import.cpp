@@ -389,7 +389,11 @@ void DlgImport::showPickList(ComboBox& list) {
     list.ZOrder(0);
     list.setVisible(true);
     list.SetFocus(); // a list that cannot take the focus now still shows
-    list.setText(g.Text());
+    try {
+        list.setText(g.Text());
+    } catch (const FormsError&) {
+        // An empty cell, or a name the list does not hold: nothing is shown chosen.
+    }
 }
 
 void DlgImport::choosePairName(ComboBox& list, int col) {
