@@ -51,6 +51,8 @@ protected:
         corvane::testing::RecordingSink sink;
         corvane::testing::RunRoutine(&sink, c, nullptr, routine);
         EXPECT_EQ(sink.StatusCodes().back(), 0);
+        // The run made its own folder the program folder; the review reads the sample's data files.
+        text::SetProgramFolder(VELTRO_SAMPLE_DIR);
         return c.reportName;
     }
     // Opens the linkage report with three added fields, as the review window and its dialog do.
