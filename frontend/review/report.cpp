@@ -14,6 +14,8 @@
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
 
 namespace veltro {
@@ -75,14 +77,15 @@ Report::Report() : Form(QStringLiteral("Report")) {
     setCaption(QStringLiteral("Report"));
     setMDIChild(true);
     Move(0, 0, 13800, 8400);
-    MSHFlexGrid2.Move(0, 0, 13600, 330);
+    // Tall enough for its row above the scroll bar the strip's width needs.
+    MSHFlexGrid2.Move(0, 0, 13600, 600);
     MSHFlexGrid2.setFixedRows(0);
     MSHFlexGrid2.setFixedCols(0);
     MSHFlexGrid2.setRows(1);
     MSHFlexGrid2.setCols(kLegendCols);
     MSHFlexGrid2.setHighLight(flexHighlightNever);
     MSHFlexGrid2.setFocusRect(flexFocusNone);
-    MSHFlexGrid1.Move(0, 360, 13600, 7500);
+    MSHFlexGrid1.Move(0, 630, 13600, 7200);
     // Column 0 takes presses like any other: a press there makes the status cell current.
     MSHFlexGrid1.setFixedCols(0);
     MSHFlexGrid1.setFixedRows(1);
@@ -443,6 +446,7 @@ void Report::drawLegend() {
     FlexGrid& g = MSHFlexGrid2;
     g.setRows(1);
     g.setCols(kLegendCols);
+    g.setRowHeight(0, 300);
     const int widths[kLegendCols] = {300, 300, 300,  300, 300, 300,  300,  300, 300, 0,   0,   200, 1800, 200,
                                      1800, 250, 2800, 200, 2000, 200, 2800, 500, 500, 500, 500, 600, 500,  1000};
     for (int c = 0; c < kLegendCols; ++c) {
@@ -479,6 +483,7 @@ void Report::drawLegend() {
         setPageCell();
     }
     g.setCol(0);
+    g.setLeftCol(0);
     ResizeReviewControls(*this);
 }
 
@@ -504,7 +509,12 @@ void Report::SetTextMeasure(std::function<double(const QString&)> measure) {
 }
 
 double Report::textWidth(const QString& text) const {
-    return Measure() ? Measure()(text) : TextWidth(text);
+    if (Measure()) {
+        return Measure()(text);
+    }
+    // Measured in the font the grid draws with, so that a fitted column shows its whole text.
+    const QFontMetrics metrics(MSHFlexGrid1.widget()->font());
+    return metrics.horizontalAdvance(text) * Screen().TwipsPerPixelX();
 }
 
 void Report::refreshform() {

@@ -9,7 +9,12 @@
 #include "tests/engine/support/two_file_run.h"
 #include "tests/frontend/review/review_window_fixture.h"
 
+#include "platform/forms/screenshot.h"
+
+#include <QDir>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
 
 #include <filesystem>
 
@@ -311,6 +316,150 @@ TEST_F(SampleReview, DeduplicationDialogExpandsTheOneFile) {
     EXPECT_FALSE(w.MSHFlexGrid1.TextMatrix(1, city).isEmpty());
     EXPECT_FALSE(w.MSHFlexGrid1.TextMatrix(2, city).isEmpty());
     EXPECT_EQ(r.sortedCol, 1);
+}
+
+} // namespace
+} // namespace veltro
+
+namespace veltro {
+namespace {
+
+using review_test::ReviewWindowTest;
+
+// Pictures of the review's windows for looking at (ctest -L screens), drawn with the real font metrics.
+class ScreensReview : public SampleReview {
+protected:
+    void SetUp() override {
+        SampleReview::SetUp();
+        Report::SetTextMeasure({});
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR)));
+    }
+    static void Save(forms::Form& f, const char* name) {
+        EXPECT_TRUE(forms::SaveScreenshot(f, QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(name)));
+    }
+    static int ColumnNamed(const forms::FlexGrid& g, const QString& name) {
+        for (int c = 0; c < g.Cols(); ++c) {
+            if (g.TextMatrix(0, c) == name) {
+                return c;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
+    gReviewFile = Linkage();
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+        auto& d = static_cast<DlgImport&>(f);
+        Tick(d.MSFlexGrid2, RowOf(d.MSFlexGrid2, QStringLiteral("CITY")), [&d] { d.MSFlexGrid2_Click(); });
+        Tick(d.MSFlexGrid3, RowOf(d.MSFlexGrid3, QStringLiteral("STREET")), [&d] { d.MSFlexGrid3_Click(); });
+        d.Show();
+        settle();
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(2);
+        d.MSFlexGrid1_Click();
+        Pick(d.cmbfldlist, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist_Click(); });
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(5);
+        d.MSFlexGrid1_Click();
+        settle();
+        Save(d, "review_DlgImport.png");
+        Pick(d.cmbfldlist0, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist0_Click(); });
+        d.cmdtolist_Click();
+        handlers[QStringLiteral("dlgalert")] = [](forms::Form& a) {
+            a.Show();
+            settle();
+            Save(a, "review_dlgalert.png");
+            a.Unload();
+        };
+        d.cmdok.click();
+    };
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    w.Move(0, 0, 16500, 9000);
+    w.Show();
+    settle();
+    // A formatted column: the birth date shown as mm/dd/yyyy.
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const int date = ColumnNamed(g, QStringLiteral("BIRTHDATE_MDY;BIRTHDATE_MDY"));
+    ASSERT_GT(date, 0);
+    TheReview().clickedCol = date;
+    w.popmenudate_Click();
+    g.setLeftCol(date - 4);
+    settle();
+    Save(w, "review_Report_linkage.png");
+}
+
+TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
+    TempProgramFolder folder;
+    handlers[QStringLiteral("DlgRange")] = [](forms::Form& f) {
+        auto& d = static_cast<DlgRange&>(f);
+        d.Show();
+        settle();
+        Save(d, "review_DlgRange.png");
+        d.Text2.setText(QStringLiteral("65000"));
+        d.OKButton.click();
+    };
+    std::vector<ReportPair> pairs = NumberedPairs(65000);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        // The matching field is the report's last column.
+        pairs[i].cells1 = {"19" + std::to_string(50 + i % 40) + "0101", i % 7 == 3 ? "" : "Smith"};
+        pairs[i].cells2 = {"19" + std::to_string(50 + i % 40) + "0101", i % 5 == 2 ? "Smyth" : "SMITH"};
+        pairs[i].score = 30.0 - static_cast<double>(i % 50) / 2;
+    }
+    const std::string cfg = review_test::WriteDelimitedConfig(folder, false, 4);
+    gReviewFile = folder.Write("report.txt", review_test::ReportText(cfg, {"birth", "name"}, pairs));
+    gReviewOpenMode = 0;
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    w.Move(0, 0, 22800, 8000);
+    w.Show();
+    settle();
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, 6, Qt::RightButton);
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, 6, Qt::RightButton);
+    for (int row : {1, 3, 5, 8, 9}) {
+        g.setRow(row);
+        QTest::keyClick(g.widget(), row == 5 ? Qt::Key_N : Qt::Key_M);
+    }
+    settle();
+    // The pop-up menu as it opens over the grid, painted where the press was.
+    clickCell(g, 5, 6, Qt::RightButton);
+    QImage shot = forms::GrabForm(w);
+    QMenu* menu = w.mnutop.menu();
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    {
+        QPainter p(&shot);
+        const QRect cell = g.cellRectPixels(5, 6);
+        p.drawPixmap(g.widget()->mapTo(w.frameWidget(), cell.center()), menu->grab());
+    }
+    EXPECT_TRUE(shot.save(QStringLiteral(VELTRO_SCREENS_DIR "/review_Report_marked_sorted_popup.png")));
+    w.displayPMatch();
+    settle();
+    Save(w, "review_Report_uncertain_only.png");
+}
+
+TEST_F(ScreensReview, DeduplicationDialog) {
+    EngineConfig c;
+    corvane::testing::UseSampleFiles(c, "");
+    c.deduplicating = true;
+    c.file1.path = std::string(VELTRO_SAMPLE_DIR) + "/Data/dedup.csv";
+    gReviewFile = Run(c, "deduplication.cfg", &ICallbackServer::SimulateCallback);
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("dlgimportDup")] = [&](forms::Form& f) {
+        auto& d = static_cast<dlgimportDup&>(f);
+        Tick(d.MSFlexGrid1, RowOf(d.MSFlexGrid1, QStringLiteral("CITY")), [&d] { d.MSFlexGrid1_Click(); });
+        d.Show();
+        settle();
+        Save(d, "review_dlgimportDup.png");
+        d.CancelButton.click();
+    };
+    forms::forms::get<Report>();
+    EXPECT_FALSE(forms::forms::isLoaded<Report>());
 }
 
 } // namespace
