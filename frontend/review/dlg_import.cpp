@@ -226,7 +226,7 @@ void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
 
 DlgImport::DlgImport() : ReviewFieldDialog(QStringLiteral("DlgImport")) {
     setCaption(QStringLiteral("Select Additional Fields For Manual Review"));
-    Move(0, 0, 12375, 7230);
+    Move(0, 0, 12480, 7230);
     Label1.Move(120, 150, 700, 255);
     Label1.setCaption(QStringLiteral("File 1"));
     reclay1.Move(840, 120, 10200, 315);
@@ -238,24 +238,26 @@ DlgImport::DlgImport() : ReviewFieldDialog(QStringLiteral("DlgImport")) {
     cmdopen2.Move(11100, 510, 375, 375);
     cmdopen2.setCaption(QStringLiteral("..."));
     cmdhelp.Move(11640, 90, 495, 495);
-    Label5.Move(60, 1020, 3135, 255);
+    Label5.Move(30, 1020, 3135, 255);
     Label5.setCaption(QStringLiteral("Add fields in File 1"));
-    MSFlexGrid2.Move(60, 1290, 3135, 4935);
-    Label6.Move(9180, 1020, 3015, 255);
+    MSFlexGrid2.Move(30, 1290, 3135, 4935);
+    Label6.Move(9270, 1020, 3015, 255);
     Label6.setCaption(QStringLiteral("Add fields in File 2 "));
-    MSFlexGrid3.Move(9180, 1290, 3015, 4935);
+    MSFlexGrid3.Move(9270, 1290, 3015, 4935);
     Label3.Move(3420, 1020, 5655, 255);
     List1.Move(3420, 1290, 5655, 2595);
     cmdUP.Move(3420, 3930, 900, 330);
     cmdtolist.Move(5700, 3930, 1100, 330);
     cmdtolist.setCaption(QStringLiteral("Add Pairs"));
     cmdDOWN.Move(8175, 3930, 900, 330);
-    Label4.Move(3240, 4290, 6015, 255);
+    Label4.Move(3210, 4290, 6015, 255);
     Label4.setCaption(QStringLiteral("Add fields in File 1 and corresponding fields in File 2 "));
-    MSFlexGrid1.Move(3240, 4530, 6015, 1695);
+    MSFlexGrid1.Move(3210, 4530, 6015, 1695);
     cmbfldlist.setStyle(vbComboDropdownList);
+    cmbfldlist.setHeight(315);
     cmbfldlist.setVisible(false);
     cmbfldlist0.setStyle(vbComboDropdownList);
+    cmbfldlist0.setHeight(315);
     cmbfldlist0.setVisible(false);
     txtgrid.setVisible(false);
     txtgrid0.setVisible(false);
@@ -488,7 +490,8 @@ void DlgImport::cmdok_Click() {
             choice.reviewList = reviewList();
             const FlexGrid& g = MSFlexGrid1;
             for (int r = 1; r <= g.Rows() - 2; ++r) {
-                choice.pairRows.emplace_back(g.TextMatrix(r, 2).toStdString(), g.TextMatrix(r, 5).toStdString());
+                choice.pairRows.emplace_back(g.TextMatrix(r, 2).toStdString(),
+                                             g.TextMatrix(r, 5).toStdString());
             }
             for (int r = 1; r < MSFlexGrid2.Rows(); ++r) {
                 choice.checkNames1.push_back(MSFlexGrid2.TextMatrix(r, 2).toStdString());
@@ -574,7 +577,8 @@ void dlgimportDup::OKButton_Click() {
     }
     finishOk(
         [this](ExpansionRequest& request) {
-            return BuildDupRequest(reviewList(), reclay1.Text().toStdString(), *file_, *gMatchSetting, request);
+            return BuildDupRequest(reviewList(), reclay1.Text().toStdString(), *file_, *gMatchSetting,
+                                   request);
         },
         true);
 }

@@ -96,11 +96,10 @@ Report::Report() : Form(QStringLiteral("Report")) {
         Image& image;
         const QString& name;
     };
-    for (const Picture& p : {Picture{Image1, pics::kTrue}, Picture{Image2, pics::kFalse},
-                             Picture{Image3, pics::kUncertain}, Picture{sortasc, pics::kSortAsc},
-                             Picture{sortdes, pics::kSortDes}, Picture{imgfirst, pics::kFirst},
-                             Picture{imgprev, pics::kPrev}, Picture{imgnext, pics::kNext},
-                             Picture{imglast, pics::kLast}}) {
+    for (const Picture& p :
+         {Picture{Image1, pics::kTrue}, Picture{Image2, pics::kFalse}, Picture{Image3, pics::kUncertain},
+          Picture{sortasc, pics::kSortAsc}, Picture{sortdes, pics::kSortDes}, Picture{imgfirst, pics::kFirst},
+          Picture{imgprev, pics::kPrev}, Picture{imgnext, pics::kNext}, Picture{imglast, pics::kLast}}) {
         p.image.setPicture(LoadPicture(p.name));
         p.image.setVisible(false);
     }
@@ -165,7 +164,8 @@ bool Report::openReport() {
     const bool dedup = gMatchSetting->deduplicating() != 0;
     bool loaded = false;
     if (database) {
-        loaded = r.loadDBReport(gReviewFile, [](ReviewState&) { ShowReviewModal(veltro::forms::forms::get<DlgRange>()); });
+        loaded = r.loadDBReport(gReviewFile,
+                                [](ReviewState&) { ShowReviewModal(veltro::forms::forms::get<DlgRange>()); });
         if (loaded) {
             drawLegend();
         }
@@ -197,7 +197,8 @@ bool Report::openView() {
     ReviewState& r = review();
     ViewOutcome outcome = ViewOutcome::Failed;
     if (gReviewOpenMode == 3) {
-        setCaption(QStringLiteral("View 1=") + Q(gReviewFile) + QStringLiteral("; View 2=") + Q(gReviewFile2));
+        setCaption(QStringLiteral("View 1=") + Q(gReviewFile) + QStringLiteral("; View 2=") +
+                   Q(gReviewFile2));
         r.viewFile.clear();
         outcome = r.open2views(gReviewFile, gReviewFile2);
     } else {
@@ -274,6 +275,8 @@ void Report::Form_Resize() {
     }
     try {
         MSHFlexGrid1.setWidth(std::max(0.0, ScaleWidth() - 100));
+        // The legend and page bar follow, so that a wide window shows the page bar whole.
+        MSHFlexGrid2.setWidth(std::max(0.0, ScaleWidth() - 100));
         MSHFlexGrid1.setHeight(std::max(0.0, ScaleHeight() - MSHFlexGrid1.Top()));
     } catch (const std::exception&) {
         // A window made too small to hold the grid keeps the grid as it is.
@@ -349,7 +352,7 @@ void Report::updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCo
         const auto cells = review_text::Cells(text, '\t');
         auto cell = [&](std::int64_t j) {
             return j >= 0 && static_cast<size_t>(j) < cells.size() ? vb::Trim(cells[static_cast<size_t>(j)])
-                                                                  : std::string();
+                                                                   : std::string();
         };
         const long colour = (row % 4 == 1 || row % 4 == 2) ? pair1 : pair2;
         g.setRow(row);
@@ -389,8 +392,9 @@ void Report::updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCo
             if (hc < 1 || hc >= g.Cols() || c < 1 || c >= g.Cols()) {
                 continue;
             }
-            const auto mark = fields.Mark(g.TextMatrix(0, hc).toStdString(), g.TextMatrix(row, c).toStdString(),
-                                          g.TextMatrix(row + 1, c).toStdString(), missing, nomatch);
+            const auto mark =
+                fields.Mark(g.TextMatrix(0, hc).toStdString(), g.TextMatrix(row, c).toStdString(),
+                            g.TextMatrix(row + 1, c).toStdString(), missing, nomatch);
             if (mark) {
                 for (int rr : {row, row + 1}) {
                     g.setRow(rr);
@@ -447,8 +451,9 @@ void Report::drawLegend() {
     g.setRows(1);
     g.setCols(kLegendCols);
     g.setRowHeight(0, 300);
-    const int widths[kLegendCols] = {300, 300, 300,  300, 300, 300,  300,  300, 300, 0,   0,   200, 1800, 200,
-                                     1800, 250, 2800, 200, 2000, 200, 2800, 500, 500, 500, 500, 600, 500,  1000};
+    const int widths[kLegendCols] = {300,  300, 300,  300, 300,  300, 300,  300, 300,  0,
+                                     0,    200, 1800, 200, 1800, 250, 2800, 200, 2000, 200,
+                                     2800, 500, 500,  500, 500,  600, 500,  1000};
     for (int c = 0; c < kLegendCols; ++c) {
         g.setColWidth(c, widths[c]);
     }
@@ -616,7 +621,8 @@ void Report::MSHFlexGrid1_Scroll() {
     g.setCol(r.clickedCol);
 }
 
-// --- Marking -------------------------------------------------------------------------------------------------
+// --- Marking
+// -------------------------------------------------------------------------------------------------
 
 void Report::setStatusPicture(std::int16_t status) {
     MSHFlexGrid1.setCellPicture(StatusPicture(status));

@@ -93,8 +93,9 @@ TEST_F(ReviewDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport) {
 
 TEST_F(ReviewDialogs, NoticeClosesOnTheTimerAClickOrAKeyAndStartsAfreshEachShow) {
     auto& a = forms::forms::get<dlgalert>();
-    EXPECT_EQ(a.Label1.Caption(),
-              QStringLiteral("Please be patient while Veltro configures your view of data for manual review"));
+    EXPECT_EQ(
+        a.Label1.Caption(),
+        QStringLiteral("Please be patient while Veltro configures your view of data for manual review"));
     EXPECT_TRUE(a.Timer1.Enabled());
     EXPECT_EQ(a.Timer1.Interval(), 5000);
     a.Timer1_Timer();
@@ -195,9 +196,15 @@ TEST_F(SampleReview, LinkageDialogComposesTheFieldsAndTheReviewShowsThem) {
         EXPECT_EQ(d.MSFlexGrid1.Rows(), 2);
         EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 2), QStringLiteral("Field Name (File 1)"));
         EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 5), QStringLiteral("Field Name (File 2)"));
-        const std::vector<std::string> start = {"ID_File1",          "ID_File2",  "LASTNAME;LASTNAME",
-                                                "FIRSTNAME;FIRSTNAME", "MIDDLENAME;MIDDLENAME", "BIRTHDATE;BIRTHDATE",
-                                                "SSN;SSN",           "SEX;SEX",   "ZIP;ZIP"};
+        const std::vector<std::string> start = {"ID_File1",
+                                                "ID_File2",
+                                                "LASTNAME;LASTNAME",
+                                                "FIRSTNAME;FIRSTNAME",
+                                                "MIDDLENAME;MIDDLENAME",
+                                                "BIRTHDATE;BIRTHDATE",
+                                                "SSN;SSN",
+                                                "SEX;SEX",
+                                                "ZIP;ZIP"};
         EXPECT_EQ(Entries(d.List1), start);
         // Tick, untick, tick: the entry comes, goes and comes back at the end.
         auto click2 = [&d] { d.MSFlexGrid2_Click(); };
