@@ -26,7 +26,7 @@ std::string Padded(const std::string& s, size_t w) {
 }
 
 // A report of a database linkage with three data columns, and its configuration.
-const std::string& Report() {
+const std::string& ReportPath() {
     static const std::string path = [] {
         const auto dir = std::filesystem::temp_directory_path() /
                          ("veltro_review_window_bench_" + std::to_string(::getpid()));
@@ -52,7 +52,7 @@ const std::string& Report() {
     return path;
 }
 
-Report& Open(forms::FakeServices& fake) {
+veltro::Report& Open(forms::FakeServices& fake) {
     fake.Reset();
     fake.Install();
     fake.onUnexpected = [](const QString&) {};
@@ -61,9 +61,9 @@ Report& Open(forms::FakeServices& fake) {
         d.Text2.setText(QString::number(kPairs));
         d.OKButton.click();
     });
-    gReviewFile = Report();
+    gReviewFile = ReportPath();
     gReviewOpenMode = 0;
-    Report& w = forms::forms::get<veltro::Report>();
+    veltro::Report& w = forms::forms::get<veltro::Report>();
     w.Show();
     QCoreApplication::processEvents();
     return w;
@@ -75,10 +75,10 @@ void Close() {
 }
 
 void BM_OpenToFirstPagePainted(benchmark::State& state) {
-    Report();
+    ReportPath();
     forms::FakeServices fake;
     for (auto _ : state) {
-        Report& w = Open(fake);
+        veltro::Report& w = Open(fake);
         benchmark::DoNotOptimize(w.MSHFlexGrid1.Rows());
         state.PauseTiming();
         Close();
@@ -88,9 +88,9 @@ void BM_OpenToFirstPagePainted(benchmark::State& state) {
 BENCHMARK(BM_OpenToFirstPagePainted)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollToEndOfPageThenTurn(benchmark::State& state) {
-    Report();
+    ReportPath();
     forms::FakeServices fake;
-    Report& w = Open(fake);
+    veltro::Report& w = Open(fake);
     for (auto _ : state) {
         w.MSHFlexGrid1.setTopRow(w.MSHFlexGrid1.Rows() - 30);
         QCoreApplication::processEvents();
@@ -110,9 +110,9 @@ void BM_ScrollToEndOfPageThenTurn(benchmark::State& state) {
 BENCHMARK(BM_ScrollToEndOfPageThenTurn)->Unit(benchmark::kMillisecond);
 
 void BM_StatusKey(benchmark::State& state) {
-    Report();
+    ReportPath();
     forms::FakeServices fake;
-    Report& w = Open(fake);
+    veltro::Report& w = Open(fake);
     int row = 1;
     for (auto _ : state) {
         w.MSHFlexGrid1.setRow(row);

@@ -11,6 +11,7 @@
 #include "platform/text/program_paths.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/two_file_run.h"
+#include "tests/frontend/review/sample_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,8 @@ protected:
     ~EngineReports() override { text::SetProgramFolder(folder_); }
 
     // Runs the engine on the sample files with the sample configuration `cfg`; returns the report's path.
-    std::string Run(EngineConfig c, const char* cfg, HRESULT (ICallbackServer::*routine)(INT)) {
-        c.appPath = files_.Path("app");
-        std::filesystem::create_directories(c.appPath);
-        c.configFile = std::string(VELTRO_SAMPLE_DIR) + "/Configuration/" + cfg;
-        c.reportName = files_.Path("report.txt");
-        c.nonmatchReportName = files_.Path("nonmatch.txt");
-        corvane::testing::RecordingSink sink;
-        corvane::testing::RunRoutine(&sink, c, nullptr, routine);
-        EXPECT_EQ(sink.StatusCodes().back(), 0);
-        // The run made its own folder the program folder; the review reads the sample's data files.
-        text::SetProgramFolder(VELTRO_SAMPLE_DIR);
-        return c.reportName;
+    std::string Run(EngineConfig c, const char* cfg, review_test::RunRoutinePtr routine) {
+        return review_test::RunSample(files_, std::move(c), cfg, routine);
     }
     // Opens the linkage report with three added fields, as the review window and its dialog do.
     ReviewState OpenLinkage(const std::string& report) {

@@ -8,6 +8,7 @@
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/two_file_run.h"
 #include "tests/frontend/review/review_window_fixture.h"
+#include "tests/frontend/review/sample_runs.h"
 
 #include "platform/forms/screenshot.h"
 
@@ -123,18 +124,8 @@ protected:
         text::SetProgramFolder(folder_);
         ReviewWindowTest::TearDown();
     }
-    std::string Run(EngineConfig c, const char* cfg, HRESULT (ICallbackServer::*routine)(INT)) {
-        c.appPath = files_.Path("app");
-        std::filesystem::create_directories(c.appPath);
-        c.configFile = std::string(VELTRO_SAMPLE_DIR) + "/Configuration/" + cfg;
-        c.reportName = files_.Path("report.txt");
-        c.nonmatchReportName = files_.Path("nonmatch.txt");
-        corvane::testing::RecordingSink sink;
-        corvane::testing::RunRoutine(&sink, c, nullptr, routine);
-        EXPECT_EQ(sink.StatusCodes().back(), 0);
-        // The run made its own folder the program folder; the review reads the sample's data files.
-        text::SetProgramFolder(VELTRO_SAMPLE_DIR);
-        return c.reportName;
+    std::string Run(EngineConfig c, const char* cfg, RunRoutinePtr routine) {
+        return RunSample(files_, std::move(c), cfg, routine);
     }
     std::string Linkage() {
         EngineConfig c;
@@ -296,11 +287,7 @@ TEST_F(SampleReview, CancelledLinkageDialogClosesTheWindowAndShowsAgainNextTime)
 }
 
 TEST_F(SampleReview, DeduplicationDialogExpandsTheOneFile) {
-    EngineConfig c;
-    corvane::testing::UseSampleFiles(c, "");
-    c.deduplicating = true;
-    c.file1.path = std::string(VELTRO_SAMPLE_DIR) + "/Data/dedup.csv";
-    gReviewFile = Run(c, "deduplication.cfg", &ICallbackServer::SimulateCallback);
+    gReviewFile = Run(SampleDeduplication(), "deduplication.cfg", &ICallbackServer::SimulateCallback);
     gReviewOpenMode = 0;
     handlers[QStringLiteral("dlgimportDup")] = [&](forms::Form& f) {
         auto& d = static_cast<dlgimportDup&>(f);
@@ -451,11 +438,7 @@ TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
 }
 
 TEST_F(ScreensReview, DeduplicationDialog) {
-    EngineConfig c;
-    corvane::testing::UseSampleFiles(c, "");
-    c.deduplicating = true;
-    c.file1.path = std::string(VELTRO_SAMPLE_DIR) + "/Data/dedup.csv";
-    gReviewFile = Run(c, "deduplication.cfg", &ICallbackServer::SimulateCallback);
+    gReviewFile = Run(SampleDeduplication(), "deduplication.cfg", &ICallbackServer::SimulateCallback);
     gReviewOpenMode = 0;
     handlers[QStringLiteral("dlgimportDup")] = [&](forms::Form& f) {
         auto& d = static_cast<dlgimportDup&>(f);
