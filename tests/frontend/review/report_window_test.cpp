@@ -93,6 +93,31 @@ TEST_F(ReportWindow, ScrollDrawsTheRowsComingIntoViewAndAStatusZeroPairClearsIts
     EXPECT_EQ(g.TextMatrix(2, 6), QStringLiteral("SMITH0"));
     EXPECT_TRUE(Picture(g, 2, 0).isNull());
     EXPECT_EQ(Colour(g, 2, 3), 0xE0FFE0);
+    // A double review writes each pair's label on its File 1 row.
+    gDoubleReview = 1;
+    TheReview().pairStatus2[1] = "T | F";
+    w.updateGrid(0, 100, TheReview().numCols, TheReview().numPairs);
+    EXPECT_EQ(g.TextMatrix(3, 0), QStringLiteral("T | F"));
+    EXPECT_EQ(g.TextMatrix(4, 0), QString());
+    gDoubleReview = 0;
+}
+
+TEST_F(ReportWindow, PageBarShowsOnlyAboveOnePage) {
+    std::filesystem::create_directories(folder.Path("report"));
+    handlers[QStringLiteral("DlgRange")] = [](forms::Form& f) {
+        auto& d = static_cast<DlgRange&>(f);
+        d.Text2.setText(QStringLiteral("30001"));
+        d.OKButton.click();
+    };
+    for (const int pairs : {30000, 30001}) {
+        Report& w = OpenDatabaseReport(folder, NumberedPairs(pairs));
+        ASSERT_TRUE(w.IsLoaded());
+        EXPECT_EQ(TheReview().lastPage, pairs > 30000 ? 1 : 0);
+        EXPECT_EQ(w.MSHFlexGrid2.TextMatrix(0, 26), pairs > 30000 ? QStringLiteral("1") : QString());
+        EXPECT_EQ(w.MSHFlexGrid2.TextMatrix(0, 25), pairs > 30000 ? QStringLiteral("Page") : QString());
+        ASSERT_TRUE(w.Unload());
+        settle();
+    }
 }
 
 TEST_F(ReportWindow, PagesTurnFromThePageBar) {
@@ -173,6 +198,13 @@ TEST_F(ReportWindow, PressesAndKeysMarkThePairOfTheRow) {
     EXPECT_EQ(fake.GetText(), QString());
     QTest::keyClick(g.widget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(fake.GetText(), QStringLiteral("SMITH0"));
+    // The pair view and the find dialog are reached, and say they are not there yet.
+    fake.QueueMsgBox(vbOK);
+    QTest::keyClick(g.widget(), Qt::Key_F2);
+    fake.QueueMsgBox(vbOK);
+    clickCell(w.MSHFlexGrid2, 0, 0);
+    EXPECT_EQ(messages().mid(messages().size() - 2),
+              (QStringList{"Linked Pair View is not built yet.", "Find is not built yet."}));
 }
 
 TEST_F(ReportWindow, PopupMenuFormatsHidesAndSortsTheColumnUnderThePointer) {
