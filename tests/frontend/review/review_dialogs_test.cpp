@@ -28,6 +28,19 @@ using forms::vbOK;
 
 class ReviewDialogs : public ReviewWindowTest {};
 
+} // namespace
+
+// The entries of a list box in order.
+static std::vector<std::string> Entries(const forms::ListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        out.push_back(list.List(i).toStdString());
+    }
+    return out;
+}
+
+namespace {
+
 TEST_F(ReviewDialogs, RangeDialogOnALargeReport) {
     struct Case {
         const char* from;
@@ -131,13 +144,6 @@ protected:
         EngineConfig c;
         corvane::testing::UseSampleFiles(c, "");
         return Run(c, "linkage_delimited.cfg", &ICallbackServer::SimulateCallback1);
-    }
-    static std::vector<std::string> Entries(const forms::ListBox& list) {
-        std::vector<std::string> out;
-        for (int i = 0; i < list.ListCount(); ++i) {
-            out.push_back(list.List(i).toStdString());
-        }
-        return out;
     }
     // Chooses `name` in a pick list as the user does; choosing the entry shown already fires Click too.
     static void Pick(forms::ComboBox& list, const QString& name, const std::function<void()>& click) {
@@ -450,6 +456,63 @@ TEST_F(ScreensReview, DeduplicationDialog) {
     };
     forms::forms::get<Report>();
     EXPECT_FALSE(forms::forms::isLoaded<Report>());
+}
+
+} // namespace
+} // namespace veltro
+
+namespace veltro {
+namespace {
+
+class LinkageDialogLists : public review_test::ReviewWindowTest {
+protected:
+    void SetUp() override {
+        ReviewWindowTest::SetUp();
+        saved_ = *gMatchSetting;
+        MatchSetting& s = *gMatchSetting;
+        s.datatype(0);
+        s.IDDataItems("patid");
+        s.MatchDataItems("last");
+        s.dataType0(3);
+        s.dataItems0("id,nm,town");
+        s.fldSeqNums0("1,2,3");
+        s.IDDataItems0("id");
+        s.MatchDataItems0("nm");
+        s.DataSource(folder.Write("f1.txt", "x\n"));
+        s.DataSource0(folder.Write("f2.txt", "1,a,b\n"));
+    }
+    void TearDown() override {
+        *gMatchSetting = saved_;
+        ReviewWindowTest::TearDown();
+    }
+    review_test::TempProgramFolder folder;
+    MatchSetting saved_;
+};
+
+TEST_F(LinkageDialogLists, AbsentNaaccrListIsSaidTheOtherFileFillsAndOkRefusesItsFields) {
+    fake.QueueMsgBox(vbOK);
+    auto& d = forms::forms::get<DlgImport>();
+    EXPECT_EQ(messages().front(),
+              QString::fromStdString("naaccr9default.txt is not in " + text::ProgramFolder() +
+                                     ". It comes from the NAACCR data standard; a registry "
+                                     "puts it there."));
+    EXPECT_EQ(d.MSFlexGrid2.Rows(), 1);
+    EXPECT_EQ(d.MSFlexGrid3.Rows(), 2);
+    EXPECT_EQ(d.MSFlexGrid3.TextMatrix(1, 2), QStringLiteral("town"));
+    EXPECT_EQ(d.cmbfldlist.ListCount(), 0);
+    EXPECT_EQ(d.cmbfldlist0.ListCount(), 1);
+    // The NAACCR names the list would translate stay empty.
+    EXPECT_EQ(Entries(d.List1), (std::vector<std::string>{"_File1", "id_File2", ";nm"}));
+    TheReview().isCancel = true;
+    TheReview().numCols = 9;
+    fake.QueueMsgBox(vbOK);
+    d.cmdok.click();
+    EXPECT_TRUE(messages().back().startsWith(QStringLiteral("The field ")));
+    EXPECT_TRUE(messages().back().endsWith(QStringLiteral(" is not found in the description of File 1.")));
+    EXPECT_TRUE(d.IsLoaded());
+    EXPECT_TRUE(d.cmdok.Enabled());
+    EXPECT_TRUE(TheReview().isCancel);
+    EXPECT_EQ(TheReview().numCols, 9);
 }
 
 } // namespace
