@@ -628,7 +628,10 @@ void FlexGrid::setClip(const QString& text) {
 
 double FlexGrid::ColWidth(int col) const {
     checkCol(col);
-    return PixelsToTwipsX(pixelsWide(col));
+    // The twips that were set, not the pixels drawn: a width read back and stored (view files) must not
+    // shrink with every round trip or depend on the screen.
+    const double w = colWidth_[size_t(col)];
+    return w < 0 ? kDefaultColWidth : w;
 }
 
 void FlexGrid::setColWidth(int col, double twips) {

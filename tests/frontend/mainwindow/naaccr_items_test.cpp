@@ -55,8 +55,8 @@ TEST_F(NaaccrItems, EveryLineBecomesATickedRow) {
     EXPECT_EQ(Column(g, 2), (QStringList{"Date of Diagnosis", "Record Type", "Addr at DX--City"}));
     EXPECT_EQ(Column(g, 3), (QStringList{"0390", "", "0070"}));
     EXPECT_EQ(Column(g, 4), (QStringList{"D", "", "G"}));
-    // 220, 600, 2700 and two hidden, to the pixel at 15 twips a pixel.
-    const double widths[] = {225, 600, 2700, 0, 0};
+    // 220, 600, 2700 and two hidden, read back as set.
+    const double widths[] = {220, 600, 2700, 0, 0};
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(g.ColWidth(c), widths[c]) << c;
     for (int r = 1; r < 4; ++r)

@@ -11,6 +11,7 @@
 #include "platform/text/program_paths.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/two_file_run.h"
+#include "tests/frontend/review/sample_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,8 @@ protected:
     ~EngineReports() override { text::SetProgramFolder(folder_); }
 
     // Runs the engine on the sample files with the sample configuration `cfg`; returns the report's path.
-    std::string Run(EngineConfig c, const char* cfg, HRESULT (ICallbackServer::*routine)(INT)) {
-        // The sample configurations name their data files below the program folder ("\Data\...").
-        c.appPath = VELTRO_SAMPLE_DIR;
-        c.configFile = std::string(VELTRO_SAMPLE_DIR) + "/Configuration/" + cfg;
-        c.reportName = files_.Path("report.txt");
-        c.nonmatchReportName = files_.Path("nonmatch.txt");
-        corvane::testing::RecordingSink sink;
-        corvane::testing::RunRoutine(&sink, c, nullptr, routine);
-        EXPECT_EQ(sink.StatusCodes().back(), 0);
-        return c.reportName;
+    std::string Run(EngineConfig c, const char* cfg, review_test::RunRoutinePtr routine) {
+        return review_test::RunSample(files_, std::move(c), cfg, routine);
     }
     // Opens the linkage report with three added fields, as the review window and its dialog do.
     ReviewState OpenLinkage(const std::string& report) {

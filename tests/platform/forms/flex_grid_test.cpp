@@ -349,6 +349,27 @@ TEST_F(FlexGridTest, CellGeometryIsWhereTheCellIsDrawnAfterScrolling) {
     EXPECT_EQ(f.grid.CellWidth(), 0);
 }
 
+TEST_F(FlexGridTest, ColumnWidthReadsBackTheTwipsSetAndDrawsAtTheNearestPixel) {
+    auto& f = forms::get<frmGrid>();
+    f.Show();
+    f.fill(3, 4);
+    struct Case {
+        double twips, tppx;
+        int pixels;
+    };
+    // 1250 twips is 83.3 pixels at 15 twips a pixel and 104.2 at 12.
+    const Case cases[] = {{1250, 15, 83}, {1245, 15, 83}, {1258, 15, 84}, {1250, 12, 104}, {0, 15, 0}};
+    for (const Case& c : cases) {
+        fake.twipsPerPixelX = c.tppx;
+        f.grid.setColWidth(2, c.twips);
+        settle();
+        EXPECT_EQ(f.grid.ColWidth(2), c.twips);
+        EXPECT_EQ(f.grid.cellRectPixels(1, 2).width(), c.pixels) << c.twips << " at " << c.tppx;
+    }
+    f.grid.setColWidth(3, -1);
+    EXPECT_EQ(f.grid.ColWidth(3), 960);
+}
+
 TEST_F(FlexGridTest, UserActionsFireEventsWithTheirArguments) {
     auto& f = forms::get<frmGrid>();
     f.Show();

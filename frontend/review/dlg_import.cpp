@@ -1,0 +1,587 @@
+#include "frontend/review/dlg_import.h"
+
+#include "frontend/core/globals.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/review/dlg_range.h"
+#include "frontend/review/review_handover.h"
+#include "frontend/review/review_pictures.h"
+#include "frontend/review/review_state.h"
+#include "frontend/review/review_text.h"
+#include "frontend/review/review_opening.h"
+#include "frontend/review/review_window.h"
+#include "platform/forms/window_helpers.h"
+#include "platform/text/program_paths.h"
+
+#include <fstream>
+
+namespace veltro {
+
+using namespace forms;
+namespace pics = review_pictures;
+
+namespace {
+
+constexpr double kRowHeight = 280;
+
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+void ShowFieldListMessage(const FieldList& list) {
+    if (!list.message().empty()) {
+        MsgBox(Q(list.message()));
+    }
+}
+
+QString HelpFile() {
+    return Q(text::ProgramFolder()) + QStringLiteral("\\Veltro_Users_Guide.chm");
+}
+
+} // namespace
+
+// --- Shared ---------------------------------------------------------------------------------------------
+
+ReviewFieldDialog::ReviewFieldDialog(const QString& name) : Form(name) {
+    pics::RegisterReviewPictures();
+    setBorderStyle(vbFixedDialog);
+    setMaxButton(false);
+    setMinButton(false);
+    Label3.setCaption(QStringLiteral("Fields for manual review"));
+    cmdUP.setCaption(QStringLiteral("Up"));
+    cmdDOWN.setCaption(QStringLiteral("Down"));
+    cmdhelp.setCaption(QStringLiteral("?"));
+    Image3.setPicture(LoadPicture(pics::kBoxTicked));
+    Image3.setVisible(false);
+    Image4.setPicture(LoadPicture(pics::kBoxEmpty));
+    Image4.setVisible(false);
+    cmdUP.Click.connect(this, &ReviewFieldDialog::cmdUP_Click);
+    cmdDOWN.Click.connect(this, &ReviewFieldDialog::cmdDOWN_Click);
+}
+
+std::vector<std::string> ReviewFieldDialog::reviewList() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < List1.ListCount(); ++i) {
+        out.push_back(List1.List(i).toStdString());
+    }
+    return out;
+}
+
+void ReviewFieldDialog::fillCheckGrid(FlexGrid& grid, const FieldList& list, const QString& header,
+                                      std::vector<bool>& chosen) {
+    grid.setFixedRows(1);
+    grid.setFixedCols(1);
+    grid.setCols(5);
+    for (int c : {0, 3, 4, 1, 2}) {
+        grid.setColWidth(c, c == 0 ? 300 : c == 2 ? 2500 : 0);
+    }
+    const auto& rows = list.checkRows();
+    grid.setRows(static_cast<int>(rows.size()) + 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        grid.setRowHeight(r, kRowHeight);
+        grid.setTextMatrix(r, 2, Q(rows[i].name));
+        grid.setTextMatrix(r, 3, Q(rows[i].start));
+        grid.setTextMatrix(r, 4, Q(rows[i].length));
+        grid.setRow(r);
+        grid.setCol(0);
+        grid.setCellPicture(Image4.Picture());
+        grid.setCellPictureAlignment(flexAlignCenterCenter);
+    }
+    chosen.assign(static_cast<size_t>(grid.Rows()), false);
+    grid.setTextMatrix(0, 2, header);
+    if (grid.Rows() > 1) {
+        grid.setRow(1);
+        grid.setCol(2);
+    }
+}
+
+void ReviewFieldDialog::toggleCheckRow(FlexGrid& grid, std::vector<bool>& chosen, const char* suffix) {
+    const int r = grid.Row();
+    if (grid.Col() != 1 || r < 1 || static_cast<size_t>(r - 1) >= chosen.size()) {
+        return;
+    }
+    grid.setCol(0);
+    const std::string entry = grid.TextMatrix(r, 2).toStdString() + suffix;
+    if (!chosen[static_cast<size_t>(r - 1)]) {
+        grid.setCellPicture(Image3.Picture());
+        chosen[static_cast<size_t>(r - 1)] = true;
+        if (!grid.TextMatrix(r, 2).isEmpty() && !listed(entry)) {
+            List1.AddItem(Q(entry));
+        }
+    } else {
+        grid.setCellPicture(Image4.Picture());
+        chosen[static_cast<size_t>(r - 1)] = false;
+        removeListEntry(entry);
+    }
+}
+
+bool ReviewFieldDialog::listed(const std::string& entry) const {
+    for (int i = 0; i < List1.ListCount(); ++i) {
+        if (List1.List(i).toStdString() == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReviewFieldDialog::removeListEntry(const std::string& entry) {
+    for (int i = List1.ListCount() - 1; i >= 0; --i) {
+        if (List1.List(i).toStdString() == entry) {
+            List1.RemoveItem(i);
+        }
+    }
+}
+
+void ReviewFieldDialog::cmdUP_Click() {
+    const int i = List1.ListIndex();
+    if (i > 0) {
+        const QString moved = List1.List(i);
+        List1.setList(i, List1.List(i - 1));
+        List1.setList(i - 1, moved);
+        List1.setListIndex(i - 1);
+    }
+}
+
+void ReviewFieldDialog::cmdDOWN_Click() {
+    const int i = List1.ListIndex();
+    if (i >= 0 && i < List1.ListCount() - 1) {
+        const QString moved = List1.List(i);
+        List1.setList(i, List1.List(i + 1));
+        List1.setList(i + 1, moved);
+        List1.setListIndex(i + 1);
+    }
+}
+
+void ReviewFieldDialog::cmdcancel_Click() {
+    done_ = true;
+    TheReview().isCancel = true;
+    Unload();
+}
+
+void ReviewFieldDialog::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (working_) {
+        Cancel = 1;
+        return;
+    }
+    // Closed by its close box: as Cancel, so no earlier answer carries over.
+    if (!done_ && UnloadMode == vbFormControlMenu) {
+        done_ = true;
+        TheReview().isCancel = true;
+    }
+}
+
+bool ReviewFieldDialog::canRead(const std::string& path) {
+    std::ifstream in(text::ReadablePath(path), std::ios::binary);
+    return in.good();
+}
+
+void ReviewFieldDialog::setWorking(bool working) {
+    working_ = working;
+    setButtonsEnabled(!working);
+    if (working) {
+        // One pass, so the disabled buttons show and a second click already queued finds them disabled.
+        DoEvents();
+    }
+}
+
+void ReviewFieldDialog::finishOk(const std::function<HandOverResult(ExpansionRequest&)>& build, bool dedup) {
+    ReviewState& r = TheReview();
+    setWorking(true);
+    ShowReviewModal(veltro::forms::forms::get<dlgalert>());
+    ExpansionRequest request;
+    const HandOverResult h = build(request);
+    if (!h.ok) {
+        setWorking(false);
+        MsgBox(Q(h.message));
+        return;
+    }
+    r.isCancel = false;
+    r.numCols = h.numCols;
+    if (dedup) {
+        r.getdupID(gReviewFile, request);
+        r.expandDupReport(request);
+    } else {
+        r.getlinkID(gReviewFile, request);
+        r.expandReport(request);
+    }
+    working_ = false;
+    done_ = true;
+    Unload();
+}
+
+void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
+    Comdlg1.DialogTitle = title;
+    Comdlg1.Filter = QStringLiteral("*.txt");
+    Comdlg1.FilterIndex = 1;
+    Comdlg1.InitDir = Q(text::ProgramFolder()) + QStringLiteral("\\data\\");
+    Comdlg1.CancelError = true;
+    try {
+        Comdlg1.ShowOpen();
+    } catch (const FormsError&) {
+        return; // cancelled: nothing changes
+    }
+    box.setText(Comdlg1.FileName);
+}
+
+// --- Linkage --------------------------------------------------------------------------------------------
+
+DlgImport::DlgImport() : ReviewFieldDialog(QStringLiteral("DlgImport")) {
+    setCaption(QStringLiteral("Select Additional Fields For Manual Review"));
+    Move(0, 0, 12480, 7230);
+    Label1.Move(120, 150, 700, 255);
+    Label1.setCaption(QStringLiteral("File 1"));
+    reclay1.Move(840, 120, 10200, 315);
+    cmdopen1.Move(11100, 90, 375, 375);
+    cmdopen1.setCaption(QStringLiteral("..."));
+    Label2.Move(120, 570, 700, 255);
+    Label2.setCaption(QStringLiteral("File 2"));
+    reclay2.Move(840, 540, 10200, 315);
+    cmdopen2.Move(11100, 510, 375, 375);
+    cmdopen2.setCaption(QStringLiteral("..."));
+    cmdhelp.Move(11640, 90, 495, 495);
+    Label5.Move(30, 1020, 3135, 255);
+    Label5.setCaption(QStringLiteral("Add fields in File 1"));
+    MSFlexGrid2.Move(30, 1290, 3135, 4935);
+    Label6.Move(9270, 1020, 3015, 255);
+    Label6.setCaption(QStringLiteral("Add fields in File 2 "));
+    MSFlexGrid3.Move(9270, 1290, 3015, 4935);
+    Label3.Move(3420, 1020, 5655, 255);
+    List1.Move(3420, 1290, 5655, 2595);
+    cmdUP.Move(3420, 3930, 900, 330);
+    cmdtolist.Move(5700, 3930, 1100, 330);
+    cmdtolist.setCaption(QStringLiteral("Add Pairs"));
+    cmdDOWN.Move(8175, 3930, 900, 330);
+    Label4.Move(3210, 4290, 6015, 255);
+    Label4.setCaption(QStringLiteral("Add fields in File 1 and corresponding fields in File 2 "));
+    MSFlexGrid1.Move(3210, 4530, 6015, 1695);
+    cmbfldlist.setStyle(vbComboDropdownList);
+    cmbfldlist.setHeight(315);
+    cmbfldlist.setVisible(false);
+    cmbfldlist0.setStyle(vbComboDropdownList);
+    cmbfldlist0.setHeight(315);
+    cmbfldlist0.setVisible(false);
+    txtgrid.setVisible(false);
+    txtgrid0.setVisible(false);
+    cmdok.Move(4320, 6360, 1215, 405);
+    cmdok.setCaption(QStringLiteral("OK"));
+    cmdcancel.Move(6720, 6360, 1215, 405);
+    cmdcancel.setCaption(QStringLiteral("Cancel"));
+
+    MSFlexGrid1.Click.connect(this, &DlgImport::MSFlexGrid1_Click);
+    MSFlexGrid1.KeyDown.connect(this, &DlgImport::MSFlexGrid1_KeyDown);
+    MSFlexGrid1.LostFocus.connect(this, &DlgImport::MSFlexGrid1_LostFocus);
+    MSFlexGrid1.Scroll.connect(this, &DlgImport::MSFlexGrid1_Scroll);
+    MSFlexGrid2.Click.connect(this, &DlgImport::MSFlexGrid2_Click);
+    MSFlexGrid3.Click.connect(this, &DlgImport::MSFlexGrid3_Click);
+    cmbfldlist.Click.connect(this, &DlgImport::cmbfldlist_Click);
+    cmbfldlist0.Click.connect(this, &DlgImport::cmbfldlist0_Click);
+    cmbfldlist.LostFocus.connect([this] { cmbfldlist.setVisible(false); });
+    cmbfldlist0.LostFocus.connect([this] { cmbfldlist0.setVisible(false); });
+    txtgrid.LostFocus.connect([this] { txtgrid.setVisible(false); });
+    txtgrid0.LostFocus.connect([this] { txtgrid0.setVisible(false); });
+    cmdtolist.Click.connect(this, &DlgImport::cmdtolist_Click);
+    cmdopen1.Click.connect(this, &DlgImport::cmdopen1_Click);
+    cmdopen2.Click.connect(this, &DlgImport::cmdopen2_Click);
+    cmdhelp.Click.connect(this, &DlgImport::cmdhelp_Click);
+    cmdok.Click.connect(this, &DlgImport::cmdok_Click);
+    cmdcancel.Click.connect(this, &DlgImport::cmdcancel_Click);
+}
+
+void DlgImport::Form_Load() {
+    highlightedRow = 0;
+    file1_ = std::make_unique<FieldList>(FieldListOptions::LinkageFile1(), *gMatchSetting);
+    file2_ = std::make_unique<FieldList>(FieldListOptions::LinkageFile2(), *gMatchSetting);
+    // A NAACCR list that is not there is said once; the other file's lists still fill.
+    if (!file1_->read()) {
+        ShowFieldListMessage(*file1_);
+    }
+    if (!file2_->read()) {
+        ShowFieldListMessage(*file2_);
+    }
+    fillCheckGrid(MSFlexGrid3, *file2_, QStringLiteral("Field Name"), rowChosen2);
+    fillCheckGrid(MSFlexGrid2, *file1_, QStringLiteral("Field Name"), rowChosen1);
+    reclay1.setText(Q(gMatchSetting->DataSource()));
+    reclay2.setText(Q(gMatchSetting->DataSource0()));
+
+    FlexGrid& g = MSFlexGrid1;
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setRows(2);
+    g.setRowHeight(1, kRowHeight);
+    g.setCols(8);
+    for (int c : {0, 3, 4, 1, 2, 5, 6, 7}) {
+        g.setColWidth(c, c == 0 ? 300 : (c == 2 || c == 5) ? 2500 : 0);
+    }
+    g.setTextMatrix(0, 2, QStringLiteral("Field Name (File 1)"));
+    g.setTextMatrix(0, 5, QStringLiteral("Field Name (File 2)"));
+    for (const std::string& n : file1_->pickNames()) {
+        cmbfldlist.AddItem(Q(n));
+    }
+    for (const std::string& n : file2_->pickNames()) {
+        cmbfldlist0.AddItem(Q(n));
+    }
+    fillReviewList();
+    SetFormFont(*this);
+}
+
+void DlgImport::fillReviewList() {
+    const MatchSetting& s = *gMatchSetting;
+    const std::int32_t type = s.datatype();
+    if (type != 0 && type != 2 && type != 3) {
+        return;
+    }
+    std::vector<std::string> ids1 = review_text::ListItems(s.IDDataItems());
+    std::vector<std::string> match1 = review_text::ListItems(s.MatchDataItems());
+    if (type == 0) {
+        // Shown by their display names; an item the list does not name gives an empty entry.
+        std::vector<std::string> names(ids1.size());
+        FieldList::findname(FieldList::kNaaccr9List, ids1, names);
+        ids1 = names;
+        names.assign(match1.size(), std::string());
+        FieldList::findname(FieldList::kNaaccr9List, match1, names);
+        match1 = names;
+    }
+    for (const std::string& id : ids1) {
+        List1.AddItem(Q(id + "_File1"));
+    }
+    for (const std::string& id : review_text::ListItems(s.IDDataItems0())) {
+        List1.AddItem(Q(id + "_File2"));
+    }
+    const auto match2 = review_text::ListItems(s.MatchDataItems0());
+    for (size_t i = 0; i < match1.size(); ++i) {
+        List1.AddItem(Q(match1[i] + ";" + (i < match2.size() ? match2[i] : std::string())));
+    }
+}
+
+void DlgImport::colourPairRow(int row, bool highlighted) {
+    FlexGrid& g = MSFlexGrid1;
+    for (int c : {2, 5}) {
+        g.setRow(row);
+        g.setCol(c);
+        g.setCellBackColor(highlighted ? 0x8000000DL : 0x80000005L);
+        g.setCellForeColor(highlighted ? 0x8000000EL : 0x80000012L);
+    }
+}
+
+void DlgImport::MSFlexGrid1_Click() {
+    FlexGrid& g = MSFlexGrid1;
+    const int c = g.Col(), r = g.Row();
+    if (r < 1) {
+        return;
+    }
+    if (highlightedRow >= 1 && highlightedRow < g.Rows()) {
+        colourPairRow(highlightedRow, false);
+    }
+    highlightedRow = static_cast<std::int16_t>(r);
+    g.setRow(r);
+    g.setCol(c);
+    if (c == 2) {
+        showPickList(cmbfldlist);
+    } else if (c == 5) {
+        showPickList(cmbfldlist0);
+    } else if (c == 1) {
+        colourPairRow(r, true);
+        g.setRow(r);
+        g.setCol(c);
+    }
+}
+
+void DlgImport::showPickList(ComboBox& list) {
+    FlexGrid& g = MSFlexGrid1;
+    list.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), list.Height());
+    list.ZOrder(0);
+    list.setVisible(true);
+    list.SetFocus(); // a list that cannot take the focus now still shows
+    try {
+        list.setText(g.Text());
+    } catch (const FormsError&) {
+        // An empty cell, or a name the list does not hold: nothing is shown chosen.
+    }
+}
+
+void DlgImport::choosePairName(ComboBox& list, int col) {
+    FlexGrid& g = MSFlexGrid1;
+    const QString name = list.Text();
+    if (name.isEmpty() || g.Row() < 1) {
+        return;
+    }
+    for (int r = 1; r <= g.Rows() - 2; ++r) {
+        if (g.TextMatrix(r, col) == name) {
+            return;
+        }
+    }
+    const int row = g.Row();
+    g.setTextMatrix(row, col, name);
+    // Choosing a File 1 name in the empty last row opens the next one.
+    if (row == g.Rows() - 1 && col == 2) {
+        g.setRows(g.Rows() + 1);
+        g.setRowHeight(g.Rows() - 1, kRowHeight);
+    }
+}
+
+void DlgImport::MSFlexGrid1_KeyDown(int& KeyCode, int /*Shift*/) {
+    FlexGrid& g = MSFlexGrid1;
+    if (KeyCode != vbKeyDelete || g.Col() != 1 || g.Rows() < 3) {
+        return;
+    }
+    const int r = g.Row();
+    if (r < 1 || r > g.Rows() - 2) {
+        return;
+    }
+    removeListEntry(g.TextMatrix(r, 2).toStdString() + ";" + g.TextMatrix(r, 5).toStdString());
+    if (highlightedRow == r) {
+        highlightedRow = 0;
+    }
+    g.RemoveItem(r);
+    if (r == g.Rows() - 1) {
+        g.setRow(r - 1);
+    }
+    g.setCol(1);
+    MSFlexGrid1_Click();
+}
+
+void DlgImport::MSFlexGrid1_LostFocus() {
+    if (highlightedRow >= 1 && highlightedRow < MSFlexGrid1.Rows()) {
+        const int r = MSFlexGrid1.Row(), c = MSFlexGrid1.Col();
+        colourPairRow(highlightedRow, false);
+        MSFlexGrid1.setRow(r);
+        MSFlexGrid1.setCol(c);
+    }
+}
+
+void DlgImport::MSFlexGrid1_Scroll() {
+    cmbfldlist.setVisible(false);
+    cmbfldlist0.setVisible(false);
+}
+
+bool DlgImport::isPairListed(const std::string& name1, const std::string& name2) const {
+    return listed(name1 + ";" + name2) || listed(name1 + "_File1") || listed(name2 + "_File2");
+}
+
+void DlgImport::cmdtolist_Click() {
+    FlexGrid& g = MSFlexGrid1;
+    for (int r = 1; r <= g.Rows() - 2; ++r) {
+        const std::string a = g.TextMatrix(r, 2).toStdString(), b = g.TextMatrix(r, 5).toStdString();
+        if (!a.empty() && !b.empty() && !isPairListed(a, b)) {
+            List1.AddItem(Q(a + ";" + b));
+        }
+    }
+}
+
+void DlgImport::cmdhelp_Click() {
+    HtmlHelp(HelpFile(), 15, 39);
+}
+
+void DlgImport::setButtonsEnabled(bool on) {
+    cmdok.setEnabled(on);
+    cmdcancel.setEnabled(on);
+}
+
+void DlgImport::cmdok_Click() {
+    if (working_) {
+        return;
+    }
+    if (!canRead(reclay1.Text().toStdString()) || !canRead(reclay2.Text().toStdString())) {
+        MsgBox(QStringLiteral("At least one data file not found!"));
+        return;
+    }
+    finishOk(
+        [this](ExpansionRequest& request) {
+            ReviewFieldChoice choice;
+            choice.reviewList = reviewList();
+            const FlexGrid& g = MSFlexGrid1;
+            for (int r = 1; r <= g.Rows() - 2; ++r) {
+                choice.pairRows.emplace_back(g.TextMatrix(r, 2).toStdString(),
+                                             g.TextMatrix(r, 5).toStdString());
+            }
+            for (int r = 1; r < MSFlexGrid2.Rows(); ++r) {
+                choice.checkNames1.push_back(MSFlexGrid2.TextMatrix(r, 2).toStdString());
+            }
+            for (int r = 1; r < MSFlexGrid3.Rows(); ++r) {
+                choice.checkNames2.push_back(MSFlexGrid3.TextMatrix(r, 2).toStdString());
+            }
+            choice.dataFile1 = reclay1.Text().toStdString();
+            choice.dataFile2 = reclay2.Text().toStdString();
+            return BuildLinkRequest(choice, *file1_, *file2_, *gMatchSetting, request);
+        },
+        false);
+}
+
+// --- Deduplication --------------------------------------------------------------------------------------
+
+dlgimportDup::dlgimportDup() : ReviewFieldDialog(QStringLiteral("dlgimportDup")) {
+    setCaption(QStringLiteral("Select Additional Fields For Manual Review"));
+    setControlBox(false);
+    Move(0, 0, 7200, 6300);
+    reclay1.Move(120, 120, 6300, 315);
+    reclay1.setLocked(true);
+    cmdopen1.Move(6480, 90, 375, 375);
+    cmdopen1.setCaption(QStringLiteral("..."));
+    MSFlexGrid1.Move(120, 600, 3135, 4500);
+    Label3.Move(3480, 600, 3400, 255);
+    List1.Move(3480, 870, 3400, 3600);
+    cmdUP.Move(3480, 4620, 900, 330);
+    cmdDOWN.Move(5980, 4620, 900, 330);
+    cmdhelp.Move(120, 5340, 495, 405);
+    OKButton.Move(3480, 5340, 1215, 405);
+    OKButton.setCaption(QStringLiteral("OK"));
+    CancelButton.Move(5040, 5340, 1215, 405);
+    CancelButton.setCaption(QStringLiteral("Cancel"));
+    MSFlexGrid1.Click.connect(this, &dlgimportDup::MSFlexGrid1_Click);
+    cmdopen1.Click.connect(this, &dlgimportDup::cmdopen1_Click);
+    cmdhelp.Click.connect(this, &dlgimportDup::cmdhelp_Click);
+    OKButton.Click.connect(this, &dlgimportDup::OKButton_Click);
+    CancelButton.Click.connect(this, &dlgimportDup::cmdcancel_Click);
+}
+
+void dlgimportDup::Form_Load() {
+    file_ = std::make_unique<FieldList>(FieldListOptions::Deduplication(), *gMatchSetting);
+    if (!file_->read()) {
+        ShowFieldListMessage(*file_);
+    }
+    fillCheckGrid(MSFlexGrid1, *file_, QStringLiteral("Field Name"), rowChosen);
+    reclay1.setText(Q(gMatchSetting->DataSource()));
+    const MatchSetting& s = *gMatchSetting;
+    if (s.datatype() == 0 || s.datatype() == 2 || s.datatype() == 3) {
+        std::vector<std::string> items = review_text::ListItems(s.IDDataItems());
+        for (const std::string& m : review_text::ListItems(s.MatchDataItems())) {
+            items.push_back(m);
+        }
+        if (s.datatype() == 0) {
+            std::vector<std::string> names(items.size());
+            FieldList::findname(FieldList::kNaaccr9List, items, names);
+            items = names;
+        }
+        for (const std::string& item : items) {
+            List1.AddItem(Q(item));
+        }
+    }
+    SetFormFont(*this);
+}
+
+void dlgimportDup::cmdhelp_Click() {
+    HtmlHelp(HelpFile(), 15, 38);
+}
+
+void dlgimportDup::setButtonsEnabled(bool on) {
+    OKButton.setEnabled(on);
+    CancelButton.setEnabled(on);
+}
+
+void dlgimportDup::OKButton_Click() {
+    if (working_) {
+        return;
+    }
+    if (!canRead(reclay1.Text().toStdString())) {
+        MsgBox(QStringLiteral("Data file not found!"));
+        return;
+    }
+    finishOk(
+        [this](ExpansionRequest& request) {
+            return BuildDupRequest(reviewList(), reclay1.Text().toStdString(), *file_, *gMatchSetting,
+                                   request);
+        },
+        true);
+}
+
+} // namespace veltro

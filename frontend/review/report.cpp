@@ -1,0 +1,820 @@
+#include "frontend/review/report.h"
+
+#include "frontend/core/globals.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/core/options.h"
+#include "frontend/review/dlg_import.h"
+#include "frontend/review/dlg_range.h"
+#include "frontend/review/review_pictures.h"
+#include "frontend/review/review_text.h"
+#include "frontend/review/review_opening.h"
+#include "frontend/review/review_window.h"
+#include "frontend/review/value_marks.h"
+#include "platform/forms/send_keys.h"
+#include "platform/forms/window_helpers.h"
+#include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+
+namespace veltro {
+
+using namespace forms;
+namespace pics = review_pictures;
+
+namespace {
+
+constexpr int kLegendCols = 28;
+constexpr int kDrawRows = 100;
+
+std::function<double(const QString&)>& Measure() {
+    static std::function<double(const QString&)> measure;
+    return measure;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QPixmap StatusPicture(std::int16_t status) {
+    switch (status) {
+    case 1:
+        return LoadPicture(pics::kTrue);
+    case 2:
+        return LoadPicture(pics::kFalse);
+    case 3:
+        return LoadPicture(pics::kUncertain);
+    default:
+        return {};
+    }
+}
+
+// The main window's control `name` (element `index` of an array), or nullptr.
+Control* MainControl(const QString& name, int index = -1) {
+    Form* main = LoadedMDIForm();
+    if (!main) {
+        return nullptr;
+    }
+    for (Control* c : main->Controls()) {
+        if (c->Name() == name && c->Index() == index) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void EnableMain(const QString& name, bool on, int index = -1) {
+    if (Control* c = MainControl(name, index)) {
+        c->setEnabled(on);
+    }
+}
+
+} // namespace
+
+Report::Report() : Form(QStringLiteral("Report")) {
+    review_pictures::RegisterReviewPictures();
+    setCaption(QStringLiteral("Report"));
+    setMDIChild(true);
+    Move(0, 0, 13800, 8400);
+    // Tall enough for its row above the scroll bar the strip's width needs.
+    MSHFlexGrid2.Move(0, 0, 13600, 600);
+    MSHFlexGrid2.setFixedRows(0);
+    MSHFlexGrid2.setFixedCols(0);
+    MSHFlexGrid2.setRows(1);
+    MSHFlexGrid2.setCols(kLegendCols);
+    MSHFlexGrid2.setHighLight(flexHighlightNever);
+    MSHFlexGrid2.setFocusRect(flexFocusNone);
+    MSHFlexGrid1.Move(0, 630, 13600, 7200);
+    // Column 0 takes presses like any other: a press there makes the status cell current.
+    MSHFlexGrid1.setFixedCols(0);
+    MSHFlexGrid1.setFixedRows(1);
+    MSHFlexGrid1.setRows(2);
+    MSHFlexGrid1.setCols(2);
+
+    struct Picture {
+        Image& image;
+        const QString& name;
+    };
+    for (const Picture& p :
+         {Picture{Image1, pics::kTrue}, Picture{Image2, pics::kFalse}, Picture{Image3, pics::kUncertain},
+          Picture{sortasc, pics::kSortAsc}, Picture{sortdes, pics::kSortDes}, Picture{imgfirst, pics::kFirst},
+          Picture{imgprev, pics::kPrev}, Picture{imgnext, pics::kNext}, Picture{imglast, pics::kLast}}) {
+        p.image.setPicture(LoadPicture(p.name));
+        p.image.setVisible(false);
+    }
+    Image0.setVisible(false);
+
+    mnutop.setCaption(QStringLiteral("popup menu"));
+    mnutop.setVisible(false);
+    popmenuFormat.setCaption(QStringLiteral("Format"));
+    popmenudate.setCaption(QStringLiteral("Date (mm/dd/yyyy)"));
+    popmenudate2.setCaption(QStringLiteral("Date (yyyy/mm/dd)"));
+    popmenuPhone.setCaption(QStringLiteral("Phone Number"));
+    popmenuZipcode.setCaption(QStringLiteral("Zip Code +4"));
+    popmenuSSN.setCaption(QStringLiteral("Social Security Number"));
+    popmenuRestore.setCaption(QStringLiteral("Restore Original Format"));
+    popmenuhideCol.setCaption(QStringLiteral("Hide Column"));
+    popPairview.setCaption(QStringLiteral("Pair View..."));
+    popmenuSort.setCaption(QStringLiteral("Sort"));
+    popmenuCopy.setCaption(QStringLiteral("Copy"));
+    popmenuCopy.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+
+    MSHFlexGrid1.MouseDown.connect(this, &Report::MSHFlexGrid1_MouseDown);
+    MSHFlexGrid1.KeyDown.connect(this, &Report::MSHFlexGrid1_KeyDown);
+    MSHFlexGrid1.Scroll.connect(this, &Report::MSHFlexGrid1_Scroll);
+    MSHFlexGrid2.Click.connect(this, &Report::MSHFlexGrid2_Click);
+    popmenudate.Click.connect(this, &Report::popmenudate_Click);
+    popmenudate2.Click.connect(this, &Report::popmenudate2_Click);
+    popmenuPhone.Click.connect(this, &Report::popmenuPhone_Click);
+    popmenuZipcode.Click.connect(this, &Report::popmenuZipcode_Click);
+    popmenuSSN.Click.connect(this, &Report::popmenuSSN_Click);
+    popmenuRestore.Click.connect(this, &Report::popmenuRestore_Click);
+    popmenuhideCol.Click.connect(this, &Report::popmenuhideCol_Click);
+    popPairview.Click.connect(this, &Report::popPairview_Click);
+    popmenuSort.Click.connect(this, &Report::popmenuSort_Click);
+    popmenuCopy.Click.connect(this, &Report::popmenuCopy_Click);
+}
+
+// --- Opening ---------------------------------------------------------------------------------------------
+
+void Report::Form_Load() {
+    SetFormFont(*this);
+    FindReviewWindow();
+    enableMainControls(true);
+    review().beginOpening();
+    const bool keep = gReviewOpenMode != 0 ? openView() : openReport();
+    if (!keep) {
+        Unload();
+    }
+}
+
+bool Report::openReport() {
+    ReviewState& r = review();
+    if (!r.startReportOpening(gReviewFile)) {
+        return true; // the window stays open and empty
+    }
+    if (r.needsRange()) {
+        ShowReviewModal(veltro::forms::forms::get<DlgRange>());
+    } else {
+        r.setWholeRange();
+    }
+    r.computePages();
+    const bool database = gMatchSetting->datatype() >= 4;
+    const bool dedup = gMatchSetting->deduplicating() != 0;
+    bool loaded = false;
+    if (database) {
+        loaded = r.loadDBReport(gReviewFile,
+                                [](ReviewState&) { ShowReviewModal(veltro::forms::forms::get<DlgRange>()); });
+        if (loaded) {
+            drawLegend();
+        }
+    } else {
+        // Only OK goes on: a dialog closed any other way counts as cancelled.
+        r.isCancel = true;
+        if (dedup) {
+            ShowReviewModal(veltro::forms::forms::get<dlgimportDup>());
+        } else {
+            ShowReviewModal(veltro::forms::forms::get<DlgImport>());
+        }
+        if (r.isCancel) {
+            return false;
+        }
+        drawLegend();
+        loaded = dedup ? r.loadDupReport() : r.loadReport();
+    }
+    if (!loaded) {
+        return false;
+    }
+    gDoubleReview = 0;
+    setCaption(QStringLiteral("Linkage Report=") + Q(gReviewFile));
+    showLoaded();
+    setMainDisplayMenus();
+    return true;
+}
+
+bool Report::openView() {
+    ReviewState& r = review();
+    ViewOutcome outcome = ViewOutcome::Failed;
+    if (gReviewOpenMode == 3) {
+        setCaption(QStringLiteral("View 1=") + Q(gReviewFile) + QStringLiteral("; View 2=") +
+                   Q(gReviewFile2));
+        r.viewFile.clear();
+        outcome = r.open2views(gReviewFile, gReviewFile2);
+    } else {
+        const std::string path = gReviewOpenMode == 2 ? std::string(ReviewState::kWorkingView) : gReviewFile;
+        const std::string shown = gReviewOpenMode == 2 ? text::ProgramFolder() + path : path;
+        setCaption(QStringLiteral("View=") + Q(shown));
+        r.viewFile = path;
+        outcome = r.OpenView(path);
+    }
+    if (outcome != ViewOutcome::Opened) {
+        return false;
+    }
+    setMainDisplayMenus();
+    drawLegend();
+    showLoaded();
+    return true;
+}
+
+void Report::showLoaded() {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    g.setRedraw(false);
+    g.setCols(r.numCols + 1);
+    const std::int32_t pairs = r.displayedPairsInGrid();
+    g.setRows(2 * pairs + 1);
+    for (int c = 0; c <= r.numCols; ++c) {
+        g.setColAlignment(c, flexAlignLeftCenter);
+    }
+    const bool fromReport = gReviewOpenMode == 0;
+    applyWidths(r.refreshform({}));
+    applyHeader();
+    updateGrid(0, kDrawRows, r.numCols, r.numPairs);
+    if (fromReport) {
+        fitColumnWidths(g);
+    }
+    if (g.Rows() > 1) {
+        g.setRow(1);
+    }
+    g.setCol(0);
+    g.setRedraw(true);
+}
+
+void Report::applyHeader() {
+    const ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    const int row = g.Row(), col = g.Col();
+    for (int c = 0; c < g.Cols() && static_cast<size_t>(c) < r.headerText.size(); ++c) {
+        g.setTextMatrix(0, c, Q(r.headerText[static_cast<size_t>(c)]));
+        g.setRow(0);
+        g.setCol(c);
+        const SortPicture p = r.headerPicture[static_cast<size_t>(c)];
+        g.setCellPictureAlignment(flexAlignRightCenter);
+        g.setCellPicture(p == SortPicture::Asc   ? sortasc.Picture()
+                         : p == SortPicture::Des ? sortdes.Picture()
+                                                 : QPixmap());
+    }
+    if (g.Rows() > row) {
+        g.setRow(row);
+    }
+    g.setCol(col);
+}
+
+void Report::applyWidths(const std::vector<std::int32_t>& widths) {
+    FlexGrid& g = MSHFlexGrid1;
+    for (int c = 0; c < g.Cols() && static_cast<size_t>(c) < widths.size(); ++c) {
+        g.setColWidth(c, widths[static_cast<size_t>(c)]);
+    }
+    g.setColWidth(0, review().statusColWidth);
+}
+
+void Report::Form_Resize() {
+    if (WindowState() == vbMinimized) {
+        return;
+    }
+    try {
+        MSHFlexGrid1.setWidth(std::max(0.0, ScaleWidth() - 100));
+        // The legend and page bar follow, so that a wide window shows the page bar whole.
+        MSHFlexGrid2.setWidth(std::max(0.0, ScaleWidth() - 100));
+        MSHFlexGrid1.setHeight(std::max(0.0, ScaleHeight() - MSHFlexGrid1.Top()));
+    } catch (const std::exception&) {
+        // A window made too small to hold the grid keeps the grid as it is.
+    }
+}
+
+void Report::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+    ReviewState& r = review();
+    if (!r.reviewLoaded) {
+        return;
+    }
+    refreshform();
+    const SaveOutcome saved = r.saveView(ReviewState::kWorkingView);
+    if (!saved.ok && MsgBox(QStringLiteral("The working view could not be saved. Close the review without "
+                                           "saving it?"),
+                            vbYesNo + vbQuestion) == vbNo) {
+        Cancel = 1;
+    }
+}
+
+void Report::Form_Unload(int& /*Cancel*/) {
+    enableMainControls(false);
+    if (review().reviewLoaded) {
+        for (const char* name : {"menuExport", "mnuData", "viewSave", "viewSaveas"}) {
+            EnableMain(QString::fromLatin1(name), false);
+        }
+    }
+    gReviewLoaded = 0;
+}
+
+void Report::enableMainControls(bool on) {
+    for (int i : {1, 2, 3, 4, 6, 7, 8}) {
+        EnableMain(QStringLiteral("ViewCMD"), on, i);
+    }
+    EnableMain(QStringLiteral("Command1"), on, 1);
+}
+
+void Report::setMainDisplayMenus() {
+    EnableMain(QStringLiteral("mnuDisplayAll"), review().uncertainOnly);
+    EnableMain(QStringLiteral("mnuDisplayOnly"), true);
+}
+
+// --- Drawing -----------------------------------------------------------------------------------------------
+
+std::int32_t Report::topRow() const {
+    return MSHFlexGrid1.TopRow();
+}
+
+void Report::redraw() {
+    updateGrid(topRow() - 1, kDrawRows, review().numCols, review().numPairs);
+}
+
+void Report::updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCols, std::int32_t /*total*/) {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    const bool redrawWas = g.Redraw();
+    g.setRedraw(false);
+    if (!r.uncertainOnly) {
+        r.numDisplayed = r.numPairs;
+    }
+    const std::int64_t shown = r.displayedPairsInGrid();
+    const std::int64_t base = r.lineBase();
+    const long pair1 = gOptions.pair1color(), pair2 = gOptions.pair2color();
+    const int cols = std::min<int>(nCols, g.Cols() - 1);
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t r0 = std::int64_t{first} + i;
+        if (r0 < 0 || r0 >= 2 * shown || r0 + 1 >= g.Rows()) {
+            continue;
+        }
+        const int row = static_cast<int>(r0 + 1);
+        const size_t line = static_cast<size_t>(base + r0);
+        const std::string_view text = line < r.pairLines.size() ? std::string_view(r.pairLines[line]) : "";
+        const auto cells = review_text::Cells(text, '\t');
+        auto cell = [&](std::int64_t j) {
+            return j >= 0 && static_cast<size_t>(j) < cells.size() ? vb::Trim(cells[static_cast<size_t>(j)])
+                                                                   : std::string();
+        };
+        const long colour = (row % 4 == 1 || row % 4 == 2) ? pair1 : pair2;
+        g.setRow(row);
+        g.setCol(0);
+        if (row % 2 == 0) {
+            // A status outside 1..3 (a pair nobody marked) shows no picture rather than another pair's.
+            const size_t p = static_cast<size_t>((base + row) / 2 - 1);
+            g.setCellPicture(p < r.pairStatus.size() ? StatusPicture(r.pairStatus[p]) : QPixmap());
+            g.setCellPictureAlignment(flexAlignCenterCenter);
+        }
+        g.setCellBackColor(colour);
+        for (int c = 1; c <= cols; ++c) {
+            g.setCol(c);
+            g.setCellBackColor(colour);
+        }
+        for (int k = 0; k < cols; ++k) {
+            const std::int64_t j = k == 0 ? nCols - 1 : k == 1 ? nCols - 2 : k - 2;
+            const int gc = r.colIndex[static_cast<size_t>(k)] + 1;
+            if (gc >= 1 && gc < g.Cols()) {
+                g.setTextMatrix(row, gc, Q(r.formatValue(k, cell(j))));
+            }
+        }
+    }
+
+    // Matching fields whose values are missing or disagree, over the pairs drawn whole.
+    const MatchingFields fields(*gMatchSetting, r.rptColName, r.numRptCols);
+    const long missing = gOptions.missingcolor(), nomatch = gOptions.nomatchcolor();
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t r0 = std::int64_t{first} + i;
+        const int row = static_cast<int>(r0 + 1);
+        if (r0 < 0 || r0 >= 2 * shown - 1 || row % 2 == 0 || row + 1 >= g.Rows()) {
+            continue;
+        }
+        for (int k = 0; k < cols; ++k) {
+            const int hc = r.colIndex2[static_cast<size_t>(k)] + 1;
+            const int c = r.colIndex[static_cast<size_t>(k)] + 1;
+            if (hc < 1 || hc >= g.Cols() || c < 1 || c >= g.Cols()) {
+                continue;
+            }
+            const auto mark =
+                fields.Mark(g.TextMatrix(0, hc).toStdString(), g.TextMatrix(row, c).toStdString(),
+                            g.TextMatrix(row + 1, c).toStdString(), missing, nomatch);
+            if (mark) {
+                for (int rr : {row, row + 1}) {
+                    g.setRow(rr);
+                    g.setCol(c);
+                    g.setCellBackColor(*mark);
+                }
+            }
+        }
+    }
+
+    if (gDoubleReview == 1) {
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t r0 = std::int64_t{first} + i;
+            const int row = static_cast<int>(r0 + 1);
+            const size_t p = static_cast<size_t>((base + row) / 2);
+            if (r0 >= 0 && r0 < 2 * shown && row % 2 == 1 && row < g.Rows() && p < r.pairStatus2.size()) {
+                g.setTextMatrix(row, 0, Q(r.pairStatus2[p]));
+            }
+        }
+    }
+    g.setCol(0);
+    g.setRedraw(redrawWas);
+}
+
+void Report::updatecheckbox(std::int32_t startRow, std::int16_t count) {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    const int row = g.Row();
+    g.setRedraw(false);
+    if (!r.uncertainOnly) {
+        r.numDisplayed = r.numPairs;
+    }
+    const std::int64_t n = r.displayedPairsInGrid();
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t rr = std::int64_t{startRow} + i;
+        if (rr < 0 || rr >= 2 * n || (rr + 1) % 2 != 0 || rr + 1 >= g.Rows()) {
+            continue;
+        }
+        const std::int32_t p = r.pairOfRow(static_cast<std::int32_t>(rr + 1));
+        const std::int16_t s = p >= 0 && p < r.numPairs ? r.pairStatus[static_cast<size_t>(p)] : 0;
+        if (s >= 1 && s <= 3) {
+            g.setRow(static_cast<int>(rr + 1));
+            g.setCol(0);
+            g.setCellPicture(StatusPicture(s));
+        }
+    }
+    g.setRow(row);
+    g.setRedraw(true);
+}
+
+void Report::drawLegend() {
+    const ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid2;
+    g.setRows(1);
+    g.setCols(kLegendCols);
+    g.setRowHeight(0, 300);
+    const int widths[kLegendCols] = {300,  300, 300,  300, 300,  300, 300,  300, 300,  0,
+                                     0,    200, 1800, 200, 1800, 250, 2800, 200, 2000, 200,
+                                     2800, 500, 500,  500, 500,  600, 500,  1000};
+    for (int c = 0; c < kLegendCols; ++c) {
+        g.setColWidth(c, widths[c]);
+    }
+    g.setRow(0);
+    auto picture = [&g](int col, const QPixmap& p, bool centred) {
+        g.setCol(col);
+        if (centred) {
+            g.setCellPictureAlignment(flexAlignCenterCenter);
+        }
+        g.setCellPicture(p);
+    };
+    auto colour = [&g](int col, long c) {
+        g.setCol(col);
+        g.setCellBackColor(c);
+    };
+    picture(11, Image1.Picture(), true);
+    g.setTextMatrix(0, 12, QStringLiteral("= true matches"));
+    picture(13, Image2.Picture(), true);
+    g.setTextMatrix(0, 14, QStringLiteral("= false matches"));
+    picture(15, Image3.Picture(), true);
+    g.setTextMatrix(0, 16, QStringLiteral("= uncertain matches"));
+    colour(17, gOptions.nomatchcolor());
+    g.setTextMatrix(0, 18, QStringLiteral("= unmatched values"));
+    g.setTextMatrix(0, 20, QStringLiteral("= missing values"));
+    colour(19, gOptions.missingcolor());
+    if (r.numPairs > r.pageSize) {
+        picture(21, imgfirst.Picture(), false);
+        picture(22, imgprev.Picture(), false);
+        picture(23, imgnext.Picture(), false);
+        picture(24, imglast.Picture(), false);
+        g.setTextMatrix(0, 25, QStringLiteral("Page"));
+        setPageCell();
+    }
+    g.setCol(0);
+    g.setLeftCol(0);
+    ResizeReviewControls(*this);
+}
+
+void Report::setPageCell() {
+    MSHFlexGrid2.setTextMatrix(0, 26, QString::number(review().curPage + 1));
+}
+
+void Report::fitColumnWidths(FlexGrid& grid) {
+    for (int c = 2; c < grid.Cols(); ++c) {
+        double widest = 0;
+        for (int row = 0; row < grid.Rows(); ++row) {
+            const QString text = grid.TextMatrix(row, c);
+            if (!text.isEmpty()) {
+                widest = std::max(widest, textWidth(text));
+            }
+        }
+        grid.setColWidth(c, std::nearbyint(widest + 250));
+    }
+}
+
+void Report::SetTextMeasure(std::function<double(const QString&)> measure) {
+    Measure() = std::move(measure);
+}
+
+double Report::textWidth(const QString& text) const {
+    if (Measure()) {
+        return Measure()(text);
+    }
+    // Measured in the font the grid draws with, so that a fitted column shows its whole text.
+    const QFontMetrics metrics(MSHFlexGrid1.widget()->font());
+    return metrics.horizontalAdvance(text) * Screen().TwipsPerPixelX();
+}
+
+void Report::refreshform() {
+    FlexGrid& g = MSHFlexGrid1;
+    ReviewState& r = review();
+    std::vector<std::int32_t> widths(static_cast<size_t>(g.Cols()));
+    for (int c = 0; c < g.Cols(); ++c) {
+        widths[static_cast<size_t>(c)] = static_cast<std::int32_t>(g.ColWidth(c));
+    }
+    if (!widths.empty()) {
+        r.statusColWidth = widths[0];
+    }
+    const int row = g.Row();
+    applyWidths(r.refreshform(widths));
+    applyHeader();
+    g.setRow(std::min(row, g.Rows() - 1));
+}
+
+// --- Column lookup and accessors ---------------------------------------------------------------------------
+
+int Report::locateName(const std::string& name) const {
+    for (int i = 0; i < review().numCols && i + 1 < MSHFlexGrid1.Cols(); ++i) {
+        if (vb::Trim(MSHFlexGrid1.TextMatrix(0, i + 1).toStdString()) == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+long Report::getColor(std::int32_t row, int col) {
+    if (row < 0) {
+        return 0;
+    }
+    MSHFlexGrid1.setRow(row);
+    MSHFlexGrid1.setCol(col);
+    return MSHFlexGrid1.CellBackColor();
+}
+
+std::string Report::getColname(int k) const {
+    return review().colName.at(static_cast<size_t>(k));
+}
+std::int16_t Report::getColIndex(int k) const {
+    return review().colIndex.at(static_cast<size_t>(k));
+}
+std::int16_t Report::getColIndex1(int k) const {
+    return review().colIndex1.at(static_cast<size_t>(k));
+}
+bool Report::getHide(int k) const {
+    return review().colHide.at(static_cast<size_t>(k));
+}
+void Report::setColIndex(int k, std::int16_t value) {
+    review().colIndex.at(static_cast<size_t>(k)) = value;
+}
+void Report::setColIndex1(int k, std::int16_t value) {
+    review().colIndex1.at(static_cast<size_t>(k)) = value;
+}
+void Report::setHide(int k, bool value) {
+    review().colHide.at(static_cast<size_t>(k)) = value;
+}
+
+// --- Paging and scrolling --------------------------------------------------------------------------------
+
+void Report::MSHFlexGrid2_Click() {
+    ReviewState& r = review();
+    FlexGrid& bar = MSHFlexGrid2;
+    if (bar.MouseCol() == 0) {
+        ShowReviewNotBuilt(QStringLiteral("Find"));
+    }
+    bool turned = false;
+    switch (bar.Col()) {
+    case 23:
+        turned = r.nextPage();
+        break;
+    case 22:
+        turned = r.previousPage();
+        break;
+    case 24:
+        turned = r.lastPageTurn();
+        break;
+    case 21:
+        turned = r.firstPage();
+        break;
+    default:
+        break;
+    }
+    if (turned) {
+        MSHFlexGrid1.setRows(2 * r.numPagePairs + 1);
+        setPageCell();
+        redraw();
+    }
+}
+
+void Report::MSHFlexGrid1_Scroll() {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    r.clickedCol = g.Col();
+    redraw();
+    g.setRow(g.TopRow());
+    g.setCol(r.clickedCol);
+}
+
+// --- Marking
+// -------------------------------------------------------------------------------------------------
+
+void Report::setStatusPicture(std::int16_t status) {
+    MSHFlexGrid1.setCellPicture(StatusPicture(status));
+    MSHFlexGrid1.setCellPictureAlignment(flexAlignCenterCenter);
+}
+
+void Report::sendKey(const QString& keys, bool wait) {
+    SendKeys(keys, wait, MSHFlexGrid1.widget());
+}
+
+void Report::MSHFlexGrid1_MouseDown(int Button, int /*Shift*/, double /*X*/, double /*Y*/) {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    const int mouseRow = g.MouseRow(), mouseCol = g.MouseCol();
+    if (mouseRow == 0 && mouseCol >= 0) {
+        r.clickedCol = mouseCol;
+        g.setRow(0);
+        g.setCol(mouseCol);
+        g.setHighLight(flexHighlightAlways);
+    }
+    if (Button == vbRightButton && mouseCol >= 0) {
+        r.clickedCol = mouseCol;
+        preparePopup();
+        PopupMenu(mnutop);
+    }
+    if (Button == vbLeftButton && g.Col() == 0 && g.Row() >= 2 && g.Row() % 2 == 0) {
+        if (r.cycleStatusAtRow(g.Row())) {
+            setStatusPicture(r.getCheckRow(g.Row() - 1));
+        }
+        g.setCol(0);
+    }
+    if (g.Row() >= 1 && g.Col() >= 0) {
+        g.setHighLight(flexHighlightAlways);
+        r.clickedCol = g.Col();
+    }
+}
+
+void Report::MSHFlexGrid1_KeyDown(int& KeyCode, int Shift) {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    try {
+        if (KeyCode == 67 && Shift == vbCtrlMask) {
+            popmenuCopy_Click();
+        }
+        if (KeyCode == vbKeyPageDown) {
+            sendKey(QStringLiteral("{UP}"), false);
+        }
+        if (g.Row() == 0) {
+            return;
+        }
+        std::int16_t status = 0;
+        switch (KeyCode) {
+        case 77:
+            status = 1;
+            break;
+        case 78:
+            status = 2;
+            break;
+        case 66:
+            status = 3;
+            break;
+        case 113: { // F2
+            if (g.Row() % 2 == 0) {
+                g.setRow(g.Row() - 1);
+            }
+            popPairview_Click();
+            sendKey(QStringLiteral("{DOWN}{DOWN}"), false);
+            return;
+        }
+        default:
+            return;
+        }
+        g.setCol(0);
+        if (!r.markRow(g.Row(), status)) {
+            return;
+        }
+        if (g.Row() % 2 == 1) {
+            sendKey(QStringLiteral("{DOWN}"), true);
+            g.setCol(0);
+        }
+        setStatusPicture(status);
+        sendKey(QStringLiteral("{DOWN}"), true);
+        g.setCol(0);
+    } catch (const std::exception&) {
+        // A key that fails leaves what it had set; the review goes on.
+    }
+}
+
+// --- Display switch, sorts and the pop-up menu -------------------------------------------------------------
+
+void Report::displayPMatch() {
+    ReviewState& r = review();
+    r.displayPMatch();
+    MSHFlexGrid1.setRows(2 * r.numDisplayed + 1);
+    applyHeader();
+    redraw();
+}
+
+void Report::displayAll() {
+    ReviewState& r = review();
+    r.displayAll();
+    MSHFlexGrid1.setRows(2 * r.numPagePairs + 1);
+    applyHeader();
+    redraw();
+}
+
+void Report::popmenuSort_Click() {
+    try {
+        if (review().popmenuSort()) {
+            applyHeader();
+            redraw();
+        }
+    } catch (const std::exception&) {
+        // A sort that fails leaves the pairs where they were.
+    }
+}
+
+void Report::subSort_Click() {
+    if (review().sortColumn(review().clickedCol)) {
+        applyHeader();
+        redraw();
+    }
+}
+
+void Report::preparePopup() {
+    const ReviewState& r = review();
+    const bool data = r.clickedCol != 0;
+    for (Menu* m : {&popmenuFormat, &popmenuRestore, &popmenuhideCol, &popmenuCopy}) {
+        m->setEnabled(data);
+    }
+    if (gMatchSetting->deduplicating() == 0 && r.clickedCol >= 0 && r.clickedCol < MSHFlexGrid1.Cols()) {
+        const MatchingFields fields(*gMatchSetting, r.rptColName, r.numRptCols);
+        const int p = fields.findNameIndex(MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString());
+        if (p > 0) {
+            const auto m = static_cast<size_t>(p - (r.numRptCols - gMatchSetting->NumofMatchFlds()));
+            const auto methods = review_text::ListItems(gMatchSetting->pmatchvals());
+            const auto miss1 = review_text::ListItems(gMatchSetting->MissingVals());
+            const auto miss2 = review_text::ListItems(gMatchSetting->MissingVals0());
+            auto format = [m](const std::vector<std::string>& list) {
+                if (m >= list.size()) {
+                    return std::string();
+                }
+                const auto parts = review_text::ListItems(list[m], ';');
+                return parts.size() > 3 ? parts[3] : std::string();
+            };
+            if (m < 16 && m < methods.size() && methods[m] == "D" && format(miss1) != format(miss2)) {
+                popmenuFormat.setEnabled(false);
+            }
+        }
+    }
+    popPairview.setEnabled(true);
+}
+
+void Report::popmenuCopy_Click() {
+    try {
+        Clipboard().Clear();
+        Clipboard().SetText(MSHFlexGrid1.Clip());
+    } catch (const std::exception&) {
+        // Nothing selected to copy.
+    }
+}
+
+void Report::setFormat(std::int16_t code) {
+    ReviewState& r = review();
+    if (r.clickedCol < 0 || r.clickedCol >= MSHFlexGrid1.Cols()) {
+        return;
+    }
+    const int k = r.locateCol(MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString());
+    if (k < 0) {
+        return;
+    }
+    r.colFormat[static_cast<size_t>(k)] = code;
+    redraw();
+}
+
+void Report::popmenuhideCol_Click() {
+    ReviewState& r = review();
+    if (r.clickedCol >= 0 && r.clickedCol < MSHFlexGrid1.Cols()) {
+        const std::string header = MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString();
+        for (int k = 0; k < r.numCols; ++k) {
+            if (r.colName[static_cast<size_t>(k)] == header) {
+                r.colHide[static_cast<size_t>(k)] = true;
+                break;
+            }
+        }
+    }
+    refreshform();
+}
+
+void Report::popPairview_Click() {
+    ShowReviewNotBuilt(QStringLiteral("Linked Pair View"));
+}
+
+} // namespace veltro

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "frontend/review/review_state.h"
+#include "platform/forms/forms.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace veltro {
+
+// The review window: a child of the main window that shows the pairs of the program's one review
+// (TheReview()) in the pair grid MSHFlexGrid1, two rows a pair, under the legend and page bar
+// MSHFlexGrid2. Its load opens what gReviewOpenMode and gReviewFile name (a report through the range and
+// field dialogs, a view, the working view or two views); the state outlives the window. Closing writes the
+// working view when a review was loaded completely.
+class Report : public forms::Form {
+public:
+    Report();
+
+    void Form_Load() override;
+    void Form_Resize() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
+    void Form_Unload(int& Cancel) override;
+
+    // Draws grid rows first + 1 .. first + count of the pairs shown; other rows keep what they hold.
+    void updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCols, std::int32_t total);
+    // updateGrid from the row above the top visible row.
+    void redraw();
+    // Redraws the status pictures of grid rows startRow + 1 .. startRow + count.
+    void updatecheckbox(std::int32_t startRow, std::int16_t count);
+    void drawLegend();
+    // Widths of grid columns 2 and on: the widest text plus 250 twips, measured by textWidth().
+    void fitColumnWidths(forms::FlexGrid& grid);
+    void refreshform();
+
+    // Column lookup and accessors other windows use.
+    int locateCol(const std::string& name) const { return review().locateCol(name); }
+    int locateName(const std::string& name) const;
+    long getColor(std::int32_t row, int col);
+    std::string getColname(int k) const;
+    std::int16_t getColIndex(int k) const;
+    std::int16_t getColIndex1(int k) const;
+    bool getHide(int k) const;
+    void setColIndex(int k, std::int16_t value);
+    void setColIndex1(int k, std::int16_t value);
+    void setHide(int k, bool value);
+    std::int16_t getCheckRow(std::int32_t row) const { return review().getCheckRow(row); }
+    void setCheckRow(std::int32_t row, std::int16_t status) { review().setCheckRow(row, status); }
+    std::int32_t numchecked() const { return review().numchecked(); }
+    std::int32_t numuncertain() const { return review().numuncertain(); }
+    std::int32_t numDisplaychecked() const { return review().numDisplaychecked(); }
+    std::int32_t numDisplayuncertain() const { return review().numDisplayuncertain(); }
+
+    // Grid events.
+    void MSHFlexGrid1_MouseDown(int Button, int Shift, double X, double Y);
+    void MSHFlexGrid1_KeyDown(int& KeyCode, int Shift);
+    void MSHFlexGrid1_Scroll();
+    void MSHFlexGrid2_Click();
+
+    // Display switch, sorts and the pop-up menu's commands.
+    void displayPMatch();
+    void displayAll();
+    void popmenuSort_Click();
+    void subSort_Click();
+    void popmenuCopy_Click();
+    void popmenudate_Click() { setFormat(8); }
+    void popmenudate2_Click() { setFormat(9); }
+    void popmenuPhone_Click() { setFormat(2); }
+    void popmenuZipcode_Click() { setFormat(4); }
+    void popmenuSSN_Click() { setFormat(6); }
+    void popmenuRestore_Click() { setFormat(0); }
+    void popmenuhideCol_Click();
+    void popPairview_Click();
+
+    // The width of a text in the window's font, in twips. Tests replace it to fix the metrics.
+    static void SetTextMeasure(std::function<double(const QString&)> measure);
+    double textWidth(const QString& text) const;
+
+    forms::MSHFlexGrid MSHFlexGrid2{*this, QStringLiteral("MSHFlexGrid2")};
+    forms::MSHFlexGrid MSHFlexGrid1{*this, QStringLiteral("MSHFlexGrid1")};
+    forms::Image Image0{*this, QStringLiteral("Image0")};
+    forms::Image Image1{*this, QStringLiteral("Image1")};
+    forms::Image Image2{*this, QStringLiteral("Image2")};
+    forms::Image Image3{*this, QStringLiteral("Image3")};
+    forms::Image sortasc{*this, QStringLiteral("sortasc")};
+    forms::Image sortdes{*this, QStringLiteral("sortdes")};
+    forms::Image imgfirst{*this, QStringLiteral("imgfirst")};
+    forms::Image imgprev{*this, QStringLiteral("imgprev")};
+    forms::Image imgnext{*this, QStringLiteral("imgnext")};
+    forms::Image imglast{*this, QStringLiteral("imglast")};
+
+    // The pop-up menu of the pair grid (not on the menu bar).
+    forms::Menu mnutop{*this, QStringLiteral("mnutop")};
+    forms::Menu popmenuFormat{mnutop, QStringLiteral("popmenuFormat")};
+    forms::Menu popmenudate{popmenuFormat, QStringLiteral("popmenudate")};
+    forms::Menu popmenudate2{popmenuFormat, QStringLiteral("popmenudate2")};
+    forms::Menu popmenuPhone{popmenuFormat, QStringLiteral("popmenuPhone")};
+    forms::Menu popmenuZipcode{popmenuFormat, QStringLiteral("popmenuZipcode")};
+    forms::Menu popmenuSSN{popmenuFormat, QStringLiteral("popmenuSSN")};
+    forms::Menu popmenuRestore{mnutop, QStringLiteral("popmenuRestore")};
+    forms::Menu popmenuhideCol{mnutop, QStringLiteral("popmenuhideCol")};
+    forms::Menu popPairview{mnutop, QStringLiteral("popPairview")};
+    forms::Menu popmenuSort{mnutop, QStringLiteral("popmenuSort")};
+    forms::Menu popmenuCopy{mnutop, QStringLiteral("popmenuCopy")};
+
+private:
+    static ReviewState& review() { return TheReview(); }
+    // The opening of a report (gReviewOpenMode 0); false when the window is to close.
+    bool openReport();
+    bool openView();
+    // The grid set up for a loaded review: rows, columns, header, widths, first page drawn, cell (1, 0).
+    void showLoaded();
+    // The header row from the state's texts and pictures.
+    void applyHeader();
+    void applyWidths(const std::vector<std::int32_t>& widths);
+    void setPageCell();
+    void setMainDisplayMenus();
+    void enableMainControls(bool on);
+    void setFormat(std::int16_t code);
+    void preparePopup();
+    // Shows the status picture of `status` in the current cell, none for another status.
+    void setStatusPicture(std::int16_t status);
+    // Sends one key stroke to the pair grid, processed before the call returns when `wait`.
+    void sendKey(const QString& keys, bool wait);
+    std::int32_t topRow() const;
+};
+
+} // namespace veltro

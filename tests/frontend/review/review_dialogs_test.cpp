@@ -1,0 +1,519 @@
+// The review's dialogs: the range, the notice, and the additional-fields dialogs on reports the engine
+// writes from the sample data.
+#define VELTRO_SAMPLE_DIR VELTRO_FIXTURES_DIR "/../../sample"
+
+#include "frontend/core/match_setting.h"
+#include "frontend/review/dlg_import.h"
+#include "frontend/review/dlg_range.h"
+#include "tests/engine/support/recording_sink.h"
+#include "tests/engine/support/two_file_run.h"
+#include "tests/frontend/review/review_window_fixture.h"
+#include "tests/frontend/review/sample_runs.h"
+
+#include "platform/forms/screenshot.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+
+#include <filesystem>
+
+namespace veltro {
+namespace {
+
+using namespace review_test;
+using corvane::testing::EngineConfig;
+using forms::vbOK;
+
+class ReviewDialogs : public ReviewWindowTest {};
+
+} // namespace
+
+// The entries of a list box in order.
+static std::vector<std::string> Entries(const forms::ListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        out.push_back(list.List(i).toStdString());
+    }
+    return out;
+}
+
+namespace {
+
+TEST_F(ReviewDialogs, RangeDialogOnALargeReport) {
+    struct Case {
+        const char* from;
+        const char* to;
+        int first, last, pairs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1", "30000", 1, 30000, 30000, false},
+        {"1", "400000", 1, 300000, 300000, false},
+        {"200001", "600000", 200001, 400000, 200000, false},
+        {"10", "5", 10, 5, 400000, true},
+        {"0", "5", 0, 5, 400000, true},
+        // What converted before the failure stays stored.
+        {"abc", "5", 7, 7, 400000, true},
+        {"5", "xyz", 5, 7, 400000, true},
+    };
+    for (const Case& c : cases) {
+        ReviewState& r = TheReview();
+        r.numPairs = 400000;
+        r.firstID = r.lastID = 7;
+        auto& d = forms::forms::get<DlgRange>();
+        EXPECT_EQ(d.Caption(), QStringLiteral("Speciify The Range Of Linked ID For Manual Review"));
+        EXPECT_TRUE(d.Label1.Caption().startsWith(QStringLiteral("The total of linked pairs is 400000 but")));
+        d.Text1.setText(QString::fromLatin1(c.from));
+        d.Text2.setText(QString::fromLatin1(c.to));
+        if (c.refused) {
+            fake.QueueMsgBox(vbOK);
+        }
+        d.OKButton.click();
+        EXPECT_EQ(forms::forms::isLoaded<DlgRange>(), c.refused) << c.from << ".." << c.to;
+        EXPECT_EQ(r.firstID, c.first) << c.from;
+        EXPECT_EQ(r.numPairs, c.pairs) << c.from;
+        if (c.refused) {
+            EXPECT_EQ(messages().back(), QStringLiteral("Please check the numbers!"));
+            d.Unload();
+        } else {
+            EXPECT_EQ(r.lastID, c.last) << c.from;
+        }
+    }
+}
+
+TEST_F(ReviewDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport) {
+    for (const int total : {400000, 40000}) {
+        for (const bool closeBox : {false, true}) {
+            ReviewState& r = TheReview();
+            r.numPairs = total;
+            auto& d = forms::forms::get<DlgRange>();
+            fake.QueueMsgBox(vbOK);
+            if (closeBox) {
+                d.Show();
+                d.window()->close();
+            } else {
+                d.CancelButton.click();
+            }
+            EXPECT_FALSE(forms::forms::isLoaded<DlgRange>());
+            EXPECT_EQ(r.firstID, 1);
+            EXPECT_EQ(r.lastID, std::min(total, 300000));
+            EXPECT_EQ(r.numPairs, std::min(total, 300000));
+            EXPECT_TRUE(messages().back().contains(QString::number(std::min(total, 300000)).left(2)));
+        }
+    }
+}
+
+TEST_F(ReviewDialogs, NoticeClosesOnTheTimerAClickOrAKeyAndStartsAfreshEachShow) {
+    auto& a = forms::forms::get<dlgalert>();
+    EXPECT_EQ(
+        a.Label1.Caption(),
+        QStringLiteral("Please be patient while Veltro configures your view of data for manual review"));
+    EXPECT_TRUE(a.Timer1.Enabled());
+    EXPECT_EQ(a.Timer1.Interval(), 5000);
+    a.Timer1_Timer();
+    EXPECT_FALSE(forms::forms::isLoaded<dlgalert>());
+    auto& b = forms::forms::get<dlgalert>();
+    EXPECT_TRUE(b.Timer1.Enabled());
+    b.Label1.Click.call();
+    EXPECT_FALSE(forms::forms::isLoaded<dlgalert>());
+    auto& c = forms::forms::get<dlgalert>();
+    int key = 13;
+    c.Form_KeyDown(key, 0);
+    EXPECT_FALSE(forms::forms::isLoaded<dlgalert>());
+}
+
+// Reports the engine writes from the sample data, opened by the review window through its dialogs.
+class SampleReview : public ReviewWindowTest {
+protected:
+    void SetUp() override {
+        ReviewWindowTest::SetUp();
+        corvane::ResetSettingsForTesting();
+        folder_ = text::ProgramFolder();
+        text::SetProgramFolder(VELTRO_SAMPLE_DIR);
+    }
+    void TearDown() override {
+        text::SetProgramFolder(folder_);
+        ReviewWindowTest::TearDown();
+    }
+    std::string Run(EngineConfig c, const char* cfg, RunRoutinePtr routine) {
+        return RunSample(files_, std::move(c), cfg, routine);
+    }
+    std::string Linkage() {
+        EngineConfig c;
+        corvane::testing::UseSampleFiles(c, "");
+        return Run(c, "linkage_delimited.cfg", &ICallbackServer::SimulateCallback1);
+    }
+    // Chooses `name` in a pick list as the user does; choosing the entry shown already fires Click too.
+    static void Pick(forms::ComboBox& list, const QString& name, const std::function<void()>& click) {
+        for (int i = 0; i < list.ListCount(); ++i) {
+            if (list.List(i) == name) {
+                if (list.ListIndex() == i) {
+                    click();
+                } else {
+                    list.setListIndex(i);
+                }
+                return;
+            }
+        }
+        ADD_FAILURE() << "not in the pick list: " << name.toStdString();
+    }
+    static int RowOf(const forms::FlexGrid& g, const QString& name) {
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (g.TextMatrix(r, 2) == name) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    // A press on the check-box column of a checklist row, as the user makes it.
+    static void Tick(forms::FlexGrid& g, int row, const std::function<void()>& click) {
+        g.setRow(row);
+        g.setCol(1);
+        click();
+    }
+
+    corvane::testing::ScratchFiles files_;
+    std::string folder_;
+};
+
+TEST_F(SampleReview, LinkageDialogComposesTheFieldsAndTheReviewShowsThem) {
+    gReviewFile = Linkage();
+    gReviewOpenMode = 0;
+    int okClicks = 0;
+    handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+        auto& d = static_cast<DlgImport&>(f);
+        EXPECT_EQ(d.Caption(), QStringLiteral("Select Additional Fields For Manual Review"));
+        // Checklists of the additional fields with empty boxes; the list starts with IDs and pairs.
+        const int city = RowOf(d.MSFlexGrid2, QStringLiteral("CITY"));
+        ASSERT_GT(city, 0);
+        EXPECT_EQ(RowOf(d.MSFlexGrid2, QStringLiteral("LASTNAME")), -1);
+        EXPECT_EQ(Picture(d.MSFlexGrid2, city, 0), d.Image4.Picture().toImage());
+        EXPECT_EQ(d.MSFlexGrid1.Rows(), 2);
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 2), QStringLiteral("Field Name (File 1)"));
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 5), QStringLiteral("Field Name (File 2)"));
+        const std::vector<std::string> start = {"ID_File1",
+                                                "ID_File2",
+                                                "LASTNAME;LASTNAME",
+                                                "FIRSTNAME;FIRSTNAME",
+                                                "MIDDLENAME;MIDDLENAME",
+                                                "BIRTHDATE;BIRTHDATE",
+                                                "SSN;SSN",
+                                                "SEX;SEX",
+                                                "ZIP;ZIP"};
+        EXPECT_EQ(Entries(d.List1), start);
+        // Tick, untick, tick: the entry comes, goes and comes back at the end.
+        auto click2 = [&d] { d.MSFlexGrid2_Click(); };
+        Tick(d.MSFlexGrid2, city, click2);
+        Tick(d.MSFlexGrid2, city, click2);
+        EXPECT_EQ(Entries(d.List1), start);
+        Tick(d.MSFlexGrid2, city, click2);
+        EXPECT_EQ(Entries(d.List1).back(), "CITY_File1");
+        EXPECT_EQ(Picture(d.MSFlexGrid2, city, 0), d.Image3.Picture().toImage());
+        // A pair in the pairing grid: the pick list lies over the cell; a File 1 name opens a new row.
+        d.Show();
+        settle();
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(2);
+        d.MSFlexGrid1_Click();
+        EXPECT_TRUE(d.cmbfldlist.Visible());
+        EXPECT_EQ(d.cmbfldlist.Left(), d.MSFlexGrid1.Left() + d.MSFlexGrid1.CellLeft());
+        EXPECT_EQ(d.cmbfldlist.Top(), d.MSFlexGrid1.Top() + d.MSFlexGrid1.CellTop());
+        EXPECT_EQ(d.cmbfldlist.Width(), d.MSFlexGrid1.CellWidth());
+        Pick(d.cmbfldlist, QStringLiteral("STREET"), [&d] { d.cmbfldlist_Click(); });
+        EXPECT_EQ(d.MSFlexGrid1.Rows(), 3);
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(5);
+        d.MSFlexGrid1_Click();
+        Pick(d.cmbfldlist0, QStringLiteral("STREET"), [&d] { d.cmbfldlist0_Click(); });
+        EXPECT_EQ(d.MSFlexGrid1.Rows(), 3);
+        d.MSFlexGrid1.setRow(2);
+        d.MSFlexGrid1.setCol(2);
+        Pick(d.cmbfldlist, QStringLiteral("STREET"), [&d] { d.cmbfldlist_Click(); }); // in an upper row
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(2, 2), QString());
+        d.cmdtolist_Click();
+        EXPECT_EQ(Entries(d.List1).back(), "STREET;STREET");
+        // A missing data file: the message, the choices kept.
+        const QString file1 = d.reclay1.Text();
+        d.reclay1.setText(QStringLiteral("\\Data\\absent.csv"));
+        fake.QueueMsgBox(vbOK);
+        d.cmdok.click();
+        EXPECT_EQ(messages().back(), QStringLiteral("At least one data file not found!"));
+        EXPECT_TRUE(d.IsLoaded());
+        EXPECT_TRUE(TheReview().isCancel);
+        d.reclay1.setText(file1);
+        handlers[QStringLiteral("dlgalert")] = [&](forms::Form& alert) {
+            // A second press while OK works finds the buttons disabled and does nothing.
+            EXPECT_FALSE(d.cmdok.Enabled());
+            d.cmdok_Click();
+            alert.Unload();
+        };
+        ++okClicks;
+        d.cmdok.click();
+    };
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    EXPECT_EQ(okClicks, 1);
+    const ReviewState& r = TheReview();
+    EXPECT_FALSE(r.isCancel);
+    EXPECT_EQ(r.numCols, 11 + 5);
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const int city = r.locateCol("CITY_File1") + 1;
+    ASSERT_GT(city, 0);
+    EXPECT_EQ(g.TextMatrix(0, city), QStringLiteral("CITY_File1"));
+    EXPECT_FALSE(g.TextMatrix(1, city).isEmpty());
+    EXPECT_TRUE(g.TextMatrix(2, city).isEmpty());
+    const int street = r.locateCol("STREET;STREET") + 1;
+    EXPECT_FALSE(g.TextMatrix(2, street).isEmpty());
+    EXPECT_EQ(Picture(g, 2, 0), Named(review_pictures::kUncertain));
+}
+
+TEST_F(SampleReview, CancelledLinkageDialogClosesTheWindowAndShowsAgainNextTime) {
+    gReviewFile = Linkage();
+    gReviewOpenMode = 0;
+    for (const bool closeBox : {false, true}) {
+        int shown = 0;
+        handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+            ++shown;
+            auto& d = static_cast<DlgImport&>(f);
+            if (closeBox) {
+                d.Show();
+                d.window()->close();
+            } else {
+                d.cmdcancel.click();
+            }
+        };
+        forms::forms::get<Report>();
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(forms::forms::isLoaded<Report>());
+        EXPECT_TRUE(TheReview().isCancel);
+        settle();
+    }
+}
+
+TEST_F(SampleReview, DeduplicationDialogExpandsTheOneFile) {
+    gReviewFile = Run(SampleDeduplication(), "deduplication.cfg", &ICallbackServer::SimulateCallback);
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("dlgimportDup")] = [&](forms::Form& f) {
+        auto& d = static_cast<dlgimportDup&>(f);
+        const int city = RowOf(d.MSFlexGrid1, QStringLiteral("CITY"));
+        ASSERT_GT(city, 0);
+        const size_t before = static_cast<size_t>(d.List1.ListCount());
+        auto click = [&d] { d.MSFlexGrid1_Click(); };
+        Tick(d.MSFlexGrid1, city, click);
+        Tick(d.MSFlexGrid1, city, click);
+        Tick(d.MSFlexGrid1, city, click);
+        EXPECT_EQ(Entries(d.List1).size(), before + 1);
+        EXPECT_EQ(Entries(d.List1).back(), "CITY");
+        d.OKButton.click();
+    };
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    const ReviewState& r = TheReview();
+    const int city = r.locateCol("CITY") + 1;
+    ASSERT_GT(city, 0);
+    EXPECT_FALSE(w.MSHFlexGrid1.TextMatrix(1, city).isEmpty());
+    EXPECT_FALSE(w.MSHFlexGrid1.TextMatrix(2, city).isEmpty());
+    EXPECT_EQ(r.sortedCol, 1);
+}
+
+} // namespace
+} // namespace veltro
+
+namespace veltro {
+namespace {
+
+using review_test::ReviewWindowTest;
+
+// Pictures of the review's windows for looking at (ctest -L screens), drawn with the real font metrics.
+class ScreensReview : public SampleReview {
+protected:
+    void SetUp() override {
+        SampleReview::SetUp();
+        Report::SetTextMeasure({});
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR)));
+    }
+    static void Save(forms::Form& f, const char* name) {
+        EXPECT_TRUE(forms::SaveScreenshot(f, QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(name)));
+    }
+    static int ColumnNamed(const forms::FlexGrid& g, const QString& name) {
+        for (int c = 0; c < g.Cols(); ++c) {
+            if (g.TextMatrix(0, c) == name) {
+                return c;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
+    gReviewFile = Linkage();
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+        auto& d = static_cast<DlgImport&>(f);
+        Tick(d.MSFlexGrid2, RowOf(d.MSFlexGrid2, QStringLiteral("CITY")), [&d] { d.MSFlexGrid2_Click(); });
+        Tick(d.MSFlexGrid3, RowOf(d.MSFlexGrid3, QStringLiteral("STREET")), [&d] { d.MSFlexGrid3_Click(); });
+        d.Show();
+        settle();
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(2);
+        d.MSFlexGrid1_Click();
+        Pick(d.cmbfldlist, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist_Click(); });
+        d.MSFlexGrid1.setRow(1);
+        d.MSFlexGrid1.setCol(5);
+        d.MSFlexGrid1_Click();
+        settle();
+        Save(d, "review_DlgImport.png");
+        Pick(d.cmbfldlist0, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist0_Click(); });
+        d.cmdtolist_Click();
+        handlers[QStringLiteral("dlgalert")] = [](forms::Form& a) {
+            a.Show();
+            settle();
+            Save(a, "review_dlgalert.png");
+            a.Unload();
+        };
+        d.cmdok.click();
+    };
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    w.Move(0, 0, 16500, 9000);
+    w.Show();
+    settle();
+    // A formatted column: the birth date shown as mm/dd/yyyy.
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const int date = ColumnNamed(g, QStringLiteral("BIRTHDATE_MDY;BIRTHDATE_MDY"));
+    ASSERT_GT(date, 0);
+    TheReview().clickedCol = date;
+    w.popmenudate_Click();
+    g.setLeftCol(date - 4);
+    settle();
+    Save(w, "review_Report_linkage.png");
+}
+
+TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
+    TempProgramFolder folder;
+    handlers[QStringLiteral("DlgRange")] = [](forms::Form& f) {
+        auto& d = static_cast<DlgRange&>(f);
+        d.Show();
+        settle();
+        Save(d, "review_DlgRange.png");
+        d.Text2.setText(QStringLiteral("65000"));
+        d.OKButton.click();
+    };
+    std::vector<ReportPair> pairs = NumberedPairs(65000);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        // The matching field is the report's last column.
+        pairs[i].cells1 = {"19" + std::to_string(50 + i % 40) + "0101", i % 7 == 3 ? "" : "Smith"};
+        pairs[i].cells2 = {"19" + std::to_string(50 + i % 40) + "0101", i % 5 == 2 ? "Smyth" : "SMITH"};
+        pairs[i].score = 30.0 - static_cast<double>(i % 50) / 2;
+    }
+    const std::string cfg = review_test::WriteDelimitedConfig(folder, false, 4);
+    gReviewFile = folder.Write("report.txt", review_test::ReportText(cfg, {"birth", "name"}, pairs));
+    gReviewOpenMode = 0;
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    w.Move(0, 0, 22800, 8000);
+    w.Show();
+    settle();
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, 6, Qt::RightButton);
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, 6, Qt::RightButton);
+    for (int row : {1, 3, 5, 8, 9}) {
+        g.setRow(row);
+        QTest::keyClick(g.widget(), row == 5 ? Qt::Key_N : Qt::Key_M);
+    }
+    settle();
+    // The pop-up menu as it opens over the grid, painted where the press was.
+    clickCell(g, 5, 6, Qt::RightButton);
+    QImage shot = forms::GrabForm(w);
+    QMenu* menu = w.mnutop.menu();
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    {
+        QPainter p(&shot);
+        const QRect cell = g.cellRectPixels(5, 6);
+        p.drawPixmap(g.widget()->mapTo(w.frameWidget(), cell.center()), menu->grab());
+    }
+    EXPECT_TRUE(shot.save(QStringLiteral(VELTRO_SCREENS_DIR "/review_Report_marked_sorted_popup.png")));
+    w.displayPMatch();
+    settle();
+    Save(w, "review_Report_uncertain_only.png");
+}
+
+TEST_F(ScreensReview, DeduplicationDialog) {
+    gReviewFile = Run(SampleDeduplication(), "deduplication.cfg", &ICallbackServer::SimulateCallback);
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("dlgimportDup")] = [&](forms::Form& f) {
+        auto& d = static_cast<dlgimportDup&>(f);
+        Tick(d.MSFlexGrid1, RowOf(d.MSFlexGrid1, QStringLiteral("CITY")), [&d] { d.MSFlexGrid1_Click(); });
+        d.Show();
+        settle();
+        Save(d, "review_dlgimportDup.png");
+        d.CancelButton.click();
+    };
+    forms::forms::get<Report>();
+    EXPECT_FALSE(forms::forms::isLoaded<Report>());
+}
+
+} // namespace
+} // namespace veltro
+
+namespace veltro {
+namespace {
+
+class LinkageDialogLists : public review_test::ReviewWindowTest {
+protected:
+    void SetUp() override {
+        ReviewWindowTest::SetUp();
+        saved_ = *gMatchSetting;
+        MatchSetting& s = *gMatchSetting;
+        s.datatype(0);
+        s.IDDataItems("patid");
+        s.MatchDataItems("last");
+        s.dataType0(3);
+        s.dataItems0("id,nm,town");
+        s.fldSeqNums0("1,2,3");
+        s.IDDataItems0("id");
+        s.MatchDataItems0("nm");
+        s.DataSource(folder.Write("f1.txt", "x\n"));
+        s.DataSource0(folder.Write("f2.txt", "1,a,b\n"));
+    }
+    void TearDown() override {
+        *gMatchSetting = saved_;
+        ReviewWindowTest::TearDown();
+    }
+    review_test::TempProgramFolder folder;
+    MatchSetting saved_;
+};
+
+TEST_F(LinkageDialogLists, AbsentNaaccrListIsSaidTheOtherFileFillsAndOkRefusesItsFields) {
+    fake.QueueMsgBox(vbOK);
+    auto& d = forms::forms::get<DlgImport>();
+    EXPECT_EQ(messages().front(),
+              QString::fromStdString("naaccr9default.txt is not in " + text::ProgramFolder() +
+                                     ". It comes from the NAACCR data standard; a registry "
+                                     "puts it there."));
+    EXPECT_EQ(d.MSFlexGrid2.Rows(), 1);
+    EXPECT_EQ(d.MSFlexGrid3.Rows(), 2);
+    EXPECT_EQ(d.MSFlexGrid3.TextMatrix(1, 2), QStringLiteral("town"));
+    EXPECT_EQ(d.cmbfldlist.ListCount(), 0);
+    EXPECT_EQ(d.cmbfldlist0.ListCount(), 1);
+    // The NAACCR names the list would translate stay empty.
+    EXPECT_EQ(Entries(d.List1), (std::vector<std::string>{"_File1", "id_File2", ";nm"}));
+    TheReview().isCancel = true;
+    TheReview().numCols = 9;
+    fake.QueueMsgBox(vbOK);
+    d.cmdok.click();
+    EXPECT_TRUE(messages().back().startsWith(QStringLiteral("The field ")));
+    EXPECT_TRUE(messages().back().endsWith(QStringLiteral(" is not found in the description of File 1.")));
+    EXPECT_TRUE(d.IsLoaded());
+    EXPECT_TRUE(d.cmdok.Enabled());
+    EXPECT_TRUE(TheReview().isCancel);
+    EXPECT_EQ(TheReview().numCols, 9);
+}
+
+} // namespace
+} // namespace veltro

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/globals.h"
+#include "frontend/core/options.h"
+#include "frontend/review/report.h"
+#include "frontend/review/review_pictures.h"
+#include "frontend/review/review_opening.h"
+#include "frontend/review/review_window.h"
+#include "platform/forms/forms.h"
+#include "tests/frontend/review/review_fixture.h"
+#include "tests/platform/forms/support/forms_test.h"
+
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+// Windows of the review driven headless: every message (of the windows and of the review's logic) goes to
+// the forms fake in order; modal dialogs are driven by handlers keyed by form name.
+namespace veltro::review_test {
+
+// The review's logic shows its messages through the same fake as the windows.
+class FormsDialogs : public Dialogs {
+public:
+    MsgBoxResult MsgBox(const QString& text, MsgBoxButtons buttons, MsgBoxIcon icon,
+                        const QString& title) override {
+        return static_cast<MsgBoxResult>(
+            forms::MsgBox(text, static_cast<int>(buttons) + static_cast<int>(icon), title));
+    }
+};
+
+class ReviewWindowTest : public forms::testing::FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        previous_ = SetDialogs(&dialogs_);
+        gOptions.pair1color(0xE0FFE0);
+        gOptions.pair2color(0xFFE0E0);
+        gOptions.missingcolor(0xC0FFFF);
+        gOptions.nomatchcolor(0xC0C0FF);
+        gOptions.sortfile1(0);
+        gDoubleReview = 0;
+        // Fixed metrics: a text is 100 twips a character wide.
+        Report::SetTextMeasure([](const QString& t) { return 100.0 * t.size(); });
+        SetReviewModalHook([this](forms::Form& form) {
+            auto it = handlers.find(form.Name());
+            if (it == handlers.end()) {
+                ADD_FAILURE() << "modal dialog not expected: " << form.Name().toStdString();
+                form.Unload();
+                return;
+            }
+            it->second(form);
+        });
+        handlers[QStringLiteral("dlgalert")] = [](forms::Form& f) { f.Unload(); };
+    }
+    void TearDown() override {
+        SetReviewModalHook({});
+        Report::SetTextMeasure({});
+        FormsTest::TearDown();
+        SetDialogs(previous_);
+    }
+
+    // Opens the review window on a report of a database linkage with the data column `column` (no field
+    // dialog; the range dialog only above 30,000 pairs).
+    Report& OpenDatabaseReport(const TempProgramFolder& folder, const std::vector<ReportPair>& pairs,
+                               const std::string& column = "name") {
+        const std::string cfg = WriteDelimitedConfig(folder, false, 4);
+        gReviewFile = folder.Write("report.txt", ReportText(cfg, {column}, pairs));
+        gReviewOpenMode = 0;
+        return forms::forms::get<Report>();
+    }
+
+    static QImage Picture(const forms::FlexGrid& g, int row, int col) {
+        auto& grid = const_cast<forms::FlexGrid&>(g);
+        const int r = grid.Row(), c = grid.Col();
+        grid.setRow(row);
+        grid.setCol(col);
+        const QImage image = grid.CellPicture().toImage();
+        grid.setRow(r);
+        grid.setCol(c);
+        return image;
+    }
+    static QImage Named(const QString& name) { return forms::LoadPicture(name).toImage(); }
+    static long Colour(forms::FlexGrid& g, int row, int col) {
+        g.setRow(row);
+        g.setCol(col);
+        return g.CellBackColor();
+    }
+    static void clickCell(forms::FlexGrid& g, int row, int col, Qt::MouseButton button = Qt::LeftButton) {
+        const QPoint centre = g.cellRectPixels(row, col).center();
+        QWidget* target = g.widget()->childAt(centre);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, button, {}, target->mapFrom(g.widget(), centre));
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (const auto& m : fake.MessageBoxes()) {
+            out << m.text;
+        }
+        return out;
+    }
+
+    std::map<QString, std::function<void(forms::Form&)>> handlers;
+
+private:
+    FormsDialogs dialogs_;
+    Dialogs* previous_ = nullptr;
+};
+
+} // namespace veltro::review_test
