@@ -32,6 +32,20 @@ public:
     // the new page and the top bar its number; then the top row and the current cell (place.row, gridCol)
     // are set, the rows shown are rendered, and the selection stays highlighted without focus.
     virtual void ShowFound(const FoundPlace& place, int gridCol) = 0;
+    // Lays the grid's header and column widths out again after the column order or the hidden columns of
+    // the review state changed (ReviewState::refreshform with the widths the grid shows).
+    virtual void refreshform() = 0;
+
+    // The commands of the menus and the toolbar that act on the window.
+    // Shows every pair again, or only the uncertain ones, and redraws the grid.
+    virtual void displayAll() = 0;
+    virtual void displayPMatch() = 0;
+    // The linked-pair view of the pair on the current row.
+    virtual void dataPairView_Click() = 0;
+    // Sorts the pairs by the current column.
+    virtual void popmenuSort_Click() = 0;
+    // Writes the review, as the grid shows it, to the view file `path` (a stored path).
+    virtual SaveOutcome saveView(const std::string& path) = 0;
 };
 
 // The loaded review window, or nullptr when no form named "Report" is loaded.

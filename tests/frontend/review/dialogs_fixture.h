@@ -39,12 +39,22 @@ public:
         col = gridCol;
         calls.push_back("found " + std::to_string(place.row) + (place.pageChanged ? " page" : ""));
     }
+    void refreshform() override { calls.push_back("refreshform"); }
+    void displayAll() override { calls.push_back("displayAll"); }
+    void displayPMatch() override { calls.push_back("displayPMatch"); }
+    void dataPairView_Click() override { calls.push_back("dataPairView"); }
+    void popmenuSort_Click() override { calls.push_back("popmenuSort"); }
+    SaveOutcome saveView(const std::string& path) override {
+        calls.push_back("saveView " + path);
+        return {saveOk, saveOk ? "" : "refused"};
+    }
 
     std::int32_t row = 1;
     std::int32_t top = 1;
     int col = 0;
     std::vector<std::string> calls;
     std::function<long(std::int32_t, int)> colors;
+    bool saveOk = true;
 };
 
 class ReviewDialogs : public forms::testing::FormsTest {

@@ -2,7 +2,9 @@
 #include "dialogs_fixture.h"
 #include "frontend/review/compare_views.h"
 #include "frontend/review/dataform.h"
+#include "frontend/review/dlg_class.h"
 #include "frontend/review/dlg_find.h"
+#include "frontend/review/dlg_hide.h"
 #include "frontend/review/frm_sum.h"
 #include "frontend/review/mark_records.h"
 #include "platform/forms/screenshot.h"
@@ -101,6 +103,19 @@ TEST_F(ScreensReviewDialogs, PairView) {
     // White, but for the File 2 birth date, which is missing.
     report().colors = [](std::int32_t r, int c) { return r == 4 && c == 8 ? 0x80FFFFL : 0xFFFFFFL; };
     Capture(forms::forms::get<dataform>(), QStringLiteral("review_pair_view.png"));
+}
+
+TEST_F(ScreensReviewDialogs, HideAndReorderColumns) {
+    LoadPeople();
+    auto& d = forms::forms::get<dlgHide>();
+    d.List2.setListIndex(3);
+    d.cmdLeft_Click();
+    d.List2.setListIndex(4);
+    Capture(d, QStringLiteral("review_hide_columns.png"));
+}
+
+TEST_F(ScreensReviewDialogs, ClassCoding) {
+    Capture(forms::forms::get<DlgClass>(), QStringLiteral("review_class_coding.png"));
 }
 
 } // namespace

@@ -1,0 +1,301 @@
+#include "frontend/review/review_commands.h"
+
+#include "frontend/core/globals.h"
+#include "frontend/core/history.h"
+#include "frontend/core/text_helpers.h"
+#include "frontend/review/dlg_class.h"
+#include "frontend/review/dlg_hide.h"
+#include "frontend/review/review_dialogs.h"
+#include "frontend/review/review_window.h"
+#include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
+
+#include <fstream>
+#include <string>
+
+namespace veltro {
+
+namespace {
+
+ReviewWindowShower gShower = nullptr;
+
+const char* const kViewFilter = "(Linkage View)|*.view";
+
+std::string ViewHistory() {
+    return text::ProgramFolder() + "\\veltroview.his";
+}
+
+std::string WorkingView() {
+    return text::ProgramFolder() + ReviewState::kWorkingView;
+}
+
+ReviewCommandHost* Host() {
+    return dynamic_cast<ReviewCommandHost*>(forms::FindForm(QStringLiteral("frmVeltro")));
+}
+
+bool Readable(const std::string& path) {
+    std::ifstream file(text::ReadablePath(path), std::ios::binary);
+    return file.is_open();
+}
+
+// Shows the view dialog prepared with `title` and `filter`; false when there is no main window or the
+// user cancelled. `path` gets the chosen file.
+bool ChooseFile(const char* title, const char* filter, bool save, std::string& path) {
+    ReviewCommandHost* host = Host();
+    if (host == nullptr) {
+        return false;
+    }
+    forms::CommonDialog& dialog = host->ViewDialog();
+    if (save) {
+        dialog.FileName.clear();
+    }
+    dialog.DialogTitle = QString::fromLatin1(title);
+    dialog.Filter = QString::fromLatin1(filter);
+    dialog.FilterIndex = 1;
+    dialog.InitDir = QString::fromStdString(text::FileSystemPath(text::ProgramFolder() + "\\report"));
+    dialog.CancelError = true;
+    vb::ResumeNext err;
+    err.Run([&] { save ? dialog.ShowSave() : dialog.ShowOpen(); });
+    if (err.number() != 0 || dialog.FileName.isEmpty()) {
+        return false;
+    }
+    path = dialog.FileName.toStdString();
+    return true;
+}
+
+SaveOutcome Save(const std::string& path) {
+    ReviewWindow* window = LoadedReviewWindow();
+    return window != nullptr ? window->saveView(path) : TheReview().saveView(path);
+}
+
+// The path first in the view history, then the recent view items rebuilt.
+void RememberView(const std::string& path) {
+    AddHistoryEntry(path, ViewHistory());
+    if (ReviewCommandHost* host = Host()) {
+        host->RefreshRecentViews();
+    }
+}
+
+void OpenReview(std::int16_t mode, const std::string& path) {
+    gReviewOpenMode = mode;
+    gReviewFile = path;
+    review_commands::CloseOtherWindows();
+    ShowReview();
+}
+
+// Saves to a chosen file, then to the working view; a cancel or a failed write ends it.
+void SaveAsAndWorkingView(const char* title) {
+    std::string path;
+    if (!ChooseFile(title, kViewFilter, true, path) || !Save(path).ok) {
+        return;
+    }
+    Save(WorkingView());
+}
+
+} // namespace
+
+void SetReviewWindowShower(ReviewWindowShower shower) {
+    gShower = shower;
+}
+
+void ShowReview() {
+    if (gShower == nullptr) {
+        forms::MsgBox(QStringLiteral("Manual Review is not built yet."));
+        return;
+    }
+    gShower();
+}
+
+namespace review_commands {
+
+void CloseOtherWindows() {
+    // By name: unloading one window may unload others (a review window takes its dialogs with it).
+    QStringList names;
+    for (forms::Form* form : forms::LoadedForms()) {
+        names << form->Name();
+    }
+    for (const QString& name : names) {
+        forms::Form* form = forms::FindForm(name);
+        if (name != QStringLiteral("frmVeltro") && form != nullptr) {
+            form->Unload();
+        }
+    }
+}
+
+void viewNew_Click() {
+    std::string path;
+    if (!ChooseFile("Select Linkage Report for Manual View", "(Linkage Report)|*.txt", false, path) ||
+        !Readable(path)) {
+        return;
+    }
+    gReviewOpenMode = 0;
+    gReviewFile = path;
+    CloseOtherWindows();
+    // Let the closed windows go before the review window loads.
+    forms::DoEvents();
+    ShowReview();
+}
+
+void viewOpen_Click() {
+    std::string path;
+    if (!ChooseFile("Open Linkage View File", kViewFilter, false, path) || !Readable(path)) {
+        return;
+    }
+    OpenReview(1, path);
+    RememberView(path);
+}
+
+void viewCompare_Click() {
+    CloseOtherWindows();
+    if (AskForDoubleReview()) {
+        ShowReview();
+    }
+}
+
+void viewRestore_Click() {
+    if (!Readable(WorkingView())) {
+        return;
+    }
+    // The review window finds the working view itself; gReviewFile keeps what it held.
+    gReviewOpenMode = 2;
+    CloseOtherWindows();
+    ShowReview();
+}
+
+void viewSave_Click() {
+    Save(WorkingView());
+}
+
+void viewSaveas_Click() {
+    SaveAsAndWorkingView("Save View");
+}
+
+void viewclose_Click() {
+    if (forms::Form* report = forms::FindForm(QStringLiteral("Report"))) {
+        report->Unload();
+    }
+}
+
+void view_Click(int n) {
+    ReviewCommandHost* host = Host();
+    if (host == nullptr || n < 1 || n > 4) {
+        return;
+    }
+    const auto items = host->RecentViewItems();
+    for (forms::Menu* item : items) {
+        item->setChecked(false);
+    }
+    const std::string path = items[static_cast<size_t>(n - 1)]->Caption().mid(3).toStdString();
+    std::string tested = path;
+    if (ResolveFilePath(tested) == 2) {
+        forms::MsgBox(QStringLiteral("The file is not available and will be removed from the File menu"));
+        RemoveHistoryEntry(static_cast<std::int16_t>(n), ViewHistory());
+        host->RefreshRecentViews();
+        return;
+    }
+    host->SaveViewItem().setEnabled(true);
+    host->SaveViewAsItem().setEnabled(true);
+    OpenReview(1, path);
+    RememberView(path);
+}
+
+void exportExcel_Click() {
+    // The grid's copy to a spreadsheet program has no counterpart here; the review exports cover it.
+}
+
+void menuMerge_Click() {
+    forms::MsgBox(QStringLiteral("Merged File export is not built yet."));
+}
+
+void mnuDisplayAll_Click() {
+    if (ReviewCommandHost* host = Host()) {
+        host->DisplayOnlyItem().setEnabled(true);
+        host->DisplayAllItem().setEnabled(false);
+    }
+    if (ReviewWindow* window = LoadedReviewWindow()) {
+        window->displayAll();
+    } else {
+        TheReview().displayAll();
+    }
+}
+
+void mnuDisplayOnly_Click() {
+    if (ReviewCommandHost* host = Host()) {
+        host->DisplayOnlyItem().setEnabled(true);
+        host->DisplayAllItem().setEnabled(true);
+    }
+    if (ReviewWindow* window = LoadedReviewWindow()) {
+        window->displayPMatch();
+    } else {
+        TheReview().displayPMatch();
+    }
+}
+
+void viewSum_Click() {
+    ShowSummary();
+}
+
+void mnuColReorder_Click() {
+    forms::forms::get<dlgHide>().Show(forms::vbModal);
+}
+
+void mnuFind_Click() {
+    ShowFind();
+}
+
+void mnuSort_Click() {}
+
+void mnusel_Click() {
+    ShowAssignMatchStatus();
+}
+
+void menuClass_Click() {
+    forms::forms::get<DlgClass>().Show(forms::vbModal);
+}
+
+void ViewCMD_Click(int index) {
+    ReviewWindow* window = LoadedReviewWindow();
+    switch (index) {
+    case 0:
+        viewNew_Click();
+        break;
+    case 1:
+        mnuFind_Click();
+        break;
+    case 2:
+        mnuDisplayOnly_Click();
+        break;
+    case 3:
+        viewclose_Click();
+        break;
+    case 4:
+        if (window != nullptr) {
+            window->dataPairView_Click();
+        }
+        break;
+    case 5:
+        viewRestore_Click();
+        break;
+    case 6:
+        viewSum_Click();
+        break;
+    case 7:
+        mnuDisplayAll_Click();
+        break;
+    case 8:
+        if (window != nullptr) {
+            window->popmenuSort_Click();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SaveSubview() {
+    // A view holds its range already, so a sub-view is written as a view.
+    SaveAsAndWorkingView("Save Subview");
+}
+
+} // namespace review_commands
+} // namespace veltro

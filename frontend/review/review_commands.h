@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <array>
+
+// The review commands of the main window's Manual Review and Data menus and its review buttons. The review
+// window's own menu bar calls the same functions, so a command behaves alike from both windows.
+namespace veltro {
+
+// What the commands use of the main window ("frmVeltro"), which implements it.
+class ReviewCommandHost {
+public:
+    // The file dialog of the view commands (`CommonDialogView`).
+    virtual forms::CommonDialog& ViewDialog() = 0;
+    // view1 .. view4, item n at index n - 1.
+    virtual std::array<forms::Menu*, 4> RecentViewItems() = 0;
+    virtual forms::Menu& SaveViewItem() = 0;    // viewSave
+    virtual forms::Menu& SaveViewAsItem() = 0;  // viewSaveas
+    virtual forms::Menu& DisplayAllItem() = 0;  // mnuDisplayAll
+    virtual forms::Menu& DisplayOnlyItem() = 0; // mnuDisplayOnly
+    // Rebuilds view1 .. view4 from the view history.
+    virtual void RefreshRecentViews() = 0;
+
+protected:
+    ~ReviewCommandHost() = default;
+};
+
+// How the commands show the review window: a function that loads "Report" (reading the open mode and files
+// from the globals) and shows it as a child of the main window. A program built without the review window
+// installs none; a test installs its own.
+using ReviewWindowShower = void (*)();
+void SetReviewWindowShower(ReviewWindowShower shower);
+// Shows the review window; without a shower says "Manual Review is not built yet.".
+void ShowReview();
+
+namespace review_commands {
+
+// Unloads every loaded window but "frmVeltro", in load order.
+void CloseOtherWindows();
+
+// Manual Review menu. A cancelled file dialog, or a chosen file that cannot be read, ends a command quietly
+// and closes nothing.
+void viewNew_Click();
+void viewOpen_Click();
+void viewCompare_Click();
+void viewRestore_Click();
+void viewSave_Click();
+void viewSaveas_Click();
+void viewclose_Click();
+// A recent view item, n 1 to 4.
+void view_Click(int n);
+// Export > Excel: the pair grid's copy to a spreadsheet does nothing on this system.
+void exportExcel_Click();
+// Export > Merged File.
+void menuMerge_Click();
+
+// Data menu.
+void mnuDisplayAll_Click();
+void mnuDisplayOnly_Click();
+void viewSum_Click();
+void mnuColReorder_Click();
+void mnuFind_Click();
+// The hidden sort item: it has no dialog and shows nothing.
+void mnuSort_Click();
+void mnusel_Click();
+void menuClass_Click();
+
+// The review buttons of the toolbar, index 0 .. 8; any other index does nothing.
+void ViewCMD_Click(int index);
+
+// Saves the review under a name the user chooses, then to the working view.
+void SaveSubview();
+
+} // namespace review_commands
+} // namespace veltro
