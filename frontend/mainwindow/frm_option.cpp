@@ -5,7 +5,7 @@
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/dlg_naaccr.h"
 #include "frontend/mainwindow/frm_veltro.h"
-#include "frontend/mainwindow/review_window.h"
+#include "frontend/review/review_grids.h"
 #include "frontend/mainwindow/toolbar_pictures.h"
 #include "platform/text/program_paths.h"
 
@@ -267,7 +267,7 @@ std::optional<std::int16_t> frmOption::delimiterOrRefusal() {
 }
 
 void frmOption::repaintReview(long nomatchcolor, long missingcolor) {
-    ReviewWindow* review = LoadedReviewWindow();
+    ReviewGrids* review = LoadedReviewGrids();
     if (!review) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "frontend/core/options.h"
 #include "frontend/review/dlg_import.h"
 #include "frontend/review/dlg_range.h"
+#include "frontend/review/review_dialogs.h"
 #include "frontend/review/review_pictures.h"
 #include "frontend/review/review_text.h"
 #include "frontend/review/review_opening.h"
@@ -330,7 +331,7 @@ void Report::redraw() {
     updateGrid(topRow() - 1, kDrawRows, review().numCols, review().numPairs);
 }
 
-void Report::updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCols, std::int32_t /*total*/) {
+void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCols, std::int32_t /*total*/) {
     ReviewState& r = review();
     FlexGrid& g = MSHFlexGrid1;
     const bool redrawWas = g.Redraw();
@@ -420,7 +421,7 @@ void Report::updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCo
     g.setRedraw(redrawWas);
 }
 
-void Report::updatecheckbox(std::int32_t startRow, std::int16_t count) {
+void Report::updatecheckbox(std::int32_t startRow, std::int32_t count) {
     ReviewState& r = review();
     FlexGrid& g = MSHFlexGrid1;
     const int row = g.Row();
@@ -587,7 +588,7 @@ void Report::MSHFlexGrid2_Click() {
     ReviewState& r = review();
     FlexGrid& bar = MSHFlexGrid2;
     if (bar.MouseCol() == 0) {
-        ShowReviewNotBuilt(QStringLiteral("Find"));
+        ShowFind();
     }
     bool turned = false;
     switch (bar.Col()) {
@@ -814,7 +815,38 @@ void Report::popmenuhideCol_Click() {
 }
 
 void Report::popPairview_Click() {
-    ShowReviewNotBuilt(QStringLiteral("Linked Pair View"));
+    ShowPairView();
+}
+
+void Report::dataPairView_Click() {
+    ShowPairView();
+}
+
+void Report::SetGridTopRow(std::int32_t row) {
+    try {
+        MSHFlexGrid1.setTopRow(row);
+    } catch (const std::exception&) {
+        // A grid that cannot scroll so far keeps its top row.
+    }
+}
+
+void Report::ShowFound(const FoundPlace& place, int gridCol) {
+    ReviewState& r = review();
+    FlexGrid& g = MSHFlexGrid1;
+    if (place.pageChanged) {
+        g.setRows(2 * r.displayedPairsInGrid() + 1);
+        setPageCell();
+    }
+    SetGridTopRow(place.topRow);
+    g.setRow(place.row);
+    g.setCol(gridCol);
+    redraw();
+    g.setHighLight(flexHighlightAlways);
+}
+
+SaveOutcome Report::saveView(const std::string& path) {
+    refreshform();
+    return review().saveView(path);
 }
 
 } // namespace veltro

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "frontend/review/review_grids.h"
 #include "frontend/review/review_state.h"
+#include "frontend/review/review_window.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
@@ -15,7 +17,7 @@ namespace veltro {
 // MSHFlexGrid2. Its load opens what gReviewOpenMode and gReviewFile name (a report through the range and
 // field dialogs, a view, the working view or two views); the state outlives the window. Closing writes the
 // working view when a review was loaded completely.
-class Report : public forms::Form {
+class Report : public forms::Form, public ReviewWindow, public ReviewGrids {
 public:
     Report();
 
@@ -25,20 +27,36 @@ public:
     void Form_Unload(int& Cancel) override;
 
     // Draws grid rows first + 1 .. first + count of the pairs shown; other rows keep what they hold.
-    void updateGrid(std::int32_t first, std::int16_t count, std::int16_t nCols, std::int32_t total);
+    void updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCols, std::int32_t total) override;
+    void updateGrid(std::int32_t first, std::int32_t count) override {
+        updateGrid(first, count, review().numCols, review().numPairs);
+    }
     // updateGrid from the row above the top visible row.
     void redraw();
     // Redraws the status pictures of grid rows startRow + 1 .. startRow + count.
-    void updatecheckbox(std::int32_t startRow, std::int16_t count);
+    void updatecheckbox(std::int32_t startRow, std::int32_t count) override;
     void drawLegend();
     // Widths of grid columns 2 and on: the widest text plus 250 twips, measured by textWidth().
     void fitColumnWidths(forms::FlexGrid& grid);
-    void refreshform();
+    void refreshform() override;
+
+    // What the review's dialogs and the main window's commands use of the window.
+    std::int32_t GridRow() const override { return MSHFlexGrid1.Row(); }
+    std::int32_t GridTopRow() const override { return MSHFlexGrid1.TopRow(); }
+    void SetGridTopRow(std::int32_t row) override;
+    void ShowFound(const FoundPlace& place, int gridCol) override;
+    void dataPairView_Click() override;
+    // Records the grid's widths and names in the state, then writes the view.
+    SaveOutcome saveView(const std::string& path) override;
+    forms::FlexGrid& PairGrid() override { return MSHFlexGrid1; }
+    forms::FlexGrid& LegendGrid() override { return MSHFlexGrid2; }
+    std::int16_t numCols() const override { return review().numCols; }
+    std::int32_t numPairs() const override { return review().numPairs; }
 
     // Column lookup and accessors other windows use.
     int locateCol(const std::string& name) const { return review().locateCol(name); }
     int locateName(const std::string& name) const;
-    long getColor(std::int32_t row, int col);
+    long getColor(std::int32_t row, int col) override;
     std::string getColname(int k) const;
     std::int16_t getColIndex(int k) const;
     std::int16_t getColIndex1(int k) const;
@@ -60,9 +78,9 @@ public:
     void MSHFlexGrid2_Click();
 
     // Display switch, sorts and the pop-up menu's commands.
-    void displayPMatch();
-    void displayAll();
-    void popmenuSort_Click();
+    void displayPMatch() override;
+    void displayAll() override;
+    void popmenuSort_Click() override;
     void subSort_Click();
     void popmenuCopy_Click();
     void popmenudate_Click() { setFormat(8); }

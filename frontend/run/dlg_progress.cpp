@@ -221,7 +221,7 @@ void dlgProgress::cmdcancel_Click() {
             }
         }
         forms::DoEvents();
-        ShowReviewWindow();
+        ShowManualReview();
     } catch (const std::exception&) {
         // The review hand-over ends silently.
     }

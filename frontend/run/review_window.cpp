@@ -12,7 +12,7 @@ void SetReviewWindowGetter(ReviewWindowGetter getter) {
     gReviewGetter = getter;
 }
 
-void ShowReviewWindow() {
+void ShowManualReview() {
     if (!gReviewGetter) {
         forms::MsgBox(QStringLiteral("Manual Review is not built yet."));
         return;

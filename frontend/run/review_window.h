@@ -11,6 +11,6 @@ void SetReviewWindowGetter(ReviewWindowGetter getter);
 
 // Shows the review window modeless; its load opens gReviewFile as gReviewOpenMode says. Without a getter
 // shows "Manual Review is not built yet." through the message seam.
-void ShowReviewWindow();
+void ShowManualReview();
 
 } // namespace veltro

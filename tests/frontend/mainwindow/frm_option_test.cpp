@@ -2,7 +2,7 @@
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_veltro.h"
-#include "frontend/mainwindow/review_window.h"
+#include "frontend/review/review_grids.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace {
 
 // The review window as the dialog sees it: the pair grid, the legend strip, and each repaint with the
 // colours gOptions held at that moment.
-class TestReview : public forms::Form, public ReviewWindow {
+class TestReview : public forms::Form, public ReviewGrids {
 public:
     TestReview() : Form(QStringLiteral("Report")) {
         MSHFlexGrid1.setRows(1001);

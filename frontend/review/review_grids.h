@@ -8,7 +8,7 @@ namespace veltro {
 
 // What the options dialog uses of the review window ("Report"), which implements this besides being a
 // forms::Form: the pair grid, the legend strip and the repaint of the visible page.
-class ReviewWindow {
+class ReviewGrids {
 public:
     // The pair grid (`MSHFlexGrid1`), two rows a pair.
     virtual forms::FlexGrid& PairGrid() = 0;
@@ -22,10 +22,10 @@ public:
                             std::int32_t numPairs) = 0;
 
 protected:
-    ~ReviewWindow() = default;
+    ~ReviewGrids() = default;
 };
 
 // The loaded review window, or nullptr when none is loaded (or the form named "Report" is not one).
-ReviewWindow* LoadedReviewWindow();
+ReviewGrids* LoadedReviewGrids();
 
 } // namespace veltro
