@@ -2,6 +2,7 @@
 
 #include "frontend/core/match_setting.h"
 #include "frontend/export/export_dialogs.h"
+#include "frontend/export/export_dlg.h"
 #include "frontend/export/review_export.h"
 #include "frontend/export/set_ids.h"
 #include "frontend/review/review_state.h"
@@ -18,7 +19,7 @@ void NotBuilt(const char* caption) {
 void Open(ExportDialog dialog) {
     switch (dialog) {
     case ExportDialog::Delimited:
-        NotBuilt("Export Delimited File");
+        forms::forms::get<ExportDlg>().Show(forms::vbModal);
         break;
     case ExportDialog::FixedWidth:
         NotBuilt("Export Fixed Width  File");

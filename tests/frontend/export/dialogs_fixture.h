@@ -6,8 +6,8 @@
 #include "frontend/export/review_export.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
-#include "tests/frontend/core/support/recording_dialogs.h"
 #include "support/fixture_review.h"
+#include "tests/frontend/core/support/recording_dialogs.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 
@@ -100,7 +100,8 @@ protected:
     }
 
     // Writes the review's configuration and points the review at it.
-    void Configure(std::int32_t datatype, bool dedup, const std::string& file2 = {}) {
+    void Configure(std::int32_t datatype, bool dedup, const std::string& file2 = {},
+                   const std::function<void(MatchSetting&)>& more = {}) {
         MatchSetting s;
         s.datatype(datatype);
         s.deduplicating(dedup ? -1 : 0);
@@ -108,6 +109,9 @@ protected:
         s.DataSource0(file2);
         s.startrow(1);
         s.startrow0(1);
+        if (more) {
+            more(s);
+        }
         const std::string path = folder_.Path("review.cfg");
         ASSERT_TRUE(WriteConfigFile(path, s));
         review().cfgPath = path;
