@@ -12,6 +12,9 @@
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
+#include <QApplication>
+#include <QStyle>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -98,9 +101,11 @@ ExportDlg::ExportDlg() : Form(QStringLiteral("ExportDlg")) {
     Label3.setCaption(QStringLiteral("Exported Fields"));
     Label3.Move(4200, 1200, 2520, 300);
     List1.Move(4200, 1560, 2580, 4440);
-    cmdUP.setCaption(QStringLiteral("Up"));
+    cmdUP.setStyle(vbButtonGraphical);
+    cmdUP.setPicture(QApplication::style()->standardPixmap(QStyle::SP_ArrowUp));
     cmdUP.Move(6840, 2520, 420, 600);
-    cmdDOWN.setCaption(QStringLiteral("Dn"));
+    cmdDOWN.setStyle(vbButtonGraphical);
+    cmdDOWN.setPicture(QApplication::style()->standardPixmap(QStyle::SP_ArrowDown));
     cmdDOWN.Move(6840, 3300, 420, 600);
     Label5.setCaption(QStringLiteral("Select fields for export"));
     Label5.Move(7440, 1200, 2520, 300);

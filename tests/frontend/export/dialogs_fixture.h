@@ -118,6 +118,23 @@ protected:
         *gMatchSetting = s;
     }
 
+    // Two comma-delimited files: File 1 ID, First, Last, Year; File 2 ID, First, Last.
+    void ConfigureDelimited(const std::function<void(MatchSetting&)>& more = {}) {
+        file1_ = folder_.Write("file1.txt", FixtureText("merge_both_files", "file1.txt"));
+        file2_ = folder_.Write("file2.txt", FixtureText("merge_both_files", "file2.txt"));
+        Configure(3, false, file2_, [&](MatchSetting& s) {
+            s.DataSource(file1_);
+            s.delimiter(44);
+            s.Delimiter0(44);
+            s.dataItems("ID,First,Last,Year");
+            s.fldSeqNums("1,2,3,4");
+            s.dataItems0("ID,First,Last");
+            s.fldSeqNums0("1,2,3");
+            if (more) {
+                more(s);
+            }
+        });
+    }
     // Runs `open` (which shows a dialog modally) and hands the dialog shown to `inside`, which must close it.
     static QString OpenedBy(const std::function<void()>& open,
                             const std::function<void(forms::Form&)>& inside = {}) {
@@ -163,6 +180,7 @@ protected:
 
     test_support::TempProgramFolder folder_;
     test_support::RecordingDialogs dialogs_;
+    std::string file1_, file2_;
 };
 
 } // namespace veltro::export_test

@@ -13,28 +13,11 @@ protected:
     void SetUp() override {
         ExportDialogs::SetUp();
         exports::TheDelimitedExportState() = {};
-        file1_ = folder_.Write("file1.txt", FixtureText("merge_both_files", "file1.txt"));
-        file2_ = folder_.Write("file2.txt", FixtureText("merge_both_files", "file2.txt"));
         FillCase("merge_both_files");
     }
     void TearDown() override {
         ExportDialogs::TearDown();
         exports::TheDelimitedExportState() = {};
-    }
-    // Two comma-delimited files: File 1 ID, First, Last, Year; File 2 ID, First, Last.
-    void ConfigureDelimited(const std::function<void(MatchSetting&)>& more = {}) {
-        Configure(3, false, file2_, [&](MatchSetting& s) {
-            s.DataSource(file1_);
-            s.delimiter(44);
-            s.Delimiter0(44);
-            s.dataItems("ID,First,Last,Year");
-            s.fldSeqNums("1,2,3,4");
-            s.dataItems0("ID,First,Last");
-            s.fldSeqNums0("1,2,3");
-            if (more) {
-                more(s);
-            }
-        });
     }
     static void Click(ExportDlg& d, int fileNo, int row, int col = 1) {
         forms::FlexGrid& g = fileNo == 1 ? d.MSFlexGrid1 : d.MSFlexGrid2;
@@ -60,8 +43,6 @@ protected:
         fake.QueueFileName(path);
         d.Command1_Click();
     }
-
-    std::string file1_, file2_;
 };
 
 TEST_F(DelimitedExport, LoadsBothFieldListsFromTheConfiguration) {

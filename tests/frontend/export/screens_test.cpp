@@ -1,0 +1,82 @@
+// Pictures of the export dialogs, for looking at.
+#include "dialogs_fixture.h"
+#include "frontend/export/export_dialogs.h"
+#include "frontend/export/export_dlg.h"
+#include "platform/forms/screenshot.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+
+namespace veltro::export_test {
+namespace {
+
+class ScreensExportDialogs : public ExportDialogs {
+protected:
+    // Shows the window, checks that every control sits inside it with its text in full, and writes its
+    // picture to the screens folder.
+    static void Capture(forms::Form& f, const QString& file) {
+        f.Show();
+        settle();
+        QWidget* client = f.clientWidget();
+        for (forms::Control* c : f.Controls()) {
+            QWidget* w = c->widget();
+            if (!c->hasGeometry() || w == nullptr || !w->isVisibleTo(client))
+                continue;
+            SCOPED_TRACE(c->Name().toStdString());
+            const QRect r(w->mapTo(client, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(client->rect().contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                    << label->text().toStdString();
+            }
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().isEmpty()) {
+                EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+            }
+        }
+        const QString dir = QStringLiteral(VELTRO_SCREENS_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = dir + QLatin1Char('/') + file;
+        ASSERT_TRUE(forms::SaveScreenshot(f, path));
+        EXPECT_EQ(QImage(path).size(), f.frameWidget()->size());
+    }
+};
+
+TEST_F(ScreensExportDialogs, DelimitedExport) {
+    FillCase("merge_both_files");
+    ConfigureDelimited();
+    auto& d = forms::forms::get<exports::ExportDlg>();
+    for (const auto& [grid, row] : {std::pair{&d.MSFlexGrid1, 3}, {&d.MSFlexGrid2, 2}, {&d.MSFlexGrid1, 2}}) {
+        grid->setRow(row);
+        grid->setCol(1);
+        grid == &d.MSFlexGrid1 ? d.MSFlexGrid1_Click() : d.MSFlexGrid2_Click();
+    }
+    d.Text1.setText("/home/registrar/Veltro/export/merged.txt");
+    Capture(d, QStringLiteral("export_delimited.png"));
+}
+
+TEST_F(ScreensExportDialogs, TabardResults) {
+    auto& d = forms::forms::get<exports::Tabardexportdlg>();
+    d.Tabardreport.setText("/home/registrar/Veltro/export/results.txt");
+    Capture(d, QStringLiteral("export_tabard.png"));
+}
+
+TEST_F(ScreensExportDialogs, DeduplicationSetsAndPairs) {
+    auto& d = forms::forms::get<exports::DupexportDlg>();
+    d.dupreport1.setText("/home/registrar/Veltro/export/dups.txt");
+    d.dupreport2.setText("/home/registrar/Veltro/export/dups_Pairs.txt");
+    Capture(d, QStringLiteral("export_dedup_sets.png"));
+    exports::TheDupExportState() = {};
+}
+
+TEST_F(ScreensExportDialogs, NonMatches) {
+    Configure(3, false, "/home/registrar/Veltro/data/file2.txt");
+    auto& d = forms::forms::get<exports::nonexportdlg>();
+    d.Text1.setText("/home/registrar/Veltro/export/nonmatches.txt");
+    Capture(d, QStringLiteral("export_nonmatches.png"));
+}
+
+} // namespace
+} // namespace veltro::export_test
