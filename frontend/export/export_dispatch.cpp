@@ -1,6 +1,7 @@
 #include "frontend/export/export_dispatch.h"
 
 #include "frontend/core/match_setting.h"
+#include "frontend/export/dupfileexportdlg.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/review_export.h"
@@ -28,7 +29,7 @@ void Open(ExportDialog dialog) {
         ReviewExport review{TheReview()};
         computeset(review);
         review.redrawVisible();
-        NotBuilt("Export");
+        forms::forms::get<dupfileexportdlg>().Show(forms::vbModal);
         break;
     }
     case ExportDialog::DeduplicationDatabase:

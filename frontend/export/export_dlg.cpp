@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/export/check_grid.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/merged_writer.h"
 #include "frontend/export/review_export.h"
@@ -25,32 +26,6 @@ namespace veltro::exports {
 using namespace forms;
 
 namespace {
-
-constexpr double kRowHeight = 280;
-
-const QPixmap& Ticked() {
-    return StatusPicture(1);
-}
-const QPixmap& Unticked() {
-    return StatusPicture(3);
-}
-
-bool Readable(const std::string& path) {
-    std::ifstream in(text::FileSystemPath(path), std::ios::binary);
-    return in.good();
-}
-
-// A whole number above 0 in a grid cell, or nothing.
-std::optional<std::int16_t> Position(const QString& cell) {
-    try {
-        const std::int16_t value = vb::CInt(cell.toStdString());
-        if (value > 0) {
-            return value;
-        }
-    } catch (const vb::VbError&) {
-    }
-    return std::nullopt;
-}
 
 bool FixedWidth(std::int16_t type) {
     return type >= 0 && type <= 2;
@@ -222,7 +197,7 @@ void ExportDlg::readRec(int fileNo) {
         flags(fileNo).assign(1, 0);
         return;
     }
-    std::vector<std::array<QString, 4>> rows; // column 0, 2, 3, 4
+    std::vector<CheckRow> rows;
     if (type == 0 || type == 1) {
         layoutFile = text::ReadablePath(list.listPath());
         for (const ItemRow& item : list.itemRows()) {
@@ -249,34 +224,15 @@ void ExportDlg::readRec(int fileNo) {
             rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
                             seq > 0 ? QString::number(seq) : QString(), QString()});
         }
-        g.setRowHeight(0, kRowHeight);
+        g.setRowHeight(0, 280);
         g.setTextMatrix(0, 0, QStringLiteral("Field"));
         g.setTextMatrix(0, 2, QStringLiteral("Field Name"));
     }
-    g.setRows(static_cast<int>(rows.size()) + 1);
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const int r = static_cast<int>(k) + 1;
-        g.setRowHeight(r, kRowHeight);
-        g.setTextMatrix(r, 0, rows[k][0]);
-        g.setTextMatrix(r, 2, rows[k][1]);
-        g.setTextMatrix(r, 3, rows[k][2]);
-        g.setTextMatrix(r, 4, rows[k][3]);
-    }
-    flags(fileNo).assign(static_cast<size_t>(g.Rows()), 0);
-    for (int r = 1; r < g.Rows(); ++r) {
-        g.setRow(r);
-        g.setCol(0);
-        g.setCellPicture(Unticked());
-    }
-    g.setCol(0);
+    FillCheckRows(g, rows, flags(fileNo));
 }
 
 void ExportDlg::setTicked(int fileNo, int row, bool on) {
-    FlexGrid& g = grid(fileNo);
-    g.setRow(row);
-    g.setCol(0);
-    g.setCellPicture(on ? Ticked() : Unticked());
-    flags(fileNo)[static_cast<size_t>(row) - 1] = on ? -1 : 0;
+    ShowTick(grid(fileNo), row, on, flags(fileNo));
 }
 
 bool ExportDlg::isListed(int fileNo, int row) const {
@@ -356,25 +312,11 @@ void ExportDlg::tickAll(int fileNo) {
 }
 
 void ExportDlg::cmdUP_Click() {
-    const int i = List1.ListIndex();
-    if (i < 1) {
-        return;
-    }
-    const QString entry = List1.List(i);
-    List1.setList(i, List1.List(i - 1));
-    List1.setList(i - 1, entry);
-    List1.setListIndex(i - 1);
+    MoveListEntry(List1, -1);
 }
 
 void ExportDlg::cmdDOWN_Click() {
-    const int i = List1.ListIndex();
-    if (i < 0 || i + 1 >= List1.ListCount()) {
-        return;
-    }
-    const QString entry = List1.List(i);
-    List1.setList(i, List1.List(i + 1));
-    List1.setList(i + 1, entry);
-    List1.setListIndex(i + 1);
+    MoveListEntry(List1, 1);
 }
 
 void ExportDlg::MSFlexGrid2_MouseUp(int /*Button*/, int /*Shift*/, double /*X*/, double /*Y*/) {
@@ -490,7 +432,7 @@ void ExportDlg::cmdexport_Click() {
     if (n == 0) {
         return;
     }
-    if (!Readable(s.dataFile1) || !Readable(s.dataFile2)) {
+    if (!DataFileReadable(s.dataFile1) || !DataFileReadable(s.dataFile2)) {
         MsgBox(QStringLiteral("At least one data file does not exist!"));
         return;
     }
@@ -514,8 +456,9 @@ void ExportDlg::cmdexport_Click() {
             if (flags(fileNo)[static_cast<size_t>(r) - 1] == 0) {
                 continue;
             }
-            const auto start = Position(g.TextMatrix(r, 3));
-            const auto length = cutByLength ? Position(g.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
+            const auto start = GridPosition(g.TextMatrix(r, 3));
+            const auto length =
+                cutByLength ? GridPosition(g.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
             if (!start || !length) {
                 MsgBox(QStringLiteral("The field ") + g.TextMatrix(r, 2) +
                            QStringLiteral(" has no position in the description of File ") +

@@ -70,8 +70,7 @@ TEST_F(ExportDispatch, DeduplicationOfADataFileRecomputesSetIdsAndRedrawsEveryTi
         }
         return ids;
     };
-    fake.QueueMsgBox(forms::vbOK);
-    exports::ExportDelimitedEntry();
+    EXPECT_EQ(OpenedBy(exports::ExportDelimitedEntry), QStringLiteral("dupfileexportdlg"));
     const std::vector<std::string> first = setIds();
     // The rows drawn again start one above the top row.
     ASSERT_FALSE(forms::forms::get<TestReport>().calls.empty());
@@ -83,11 +82,9 @@ TEST_F(ExportDispatch, DeduplicationOfADataFileRecomputesSetIdsAndRedrawsEveryTi
     }
     int redraws = 0;
     exports::SetReviewRedraw([&] { ++redraws; });
-    fake.QueueMsgBox(forms::vbOK);
-    exports::ExportFixedWidthEntry();
+    EXPECT_EQ(OpenedBy(exports::ExportFixedWidthEntry), QStringLiteral("dupfileexportdlg"));
     EXPECT_GE(redraws, 1);
     EXPECT_NE(setIds(), first);
-    EXPECT_EQ(MessageTexts(), (QStringList{"Export is not built yet.", "Export is not built yet."}));
 }
 
 TEST_F(ExportDispatch, CopyToExcelChangesNothing) {

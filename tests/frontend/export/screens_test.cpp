@@ -1,5 +1,6 @@
 // Pictures of the export dialogs, for looking at.
 #include "dialogs_fixture.h"
+#include "frontend/export/dupfileexportdlg.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
 #include "platform/forms/screenshot.h"
@@ -55,6 +56,23 @@ TEST_F(ScreensExportDialogs, DelimitedExport) {
     }
     d.Text1.setText("/home/registrar/Veltro/export/merged.txt");
     Capture(d, QStringLiteral("export_delimited.png"));
+}
+
+TEST_F(ScreensExportDialogs, DeduplicationFile) {
+    const std::string file = folder_.Write("dedup.txt", FixtureText("dup_merged_file", "dedup.txt"));
+    Configure(3, true, {}, [&](MatchSetting& s) {
+        s.DataSource(file);
+        s.dataItems("ID,FIRST,LAST,BIRTHDATE,SEX");
+        s.fldSeqNums("1,2,3,4,5");
+    });
+    auto& d = forms::forms::get<exports::dupfileexportdlg>();
+    for (int row : {3, 2}) {
+        d.MSFlexGrid1.setRow(row);
+        d.MSFlexGrid1.setCol(1);
+        d.MSFlexGrid1_Click();
+    }
+    Capture(d, QStringLiteral("export_dedup_file.png"));
+    exports::TheDedupExportState() = {};
 }
 
 TEST_F(ScreensExportDialogs, TabardResults) {
