@@ -4,6 +4,7 @@
 #include "frontend/export/dupfileexportdlg.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
+#include "frontend/export/fixexportdlg.h"
 #include "frontend/export/review_export.h"
 #include "frontend/export/set_ids.h"
 #include "frontend/review/review_state.h"
@@ -13,17 +14,13 @@ namespace veltro::exports {
 
 namespace {
 
-void NotBuilt(const char* caption) {
-    forms::MsgBox(QString::fromUtf8(caption) + QStringLiteral(" is not built yet."));
-}
-
 void Open(ExportDialog dialog) {
     switch (dialog) {
     case ExportDialog::Delimited:
         forms::forms::get<ExportDlg>().Show(forms::vbModal);
         break;
     case ExportDialog::FixedWidth:
-        NotBuilt("Export Fixed Width  File");
+        forms::forms::get<fixexportdlg>().Show(forms::vbModal);
         break;
     case ExportDialog::DeduplicationFile: {
         ReviewExport review{TheReview()};

@@ -3,6 +3,7 @@
 #include "frontend/export/dupfileexportdlg.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
+#include "frontend/export/fixexportdlg.h"
 #include "platform/forms/screenshot.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,26 @@ TEST_F(ScreensExportDialogs, DeduplicationFile) {
     }
     Capture(d, QStringLiteral("export_dedup_file.png"));
     exports::TheDedupExportState() = {};
+}
+
+TEST_F(ScreensExportDialogs, FixedWidthExport) {
+    const std::string lay1 = folder_.Write("file1.lay", "ID,1,3\r\nFIRST,4,5\r\nCITY,9,5\r\n");
+    const std::string lay2 = folder_.Write("file2.lay", "ID,1,3\r\nFIRST,4,3\r\nCITY,7,7\r\n");
+    gMatchSetting->datatype(2);
+    gMatchSetting->dataType0(2);
+    gMatchSetting->recLayout(lay1);
+    gMatchSetting->RecLayout0(lay2);
+    auto& d = forms::forms::get<exports::fixexportdlg>();
+    for (const auto& [row, col, item] : {std::tuple{1, 2, 1}, {1, 5, 1}, {2, 2, 2}}) {
+        d.MSHFlexGrid1.setRow(row);
+        d.MSHFlexGrid1.setCol(col);
+        d.MSHFlexGrid1_Click();
+        (col == 2 ? d.cmbfldlist : d.cmbfldlist0).setListIndex(item);
+    }
+    d.cmbfldlist.setVisible(false);
+    d.cmbfldlist0.setVisible(false);
+    d.Text1.setText("/home/registrar/Veltro/export/merged.txt");
+    Capture(d, QStringLiteral("export_fixed_width.png"));
 }
 
 TEST_F(ScreensExportDialogs, TabardResults) {
