@@ -2,6 +2,7 @@
 #include "dialogs_fixture.h"
 #include "frontend/export/export_dispatch.h"
 #include "frontend/export/export_dlg.h"
+#include "frontend/export/frm_export_splash.h"
 
 namespace veltro::export_test {
 namespace {
@@ -217,6 +218,34 @@ TEST_F(DelimitedExport, OpenedByTheLinkageEntryAndMergedFile) {
     ConfigureDelimited();
     EXPECT_EQ(OpenedBy(exports::ExportDelimitedEntry), QStringLiteral("ExportDlg"));
     EXPECT_EQ(OpenedBy(exports::ShowMergedFileExport), QStringLiteral("ExportDlg"));
+}
+
+} // namespace
+} // namespace veltro::export_test
+
+namespace veltro::export_test {
+namespace {
+
+using ExportNotice = ExportDialogs;
+
+TEST_F(ExportNotice, NamesTheLastExportAndClosesByItself) {
+    exports::TheDelimitedExportState().exportFile = "/home/registrar/out.txt";
+    auto& notice = forms::forms::get<exports::frmexportSplash>();
+    EXPECT_EQ(notice.Caption(), QStringLiteral("Exporting Done!"));
+    EXPECT_EQ(notice.Label1.Caption(),
+              QStringLiteral("The results has been saved to /home/registrar/out.txt"));
+    EXPECT_EQ(notice.Timer1.Interval(), 6000);
+    EXPECT_TRUE(notice.Timer1.Enabled());
+    notice.Timer1_Timer();
+    EXPECT_FALSE(forms::forms::isLoaded<exports::frmexportSplash>());
+
+    // A click on the frame closes the export dialog as well.
+    ConfigureDelimited();
+    forms::forms::get<exports::ExportDlg>();
+    forms::forms::get<exports::frmexportSplash>().Frame1_Click();
+    EXPECT_FALSE(forms::forms::isLoaded<exports::ExportDlg>());
+    EXPECT_FALSE(forms::forms::isLoaded<exports::frmexportSplash>());
+    exports::TheDelimitedExportState() = {};
 }
 
 } // namespace

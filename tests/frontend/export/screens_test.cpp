@@ -4,6 +4,7 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/fixexportdlg.h"
+#include "frontend/export/frm_export_splash.h"
 #include "platform/forms/screenshot.h"
 
 #include <QAbstractButton>
@@ -94,6 +95,12 @@ TEST_F(ScreensExportDialogs, FixedWidthExport) {
     d.cmbfldlist0.setVisible(false);
     d.Text1.setText("/home/registrar/Veltro/export/merged.txt");
     Capture(d, QStringLiteral("export_fixed_width.png"));
+}
+
+TEST_F(ScreensExportDialogs, ExportNotice) {
+    exports::TheDelimitedExportState().exportFile = "/home/registrar/Veltro/export/merged.txt";
+    Capture(forms::forms::get<exports::frmexportSplash>(), QStringLiteral("export_notice.png"));
+    exports::TheDelimitedExportState() = {};
 }
 
 TEST_F(ScreensExportDialogs, TabardResults) {
