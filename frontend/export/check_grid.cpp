@@ -1,9 +1,11 @@
 #include "frontend/export/check_grid.h"
 
+#include "frontend/export/merged_writer.h"
 #include "frontend/review/review_window.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace veltro::exports {
@@ -63,6 +65,20 @@ void MoveListEntry(forms::ListBox& list, int step) {
 bool DataFileReadable(const std::string& path) {
     std::ifstream in(text::FileSystemPath(path), std::ios::binary);
     return in.good();
+}
+
+void SetExportOrder(const forms::ListBox& list, const std::vector<std::string>& tickedNames,
+                    MergeRequest& request) {
+    request.columnNames.clear();
+    request.exportOrder.clear();
+    for (int i = 0; i < list.ListCount(); ++i) {
+        const std::string entry = list.List(i).toStdString();
+        const auto found = std::find(tickedNames.begin(), tickedNames.end(), entry);
+        request.exportOrder.push_back(static_cast<std::int16_t>(found - tickedNames.begin()));
+        request.columnNames.push_back(found != tickedNames.end() ? *found : std::string());
+    }
+    request.columnNames.emplace_back();
+    request.exportOrder.push_back(0);
 }
 
 } // namespace veltro::exports

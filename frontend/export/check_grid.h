@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The check-box field grids of the export dialogs: column 0 the box (with a NAACCR item number), column 2
@@ -25,5 +26,11 @@ std::optional<std::int16_t> GridPosition(const QString& cell);
 void MoveListEntry(forms::ListBox& list, int step);
 // True when the data file can be opened for reading.
 bool DataFileReadable(const std::string& path);
+
+struct MergeRequest;
+// The export columns in list order: for each entry its name among the ticked fields (empty when it names
+// none) and that name's index, each list ended by its spare entry.
+void SetExportOrder(const forms::ListBox& list, const std::vector<std::string>& tickedNames,
+                    MergeRequest& request);
 
 } // namespace veltro::exports

@@ -174,22 +174,15 @@ void dupfileexportdlg::MSFlexGrid1_Click() {
 }
 
 void dupfileexportdlg::cmdopen1_Click() {
-    Comdlg1.DialogTitle = QStringLiteral("Select File 1");
-    Comdlg1.Filter = QStringLiteral("*.txt");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\data\\"));
-    Comdlg1.CancelError = true;
-    try {
-        Comdlg1.ShowOpen();
-    } catch (const FormsError& e) {
-        if (e.Number() == cdlCancel) {
-            return;
-        }
-        throw;
+    const auto chosen =
+        AskOpenFile(Comdlg1, QStringLiteral("Select File 1"), QStringLiteral("*.txt"), "\\data\\");
+    if (!chosen) {
+        return;
     }
     DedupExportState& s = TheDedupExportState();
     s.isFile1 = true;
-    s.dataFile1 = Comdlg1.FileName.toStdString();
-    reclay1.setText(Comdlg1.FileName);
+    s.dataFile1 = chosen->toStdString();
+    reclay1.setText(*chosen);
 }
 
 void dupfileexportdlg::cmdadv_Click() {
@@ -239,16 +232,7 @@ void dupfileexportdlg::cmdexport_Click() {
         return;
     }
     MergeRequest request;
-    request.columnNames.clear();
-    request.exportOrder.clear();
-    for (int i = 0; i < n; ++i) {
-        const std::string entry = List1.List(i).toStdString();
-        const auto found = std::find(tickedNames.begin(), tickedNames.end(), entry);
-        request.exportOrder.push_back(static_cast<std::int16_t>(found - tickedNames.begin()));
-        request.columnNames.push_back(found != tickedNames.end() ? *found : std::string());
-    }
-    request.columnNames.emplace_back();
-    request.exportOrder.push_back(0);
+    SetExportOrder(List1, tickedNames, request);
     sel.push_back(0);
     len.push_back(0);
 
@@ -273,10 +257,7 @@ void dupfileexportdlg::cmdexport_Click() {
     request.fieldLen2 = len;
     request.layoutMode = layoutMode;
     const ExportOutcome outcome = mergedupFile(request);
-    if (!outcome.written()) {
-        if (!outcome.message.empty()) {
-            MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
-        }
+    if (!ReportOutcome(outcome)) {
         return;
     }
     ShellOpen(output);

@@ -29,15 +29,6 @@ void FixedDialog(Form& form, const QString& caption, double width, double height
     form.Move(0, 0, width, height);
 }
 
-// Shows a writer's refusal or failure; true when it wrote what was asked (nothing, for empty names).
-bool Report(const ExportOutcome& outcome) {
-    if (outcome.message.empty()) {
-        return outcome.result != ExportOutcome::Result::Failed;
-    }
-    MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
-    return false;
-}
-
 void OpenWritten(const QString& path) {
     if (!path.isEmpty()) {
         ShellOpen(path);
@@ -59,6 +50,41 @@ QString AskExportFile(CommonDialog& dialog, const QString& title) {
             throw;
         }
         return {};
+    }
+    return dialog.FileName;
+}
+
+bool ReportOutcome(const ExportOutcome& outcome) {
+    if (outcome.message.empty()) {
+        return outcome.result != ExportOutcome::Result::Failed;
+    }
+    MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
+    return false;
+}
+
+QString AskOutputFile(CommonDialog& dialog, const QString& title) {
+    dialog.DialogTitle = title;
+    dialog.Filter = QStringLiteral("Text Files|*.txt");
+    dialog.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
+    dialog.FileName.clear();
+    dialog.CancelError = false;
+    dialog.ShowSave();
+    return dialog.FileName;
+}
+
+std::optional<QString> AskOpenFile(CommonDialog& dialog, const QString& title, const QString& filter,
+                                   std::string_view storedFolder) {
+    dialog.DialogTitle = title;
+    dialog.Filter = filter;
+    dialog.InitDir = QString::fromStdString(text::FileSystemPath(storedFolder));
+    dialog.CancelError = true;
+    try {
+        dialog.ShowOpen();
+    } catch (const FormsError& e) {
+        if (e.Number() == cdlCancel) {
+            return std::nullopt;
+        }
+        throw;
     }
     return dialog.FileName;
 }
@@ -97,7 +123,7 @@ void Tabardexportdlg::cmdopen1_Click() {
 void Tabardexportdlg::OKButton_Click() {
     ReviewExport review{TheReview()};
     const QString name = Tabardreport.Text();
-    if (!Report(tabardFinal(review, name.toStdString()))) {
+    if (!ReportOutcome(tabardFinal(review, name.toStdString()))) {
         return;
     }
     OpenWritten(name);
@@ -165,7 +191,7 @@ void DupexportDlg::OKButton_Click() {
     ReviewExport review{TheReview()};
     const QString records = dupreport1.Text();
     const QString pairs = dupreport2.Text();
-    if (!Report(dupFinal(review, records.toStdString(), pairs.toStdString()))) {
+    if (!ReportOutcome(dupFinal(review, records.toStdString(), pairs.toStdString()))) {
         return;
     }
     OpenWritten(records);
@@ -232,13 +258,7 @@ void nonexportdlg::Form_Load() {
 }
 
 void nonexportdlg::Command1_Click() {
-    Comdlg1.DialogTitle = QStringLiteral("Create a File");
-    Comdlg1.Filter = QStringLiteral("Text Files|*.txt");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
-    Comdlg1.FileName.clear();
-    Comdlg1.CancelError = false;
-    Comdlg1.ShowSave();
-    Text1.setText(Comdlg1.FileName);
+    Text1.setText(AskOutputFile(Comdlg1, QStringLiteral("Create a File")));
 }
 
 void nonexportdlg::cmdok_Click() {
@@ -258,7 +278,7 @@ void nonexportdlg::cmdok_Click() {
     const ReviewExport review{TheReview()};
     const ExportOutcome outcome = nonmatch(review, file2Path, output.toStdString());
     SetScreenMousePointer(vbDefault);
-    if (Report(outcome)) {
+    if (ReportOutcome(outcome)) {
         MsgBox(QStringLiteral("The result has been saved to ") + output);
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "frontend/export/export_review.h"
 #include "platform/forms/forms.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The export dialogs that write from the review's pairs alone: the review results file for the Tabard
 // database, the deduplicated records and pairs files of a Tabard deduplication, and the non-matches of
@@ -90,5 +93,14 @@ QString NonMatchExplanation();
 // A save dialog of an export asking for its output file: the program folder's "\export\" folder, no
 // name proposed. Returns the chosen file, or an empty text when the user cancelled.
 QString AskExportFile(forms::CommonDialog& dialog, const QString& title);
+
+// A save dialog asking for an output file in "\export\" whose Cancel is no error: the chosen file, or an
+// empty text after Cancel.
+QString AskOutputFile(forms::CommonDialog& dialog, const QString& title);
+// An Open dialog for a data file or a settings name; nothing after Cancel.
+std::optional<QString> AskOpenFile(forms::CommonDialog& dialog, const QString& title, const QString& filter,
+                                   std::string_view storedFolder);
+// Shows a writer's refusal or failure; true when it wrote what was asked (nothing, for empty names).
+bool ReportOutcome(const ExportOutcome& outcome);
 
 } // namespace veltro::exports

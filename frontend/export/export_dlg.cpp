@@ -358,49 +358,28 @@ void ExportDlg::SortGridByColumn(int col) {
 }
 
 void ExportDlg::chooseDataFile(int fileNo) {
-    Comdlg1.DialogTitle = fileNo == 1 ? QStringLiteral("Select File 1") : QStringLiteral("Select File 2");
-    Comdlg1.Filter = QStringLiteral("*.txt");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\data\\"));
-    Comdlg1.CancelError = true;
-    try {
-        Comdlg1.ShowOpen();
-    } catch (const FormsError& e) {
-        if (e.Number() == cdlCancel) {
-            return;
-        }
-        throw;
+    const auto chosen =
+        AskOpenFile(Comdlg1, fileNo == 1 ? QStringLiteral("Select File 1") : QStringLiteral("Select File 2"),
+                    QStringLiteral("*.txt"), "\\data\\");
+    if (!chosen) {
+        return;
     }
     DelimitedExportState& s = TheDelimitedExportState();
     s.isFile1 = fileNo == 1;
-    (fileNo == 1 ? s.dataFile1 : s.dataFile2) = Comdlg1.FileName.toStdString();
-    (fileNo == 1 ? reclay1 : reclay2).setText(Comdlg1.FileName);
+    (fileNo == 1 ? s.dataFile1 : s.dataFile2) = chosen->toStdString();
+    (fileNo == 1 ? reclay1 : reclay2).setText(*chosen);
 }
 
 void ExportDlg::Command1_Click() {
-    Comdlg1.DialogTitle = QStringLiteral("Create a delimited file");
-    Comdlg1.Filter = QStringLiteral("Text Files|*.txt");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
-    Comdlg1.FileName.clear();
-    Comdlg1.CancelError = false;
-    Comdlg1.ShowSave();
-    Text1.setText(Comdlg1.FileName);
+    Text1.setText(AskOutputFile(Comdlg1, QStringLiteral("Create a delimited file")));
 }
 
 void ExportDlg::open_Click() {
     // Export settings are named here but never read.
-    Comdlg1.DialogTitle = QStringLiteral("Open");
-    Comdlg1.Filter = QStringLiteral("*.exp");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\Export\\"));
-    Comdlg1.CancelError = true;
-    try {
-        Comdlg1.ShowOpen();
-    } catch (const FormsError& e) {
-        if (e.Number() == cdlCancel) {
-            return;
-        }
-        throw;
+    if (const auto chosen =
+            AskOpenFile(Comdlg1, QStringLiteral("Open"), QStringLiteral("*.exp"), "\\Export\\")) {
+        TheDelimitedExportState().settingsFile = chosen->toStdString();
     }
-    TheDelimitedExportState().settingsFile = Comdlg1.FileName.toStdString();
 }
 
 void ExportDlg::Saveas_Click() {
@@ -473,16 +452,7 @@ void ExportDlg::cmdexport_Click() {
     }
 
     MergeRequest request;
-    request.columnNames.clear();
-    request.exportOrder.clear();
-    for (int i = 0; i < n; ++i) {
-        const std::string entry = List1.List(i).toStdString();
-        const auto found = std::find(tickedNames.begin(), tickedNames.end(), entry);
-        request.exportOrder.push_back(static_cast<std::int16_t>(found - tickedNames.begin()));
-        request.columnNames.push_back(found != tickedNames.end() ? *found : std::string());
-    }
-    request.columnNames.emplace_back();
-    request.exportOrder.push_back(0);
+    SetExportOrder(List1, tickedNames, request);
 
     s.dataFile1 = reclay1.Text().toStdString();
     s.dataFile2 = reclay2.Text().toStdString();
@@ -525,10 +495,7 @@ void ExportDlg::cmdexport_Click() {
     request.layoutMode = layoutMode;
     const ExportOutcome outcome = mergeFile(request);
     SetScreenMousePointer(vbDefault);
-    if (!outcome.written()) {
-        if (!outcome.message.empty()) {
-            MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
-        }
+    if (!ReportOutcome(outcome)) {
         return;
     }
     ShellOpen(QString::fromStdString(s.exportFile));

@@ -226,13 +226,7 @@ void fixexportdlg::MSHFlexGrid1_Scroll() {
 }
 
 void fixexportdlg::Command1_Click() {
-    Comdlg1.DialogTitle = QStringLiteral("Create a fix width file");
-    Comdlg1.Filter = QStringLiteral("Text Files|*.txt");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
-    Comdlg1.FileName.clear();
-    Comdlg1.CancelError = false;
-    Comdlg1.ShowSave();
-    Text1.setText(Comdlg1.FileName);
+    Text1.setText(AskOutputFile(Comdlg1, QStringLiteral("Create a fix width file")));
 }
 
 void fixexportdlg::option1_Click() {
@@ -287,10 +281,7 @@ void fixexportdlg::OKButton_Click() {
     request.exportMode = exportMode;
     const ExportOutcome outcome = mergeFWfile(request);
     SetScreenMousePointer(vbDefault);
-    if (!outcome.written()) {
-        if (!outcome.message.empty()) {
-            MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
-        }
+    if (!ReportOutcome(outcome)) {
         return;
     }
     MsgBox(QStringLiteral("The result has been saved to ") + Text1.Text());
