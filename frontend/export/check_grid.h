@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The check-box field grids of the export dialogs: column 0 the box (with a NAACCR item number), column 2
+// the name, hidden columns 3 and 4 the start or sequence number and the length.
+namespace veltro::exports {
+
+// A field row: column 0, 2, 3 and 4.
+using CheckRow = std::array<QString, 4>;
+
+// Gives the grid one row a field after its header, every box empty, and `flags` one entry a grid row.
+void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
+                   std::vector<std::int16_t>& flags);
+// Shows row `row`'s box ticked or empty and sets its flag (entry row - 1).
+void ShowTick(forms::FlexGrid& grid, int row, bool on, std::vector<std::int16_t>& flags);
+// A whole number above 0 in a grid cell, or nothing.
+std::optional<std::int16_t> GridPosition(const QString& cell);
+// Moves the selected entry of a list box up (-1) or down (1) with its selection.
+void MoveListEntry(forms::ListBox& list, int step);
+// True when the data file can be opened for reading.
+bool DataFileReadable(const std::string& path);
+
+struct MergeRequest;
+// The export columns in list order: for each entry its name among the ticked fields (empty when it names
+// none) and that name's index, each list ended by its spare entry.
+void SetExportOrder(const forms::ListBox& list, const std::vector<std::string>& tickedNames,
+                    MergeRequest& request);
+
+} // namespace veltro::exports

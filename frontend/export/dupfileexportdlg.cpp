@@ -1,0 +1,266 @@
+#include "frontend/export/dupfileexportdlg.h"
+
+#include "frontend/core/config_file.h"
+#include "frontend/core/match_setting.h"
+#include "frontend/export/check_grid.h"
+#include "frontend/export/export_dialogs.h"
+#include "frontend/export/merged_writer.h"
+#include "frontend/export/review_export.h"
+#include "frontend/review/field_list.h"
+#include "frontend/review/review_state.h"
+#include "frontend/review/review_window.h"
+#include "platform/forms/window_helpers.h"
+#include "platform/text/program_paths.h"
+
+#include <algorithm>
+
+namespace veltro::exports {
+
+using namespace forms;
+
+DedupExportState& TheDedupExportState() {
+    static DedupExportState state;
+    return state;
+}
+
+dupfileexportdlg::dupfileexportdlg() : Form(QStringLiteral("dupfileexportdlg")) {
+    setCaption(QStringLiteral("Export"));
+    setBorderStyle(vbFixedDialog);
+    setMaxButton(false);
+    setMinButton(false);
+    Move(0, 0, 8400, 6600);
+    Label1.setCaption(QStringLiteral("File 1"));
+    Label1.Move(240, 240, 720, 300);
+    reclay1.setLocked(true);
+    reclay1.Move(1020, 180, 6420, 360);
+    cmdopen1.setStyle(vbButtonGraphical);
+    cmdopen1.setPicture(ReviewOpenPicture());
+    cmdopen1.Move(7560, 150, 540, 420);
+    MSFlexGrid1.Move(240, 780, 4800, 4800);
+    Label3.setCaption(QStringLiteral("Exported fields"));
+    Label3.Move(5280, 780, 2520, 300);
+    List1.Move(5280, 1140, 2820, 4440);
+    cmdadv.setCaption(QStringLiteral("Options..."));
+    cmdadv.Move(240, 5760, 1500, 420);
+    comhelp.setStyle(vbButtonGraphical);
+    comhelp.setPicture(ReviewHelpPicture());
+    comhelp.Move(1860, 5730, 660, 480);
+    cmdexport.setCaption(QStringLiteral("Export"));
+    cmdexport.Move(5040, 5760, 1455, 420);
+    CancelButton.setCaption(QStringLiteral("Cancel"));
+    CancelButton.setCancel(true);
+    CancelButton.Move(6645, 5760, 1455, 420);
+    MSFlexGrid1.setRows(1);
+    MSFlexGrid1.setCols(5);
+    MSFlexGrid1.setFixedRows(1);
+    MSFlexGrid1.setFixedCols(1);
+    MSFlexGrid1.Click.connect(this, &dupfileexportdlg::MSFlexGrid1_Click);
+    cmdopen1.Click.connect(this, &dupfileexportdlg::cmdopen1_Click);
+    cmdadv.Click.connect(this, &dupfileexportdlg::cmdadv_Click);
+    cmdexport.Click.connect(this, &dupfileexportdlg::cmdexport_Click);
+    CancelButton.Click.connect(this, &dupfileexportdlg::CancelButton_Click);
+    comhelp.Click.connect(this, &dupfileexportdlg::comhelp_Click);
+}
+
+void dupfileexportdlg::Form_Load() {
+    CenterForm(*this);
+    SetFormFont(*this);
+    DedupExportState& s = TheDedupExportState();
+    s.configPath = TheReview().cfgPath;
+    ReadConfigFile(s.configPath);
+    const MatchSetting& m = *gMatchSetting;
+    if (m.datatype() == 2 || m.datatype() == 3) {
+        s.fileType1 = static_cast<std::int16_t>(m.datatype());
+        if (m.datatype() == 3) {
+            s.delim1 = static_cast<std::int16_t>(m.delimiter());
+        }
+    }
+    s.dataFile1 = m.DataSource();
+    reclay1.setText(QString::fromStdString(s.dataFile1));
+    readRec1();
+}
+
+void dupfileexportdlg::readRec1() {
+    DedupExportState& s = TheDedupExportState();
+    FlexGrid& g = MSFlexGrid1;
+    g.setCols(5);
+    g.setColWidth(0, 1000);
+    g.setColWidth(3, 0);
+    g.setColWidth(4, 0);
+    g.setColWidth(1, 0);
+    g.setColWidth(2, 3500);
+    g.setRows(1);
+    MatchSetting settings = *gMatchSetting;
+    settings.datatype(s.fileType1);
+    FieldList list(FieldListOptions::DeduplicationExport(), settings);
+    std::vector<CheckRow> rows;
+    if (s.fileType1 == 2) {
+        if (settings.recLayout().empty()) {
+            return;
+        }
+        if (!list.read()) {
+            MsgBox(QString::fromStdString(list.message()), vbOKOnly + vbExclamation);
+            return;
+        }
+        s.layoutFile1 = settings.recLayout();
+        for (const FieldRow& row : list.checkRows()) {
+            rows.push_back({QString(), QString::fromStdString(row.name), QString::fromStdString(row.start),
+                            QString::fromStdString(row.length)});
+        }
+    } else if (s.fileType1 == 3) {
+        s.layoutFile1.clear();
+        g.setColWidth(2, 2500);
+        list.getSeqNum();
+        for (size_t i = 0; i < list.fieldNames.size(); ++i) {
+            const std::int16_t seq = list.fieldPos[i];
+            rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
+                            seq > 0 ? QString::number(seq) : QString(), QString()});
+        }
+        g.setRowHeight(0, 280);
+        g.setTextMatrix(0, 0, QStringLiteral("Field"));
+    } else {
+        return; // a NAACCR file gets no field list here
+    }
+    g.setTextMatrix(0, 2, QStringLiteral("Field Name"));
+    FillCheckRows(g, rows, fieldFlags1);
+}
+
+bool dupfileexportdlg::isListed(int row) const {
+    const QString name = MSFlexGrid1.TextMatrix(row, 2);
+    if (name.isEmpty()) {
+        return true;
+    }
+    for (int i = 0; i < List1.ListCount(); ++i) {
+        if (List1.List(i) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void dupfileexportdlg::MSFlexGrid1_Click() {
+    FlexGrid& g = MSFlexGrid1;
+    const int r = g.Row();
+    if (g.Col() != 1 || r < 1 || static_cast<size_t>(r) >= fieldFlags1.size()) {
+        return;
+    }
+    // Entries naming no field of the grid go.
+    for (int i = List1.ListCount() - 1; i >= 0; --i) {
+        bool named = false;
+        for (int k = 1; k < g.Rows() && !named; ++k) {
+            named = g.TextMatrix(k, 2) == List1.List(i);
+        }
+        if (!named) {
+            List1.RemoveItem(i);
+        }
+    }
+    const QString name = g.TextMatrix(r, 2);
+    if (fieldFlags1[static_cast<size_t>(r) - 1] == 0) {
+        const bool listed = isListed(r);
+        ShowTick(g, r, true, fieldFlags1);
+        if (!listed) {
+            List1.AddItem(name);
+        }
+    } else {
+        ShowTick(g, r, false, fieldFlags1);
+        for (int i = 0; i < List1.ListCount(); ++i) {
+            if (List1.List(i) == name) {
+                List1.RemoveItem(i);
+                break;
+            }
+        }
+    }
+    g.setRow(r);
+}
+
+void dupfileexportdlg::cmdopen1_Click() {
+    const auto chosen =
+        AskOpenFile(Comdlg1, QStringLiteral("Select File 1"), QStringLiteral("*.txt"), "\\data\\");
+    if (!chosen) {
+        return;
+    }
+    DedupExportState& s = TheDedupExportState();
+    s.isFile1 = true;
+    s.dataFile1 = chosen->toStdString();
+    reclay1.setText(*chosen);
+}
+
+void dupfileexportdlg::cmdadv_Click() {
+    MsgBox(QStringLiteral("Options is not built yet."));
+}
+
+void dupfileexportdlg::comhelp_Click() {
+    ShowReviewHelp(32);
+}
+
+void dupfileexportdlg::cmdexport_Click() {
+    DedupExportState& s = TheDedupExportState();
+    const int n = List1.ListCount();
+    if (n == 0) {
+        return;
+    }
+    if (!DataFileReadable(s.dataFile1)) {
+        MsgBox(QStringLiteral("At least one data file does not exist!"));
+        return;
+    }
+    // The file's own type says how its fields are cut.
+    const std::int16_t layoutMode = s.fileType1 == 3 ? 0 : s.fileType1 == 2 ? 3 : -1;
+    if (layoutMode < 0) {
+        return;
+    }
+    std::vector<std::string> tickedNames;
+    std::vector<std::int16_t> sel, len;
+    for (int r = 1; r < MSFlexGrid1.Rows() && static_cast<size_t>(r) <= fieldFlags1.size(); ++r) {
+        if (fieldFlags1[static_cast<size_t>(r) - 1] == 0) {
+            continue;
+        }
+        const auto start = GridPosition(MSFlexGrid1.TextMatrix(r, 3));
+        const auto length =
+            layoutMode == 3 ? GridPosition(MSFlexGrid1.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
+        if (!start || !length) {
+            MsgBox(QStringLiteral("The field ") + MSFlexGrid1.TextMatrix(r, 2) +
+                       QStringLiteral(" has no position in the description of File 1."),
+                   vbOKOnly + vbExclamation);
+            return;
+        }
+        tickedNames.push_back(MSFlexGrid1.TextMatrix(r, 2).toStdString());
+        sel.push_back(*start);
+        len.push_back(*length);
+    }
+    const QString output = AskExportFile(Comdlg1, QStringLiteral("Create a delimited file"));
+    if (output.isEmpty()) {
+        return;
+    }
+    MergeRequest request;
+    SetExportOrder(List1, tickedNames, request);
+    sel.push_back(0);
+    len.push_back(0);
+
+    s.dataFile1 = reclay1.Text().toStdString();
+    s.layoutMode = layoutMode;
+    s.exportFile = output.toStdString();
+    s.fieldSel1 = sel;
+    s.fieldLen1 = len;
+    s.columnNames = request.columnNames;
+    const ReviewExport review{TheReview()};
+    s.numSelected = getSelectSize(review);
+    static_cast<SelectedPairs&>(request) = getdupSubset(review);
+    request.dataFile1 = s.dataFile1;
+    request.dataFile2 = s.dataFile1;
+    request.exportFile = s.exportFile;
+    request.fieldFlags1 = fieldFlags1;
+    request.delimiter1 = std::string(1, static_cast<char>(gMatchSetting->delimiter()));
+    request.delimiter2 = request.delimiter1;
+    request.fieldSel1 = sel;
+    request.fieldLen1 = len;
+    request.fieldSel2 = sel;
+    request.fieldLen2 = len;
+    request.layoutMode = layoutMode;
+    const ExportOutcome outcome = mergedupFile(request);
+    if (!ReportOutcome(outcome)) {
+        return;
+    }
+    ShellOpen(output);
+}
+
+} // namespace veltro::exports

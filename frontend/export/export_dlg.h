@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "Export Delimited File": the merged delimited export of a reviewed linkage of two data files. The user
+// ticks fields of both files, orders them in the export list and names the output file.
+namespace veltro::exports {
+
+// What the dialog keeps from one showing to the next (the window itself reloads at design values).
+struct DelimitedExportState {
+    std::string dataFile1, dataFile2;
+    std::int16_t fileType1 = 0, fileType2 = 0;
+    std::int16_t delim1 = 0, delim2 = 0;
+    std::string layoutFile1, layoutFile2;
+    std::int16_t startRow1 = 0, startRow2 = 0, itemNames1 = 0, itemNames2 = 0;
+    bool isFile1 = false;
+    std::string configPath;
+    std::string exportFile;
+    std::string settingsFile;
+    // The last export's choices.
+    std::int32_t numSelected = 0;
+    std::vector<std::int16_t> fieldSel1{0}, fieldLen1{0}, fieldSel2{0}, fieldLen2{0};
+    std::int16_t layoutMode = 0;
+    std::vector<std::string> columnNames{""};
+};
+DelimitedExportState& TheDelimitedExportState();
+
+class ExportDlg : public forms::Form {
+public:
+    ExportDlg();
+
+    void Form_Load() override;
+    // Build the File 1 / File 2 field grid from the file's type and the settings.
+    void readRec1();
+    void readRec2();
+    void MSFlexGrid1_Click() { tick(1); }
+    void MSFlexGrid2_Click() { tick(2); }
+    void MSFlexGrid2_MouseUp(int Button, int Shift, double X, double Y);
+    void Check1_Click() { tickAll(1); }
+    void Check2_Click() { tickAll(2); }
+    void cmdUP_Click();
+    void cmdDOWN_Click();
+    void cmdopen1_Click() { chooseDataFile(1); }
+    void cmdopen2_Click() { chooseDataFile(2); }
+    void Command1_Click();
+    void cmdadv_Click();
+    void cmdexport_Click();
+    void cmdcancel_Click() { Unload(); }
+    void comhelp_Click();
+    void open_Click();
+    void Save_Click() {}
+    void Saveas_Click();
+
+    // Sorts the File 2 grid's field rows by a column, ascending; check marks and flags go with their rows.
+    void SortGridByColumn(int col);
+
+    forms::Menu file{*this, QStringLiteral("file")};
+    forms::Menu open{file, QStringLiteral("open")};
+    forms::Menu Save{file, QStringLiteral("Save")};
+    forms::Menu Saveas{file, QStringLiteral("Saveas")};
+    forms::Label Label1{*this, QStringLiteral("Label1")};
+    forms::TextBox reclay1{*this, QStringLiteral("reclay1")};
+    forms::CommandButton cmdopen1{*this, QStringLiteral("cmdopen1")};
+    forms::Label Label2{*this, QStringLiteral("Label2")};
+    forms::TextBox reclay2{*this, QStringLiteral("reclay2")};
+    forms::CommandButton cmdopen2{*this, QStringLiteral("cmdopen2")};
+    forms::Label Label4{*this, QStringLiteral("Label4")};
+    forms::CheckBox Check1{*this, QStringLiteral("Check1")};
+    forms::FlexGrid MSFlexGrid1{*this, QStringLiteral("MSFlexGrid1")};
+    forms::Label Label3{*this, QStringLiteral("Label3")};
+    forms::ListBox List1{*this, QStringLiteral("List1")};
+    forms::CommandButton cmdUP{*this, QStringLiteral("cmdUP")};
+    forms::CommandButton cmdDOWN{*this, QStringLiteral("cmdDOWN")};
+    forms::Label Label5{*this, QStringLiteral("Label5")};
+    forms::CheckBox Check2{*this, QStringLiteral("Check2")};
+    forms::FlexGrid MSFlexGrid2{*this, QStringLiteral("MSFlexGrid2")};
+    forms::Label Label6{*this, QStringLiteral("Label6")};
+    forms::TextBox Text1{*this, QStringLiteral("Text1")};
+    forms::CommandButton Command1{*this, QStringLiteral("Command1")};
+    forms::CommandButton cmdadv{*this, QStringLiteral("cmdadv")};
+    forms::CommandButton cmdexport{*this, QStringLiteral("cmdexport")};
+    forms::CommandButton cmdcancel{*this, QStringLiteral("cmdcancel")};
+    forms::CommandButton comhelp{*this, QStringLiteral("comhelp")};
+    forms::CommonDialog Comdlg1{*this, QStringLiteral("Comdlg1")};
+
+    // One flag a grid row (entry r - 1 for row r), true while the field is ticked; the last is spare.
+    std::vector<std::int16_t> fieldFlags1, fieldFlags2;
+
+private:
+    forms::FlexGrid& grid(int fileNo) { return fileNo == 1 ? MSFlexGrid1 : MSFlexGrid2; }
+    std::vector<std::int16_t>& flags(int fileNo) { return fileNo == 1 ? fieldFlags1 : fieldFlags2; }
+    void readRec(int fileNo);
+    void tick(int fileNo);
+    void tickAll(int fileNo);
+    void setTicked(int fileNo, int row, bool on);
+    bool isListed(int fileNo, int row) const;
+    void removeListEntry(const QString& text);
+    void dropStaleEntries();
+    void chooseDataFile(int fileNo);
+};
+
+// The list entry of a field: its name followed by "_File1" or "_File2".
+QString ExportEntryName(const QString& name, int file);
+
+} // namespace veltro::exports

@@ -1,0 +1,119 @@
+// The fixed-width export dialog over two record-layout files.
+#include "dialogs_fixture.h"
+#include "frontend/export/fixexportdlg.h"
+
+namespace veltro::export_test {
+namespace {
+
+using exports::fixexportdlg;
+
+class FixedWidthExport : public ExportDialogs {
+protected:
+    void SetUp() override {
+        ExportDialogs::SetUp();
+        FillCase("fw_replace_in_file1");
+        const std::string file1 = folder_.Write("file1.txt", FixtureText("fw_replace_in_file1", "file1.txt"));
+        const std::string file2 = folder_.Write("file2.txt", FixtureText("fw_replace_in_file1", "file2.txt"));
+        const std::string lay1 =
+            folder_.Write("file1.lay", "ID,1,3\r\nFIRST,4,5\r\nCITY,9,5\r\nZIP,14,5\r\n");
+        const std::string lay2 = folder_.Write("file2.lay", "ID,1,3\r\nFIRST,4,3\r\nCITY,7,7\r\n");
+        gMatchSetting->datatype(2);
+        gMatchSetting->dataType0(2);
+        gMatchSetting->DataSource(file1);
+        gMatchSetting->DataSource0(file2);
+        gMatchSetting->recLayout(lay1);
+        gMatchSetting->RecLayout0(lay2);
+    }
+    // Chooses entry `item` of the pick list over cell (row, col).
+    static void Choose(fixexportdlg& d, int row, int col, int item) {
+        d.MSHFlexGrid1.setRow(row);
+        d.MSHFlexGrid1.setCol(col);
+        d.MSHFlexGrid1_Click();
+        (col == 2 ? d.cmbfldlist : d.cmbfldlist0).setListIndex(item);
+    }
+    static QStringList Names(const fixexportdlg& d, int col) {
+        QStringList names;
+        for (int r = 0; r < d.MSHFlexGrid1.Rows(); ++r) {
+            names << d.MSHFlexGrid1.TextMatrix(r, col);
+        }
+        return names;
+    }
+};
+
+TEST_F(FixedWidthExport, FieldPairsGrowAndShrinkAsChosen) {
+    auto& d = forms::forms::get<fixexportdlg>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Export Fixed Width  File"));
+    EXPECT_TRUE(d.Option2.Value());
+    EXPECT_EQ(d.exportMode, 1);
+    EXPECT_TRUE(d.Text1.Text().isEmpty());
+    EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", ""}));
+    EXPECT_EQ(Names(d, 5), (QStringList{"Field Name (File 2)", ""}));
+
+    Choose(d, 1, 5, 1); // a File 2 field in the last row adds no row
+    EXPECT_EQ(d.MSHFlexGrid1.Rows(), 2);
+    Choose(d, 1, 2, 1); // a File 1 field there does
+    EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", "FIRST", ""}));
+    EXPECT_EQ(d.MSHFlexGrid1.TextMatrix(1, 3), QStringLiteral("4"));
+    EXPECT_EQ(d.MSHFlexGrid1.TextMatrix(1, 7), QStringLiteral("3"));
+    Choose(d, 2, 2, 1); // the same File 1 field again: unchanged
+    EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", "FIRST", ""}));
+
+    // Delete on the row header of the only pair leaves the header and one empty row.
+    d.MSHFlexGrid1.setRow(1);
+    d.MSHFlexGrid1.setCol(1);
+    int key = forms::vbKeyDelete;
+    d.MSHFlexGrid1_KeyDown(key, 0);
+    EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", ""}));
+    d.MSHFlexGrid1_KeyDown(key, 0);
+    EXPECT_EQ(d.MSHFlexGrid1.Rows(), 2);
+}
+
+TEST_F(FixedWidthExport, ExportWritesTheChosenPairsOrSaysWhyNot) {
+    auto& d = forms::forms::get<fixexportdlg>();
+    const QString out = QString::fromStdString(folder_.Path("out.txt"));
+    d.OKButton_Click(); // no output: nothing
+    EXPECT_TRUE(fake.Calls().empty());
+
+    Choose(d, 1, 2, 1);
+    d.Text1.setText(out);
+    fake.QueueMsgBox(forms::vbOK);
+    d.OKButton_Click();
+    EXPECT_EQ(MessageTexts(), QStringList{"Please choose the field of File 2 in row 1."});
+    EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
+
+    Choose(d, 1, 5, 1);
+    Choose(d, 2, 5, 2);
+    Choose(d, 2, 2, 2);
+    fake.QueueMsgBox(forms::vbOK);
+    d.OKButton_Click();
+    EXPECT_EQ(MessageTexts().back(), QStringLiteral("The result has been saved to ") + out);
+    EXPECT_EQ(folder_.Read("out.txt"), FixtureText("fw_replace_in_file1", "expected/out.txt"));
+
+    // No pair selected: an empty file, still reported saved.
+    gOptions.tMatch(0);
+    gOptions.fmatch(0);
+    gOptions.umatch(0);
+    fake.QueueMsgBox(forms::vbOK);
+    d.OKButton_Click();
+    EXPECT_EQ(folder_.Read("out.txt"), "");
+    EXPECT_EQ(MessageTexts().back(), QStringLiteral("The result has been saved to ") + out);
+
+    const QString bad = QString::fromStdString(folder_.Path("no/out.txt"));
+    d.Text1.setText(bad);
+    fake.QueueMsgBox(forms::vbOK);
+    d.OKButton_Click();
+    EXPECT_TRUE(MessageTexts().back().contains(bad)) << MessageTexts().back().toStdString();
+    EXPECT_FALSE(MessageTexts().back().startsWith(QStringLiteral("The result")));
+}
+
+TEST_F(FixedWidthExport, CancelledOutputEmptiesTheBox) {
+    auto& d = forms::forms::get<fixexportdlg>();
+    d.Text1.setText("old.txt");
+    fake.QueueFileCancel();
+    d.Command1_Click();
+    EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Create a fix width file"));
+    EXPECT_TRUE(d.Text1.Text().isEmpty());
+}
+
+} // namespace
+} // namespace veltro::export_test
