@@ -1,7 +1,12 @@
 // Veltro: creates the application and hands over to the program's start.
 #include "frontend/configuration/config0.h"
 #include "frontend/configuration/config1.h"
+#include "frontend/export/export_dispatch.h"
 #include "frontend/mainwindow/main_program.h"
+#include "frontend/review/report.h"
+#include "frontend/review/review_commands.h"
+#include "frontend/review/review_opening.h"
+#include "frontend/run/review_window.h"
 
 #include <QApplication>
 
@@ -12,5 +17,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     veltro::RegisterLinkageWindow();
     veltro::RegisterDeduplicationWindow();
+    // The review window, reached from the progress dialog and from the main window's view commands.
+    veltro::SetReviewWindowGetter(
+        []() -> veltro::forms::Form& { return veltro::forms::forms::get<veltro::Report>(); });
+    veltro::SetReviewWindowShower([] { veltro::ShowReviewWindow(); });
+    veltro::SetMergedExportCommand(veltro::exports::ShowMergedFileExport);
     return veltro::RunProgram();
 }

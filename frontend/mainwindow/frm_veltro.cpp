@@ -223,16 +223,36 @@ frmVeltro::frmVeltro() : MDIForm(QStringLiteral("frmVeltro")) {
     mnuAbout.Click.connect([this] { mnuAbout_Click(); });
     menuOptions.Click.connect([this] { menuOptions_Click(); });
     Command1.on(&forms::CommandButton::Click, [this](int index) { Command1_Click(index); });
-    // The review commands open or drive the review window, which this build does not have.
-    auto review = [] { ShowNotBuilt(QStringLiteral("Manual Review")); };
-    for (forms::Menu* m :
-         {&viewNew,   &viewOpen,      &viewCompare,    &viewRestore, &viewSave,      &viewSaveas,
-          &viewclose, &exportExcel,   &menuMerge,      &view1,       &view2,         &view3,
-          &view4,     &mnuDisplayAll, &mnuDisplayOnly, &viewSum,     &mnuColReorder, &mnuFind,
-          &mnuSort,   &mnusel,        &menuClass,      &menuOption}) {
-        m->Click.connect(review);
+    // The review commands: one implementation for this menu, the toolbar and the review window's menus.
+    using namespace review_commands;
+    const std::pair<forms::Menu*, void (*)()> reviewCommands[] = {
+        {&viewNew, viewNew_Click},
+        {&viewOpen, viewOpen_Click},
+        {&viewCompare, viewCompare_Click},
+        {&viewRestore, viewRestore_Click},
+        {&viewSave, viewSave_Click},
+        {&viewSaveas, viewSaveas_Click},
+        {&viewclose, viewclose_Click},
+        {&exportExcel, exportExcel_Click},
+        {&menuMerge, menuMerge_Click},
+        {&mnuDisplayAll, mnuDisplayAll_Click},
+        {&mnuDisplayOnly, mnuDisplayOnly_Click},
+        {&viewSum, viewSum_Click},
+        {&mnuColReorder, mnuColReorder_Click},
+        {&mnuFind, mnuFind_Click},
+        {&mnuSort, mnuSort_Click},
+        {&mnusel, mnusel_Click},
+        {&menuClass, menuClass_Click},
+    };
+    for (const auto& [item, command] : reviewCommands) {
+        item->Click.connect(command);
     }
-    ViewCMD.on(&forms::CommandButton::Click, [review](int) { review(); });
+    const auto views = recentViews();
+    for (int n = 1; n <= 4; ++n) {
+        views[static_cast<size_t>(n - 1)]->Click.connect([n] { view_Click(n); });
+    }
+    menuOption.Click.connect([this] { menuOptions_Click(); });
+    ViewCMD.on(&forms::CommandButton::Click, [](int index) { ViewCMD_Click(index); });
 }
 
 void frmVeltro::MDIForm_Load() {
@@ -566,7 +586,7 @@ void frmVeltro::Command1_Click(int Index) {
         }
     } else if (Index == 1) {
         if (review) {
-            ShowNotBuilt(QStringLiteral("Manual Review"));
+            review_commands::viewSave_Click();
         } else if (config) {
             if (config->ConfigFileBox().Text().isEmpty()) {
                 mnuSaveConfigAs_Click();

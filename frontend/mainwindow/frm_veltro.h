@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/mainwindow/config_window.h"
+#include "frontend/review/review_commands.h"
 #include "platform/forms/forms.h"
 
 #include <array>
@@ -9,7 +10,7 @@ namespace veltro {
 
 // The main window: the MDI parent in which the configuration windows and the review window open, with the
 // File, Manual Review, Data, Tools and Help menus and the toolbar. Closing it ends the program.
-class frmVeltro : public forms::MDIForm {
+class frmVeltro : public forms::MDIForm, public ReviewCommandHost {
 public:
     frmVeltro();
 
@@ -39,7 +40,15 @@ public:
     // Rebuilds mnu1 .. mnu4 from the configuration history.
     void RefreshRecentConfigs();
     // Rebuilds view1 .. view4 from the view history.
-    void RefreshRecentViews();
+    void RefreshRecentViews() override;
+
+    // What the review commands use of the window.
+    forms::CommonDialog& ViewDialog() override { return CommonDialogView; }
+    std::array<forms::Menu*, 4> RecentViewItems() override { return recentViews(); }
+    forms::Menu& SaveViewItem() override { return viewSave; }
+    forms::Menu& SaveViewAsItem() override { return viewSaveas; }
+    forms::Menu& DisplayAllItem() override { return mnuDisplayAll; }
+    forms::Menu& DisplayOnlyItem() override { return mnuDisplayOnly; }
     // Unloads the open configuration window, if any.
     void CloseConfigWindow();
     // A new linkage without carrying any setting over.

@@ -106,6 +106,19 @@ void ShowReview() {
     gShower();
 }
 
+namespace {
+
+void (*&MergedExportCommand())() {
+    static void (*command)() = nullptr;
+    return command;
+}
+
+} // namespace
+
+void SetMergedExportCommand(void (*command)()) {
+    MergedExportCommand() = command;
+}
+
 namespace review_commands {
 
 void CloseOtherWindows() {
@@ -204,7 +217,11 @@ void exportExcel_Click() {
 }
 
 void menuMerge_Click() {
-    forms::MsgBox(QStringLiteral("Merged File export is not built yet."));
+    if (MergedExportCommand()) {
+        MergedExportCommand()();
+    } else {
+        forms::MsgBox(QStringLiteral("Merged File export is not built yet."));
+    }
 }
 
 void mnuDisplayAll_Click() {

@@ -34,6 +34,10 @@ void SetReviewWindowShower(ReviewWindowShower shower);
 // Shows the review window; without a shower says "Manual Review is not built yet.".
 void ShowReview();
 
+// The merged-file export the Merged File command shows; the export module lies above this one, so the
+// program installs it. Without one the command says "Merged File export is not built yet.".
+void SetMergedExportCommand(void (*command)());
+
 namespace review_commands {
 
 // Unloads every loaded window but "frmVeltro", in load order.

@@ -46,6 +46,12 @@ public:
     void updatecheckbox(std::int32_t, std::int32_t) override {}
     long getColor(std::int32_t, int) override { return 0; }
     void ShowFound(const FoundPlace&, int) override {}
+    void refreshform() override {}
+    void displayAll() override {}
+    void displayPMatch() override {}
+    void dataPairView_Click() override {}
+    void popmenuSort_Click() override {}
+    SaveOutcome saveView(const std::string& path) override { return TheReview().saveView(path); }
 
     std::int32_t top = 1;
     std::vector<std::string> calls;

@@ -440,7 +440,7 @@ TEST_F(MainWindow, TheFileMenuClosesTheSplashAndExitClosesEverything) {
     EXPECT_EQ(g_configLog.last(), QStringLiteral("config0.Unload"));
 }
 
-TEST_F(MainWindow, AboutAndOptionsOpenTheirWindowsAndTheReviewIsNotBuiltYet) {
+TEST_F(MainWindow, AboutOptionsAndTheViewCommandsOpenTheirWindows) {
     main().mnuAbout.Click.call();
     EXPECT_TRUE(forms::forms::get<frmAbout>().Visible());
 
@@ -454,9 +454,13 @@ TEST_F(MainWindow, AboutAndOptionsOpenTheirWindowsAndTheReviewIsNotBuiltYet) {
     EXPECT_TRUE(shownModally);
     EXPECT_FALSE(forms::forms::isLoaded<frmOption>());
 
-    fake.QueueMsgBox(forms::vbOK);
+    // New View asks for a report; cancelled, it opens nothing.
+    fake.QueueFileCancel();
     main().viewNew.Click.call();
-    EXPECT_EQ(messages(), QStringList{"Manual Review is not built yet."});
+    ASSERT_FALSE(fake.FileDialogs().empty());
+    EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Select Linkage Report for Manual View"));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(forms::FindForm(QStringLiteral("Report")));
 }
 
 } // namespace

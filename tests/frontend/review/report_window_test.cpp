@@ -3,6 +3,8 @@
 #include "frontend/review/dlg_range.h"
 #include "tests/frontend/review/review_window_fixture.h"
 
+#include <QTimer>
+
 #include <filesystem>
 
 namespace veltro {
@@ -198,13 +200,22 @@ TEST_F(ReportWindow, PressesAndKeysMarkThePairOfTheRow) {
     EXPECT_EQ(fake.GetText(), QString());
     QTest::keyClick(g.widget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(fake.GetText(), QStringLiteral("SMITH0"));
-    // The pair view and the find dialog are reached, and say they are not there yet.
-    fake.QueueMsgBox(vbOK);
-    QTest::keyClick(g.widget(), Qt::Key_F2);
-    fake.QueueMsgBox(vbOK);
-    clickCell(w.MSHFlexGrid2, 0, 0);
-    EXPECT_EQ(messages().mid(messages().size() - 2),
-              (QStringList{"Linked Pair View is not built yet.", "Find is not built yet."}));
+    // F2 shows the pair view, and the legend's first cell the find dialog, each modally.
+    for (const char* name : {"dataform", "DlgFind"}) {
+        QStringList shown;
+        QTimer::singleShot(0, [&shown, name] {
+            if (forms::Form* dialog = forms::FindForm(QString::fromLatin1(name))) {
+                shown << dialog->Name();
+                dialog->Unload();
+            }
+        });
+        if (QLatin1String(name) == QLatin1String("dataform")) {
+            QTest::keyClick(g.widget(), Qt::Key_F2);
+        } else {
+            clickCell(w.MSHFlexGrid2, 0, 0);
+        }
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(name)});
+    }
 }
 
 TEST_F(ReportWindow, PopupMenuFormatsHidesAndSortsTheColumnUnderThePointer) {

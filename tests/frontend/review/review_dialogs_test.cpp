@@ -26,7 +26,7 @@ using namespace review_test;
 using corvane::testing::EngineConfig;
 using forms::vbOK;
 
-class ReviewDialogs : public ReviewWindowTest {};
+class ReviewOpeningDialogs : public ReviewWindowTest {};
 
 } // namespace
 
@@ -41,7 +41,7 @@ static std::vector<std::string> Entries(const forms::ListBox& list) {
 
 namespace {
 
-TEST_F(ReviewDialogs, RangeDialogOnALargeReport) {
+TEST_F(ReviewOpeningDialogs, RangeDialogOnALargeReport) {
     struct Case {
         const char* from;
         const char* to;
@@ -83,7 +83,7 @@ TEST_F(ReviewDialogs, RangeDialogOnALargeReport) {
     }
 }
 
-TEST_F(ReviewDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport) {
+TEST_F(ReviewOpeningDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport) {
     for (const int total : {400000, 40000}) {
         for (const bool closeBox : {false, true}) {
             ReviewState& r = TheReview();
@@ -105,7 +105,7 @@ TEST_F(ReviewDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport) {
     }
 }
 
-TEST_F(ReviewDialogs, NoticeClosesOnTheTimerAClickOrAKeyAndStartsAfreshEachShow) {
+TEST_F(ReviewOpeningDialogs, NoticeClosesOnTheTimerAClickOrAKeyAndStartsAfreshEachShow) {
     auto& a = forms::forms::get<dlgalert>();
     EXPECT_EQ(
         a.Label1.Caption(),
