@@ -163,7 +163,7 @@ struct Piece {
 // Calls job(part, item) for every item 0 .. count - 1, each on whichever thread of `pool` is free.
 template <typename Job> void ShareOut(WorkerPool& pool, std::size_t count, const Job& job) {
     std::atomic<std::size_t> next{0};
-    pool.RunShared([&](unsigned part) {
+    pool.Run([&](unsigned part) {
         try {
             for (std::size_t item = next++; item < count; item = next++) {
                 job(part, item);

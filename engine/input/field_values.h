@@ -144,7 +144,7 @@ void ForEachLineChunk(veltro::text::LineReader& reader, WorkerPool& pool, std::u
     while (current.size() > 0) {
         const std::size_t batches = (current.size() + kReadLinesPerBatch - 1) / kReadLinesPerBatch;
         std::atomic<std::size_t> nextBatch{0};
-        pool.RunShared([&](unsigned part) {
+        pool.Run([&](unsigned part) {
             if (part == 0) {
                 fill(next);
             }

@@ -35,21 +35,10 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(const std::function<void(unsigned)>& job) {
-    RunJob(job, false);
-}
-
-void WorkerPool::RunShared(const std::function<void(unsigned)>& job) {
-    RunJob(job, true);
-}
-
-void WorkerPool::RunJob(const std::function<void(unsigned)>& job, bool shared) {
     {
         std::lock_guard lock(mutex_);
         job_ = &job;
-        shared_ = shared;
-        open_ = shared;
-        running_ = shared ? 0 : size_ - 1;
-        active_ = 0;
+        running_ = size_ - 1;
         error_ = nullptr;
         ++generation_;
     }
@@ -61,8 +50,7 @@ void WorkerPool::RunJob(const std::function<void(unsigned)>& job, bool shared) {
         mine = std::current_exception();
     }
     std::unique_lock lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return running_ == 0 && active_ == 0; });
+    done_.wait(lock, [this] { return running_ == 0; });
     job_ = nullptr;
     if (mine) {
         std::rethrow_exception(mine);
@@ -76,7 +64,6 @@ void WorkerPool::Work(unsigned part) {
     std::uint64_t seen = 0;
     for (;;) {
         const std::function<void(unsigned)>* job = nullptr;
-        bool shared = false;
         {
             std::unique_lock lock(mutex_);
             start_.wait(lock, [&] { return stop_ || generation_ != seen; });
@@ -84,11 +71,6 @@ void WorkerPool::Work(unsigned part) {
                 return;
             }
             seen = generation_;
-            shared = shared_;
-            if (shared && !open_) {
-                continue; // all its work was taken before this thread started
-            }
-            active_ += shared ? 1 : 0;
             job = job_;
         }
         std::exception_ptr error;
@@ -102,7 +84,7 @@ void WorkerPool::Work(unsigned part) {
             if (error && !error_) {
                 error_ = error;
             }
-            --(shared ? active_ : running_);
+            --running_;
         }
         done_.notify_one();
     }

@@ -28,14 +28,7 @@ public:
     // returns when all have returned. An exception of a part is thrown again here, after all have ended.
     void Run(const std::function<void(unsigned)>& job);
 
-    // For a job whose parts take their work from one shared count until none is left: calls job(part) on the
-    // caller as part 0 and on each pool thread that starts before part 0 has returned (all work then taken),
-    // and returns when those have returned. A thread that the system keeps waiting, on a busy machine, then
-    // holds no round up. Failures as for Run.
-    void RunShared(const std::function<void(unsigned)>& job);
-
 private:
-    void RunJob(const std::function<void(unsigned)>& job, bool shared);
     void Work(unsigned part);
 
     unsigned size_;
@@ -45,10 +38,7 @@ private:
     std::condition_variable done_;
     const std::function<void(unsigned)>* job_ = nullptr;
     std::uint64_t generation_ = 0;
-    unsigned running_ = 0; // Run: parts not yet returned
-    bool shared_ = false;  // the job is RunShared's
-    bool open_ = false;    // RunShared: threads may still join
-    unsigned active_ = 0;  // RunShared: threads that joined and have not returned
+    unsigned running_ = 0;
     bool stop_ = false;
     std::exception_ptr error_;
 };

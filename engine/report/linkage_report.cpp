@@ -168,7 +168,7 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
     for (std::int64_t top = n; top > 0; top -= round) {
         const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
         std::atomic<std::int64_t> next{0};
-        pool.RunShared([&](unsigned) {
+        pool.Run([&](unsigned) {
             for (std::int64_t run = next++; run < runs; run = next++) {
                 ReportFile& out = gathered[static_cast<std::size_t>(run)];
                 out.Gathered().clear();

@@ -165,7 +165,7 @@ bool ForEachFile2Chunk(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
     while (current.size() > 0) {
         const std::size_t batches = (current.size() + kLinesPerBatch - 1) / kLinesPerBatch;
         std::atomic<std::size_t> nextBatch{0};
-        pool.RunShared([&](unsigned part) {
+        pool.Run([&](unsigned part) {
             if (part == 0) {
                 file2.Read(next, chunkLines);
             }

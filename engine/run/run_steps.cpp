@@ -271,7 +271,7 @@ void IndexSteps::Run() {
     } else {
         WorkerPool pool(threads);
         std::atomic<std::size_t> next{0};
-        pool.RunShared([&](unsigned) {
+        pool.Run([&](unsigned) {
             for (std::size_t w = next++; w < work.size(); w = next++) {
                 build(w);
             }

@@ -43,41 +43,5 @@ TEST(WorkerPoolTest, RunsEveryPartAndRethrowsAFailureOnTheCaller) {
     EXPECT_EQ(WorkerPool(1).size(), 1u);
 }
 
-// A shared run does every item of its shared count exactly once whichever threads join, part 0 on the
-// caller; a failure reaches the caller, and runs of either kind follow one another on the same pool.
-TEST(WorkerPoolTest, SharedRunsDoEveryItemOnceAndRethrowAFailure) {
-    WorkerPool pool(4);
-    const auto caller = std::this_thread::get_id();
-    for (int round = 0; round < 200; ++round) {
-        std::vector<std::atomic<int>> done(round % 7 == 0 ? 1 : 50 + round);
-        std::atomic<std::size_t> next{0};
-        bool callerTookPart0 = true;
-        pool.RunShared([&](unsigned part) {
-            if (part == 0) {
-                callerTookPart0 = std::this_thread::get_id() == caller;
-            }
-            for (std::size_t item = next++; item < done.size(); item = next++) {
-                ++done[item];
-            }
-        });
-        EXPECT_TRUE(callerTookPart0);
-        for (const auto& count : done) {
-            ASSERT_EQ(count, 1) << round;
-        }
-        std::atomic<unsigned> parts{0};
-        pool.Run([&](unsigned) { ++parts; });
-        EXPECT_EQ(parts, 4u) << round;
-    }
-    std::atomic<std::size_t> next{0};
-    EXPECT_THROW(pool.RunShared([&](unsigned) {
-        for (std::size_t item = next++; item < 100; item = next++) {
-            if (item == 60) {
-                throw std::bad_alloc();
-            }
-        }
-    }),
-                 std::bad_alloc);
-}
-
 } // namespace
 } // namespace corvane
