@@ -7,7 +7,7 @@
 # (large: quick score only; very negative: every pair fully scored). Results also go to BUILD_DIR/bench_results.
 # "pairs/s" is candidate pairs per second of the scoring phase; "pairs/CPU-s" for a linkage is pairs per
 # processor second of its scoring loop (without the phase's set-up), with VELTRO_THREADS=1 the rate of one
-# core even on a busy machine.
+# core even on a busy machine. Each case's report and log are kept in BUILD_DIR/bench_results/<case>/.
 set -eu
 build=${1:?usage: run_benchmarks.sh BUILD_DIR [--quick]}
 quick=${2:-}
@@ -24,16 +24,28 @@ else
     dedup_filter='BM_DedupRun/'
 fi
 
+data=${TMPDIR:-/tmp}
+
+# Keeps a case's report and log beside its figures, so that two builds' outputs can be compared whole
+# (bench/compare_outputs.sh).
+keep() {
+    mkdir -p "$out/$1"
+    cp "$2" "$out/$1/report.txt"
+    cp "$(dirname "$2")/log.txt" "$out/$1/log.txt"
+}
+
 # One process a case, so that each peak-memory figure is that case's own.
 for case in $("$bin/linkage_bench" --benchmark_list_tests --benchmark_filter="$link_filter"); do
     name=$(echo "$case" | tr '/:' '__')
     "$bin/linkage_bench" --benchmark_filter="^$case\$" --benchmark_out="$out/$name.json" \
         --benchmark_out_format=json >/dev/null
+    keep "$name" "$data/veltro_linkage_bench_$(echo "$case" | cut -d/ -f2)/report.txt"
 done
 for case in $("$bin/dedup_bench" --benchmark_list_tests --benchmark_filter="$dedup_filter"); do
     name=$(echo "$case" | tr '/:' '__')
     "$bin/dedup_bench" --benchmark_filter="^$case\$" --benchmark_out="$out/$name.json" \
         --benchmark_out_format=json >/dev/null
+    keep "$name" "$data/veltro_dedup_bench/DedupReport.txt"
 done
 
 python3 - "$out" <<'PY'

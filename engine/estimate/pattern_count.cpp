@@ -426,18 +426,38 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
 LinkPatternCounter::~LinkPatternCounter() = default;
 
 void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
+    Prepare(store2, record, scratch_);
+    Add(scratch_);
+}
+
+void LinkPatternCounter::Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const {
     const BlockList& blocks1 = store1_.Field(0).blocks;
-    const std::int32_t b = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
-    if (b < 0) {
+    out.block = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
+    out.text.clear();
+    if (out.block < 0) {
         return;
     }
     PairSide side;
     Gather(store2, record, numFields_, IsMissingInPattern2, side);
-    kept_.push_back({b, static_cast<std::uint32_t>(values_.size()), side.missing});
+    out.missing = side.missing;
+    for (int k = 0; k < numFields_; ++k) {
+        out.lengths[k] = static_cast<std::uint32_t>(side.values[k].size());
+        out.text.append(side.values[k]);
+    }
+}
+
+void LinkPatternCounter::Add(const Prepared& record) {
+    if (record.block < 0) {
+        return;
+    }
+    kept_.push_back({record.block, static_cast<std::uint32_t>(values_.size()), record.missing});
+    std::size_t at = 0;
     for (int k = 0; k < numFields_; ++k) {
         values_.push_back(static_cast<std::uint32_t>(text_.size()));
-        values_.push_back(static_cast<std::uint32_t>(side.values[k].size()));
-        text_.insert(text_.end(), side.values[k].begin(), side.values[k].end());
+        values_.push_back(record.lengths[k]);
+        text_.insert(text_.end(), record.text.begin() + static_cast<std::ptrdiff_t>(at),
+                     record.text.begin() + static_cast<std::ptrdiff_t>(at + record.lengths[k]));
+        at += record.lengths[k];
     }
     if (text_.size() >= kBatchText || kept_.size() >= kBatchRecords) {
         Finish();

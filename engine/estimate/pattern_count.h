@@ -2,10 +2,12 @@
 
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/sink.h"
+#include "engine/settings/engine_settings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +58,20 @@ public:
 
     // Takes record `record` of the file-2 store `store2`; counts the kept records when the batch is full.
     void Add(const RecordStore& store2, std::uint32_t record);
+
+    // What Add keeps of a file-2 record, worked out apart from it, so that many threads can work out records
+    // at once and the calling thread add them in order: the record's field-0 block of file 1 (-1: none),
+    // which linking values are missing (bit k), and the values one after the other in `text`.
+    struct Prepared {
+        std::int32_t block = -1;
+        std::uint16_t missing = 0;
+        std::uint32_t lengths[kMaxLinkFields] = {};
+        std::string text;
+    };
+    // Safe to call from several threads at once, each with its own `out`.
+    void Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const;
+    // Add of a prepared record.
+    void Add(const Prepared& record);
     // Counts every record taken and not yet counted. Call it after the last Add.
     void Finish();
 
@@ -72,6 +88,7 @@ private:
     std::vector<Kept> kept_;
     std::vector<std::uint32_t> values_; // per value: its offset in text_, then its length
     std::vector<char> text_;
+    Prepared scratch_;                             // of Add(store2, record)
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace corvane {
 
@@ -13,6 +14,68 @@ namespace {
 
 using input::ColumnSplit;
 using input::FilePlan;
+
+// What the width scan learns from lines; what several threads learn from their lines adds up with Add.
+struct WidthScan {
+    struct Cut {
+        std::int32_t record; // 1-based
+        std::int32_t field;
+        std::size_t length;
+    };
+    std::array<std::int32_t, kMaxFields> width{}; // the stored width: the longest value, or the code's width
+    std::array<std::int32_t, kMaxFields> uncut{}; // the longest value that was not cut
+    std::array<bool, kMaxFields> cut{};
+    std::vector<Cut> cuts; // to be logged, in line order
+
+    void Add(const WidthScan& other) {
+        for (std::size_t k = 0; k < kMaxFields; ++k) {
+            width[k] = std::max(width[k], other.width[k]);
+            uncut[k] = std::max(uncut[k], other.uncut[k]);
+            cut[k] = cut[k] || other.cut[k];
+        }
+    }
+};
+
+// Scans line `record` (1-based) of a file into `scan`.
+void ScanLine(std::string_view line, std::int32_t record, char delim, const FilePlan& plan, std::int32_t n,
+              std::int32_t firstOfColumn1, ColumnSplit& split, WidthScan& scan) {
+    split.Split(line, delim, plan.maxColumn);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const input::FieldPlan& p = plan.fields[static_cast<size_t>(k)];
+        if (p.column < 1 || p.column > split.Count()) {
+            continue;
+        }
+        std::int32_t& width = scan.width[static_cast<size_t>(k)];
+        if (p.phoneticType == kPhoneticSoundex) {
+            width = 4;
+        } else if (p.phoneticType == kPhoneticNysiis) {
+            width = 6;
+        } else if (p.phoneticType == kPhoneticNone) {
+            const size_t length = split.Column(p.column).size();
+            if (length > static_cast<size_t>(input::kLongestValue)) {
+                scan.cuts.push_back({record, k, length});
+                scan.cut[static_cast<size_t>(k)] = true;
+            } else {
+                scan.uncut[static_cast<size_t>(k)] =
+                    std::max(scan.uncut[static_cast<size_t>(k)], static_cast<std::int32_t>(length));
+            }
+            width = std::max(width, static_cast<std::int32_t>(
+                                        std::min<size_t>(length, static_cast<size_t>(input::kLongestValue))));
+        }
+    }
+    if (line.empty() && firstOfColumn1 >= 0) {
+        std::int32_t& width = scan.width[static_cast<size_t>(firstOfColumn1)];
+        width = std::max(width, 1);
+    }
+}
+
+void LogCuts(std::vector<WidthScan::Cut>& cuts) {
+    for (const WidthScan::Cut& c : cuts) {
+        Log().Line("record ", c.record, " field ", c.field, ": ", c.length, " characters cut to ",
+                   input::kLongestValue);
+    }
+    cuts.clear();
+}
 
 std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                               const Sink& sink, StoreSide side) {
@@ -26,7 +89,6 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
         (file1 ? fields[k].len : fields[k].len0) = 0;
         (file1 ? fields[k].cellLen : fields[k].cellLen0) = -1;
     }
-    std::array<std::int32_t, kMaxFields> uncut{}; // the widest value of each field that was not cut
     const std::int32_t n = std::clamp(
         s.numBlockingOnlyFields + (file1 ? s.numIdFields : s.numIdFields0) + s.numLinkFields, 0, kMaxFields);
     const FilePlan plan = input::MakeFilePlan(fields, n, side, 0);
@@ -41,49 +103,56 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     if (startRow == 2) {
         reader.ReadLine(line);
     }
-    ColumnSplit split;
+    WidthScan scan;
     std::int32_t count = 0;
-    while (reader.ReadLine(line)) {
-        split.Split(line, delim, plan.maxColumn);
-        for (std::int32_t k = 0; k < n; ++k) {
-            const input::FieldPlan& p = plan.fields[static_cast<size_t>(k)];
-            if (p.column < 1 || p.column > split.Count()) {
-                continue;
-            }
-            std::int32_t& width = file1 ? fields[k].len : fields[k].len0;
-            if (p.phoneticType == kPhoneticSoundex) {
-                width = 4;
-            } else if (p.phoneticType == kPhoneticNysiis) {
-                width = 6;
-            } else if (p.phoneticType == kPhoneticNone) {
-                const size_t length = split.Column(p.column).size();
-                if (length > static_cast<size_t>(input::kLongestValue)) {
-                    Log().Line("record ", count + 1, " field ", k, ": ", length, " characters cut to ",
-                               input::kLongestValue);
-                    std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
-                    cell = std::max(cell, 0);
-                } else {
-                    uncut[static_cast<size_t>(k)] =
-                        std::max(uncut[static_cast<size_t>(k)], static_cast<std::int32_t>(length));
+    WorkerPool pool(ScoringThreadCount());
+    if (pool.size() == 1) {
+        ColumnSplit split;
+        while (reader.ReadLine(line)) {
+            ScanLine(line, count + 1, delim, plan, n, firstOfColumn1, split, scan);
+            LogCuts(scan.cuts);
+            ++count;
+            sink.Event5(count);
+        }
+    } else {
+        // Each thread scans into its own WidthScan; the values cut in a chunk are logged after it, in line
+        // order (a line's cuts, found by one thread, are already in field order).
+        std::vector<WidthScan> parts(pool.size());
+        std::vector<ColumnSplit> splits(pool.size());
+        std::vector<WidthScan::Cut> cuts;
+        std::uint64_t surplus = 0;
+        input::ForEachLineChunk(
+            reader, pool, static_cast<std::uint64_t>(INT32_MAX), surplus,
+            [&](unsigned part, std::string_view text, std::uint32_t r) {
+                ScanLine(text, static_cast<std::int32_t>(r) + 1, delim, plan, n, firstOfColumn1, splits[part],
+                         parts[part]);
+            },
+            [&](const input::LineChunk& chunk, std::size_t) {
+                for (WidthScan& part : parts) {
+                    cuts.insert(cuts.end(), part.cuts.begin(), part.cuts.end());
+                    part.cuts.clear();
                 }
-                width = std::max(width, static_cast<std::int32_t>(std::min<size_t>(
-                                            length, static_cast<size_t>(input::kLongestValue))));
-            }
+                std::stable_sort(
+                    cuts.begin(), cuts.end(),
+                    [](const WidthScan::Cut& a, const WidthScan::Cut& b) { return a.record < b.record; });
+                LogCuts(cuts);
+                for (std::size_t i = 0; i < chunk.size(); ++i) {
+                    ++count;
+                    sink.Event5(count);
+                }
+            });
+        for (const WidthScan& part : parts) {
+            scan.Add(part);
         }
-        if (line.empty() && firstOfColumn1 >= 0) {
-            std::int32_t& width = file1 ? fields[firstOfColumn1].len : fields[firstOfColumn1].len0;
-            width = std::max(width, 1);
-        }
-        ++count;
-        sink.Event5(count);
     }
     if (reader.Failed()) {
         Log().Line("reading ", path, " failed after ", count, " records");
     }
     for (std::int32_t k = 0; k < n; ++k) {
+        (file1 ? fields[k].len : fields[k].len0) = scan.width[static_cast<size_t>(k)];
         std::int32_t& cell = file1 ? fields[k].cellLen : fields[k].cellLen0;
-        if (cell >= 0) {
-            cell = uncut[static_cast<size_t>(k)];
+        if (scan.cut[static_cast<size_t>(k)]) {
+            cell = scan.uncut[static_cast<size_t>(k)];
         }
     }
     if (file1) {
@@ -101,11 +170,11 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
 std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
                            char delim, RecordStore& store, const Sink& sink, StoreSide side) {
     const FilePlan plan = input::MakeFilePlan(fields, static_cast<std::int32_t>(store.NumFields()), side, 0);
-    ColumnSplit split;
-    const input::ReadOutcome outcome = input::ReadLinesIntoStore(
-        path, startRow == 2, store, sink, [&](std::string_view line, std::uint32_t r) {
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(path, startRow == 2, store, sink, [&] {
+        return [&plan, &store, delim, split = ColumnSplit()](std::string_view line, std::uint32_t r) mutable {
             input::StoreDelimitedLine(line, delim, plan, split, store, r);
-        });
+        };
+    });
     const std::int32_t result = input::FinishRead(path, outcome, side == StoreSide::File1 ? 1 : 2);
     if (!outcome.opened) {
         if (side == StoreSide::File2) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/interface/sink.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
 #include "platform/text/line_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,12 +88,85 @@ struct ReadOutcome {
     std::uint64_t surplus = 0; // lines beyond the store's records, not stored
 };
 
+// Lines of a file read a chunk at a time: the chunk's lines one after the other in one text.
+struct LineChunk {
+    std::string text;
+    std::vector<std::size_t> ends; // where each line ends in `text`
+    std::uint32_t first = 0;       // the record number of its first line
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view Line(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return {text.data() + begin, ends[i] - begin};
+    }
+    void Clear(std::uint32_t firstRecord) {
+        text.clear();
+        ends.clear();
+        first = firstRecord;
+    }
+    void Append(std::string_view line) {
+        text.append(line);
+        ends.push_back(text.size());
+    }
+};
+
+// Lines a thread parses, on average, between two chunks of a threaded read, and the lines it takes at a time.
+constexpr std::size_t kReadLinesPerThread = 2048;
+constexpr std::size_t kReadLinesPerBatch = 64;
+
+// Passes the lines of `reader` to the threads of `pool` a chunk at a time: the first `limit` lines (those
+// beyond are only counted in `surplus`) go in batches to whichever thread is free, as work(part, line, line
+// number), while the calling thread reads the next chunk; then done(chunk, batches) runs on the calling
+// thread. A batch is lines kReadLinesPerBatch * b .. of its chunk.
+template <typename Work, typename Done>
+void ForEachLineChunk(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
+                      std::uint64_t& surplus, const Work& work, const Done& done) {
+    const std::size_t chunkLines = kReadLinesPerThread * pool.size();
+    std::uint64_t taken = 0;
+    bool ended = false;
+    std::string_view line;
+    const auto fill = [&](LineChunk& chunk) {
+        chunk.Clear(static_cast<std::uint32_t>(taken));
+        while (!ended && chunk.size() < chunkLines) {
+            if (!reader.ReadLine(line)) {
+                ended = true;
+            } else if (taken == limit) {
+                ++surplus;
+            } else {
+                chunk.Append(line);
+                ++taken;
+            }
+        }
+    };
+    LineChunk current;
+    LineChunk next;
+    fill(current);
+    while (current.size() > 0) {
+        const std::size_t batches = (current.size() + kReadLinesPerBatch - 1) / kReadLinesPerBatch;
+        std::atomic<std::size_t> nextBatch{0};
+        pool.Run([&](unsigned part) {
+            if (part == 0) {
+                fill(next);
+            }
+            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
+                const std::size_t end = std::min(current.size(), (b + 1) * kReadLinesPerBatch);
+                for (std::size_t i = b * kReadLinesPerBatch; i < end; ++i) {
+                    work(part, current.Line(i), current.first + static_cast<std::uint32_t>(i));
+                }
+            }
+        });
+        done(current, batches);
+        std::swap(current, next);
+    }
+}
+
 // Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1
-// with storeLine(line, r), sending KepEvent3(records stored, NumRecords) after each; counts the lines beyond
-// them.
-template <typename StoreLine>
+// and counts the lines beyond them. Each thread of ScoringThreadCount() stores lines with its own
+// makeStoreLine()(line, r) (so that each has its own scratch), while the calling thread reads the next chunk
+// of lines; KepEvent3(records stored, NumRecords) follows for every line in order, on the calling thread.
+template <typename MakeStoreLine>
 ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordStore& store, const Sink& sink,
-                               StoreLine storeLine) {
+                               const MakeStoreLine& makeStoreLine) {
     ReadOutcome outcome;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
@@ -103,15 +179,35 @@ ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordS
         reader.ReadLine(line);
     }
     const std::uint32_t capacity = store.NumRecords();
-    while (reader.ReadLine(line)) {
-        if (outcome.records >= capacity) {
-            ++outcome.surplus;
-            continue;
+    WorkerPool pool(ScoringThreadCount());
+    if (pool.size() == 1) {
+        auto storeLine = makeStoreLine();
+        while (reader.ReadLine(line)) {
+            if (outcome.records >= capacity) {
+                ++outcome.surplus;
+                continue;
+            }
+            storeLine(line, outcome.records);
+            ++outcome.records;
+            sink.Event3(static_cast<INT>(outcome.records), static_cast<INT>(capacity));
         }
-        storeLine(line, outcome.records);
-        ++outcome.records;
-        sink.Event3(static_cast<INT>(outcome.records), static_cast<INT>(capacity));
+        outcome.failed = reader.Failed();
+        return outcome;
     }
+
+    std::vector<decltype(makeStoreLine())> storers;
+    for (unsigned part = 0; part < pool.size(); ++part) {
+        storers.push_back(makeStoreLine());
+    }
+    ForEachLineChunk(
+        reader, pool, capacity, outcome.surplus,
+        [&](unsigned part, std::string_view text, std::uint32_t r) { storers[part](text, r); },
+        [&](const LineChunk& chunk, std::size_t) {
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                ++outcome.records;
+                sink.Event3(static_cast<INT>(outcome.records), static_cast<INT>(capacity));
+            }
+        });
     outcome.failed = reader.Failed();
     return outcome;
 }

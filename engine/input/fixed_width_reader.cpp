@@ -19,11 +19,12 @@ std::int32_t ReadFixedWidth(const std::string& path, RecordStore& store, const S
     const input::FilePlan plan = PlanFor(store, side);
     Log().Line(file1 ? "Maximum Record Size (File 1)=" : "Maximum Record Size (File 2)=", plan.recordSize);
     const std::int32_t numBlockingOnly = Settings().numBlockingOnlyFields;
-    std::string padded;
-    const input::ReadOutcome outcome =
-        input::ReadLinesIntoStore(path, false, store, sink, [&](std::string_view line, std::uint32_t r) {
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(path, false, store, sink, [&] {
+        return [&plan, &store, numBlockingOnly, padded = std::string()](std::string_view line,
+                                                                        std::uint32_t r) mutable {
             input::StoreFixedWidthLine(line, plan, numBlockingOnly, padded, store, r);
-        });
+        };
+    });
     const std::int32_t result = input::FinishRead(path, outcome, file1 ? 1 : 2);
     if (!outcome.opened) {
         return result;

@@ -3,6 +3,7 @@
 #include "engine/input/delimited_reader.h"
 #include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/report_parts.h"
 #include "engine/report/set_ids.h"
 #include "engine/settings/engine_log.h"
@@ -10,6 +11,7 @@
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace corvane {
@@ -44,6 +46,9 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     // Lines beyond the count were never scored: they are passed over, as the scoring did.
     return input::CompletePass(path, opened, reader.Failed(), i, 0, counted, 2);
 }
+
+// Pairs in one run of a report's lines formatted on another thread.
+constexpr std::int64_t kReportPairsPerRun = 2048;
 
 struct Columns {
     std::vector<std::int64_t> id1;
@@ -103,10 +108,11 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
     const std::vector<std::int32_t> positions = PairPositions(pairs);
     const std::vector<std::int32_t> setIds =
         best ? std::vector<std::int32_t>() : LinkageSetIds(pairs, positions);
-    std::string_view values1[kMaxLinkFields];
-    std::string_view values2[kMaxLinkFields];
     const auto n = static_cast<std::int64_t>(pairs.size());
-    for (std::int64_t p = n - 1; p >= 0; --p) {
+    // The two lines of the pair at position p of the report's order.
+    const auto writePair = [&](ReportFile& out, std::int64_t p) {
+        std::string_view values1[kMaxLinkFields];
+        std::string_view values2[kMaxLinkFields];
         const auto q = static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p)]);
         const ScoredPair& pair = pairs[q];
         const std::int64_t linkageId = n - p;
@@ -121,29 +127,61 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
                            std::uint32_t r) {
             for (std::size_t j = 0; j < widths.size(); ++j) {
                 const auto f = static_cast<std::uint32_t>(c.FirstId()) + static_cast<std::uint32_t>(j);
-                file.Cell(store ? store->FieldValue(r, f) : std::string_view(), widths[j]);
+                out.Cell(store ? store->FieldValue(r, f) : std::string_view(), widths[j]);
             }
         };
         // The file-2 dates are put back with the file-2 format.
         auto linkCells = [&](const std::string_view* values, std::int32_t FieldDesc::*format) {
             for (int k = 0; k < c.numLink; ++k) {
-                WriteValueCell(file, values[k], cols.link[static_cast<std::size_t>(k)],
+                WriteValueCell(out, values[k], cols.link[static_cast<std::size_t>(k)],
                                s.fields[c.nb + k].*format);
             }
         };
 
-        WriteLeadingCells(file, linkageId, best ? 1 : setId, pair.file1Record, kind);
+        WriteLeadingCells(out, linkageId, best ? 1 : setId, pair.file1Record, kind);
         idCells(cols.id1, &store1, pair.file1Record);
         idCells(cols.id2, nullptr, 0);
         linkCells(values1, &FieldDesc::dateFormat);
-        file.Tab();
-        file.EndLine();
+        out.Tab();
+        out.EndLine();
 
-        WriteLeadingCells(file, linkageId, best ? 2 : setId, pair.file2Record, kind);
+        WriteLeadingCells(out, linkageId, best ? 2 : setId, pair.file2Record, kind);
         idCells(cols.id1, nullptr, 0);
         idCells(cols.id2, &store2, r2);
         linkCells(values2, &FieldDesc::dateFormat0);
-        WriteTrailingCells(file, PairClass(roles, values1, values2, c.numLink), pair.score);
+        WriteTrailingCells(out, PairClass(roles, values1, values2, c.numLink), pair.score);
+    };
+
+    // The pairs go out from the last position to the first. On several threads, a round of pairs is cut into
+    // runs of positions that the threads take in turn, each gathering the lines of its runs, which then go
+    // out in order.
+    WorkerPool pool(ScoringThreadCount());
+    if (pool.size() == 1) {
+        for (std::int64_t p = n - 1; p >= 0; --p) {
+            writePair(file, p);
+        }
+        return;
+    }
+    const std::int64_t runs = 2 * static_cast<std::int64_t>(pool.size());
+    std::vector<ReportFile> gathered(static_cast<std::size_t>(runs));
+    const std::int64_t round = runs * kReportPairsPerRun;
+    for (std::int64_t top = n; top > 0; top -= round) {
+        const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
+        std::atomic<std::int64_t> next{0};
+        pool.Run([&](unsigned) {
+            for (std::int64_t run = next++; run < runs; run = next++) {
+                ReportFile& out = gathered[static_cast<std::size_t>(run)];
+                out.Gathered().clear();
+                const std::int64_t from = top - (top - bottom) * run / runs;
+                const std::int64_t to = top - (top - bottom) * (run + 1) / runs;
+                for (std::int64_t p = from - 1; p >= to; --p) {
+                    writePair(out, p);
+                }
+            }
+        });
+        for (ReportFile& out : gathered) {
+            file.Lines(out.Gathered());
+        }
     }
 }
 

@@ -53,6 +53,7 @@ std::string FixedText(double value, int decimals) {
 
 bool ReportFile::Open(const std::string& storedPath) {
     path_ = storedPath;
+    opened_ = true;
     buffer_.clear();
     const std::string path = veltro::text::WritablePath(storedPath);
     if (path.empty() || !writer_.Open(path)) {
@@ -87,7 +88,16 @@ void ReportFile::Right(std::int64_t value, std::int64_t width) {
 
 void ReportFile::EndLine() {
     buffer_.append("\r\n");
-    if (buffer_.size() >= kWriteChunk) {
+    Flush();
+}
+
+void ReportFile::Lines(std::string_view lines) {
+    buffer_.append(lines);
+    Flush();
+}
+
+void ReportFile::Flush() {
+    if (opened_ && buffer_.size() >= kWriteChunk) {
         writer_.Write(buffer_);
         buffer_.clear();
     }

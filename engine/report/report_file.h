@@ -31,6 +31,10 @@ std::string FixedText(double value, int decimals);
 // Commit() renames over the report, so a report is either whole or not there at all.
 class ReportFile {
 public:
+    // A report file that Open was not called for only gathers its lines, so that lines can be formatted on
+    // other threads and handed over with Lines.
+    ReportFile() = default;
+
     // Creates the temporary file for the stored path `storedPath`. On failure logs "cannot create " and the
     // path and returns false.
     bool Open(const std::string& storedPath);
@@ -49,6 +53,10 @@ public:
         Tab();
     }
     void EndLine();
+    // Whole lines gathered elsewhere (see Gathered), appended as they are.
+    void Lines(std::string_view lines);
+    // The lines gathered by a report file that is not opened; clear it before gathering again.
+    std::string& Gathered() { return buffer_; }
     // `text` as a line of its own.
     void Line(std::string_view text) {
         Text(text);
@@ -56,9 +64,12 @@ public:
     }
 
 private:
+    void Flush();
+
     veltro::text::AtomicFileWriter writer_;
     std::string path_;
     std::string buffer_;
+    bool opened_ = false; // Open was called: lines go to the file
 };
 
 } // namespace corvane

@@ -84,17 +84,19 @@ void Deduplicate(const Sink& sink) {
         sink.Event6(kStatusStoreFailed);
         return;
     }
+    IndexSteps indexes(store);
     for (int k = 0; k < B + L; ++k) {
         const auto f = static_cast<std::uint32_t>(k);
         if (store.Field(f).blocking == 1) {
-            Log().Line("blocking=", k);
-            store.BuildBlockIndex(f);
+            indexes.Line("blocking=", k);
+            indexes.BlockIndex(f);
         }
         if (store.Field(f).valueSpecific == 1 || s.fields[k].role == kRoleLastName ||
             s.fields[k].role == kRoleFirstName) {
-            store.ComputeValueFrequencies(f);
+            indexes.ValueCounts(f);
         }
     }
+    indexes.Run();
 
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };

@@ -75,17 +75,7 @@ template <typename Each> bool ForEachFile2Line(const Each& each) {
 // The counted data lines of file 2 read a chunk at a time: a chunk's lines one after the other in one text.
 class File2Chunks {
 public:
-    struct Chunk {
-        std::string text;
-        std::vector<std::size_t> ends; // where each line ends in `text`
-        std::uint32_t first = 0;       // the file-2 record number of its first line
-
-        std::size_t size() const { return ends.size(); }
-        std::string_view Line(std::size_t i) const {
-            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-            return {text.data() + begin, ends[i] - begin};
-        }
-    };
+    using Chunk = input::LineChunk;
 
     File2Chunks()
         : reader_(veltro::text::LineEnds::Data),
@@ -96,9 +86,7 @@ public:
 
     // Fills `chunk` with up to `lines` next lines; empty at the end of the file.
     void Read(Chunk& chunk, std::size_t lines) {
-        chunk.text.clear();
-        chunk.ends.clear();
-        chunk.first = next_;
+        chunk.Clear(next_);
         std::string_view line;
         while (!done_ && chunk.size() < lines) {
             if (!reader_.ReadLine(line)) {
@@ -109,8 +97,7 @@ public:
                 ++surplus_;
                 continue;
             }
-            chunk.text.append(line);
-            chunk.ends.push_back(chunk.text.size());
+            chunk.Append(line);
         }
         next_ += static_cast<std::uint32_t>(chunk.size());
     }
@@ -151,17 +138,84 @@ template <typename Each> bool StreamFile2(RecordStore& holder, const Each& each)
 constexpr std::uint32_t kLinesPerThread = 1024;
 constexpr std::size_t kLinesPerBatch = 16;
 
-// The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once.
+// One-record holders of file-2 lines, one for each thread of `pool`; empty when memory ran out.
+std::vector<std::unique_ptr<RecordStore>> LineHolders(const WorkerPool& pool, const EngineSettings& s) {
+    std::vector<std::unique_ptr<RecordStore>> holders;
+    for (unsigned part = 0; part < pool.size(); ++part) {
+        holders.push_back(std::make_unique<RecordStore>(1, File2FieldCount(s), s.fields, StoreSide::File2));
+        if (holders.back()->Failed()) {
+            return {};
+        }
+    }
+    return holders;
+}
+
+// Reads file 2 a chunk of lines at a time; for each chunk the threads of `pool` take batches of its lines in
+// turn and call work(batch, holder, line index in the chunk, record number) with the line parsed into their
+// holder, while the calling thread reads the next chunk; then done(chunk, batches) runs on the calling
+// thread. False when the file did not give every counted record.
+template <typename Work, typename Done>
+bool ForEachFile2Chunk(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore>>& holders, const Work& work,
+                       const Done& done) {
+    const std::size_t chunkLines = std::size_t{kLinesPerThread} * pool.size();
+    File2Chunks file2;
+    File2Chunks::Chunk current;
+    File2Chunks::Chunk next;
+    file2.Read(current, chunkLines);
+    while (current.size() > 0) {
+        const std::size_t batches = (current.size() + kLinesPerBatch - 1) / kLinesPerBatch;
+        std::atomic<std::size_t> nextBatch{0};
+        pool.Run([&](unsigned part) {
+            if (part == 0) {
+                file2.Read(next, chunkLines);
+            }
+            RecordStore& holder = *holders[part];
+            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
+                const std::size_t end = std::min(current.size(), (b + 1) * kLinesPerBatch);
+                for (std::size_t i = b * kLinesPerBatch; i < end; ++i) {
+                    ParseFile2Line(current.Line(i), holder);
+                    work(b, holder, i, current.first + static_cast<std::uint32_t>(i));
+                }
+            }
+        });
+        done(current, batches);
+        std::swap(current, next);
+    }
+    return file2.Complete();
+}
+
+// The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once: its lines
+// parsed and looked up on the pool of threads, then added to the count in order on the calling thread.
 // False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
     const EngineSettings& s = Settings();
     bool complete = true;
     const auto count = [&](PatternTable& table) {
         LinkPatternCounter counter(store1, table);
-        complete = StreamFile2(holder, [&](std::uint32_t record) {
-            sink.Event3(static_cast<INT>(record), s.rows0);
-            counter.Add(holder, 0);
-        });
+        WorkerPool pool(ScoringThreadCount());
+        std::vector<std::unique_ptr<RecordStore>> holders;
+        if (pool.size() > 1) {
+            holders = LineHolders(pool, s);
+        }
+        if (holders.empty()) {
+            complete = StreamFile2(holder, [&](std::uint32_t record) {
+                sink.Event3(static_cast<INT>(record), s.rows0);
+                counter.Add(holder, 0);
+            });
+        } else {
+            std::vector<LinkPatternCounter::Prepared> prepared(std::size_t{kLinesPerThread} * pool.size());
+            complete = ForEachFile2Chunk(
+                pool, holders,
+                [&](std::size_t, const RecordStore& line, std::size_t i, std::uint32_t) {
+                    counter.Prepare(line, 0, prepared[i]);
+                },
+                [&](const File2Chunks::Chunk& chunk, std::size_t) {
+                    for (std::size_t i = 0; i < chunk.size(); ++i) {
+                        sink.Event3(static_cast<INT>(chunk.first + i), s.rows0);
+                        counter.Add(prepared[i]);
+                    }
+                });
+        }
         counter.Finish();
     };
     if (RunEmStep(EmRunKind::TwoFile, store1, count, sink).result == EmStepResult::OutOfMemory) {
@@ -210,21 +264,17 @@ enum class Scoring { Done, NoMemory, FileChanged };
 Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
                    const Sink& sink) {
     WorkerPool pool(ScoringThreadCount());
-    const unsigned parts = pool.size();
-    std::vector<std::unique_ptr<RecordStore>> holders;
-    for (unsigned part = 0; part < parts; ++part) {
-        holders.push_back(std::make_unique<RecordStore>(1, File2FieldCount(s), s.fields, StoreSide::File2));
-        if (holders.back()->Failed()) {
-            return Scoring::NoMemory;
-        }
+    std::vector<std::unique_ptr<RecordStore>> holders = LineHolders(pool, s);
+    if (holders.empty()) {
+        return Scoring::NoMemory;
     }
     LinkScoringTables tables;
-    tables.Build(store1, s);
+    tables.Build(store1, s, &pool);
     const auto scoreRecord = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
     const auto score = [&](std::uint32_t record, const RecordStore& holder, PairList& list) {
         scoreRecord(record, holder, store1, s, list, &tables);
     };
-    if (parts == 1) {
+    if (pool.size() == 1) {
         RecordStore& holder = *holders[0];
         const bool complete = StreamFile2(holder, [&](std::uint32_t record) {
             sink.Event3(static_cast<INT>(record), s.rows0);
@@ -233,41 +283,23 @@ Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt,
         return complete ? Scoring::Done : Scoring::FileChanged;
     }
 
-    // While the other threads score a chunk, the calling thread reads the next one, then joins them.
-    const std::size_t chunkLines = std::size_t{kLinesPerThread} * parts;
-    File2Chunks file2;
-    File2Chunks::Chunk current;
-    File2Chunks::Chunk next;
-    file2.Read(current, chunkLines);
-    std::vector<PairList> found; // by batch
-    while (current.size() > 0) {
-        const std::size_t batches = (current.size() + kLinesPerBatch - 1) / kLinesPerBatch;
-        found.resize(std::max(found.size(), batches));
-        std::atomic<std::size_t> nextBatch{0};
-        pool.Run([&](unsigned part) {
-            if (part == 0) {
-                file2.Read(next, chunkLines);
+    std::vector<PairList> found((std::size_t{kLinesPerThread} * pool.size() + kLinesPerBatch - 1) /
+                                kLinesPerBatch); // by batch
+    const bool complete = ForEachFile2Chunk(
+        pool, holders,
+        [&](std::size_t b, const RecordStore& holder, std::size_t, std::uint32_t record) {
+            score(record, holder, found[b]);
+        },
+        [&](const File2Chunks::Chunk& chunk, std::size_t batches) {
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                sink.Event3(static_cast<INT>(chunk.first + i), s.rows0);
             }
-            RecordStore& holder = *holders[part];
-            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-                PairList& list = found[b];
-                list.clear();
-                const std::size_t end = std::min(current.size(), (b + 1) * kLinesPerBatch);
-                for (std::size_t i = b * kLinesPerBatch; i < end; ++i) {
-                    ParseFile2Line(current.Line(i), holder);
-                    score(current.first + static_cast<std::uint32_t>(i), holder, list);
-                }
+            for (std::size_t b = 0; b < batches; ++b) {
+                pairs.insert(pairs.end(), found[b].begin(), found[b].end());
+                found[b].clear();
             }
         });
-        for (std::size_t i = 0; i < current.size(); ++i) {
-            sink.Event3(static_cast<INT>(current.first + i), s.rows0);
-        }
-        for (std::size_t b = 0; b < batches; ++b) {
-            pairs.insert(pairs.end(), found[b].begin(), found[b].end());
-        }
-        std::swap(current, next);
-    }
-    return file2.Complete() ? Scoring::Done : Scoring::FileChanged;
+    return complete ? Scoring::Done : Scoring::FileChanged;
 }
 
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {

@@ -5,11 +5,13 @@
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/run/field_dumps.h"
 #include "engine/settings/engine_log.h"
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -246,28 +248,87 @@ bool SendRunError(const Sink& sink) {
     return false;
 }
 
+void IndexSteps::Run() {
+    const RunClock clock;
+    std::vector<std::size_t> work;
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i].kind == Kind::BlockIndex || steps_[i].kind == Kind::ValueCounts) {
+            work.push_back(i);
+        }
+    }
+    std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
+    const auto build = [&](std::size_t w) {
+        const Step& step = steps_[work[w]];
+        const auto f = static_cast<std::uint32_t>(step.value);
+        results[work[w]] = step.kind == Kind::BlockIndex ? store_.BuildBlockIndexUnlogged(f)
+                                                         : store_.ComputeValueFrequenciesUnlogged(f);
+    };
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(ScoringThreadCount(), work.size()));
+    if (threads <= 1) {
+        for (std::size_t w = 0; w < work.size(); ++w) {
+            build(w);
+        }
+    } else {
+        WorkerPool pool(threads);
+        std::atomic<std::size_t> next{0};
+        pool.Run([&](unsigned) {
+            for (std::size_t w = next++; w < work.size(); w = next++) {
+                build(w);
+            }
+        });
+    }
+    using Result = RecordStore::IndexResult;
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        switch (step.kind) {
+        case Kind::Line:
+            Log().Line(step.label, step.value);
+            break;
+        case Kind::Time:
+            Log().Line(step.label, clock.Seconds());
+            break;
+        case Kind::BlockIndex:
+            if (results[i] != Result::Skipped) {
+                Log().Line("indexing start");
+            }
+            if (results[i] == Result::NoMemory) {
+                Log().Line("Insufficient memory!");
+                RunErrorCode = 201;
+            }
+            break;
+        case Kind::ValueCounts:
+            Log().Line("compute freqency ", step.value);
+            if (results[i] == Result::NoMemory) {
+                Log().Line("Insufficient memory!");
+            }
+            break;
+        }
+    }
+}
+
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side) {
     const bool file1 = side == StoreSide::File1;
-    const RunClock clock;
+    IndexSteps steps(store);
     const int n = std::clamp(s.numBlockingOnlyFields + s.numLinkFields, 0, kMaxFields);
     for (int k = 0; k < n; ++k) {
         const auto f = static_cast<std::uint32_t>(k);
         if (store.Field(f).blocking == 1) {
-            Log().Line(file1 ? "rs blocking =" : "rs0 blocking=", k);
-            store.BuildBlockIndex(f);
+            steps.Line(file1 ? "rs blocking =" : "rs0 blocking=", k);
+            steps.BlockIndex(f);
         }
         if (store.Field(f).valueSpecific == 1 || s.fields[k].role == kRoleLastName ||
             s.fields[k].role == kRoleFirstName) {
-            Log().Line(file1 ? "vmatch " : "v match ", k);
-            store.ComputeValueFrequencies(f);
+            steps.Line(file1 ? "vmatch " : "v match ", k);
+            steps.ValueCounts(f);
         }
         if (file1) {
-            Log().Line("Time of blocking=", clock.Seconds());
+            steps.TimeLine("Time of blocking=");
         }
     }
     if (!file1) {
-        Log().Line("Time of blocking=", clock.Seconds());
+        steps.TimeLine("Time of blocking=");
     }
+    steps.Run();
 }
 
 namespace {
@@ -294,6 +355,7 @@ void ClusterForScoring(RecordStore& store1) {
     const std::optional<std::uint64_t> available = AvailableMemory();
     const std::uint64_t copy = std::uint64_t{store1.NumRecords()} * store1.RecordSize();
     std::uint64_t taken = 0;
+    WorkerPool pool(ScoringThreadCount());
     for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
         if (store1.Field(f).blocking != 1) {
             continue;
@@ -301,7 +363,7 @@ void ClusterForScoring(RecordStore& store1) {
         if (available && (taken + copy) > *available / 2) {
             break;
         }
-        if (store1.ClusterRecords(f)) {
+        if (store1.ClusterRecords(f, &pool)) {
             taken += copy;
         }
     }

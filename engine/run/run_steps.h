@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Steps that the linkage and deduplication runs share. Each reads and writes the process-wide settings
 // record, as the runs do.
@@ -89,6 +90,34 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 // "rs blocking =", "vmatch " and a "Time of blocking=" line after every field; for file 2 "rs0 blocking=",
 // "v match " and one "Time of blocking=" line at the end.
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
+
+// The block indexes and value counts of a store's fields, queued with the log lines around them in the order
+// a run logs them, then built on ScoringThreadCount() threads at once (each field's index and its value
+// counts apart), the lines logged afterwards in the queued order, with those the store itself would log
+// and RunErrorCode as the calls one after the other would leave them.
+class IndexSteps {
+public:
+    explicit IndexSteps(RecordStore& store) : store_(store) {}
+
+    // A log line of the caller: `label` followed by `value`.
+    void Line(const char* label, int value) { steps_.push_back({Kind::Line, label, value}); }
+    // A log line of `label` followed by the seconds since Run began.
+    void TimeLine(const char* label) { steps_.push_back({Kind::Time, label, 0}); }
+    void BlockIndex(std::uint32_t f) { steps_.push_back({Kind::BlockIndex, nullptr, static_cast<int>(f)}); }
+    void ValueCounts(std::uint32_t f) { steps_.push_back({Kind::ValueCounts, nullptr, static_cast<int>(f)}); }
+
+    void Run();
+
+private:
+    enum class Kind { Line, Time, BlockIndex, ValueCounts };
+    struct Step {
+        Kind kind;
+        const char* label;
+        int value;
+    };
+    RecordStore& store_;
+    std::vector<Step> steps_;
+};
 
 // Copies file 1's records in the order of each of its block indexes, so that the scorers read a block's
 // records one after the other. Copies are made while together they take at most half of the memory the

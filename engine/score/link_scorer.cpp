@@ -6,6 +6,7 @@
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
 #include "engine/compare/packed_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
 #include "engine/score/cutoff_threshold.h"
@@ -615,7 +616,7 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 
 } // namespace
 
-void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s) {
+void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
@@ -631,9 +632,20 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
     const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
     const std::uint32_t n = store1.NumRecords();
+    // Calls each(from, to) for shares of the records 0 .. n - 1, on the pool's threads when there is one.
+    const auto share = [&](const auto& each) {
+        if (!pool || pool->size() == 1) {
+            each(std::uint32_t{0}, n);
+            return;
+        }
+        const std::uint64_t parts = pool->size();
+        pool->Run([&](unsigned part) {
+            each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
+                 static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
+        });
+    };
     try {
         std::vector<double> byRecord;
-        std::string normalized;
         for (int k = 0; k < l; ++k) {
             const int f = nb + k;
             const int role = s.fields[f].role;
@@ -643,23 +655,28 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
             }
             const double a = AgreementWeight(s.matchParams[k]);
             byRecord.resize(n);
-            for (std::uint32_t r = 0; r < n; ++r) {
-                const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
-                normalized.resize(name.size());
-                normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
-                // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
-                byRecord[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
-            }
+            share([&](std::uint32_t from, std::uint32_t to) {
+                std::string normalized;
+                for (std::uint32_t r = from; r < to; ++r) {
+                    const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
+                    normalized.resize(name.size());
+                    normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
+                    // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
+                    byRecord[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
+                }
+            });
             for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
                 if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
                     continue;
                 }
                 std::vector<double>& ordered = ordered_[b][k];
                 ordered.resize(n);
-                for (std::uint32_t p = 0; p < n; ++p) {
-                    ordered[p] = byRecord[static_cast<std::size_t>(
-                        store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
-                }
+                share([&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t p = from; p < to; ++p) {
+                        ordered[p] = byRecord[static_cast<std::size_t>(
+                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                    }
+                });
             }
         }
     } catch (const std::bad_alloc&) {

@@ -19,6 +19,8 @@ namespace corvane {
 // kept in the order of each block index, so that a walk over a block reads them one after the other. The name
 // weights are made when they come from file 1's value counts or from the name tables; with file 2's counts
 // the pairs are weighed one by one.
+class WorkerPool;
+
 class LinkScoringTables {
 public:
     struct FieldWeights {
@@ -29,8 +31,8 @@ public:
     };
 
     // From the settings' final m and u and store1's block indexes. Without memory the name weights stay
-    // unmade and the scorers work without them.
-    void Build(const RecordStore& store1, const EngineSettings& s);
+    // unmade and the scorers work without them. With a pool, its threads share the records out.
+    void Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool = nullptr);
     const FieldWeights& Weights(int k) const { return weights_[k]; }
     // The name weights of linking field k by sort position of blocking field f, or null when not made.
     const double* InBlockOrder(std::uint32_t f, int k) const {

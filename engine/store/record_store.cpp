@@ -1,5 +1,6 @@
 #include "engine/store/record_store.h"
 
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/sort_index.h"
 
@@ -232,8 +233,19 @@ bool RecordStore::InitSortIndexes() {
 }
 
 void RecordStore::BuildBlockIndex(std::uint32_t f) {
+    const IndexResult result = BuildBlockIndexUnlogged(f);
+    if (result != IndexResult::Skipped) {
+        Log().Line("indexing start");
+    }
+    if (result == IndexResult::NoMemory) {
+        Log().Line("Insufficient memory!");
+        RunErrorCode = 201;
+    }
+}
+
+RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
     if (f >= numFields_ || !fields_[f].sortIndex || numRecords_ == 0) {
-        return;
+        return IndexResult::Skipped;
     }
     StoreField& field = fields_[f];
     clustered_[f].Release();
@@ -242,7 +254,6 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     for (std::int32_t i = 0; i < n; ++i) {
         x[i] = i;
     }
-    Log().Line("indexing start");
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
     std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
@@ -286,9 +297,7 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     try {
         blocks.ends_.reserve(static_cast<std::size_t>(numBlocks));
     } catch (const std::bad_alloc&) {
-        Log().Line("Insufficient memory!");
-        RunErrorCode = 201;
-        return;
+        return IndexResult::NoMemory;
     }
     for (std::int32_t p = 0; p + 1 < n; ++p) {
         if (less(x[p], x[p + 1])) {
@@ -305,12 +314,19 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     } catch (const std::bad_alloc&) {
         blocks.prefixes_.clear();
     }
+    return IndexResult::Built;
 }
 
 void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
     Log().Line("compute freqency ", f);
+    if (ComputeValueFrequenciesUnlogged(f) == IndexResult::NoMemory) {
+        Log().Line("Insufficient memory!");
+    }
+}
+
+RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint32_t f) {
     if (f >= numFields_) {
-        return;
+        return IndexResult::Skipped;
     }
     try {
         std::vector<std::int32_t> order(numRecords_);
@@ -362,11 +378,12 @@ void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
         table.text_ = std::move(text);
         table.Index();
     } catch (const std::bad_alloc&) {
-        Log().Line("Insufficient memory!");
+        return IndexResult::NoMemory;
     }
+    return IndexResult::Built;
 }
 
-bool RecordStore::ClusterRecords(std::uint32_t f) {
+bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_ || !fields_[f].sortIndex || fields_[f].blocks.empty()) {
         return false;
     }
@@ -377,9 +394,20 @@ bool RecordStore::ClusterRecords(std::uint32_t f) {
         return false;
     }
     const std::int32_t* x = fields_[f].sortIndex.get();
-    for (std::uint32_t p = 0; p < numRecords_; ++p) {
-        std::memcpy(copy.data + static_cast<std::size_t>(p) * recordSize_,
-                    RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
+    const auto copyRange = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t p = from; p < to; ++p) {
+            std::memcpy(copy.data + static_cast<std::size_t>(p) * recordSize_,
+                        RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
+        }
+    };
+    if (pool && pool->size() > 1) {
+        const std::uint64_t parts = pool->size();
+        pool->Run([&](unsigned part) {
+            copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
+                      static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
+        });
+    } else {
+        copyRange(0, numRecords_);
     }
     haveClusters_ = true;
     return true;

@@ -12,6 +12,7 @@
 namespace corvane {
 
 class RecordStore;
+class WorkerPool;
 
 // One block of a blocking field: `count` records sharing `key`, at sort positions end - count .. end - 1.
 // `key` views the store's records: valid while the store lives and that record's slot is not rewritten.
@@ -159,11 +160,20 @@ public:
     // and leaves the table as it was.
     void ComputeValueFrequencies(std::uint32_t f);
 
+    // What the two calls above did, for doing them without their log lines (and without RunErrorCode), so
+    // that several fields can be indexed on several threads at once and the lines logged afterwards in
+    // order. Calls for different fields, or a block index and the value counts of one field, may run at
+    // the same time.
+    enum class IndexResult { Skipped, Built, NoMemory };
+    IndexResult BuildBlockIndexUnlogged(std::uint32_t f);
+    IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f);
+
     // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
     // one after the other instead of from all over the store. Needs field f's block index and as much memory
     // again as the records; false when there is none (nothing is logged: walks then read the records where
-    // they are). Dropped by any later change of a slot or of f's index.
-    bool ClusterRecords(std::uint32_t f);
+    // they are). Dropped by any later change of a slot or of f's index. With a pool, its threads copy a share
+    // each.
+    bool ClusterRecords(std::uint32_t f, WorkerPool* pool = nullptr);
     // The records in field f's sort order from ClusterRecords (position p at p * RecordSize()), or null.
     const char* ClusteredRecords(std::uint32_t f) const {
         return f < numFields_ ? clustered_[f].data : nullptr;

@@ -1,4 +1,5 @@
 #include "engine/input/delimited_reader.h"
+#include "engine/input/fixed_width_reader.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/text/line_reader.h"
 #include "tests/engine/support/recording_sink.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane {
@@ -226,6 +230,130 @@ TEST_F(DelimitedReaderTest, LongBinaryAndNulLinesAreReadWhole) {
     const auto records = Read(binary);
     EXPECT_EQ(records.size(), static_cast<size_t>(CountLines(files_.Path("data.txt"), Sink())));
     EXPECT_EQ(Read(std::string("a\0b,c\0d,\0e\n", 11)), std::vector<std::string>{std::string("a|c|E000")});
+}
+
+// Sets VELTRO_THREADS while it lives, then puts back what was there.
+class ThreadCount {
+public:
+    explicit ThreadCount(const char* threads) {
+        if (const char* old = std::getenv("VELTRO_THREADS")) {
+            saved_ = old;
+        }
+        setenv("VELTRO_THREADS", threads, 1);
+    }
+    ~ThreadCount() {
+        if (saved_) {
+            setenv("VELTRO_THREADS", saved_->c_str(), 1);
+        } else {
+            unsetenv("VELTRO_THREADS");
+        }
+    }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Lines stored on several threads a chunk at a time give the records, the results, the progress calls (all
+// on the calling thread) and the log lines of one thread: several chunks and a partly filled one, lines
+// beyond the counted records, a read error part way, fixed-width lines alike.
+TEST_F(DelimitedReaderTest, ThreadsStoreAndReportWhatOneThreadDoes) {
+    const char* surnames[] = {"SMITH", "Smyth", "JONES", "", "BROWNING"};
+    std::string delimited;
+    std::string fixed;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string id = std::to_string(100000 + i);
+        const std::string other = i % 7 == 0 ? "" : "x" + std::to_string(i * 31 % 1000);
+        delimited += id + "," + surnames[i % 5] + "," + other + "\n";
+        fixed += id + (std::string(surnames[i % 5]) + "          ").substr(0, 10) + other + "\n";
+    }
+    const struct {
+        const char* what;
+        bool fixedWidth;
+        std::uint32_t records;
+        std::size_t failAt; // bytes read before a read error; 0: none
+        const char* fifth;  // the fifth record
+    } cases[] = {{"delimited", false, 9000, 0, "100004|B655|x124"},
+                 {"delimited, counted fewer", false, 5000, 0, "100004|B655|x124"},
+                 {"delimited, read error", false, 9000, 60000, "100004|B655|x124"},
+                 // a fixed-width linking field keeps its text: only blocking-only fields hold codes
+                 {"fixed width", true, 9000, 0, "100004|BROWNING|x124"},
+                 {"fixed width, counted fewer", true, 8193, 0, "100004|BROWNING|x124"}};
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> records, traces, logs;
+        std::vector<std::int32_t> results;
+        for (const char* threads : {"1", "3"}) {
+            const ThreadCount count(threads);
+            ResetSettingsForTesting();
+            Describe({{1, 6}, {2, 4, kPhoneticSoundex}, {3, 8}});
+            EngineSettings& s = Settings();
+            s.fields[0].pos = 1;
+            s.fields[1].pos = 7;
+            s.fields[1].len = 10;
+            s.fields[2].pos = 17;
+            Log().ReopenForTesting(files_.Path("log.txt"));
+            const std::string path = files_.Write("many.txt", c.fixedWidth ? fixed : delimited);
+            veltro::text::SetReadFailureForTesting(c.failAt > 0 ? path : "", c.failAt);
+            RecordStore store(c.records, 3, s.fields, StoreSide::File1);
+            testing::RecordingSink sink;
+            const auto caller = std::this_thread::get_id();
+            bool elsewhere = false;
+            sink.onCall = [&](const testing::RecordingSink::Call&) {
+                elsewhere |= std::this_thread::get_id() != caller;
+            };
+            results.push_back(c.fixedWidth ? ReadFixedWidthFile1(path, store, Sink(&sink))
+                                           : ReadDelimitedFile(path, s.fields, 0, ',', store, Sink(&sink)));
+            veltro::text::SetReadFailureForTesting("", 0);
+            EXPECT_FALSE(elsewhere) << c.what;
+            records.push_back(testing::DumpRecords(store));
+            traces.push_back(sink.Trace());
+            logs.push_back(files_.LogLines());
+        }
+        EXPECT_EQ(results[0], results[1]) << c.what;
+        EXPECT_EQ(results[0], c.failAt > 0 ? 2 : 0) << c.what;
+        EXPECT_EQ(records[0][4], c.fifth) << c.what;
+        EXPECT_TRUE(records[0] == records[1]) << c.what; // compared whole, not printed: too long to read
+        EXPECT_TRUE(traces[0] == traces[1]) << c.what;
+        EXPECT_EQ(logs[0], logs[1]) << c.what;
+    }
+}
+
+// The width scan on several threads finds the count, widths and report columns of one thread, with its
+// progress calls and its log lines of cut values in line order, over several chunks of lines.
+TEST_F(DelimitedReaderTest, ThreadsMeasureWhatOneThreadMeasures) {
+    std::string content = "ID,NAME,NOTE\n";
+    for (int i = 0; i < 9000; ++i) {
+        const std::size_t note = i % 1999 == 0 ? 256 + i % 7 : i % 200;
+        content += std::to_string(i) + "," + (i % 4000 == 3 ? "" : "Name" + std::to_string(i % 97)) + "," +
+                   std::string(note, 'n') + (i % 2999 == 0 ? "," + std::string(300, 'x') : "") + "\n";
+    }
+    content += "\n";
+    std::vector<std::vector<std::string>> traces, logs, widths;
+    std::vector<std::int32_t> counts;
+    for (const char* threads : {"1", "3"}) {
+        const ThreadCount count(threads);
+        ResetSettingsForTesting();
+        Describe({{1}, {2, 4, kPhoneticSoundex}, {3}, {4}});
+        Log().ReopenForTesting(files_.Path("log.txt"));
+        EngineSettings& s = Settings();
+        testing::RecordingSink sink;
+        counts.push_back(ScanFieldLengths1(files_.Write("scan.txt", content), s.fields, 2, ',', Sink(&sink)));
+        traces.push_back(sink.Trace());
+        logs.push_back(files_.LogLines());
+        std::vector<std::string> measured;
+        for (int k = 0; k < 4; ++k) {
+            measured.push_back(std::to_string(s.fields[k].len) + "/" + std::to_string(s.fields[k].cellLen));
+        }
+        widths.push_back(measured);
+    }
+    EXPECT_EQ(counts[0], 9001);
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(widths[0], (std::vector<std::string>{"4/-1", "4/-1", "255/199", "255/0"}));
+    EXPECT_EQ(widths[1], widths[0]);
+    EXPECT_EQ(logs[0].size(), 11u); // five values cut in field 2, four in field 3, then the widths
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_TRUE(traces[1] == traces[0]);
 }
 
 TEST_F(DelimitedReaderTest, ParseDelimitedLine2RewritesOneRecord) {
