@@ -19,9 +19,13 @@ struct Outcome {
     QString standardError;
 };
 
-// Runs the copy of Veltro in `folder`; a run that does not end within a minute fails the test.
-Outcome RunVeltro(const std::string& folder, const QStringList& arguments) {
+// Runs the copy of Veltro in `folder`; a run that does not end within three minutes fails the test. `registry`,
+// when given, is the registration store the program creates its engine objects from.
+Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const std::string& registry = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!registry.empty()) {
+        env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
+    }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
     }
@@ -29,7 +33,7 @@ Outcome RunVeltro(const std::string& folder, const QStringList& arguments) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(folder));
     p.start(QString::fromStdString(folder + "/Veltro"), arguments);
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
         ADD_FAILURE() << "Veltro did not end";
@@ -64,6 +68,42 @@ TEST(Program, WithoutADisplayEndsWithItsStatusAndSaysWhy) {
         EXPECT_EQ(o.status, 2);
         EXPECT_TRUE(o.standardError.contains(c.says)) << o.standardError.toStdString();
         EXPECT_EQ(GetHistoryEntry(1, text::ProgramFolder() + "\\veltro.his"), c.history);
+    }
+}
+
+// The sample configurations run unattended in an installed copy: the program folder holds the program, the
+// sample's data and name tables, and the engine registered in a store of the test's own.
+TEST(Program, RunsEachSampleConfigurationUnattended) {
+    test_support::TempProgramFolder folder;
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
+    const std::string sample = VELTRO_SAMPLE_DIR;
+    fs::copy(sample + "/Data", folder.Path("Data"), fs::copy_options::recursive);
+    fs::create_directories(folder.Path("report"));
+    for (const auto& table : fs::directory_iterator(sample + "/Names")) {
+        fs::copy_file(table.path(), folder.Path(table.path().filename().string()));
+    }
+    const std::string registry = folder.Path("registry.ini");
+    QProcess regsvr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
+    regsvr.setProcessEnvironment(env);
+    regsvr.start(QStringLiteral(VELTRO_BIN_DIR "/regsvr"), {QStringLiteral(VELTRO_LIB_DIR "/libcorvane.so")});
+    ASSERT_TRUE(regsvr.waitForFinished(60000));
+    ASSERT_EQ(regsvr.exitCode(), 0);
+
+    struct Case {
+        const char* configuration;
+        const char* report;
+    } cases[] = {{"linkage_delimited.cfg", "report/LinkageReport.txt"},
+                 {"linkage_fixed_width.cfg", "report/LinkageFixedReport.txt"},
+                 {"deduplication.cfg", "report/DeduplicationReport.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configuration);
+        const Outcome o =
+            RunVeltro(folder.Path(""), {QString::fromStdString(sample + "/Configuration/" + c.configuration)},
+                      registry);
+        EXPECT_EQ(o.status, 0) << o.standardError.toStdString();
+        EXPECT_GT(fs::file_size(folder.Path(c.report)), 0u);
     }
 }
 
