@@ -7,6 +7,7 @@
 #include "frontend/core/history.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/run/dlg_progress.h"
 #include "platform/forms/screenshot.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
@@ -700,6 +701,20 @@ TEST_F(Config0Test, ARunTheHandOverRefusesIsSavedAndSaysWhyInRed) {
     EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The cutoff value should be numeric!"));
     EXPECT_TRUE(w.Enabled());
     EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
+// Run in the window: saved, handed over, and run by the progress dialog on the real engine.
+TEST_F(Config0Test, RunWritesTheReportAndOffersTheReview) {
+    config0& w = LoadSample();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.cmdRun_Click();
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>());
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    EXPECT_GT(fs::file_size(folder.Path("report/LinkageReport.txt")), 0u);
+    EXPECT_TRUE(w.Enabled());
+    EXPECT_TRUE(d.Unload());
 }
 
 TEST_F(Config0Test, AnUnreadableItemListIsReportedAfterThePrompt) {
