@@ -586,7 +586,7 @@ void frmVeltro::Command1_Click(int Index) {
         }
     } else if (Index == 1) {
         if (review) {
-            review_commands::viewSave_Click();
+            review_commands::subSaveView_Click();
         } else if (config) {
             if (config->ConfigFileBox().Text().isEmpty()) {
                 mnuSaveConfigAs_Click();

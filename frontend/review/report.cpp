@@ -5,6 +5,7 @@
 #include "frontend/core/options.h"
 #include "frontend/review/dlg_import.h"
 #include "frontend/review/dlg_range.h"
+#include "frontend/review/review_commands.h"
 #include "frontend/review/review_dialogs.h"
 #include "frontend/review/review_opening.h"
 #include "frontend/review/review_pictures.h"
@@ -820,6 +821,10 @@ void Report::popPairview_Click() {
 
 void Report::dataPairView_Click() {
     ShowPairView();
+}
+
+void Report::subSaveView_Click() {
+    review_commands::subSaveView_Click();
 }
 
 void Report::SetGridTopRow(std::int32_t row) {

@@ -46,6 +46,8 @@ public:
     void SetGridTopRow(std::int32_t row) override;
     void ShowFound(const FoundPlace& place, int gridCol) override;
     void dataPairView_Click() override;
+    // Save View: the view file the review came from and the working view, or the save dialog.
+    void subSaveView_Click();
     // Records the grid's widths and names in the state, then writes the view.
     SaveOutcome saveView(const std::string& path) override;
     forms::FlexGrid& PairGrid() override { return MSHFlexGrid1; }

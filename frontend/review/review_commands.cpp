@@ -183,6 +183,16 @@ void viewSaveas_Click() {
     SaveAsAndWorkingView("Save View");
 }
 
+void subSaveView_Click() {
+    const std::string viewFile = TheReview().viewFile;
+    if (viewFile.empty()) {
+        viewSaveas_Click();
+        return;
+    }
+    Save(viewFile);
+    Save(WorkingView());
+}
+
 void viewclose_Click() {
     if (forms::Form* report = forms::FindForm(QStringLiteral("Report"))) {
         report->Unload();

@@ -51,6 +51,9 @@ void viewCompare_Click();
 void viewRestore_Click();
 void viewSave_Click();
 void viewSaveas_Click();
+// The review window's Save View (and the toolbar's Save while it is open): a review opened from a view file
+// is written to that file and the working view; otherwise the save dialog asks for a file.
+void subSaveView_Click();
 void viewclose_Click();
 // A recent view item, n 1 to 4.
 void view_Click(int n);

@@ -260,6 +260,22 @@ TEST_F(ReviewCommands, SavesGoToTheChosenFileThenTheWorkingView) {
          },
          true,
          {"saveView " + chosen}},
+        {"review menu's save, opened from a report: the save dialog",
+         [&] {
+             TheReview().viewFile.clear();
+             fake.QueueFileName(QString::fromStdString(chosen));
+             cmd::subSaveView_Click();
+         },
+         false,
+         {"saveView " + chosen, "saveView " + WorkingView()}},
+        {"review menu's save, opened from a view file: that file, no dialog",
+         [&] {
+             TheReview().viewFile = chosen;
+             cmd::subSaveView_Click();
+             TheReview().viewFile.clear();
+         },
+         false,
+         {"saveView " + chosen, "saveView " + WorkingView()}},
         {"sub-view",
          [&] {
              fake.QueueFileName(QString::fromStdString(chosen));
