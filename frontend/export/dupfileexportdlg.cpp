@@ -6,6 +6,7 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/merged_writer.h"
 #include "frontend/export/review_export.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/review/field_list.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
@@ -186,7 +187,8 @@ void dupfileexportdlg::cmdopen1_Click() {
 }
 
 void dupfileexportdlg::cmdadv_Click() {
-    MsgBox(QStringLiteral("Options is not built yet."));
+    // The options dialog opens on its Export tab while an export dialog is loaded.
+    veltro::forms::forms::get<frmOption>().Show(vbModal);
 }
 
 void dupfileexportdlg::comhelp_Click() {

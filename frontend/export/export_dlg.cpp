@@ -6,6 +6,7 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/merged_writer.h"
 #include "frontend/export/review_export.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/review/field_list.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
@@ -398,7 +399,8 @@ void ExportDlg::Saveas_Click() {
 }
 
 void ExportDlg::cmdadv_Click() {
-    MsgBox(QStringLiteral("Options is not built yet."));
+    // The options dialog opens on its Export tab while an export dialog is loaded.
+    veltro::forms::forms::get<frmOption>().Show(vbModal);
 }
 
 void ExportDlg::comhelp_Click() {

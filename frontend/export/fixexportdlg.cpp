@@ -5,6 +5,7 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/fixed_width_writer.h"
 #include "frontend/export/review_export.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/review/field_list.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
@@ -230,7 +231,8 @@ void fixexportdlg::Command1_Click() {
 }
 
 void fixexportdlg::option1_Click() {
-    MsgBox(QStringLiteral("Options is not built yet."));
+    // The options dialog opens on its Export tab while an export dialog is loaded.
+    veltro::forms::forms::get<frmOption>().Show(vbModal);
 }
 
 void fixexportdlg::OKButton_Click() {

@@ -1,6 +1,9 @@
 // The fixed-width export dialog over two record-layout files.
 #include "dialogs_fixture.h"
 #include "frontend/export/fixexportdlg.h"
+#include "frontend/mainwindow/frm_option.h"
+
+#include <QTimer>
 
 namespace veltro::export_test {
 namespace {
@@ -39,6 +42,26 @@ protected:
         return names;
     }
 };
+
+// Options shows the options dialog modally, on its Export tab without the delimiter frame (the review is
+// open).
+TEST_F(FixedWidthExport, OptionsShowsTheOptionsDialogOnItsExportTab) {
+    forms::forms::get<TestReport>();
+    auto& d = forms::forms::get<fixexportdlg>();
+    int tab = -1;
+    bool delimiterShown = true;
+    QTimer::singleShot(0, [&] {
+        if (forms::forms::isLoaded<frmOption>()) {
+            frmOption& options = forms::forms::get<frmOption>();
+            tab = options.SSTab1.Tab();
+            delimiterShown = options.framedelimiter.Visible();
+            options.cmdCancel.click();
+        }
+    });
+    d.option1_Click();
+    EXPECT_EQ(tab, 2);
+    EXPECT_FALSE(delimiterShown);
+}
 
 TEST_F(FixedWidthExport, FieldPairsGrowAndShrinkAsChosen) {
     auto& d = forms::forms::get<fixexportdlg>();
