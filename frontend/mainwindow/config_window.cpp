@@ -27,7 +27,6 @@ void SetConfigWindowGetter(ConfigKind kind, ConfigWindowGetter getter) {
 
 ConfigWindow* LoadConfigWindow(ConfigKind kind) {
     if (!gGetters[Slot(kind)]) {
-        ShowNotBuilt(ConfigWindowCaption(kind));
         return nullptr;
     }
     return &gGetters[Slot(kind)]();
@@ -43,10 +42,6 @@ ConfigWindow* ShowConfigWindow(ConfigKind kind) {
 
 ConfigWindow* AsConfigWindow(forms::Form* form) {
     return dynamic_cast<ConfigWindow*>(form);
-}
-
-void ShowNotBuilt(const QString& caption) {
-    forms::MsgBox(caption + QStringLiteral(" is not built yet."));
 }
 
 } // namespace veltro

@@ -45,16 +45,11 @@ QString ConfigWindowCaption(ConfigKind kind);
 using ConfigWindowGetter = ConfigWindow& (*)();
 void SetConfigWindowGetter(ConfigKind kind, ConfigWindowGetter getter);
 
-// The window of `kind`, loaded but not shown. Without a getter it shows "<caption> is not built yet."
-// through the message seam and gives nullptr.
+// The window of `kind`, loaded but not shown; nullptr when no getter is installed.
 ConfigWindow* LoadConfigWindow(ConfigKind kind);
 // The same, then shown as a non-modal child window.
 ConfigWindow* ShowConfigWindow(ConfigKind kind);
 // The configuration window behind a loaded form, or nullptr for any other form.
 ConfigWindow* AsConfigWindow(forms::Form* form);
-
-// Shows "<caption> is not built yet." through the message seam: the command for a window that this build
-// does not have.
-void ShowNotBuilt(const QString& caption);
 
 } // namespace veltro

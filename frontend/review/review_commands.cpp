@@ -99,11 +99,9 @@ void SetReviewWindowShower(ReviewWindowShower shower) {
 }
 
 void ShowReview() {
-    if (gShower == nullptr) {
-        forms::MsgBox(QStringLiteral("Manual Review is not built yet."));
-        return;
+    if (gShower != nullptr) {
+        gShower();
     }
-    gShower();
 }
 
 namespace {
@@ -229,8 +227,6 @@ void exportExcel_Click() {
 void menuMerge_Click() {
     if (MergedExportCommand()) {
         MergedExportCommand()();
-    } else {
-        forms::MsgBox(QStringLiteral("Merged File export is not built yet."));
     }
 }
 

@@ -31,11 +31,11 @@ protected:
 // installs none; a test installs its own.
 using ReviewWindowShower = void (*)();
 void SetReviewWindowShower(ReviewWindowShower shower);
-// Shows the review window; without a shower says "Manual Review is not built yet.".
+// Shows the review window through the installed shower; without one nothing happens.
 void ShowReview();
 
 // The merged-file export the Merged File command shows; the export module lies above this one, so the
-// program installs it. Without one the command says "Merged File export is not built yet.".
+// program installs it. Without one the command does nothing.
 void SetMergedExportCommand(void (*command)());
 
 namespace review_commands {

@@ -40,8 +40,4 @@ Report* ShowReviewWindow() {
     return &report;
 }
 
-void ShowReviewNotBuilt(const QString& caption) {
-    forms::MsgBox(caption + QStringLiteral(" is not built yet."));
-}
-
 } // namespace veltro

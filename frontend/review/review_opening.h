@@ -23,8 +23,4 @@ void SetReviewModalHook(std::function<void(forms::Form&)> hook);
 // Returns the window, or nullptr when its load closed it again (cancelled, empty report).
 Report* ShowReviewWindow();
 
-// Shows "<caption> is not built yet." through the message seam: a command reaching a review dialog that
-// this build does not have.
-void ShowReviewNotBuilt(const QString& caption);
-
 } // namespace veltro

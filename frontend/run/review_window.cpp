@@ -14,7 +14,6 @@ void SetReviewWindowGetter(ReviewWindowGetter getter) {
 
 void ShowManualReview() {
     if (!gReviewGetter) {
-        forms::MsgBox(QStringLiteral("Manual Review is not built yet."));
         return;
     }
     gReviewGetter().Show();

@@ -10,7 +10,7 @@ using ReviewWindowGetter = forms::Form& (*)();
 void SetReviewWindowGetter(ReviewWindowGetter getter);
 
 // Shows the review window modeless; its load opens gReviewFile as gReviewOpenMode says. Without a getter
-// shows "Manual Review is not built yet." through the message seam.
+// nothing happens.
 void ShowManualReview();
 
 } // namespace veltro

@@ -322,13 +322,6 @@ TEST_F(MainWindow, NewCommandsStartFromFreshSettings) {
     EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data Source Name (DSN)"));
     EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("TabardDSN"));
     EXPECT_FALSE(config("config1").cmdopendataset.Visible());
-
-    // Without the windows built, the commands say so.
-    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
-    main().CloseConfigWindow();
-    fake.QueueMsgBox(forms::vbOK);
-    main().mnuLink.Click.call();
-    EXPECT_EQ(messages(), QStringList{"Linkage Configuration is not built yet."});
 }
 
 TEST_F(MainWindow, SaveAsWritesOrSaysInRedThatItCouldNot) {

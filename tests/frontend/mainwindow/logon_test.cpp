@@ -154,12 +154,10 @@ TEST_F(LogonTest, OkChecksInOrderWritesTheSettingsAndOpensTheConfigurationWindow
          "oldpw", 0, "19990101", "19991231", true},
         {"7-character date", "VeltroTest", true, "2001010", "20011231", true,
          "The Date format should be YYYYMMDD", "VeltroTest", "u", "p", -1, "19990101", "19991231", true},
-        {"typed name, any 8 characters", "Not Listed", true, "abcdefgh", "20011231", true,
-         "Deduplicating Configuration is not built yet.", "Not Listed", "u", "p", -1, "abcdefgh", "20011231",
-         false},
-        {"no date range keeps the dates", "VeltroSecond", false, "", "", false,
-         "Linkage Configuration is not built yet.", "VeltroSecond", "u", "p", 0, "19990101", "19991231",
-         false},
+        {"typed name, any 8 characters", "Not Listed", true, "abcdefgh", "20011231", true, "", "Not Listed",
+         "u", "p", -1, "abcdefgh", "20011231", false},
+        {"no date range keeps the dates", "VeltroSecond", false, "", "", false, "", "VeltroSecond", "u", "p",
+         0, "19990101", "19991231", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,10 +182,12 @@ TEST_F(LogonTest, OkChecksInOrderWritesTheSettingsAndOpensTheConfigurationWindow
         (c.yes ? f.Option2 : f.Option1).setValue(true);
         f.txtDatefrom.setText(QString::fromUtf8(c.from));
         f.txtdateto.setText(QString::fromUtf8(c.to));
-        fake.QueueMsgBox(vbOK);
+        const QString message = QString::fromUtf8(c.message);
+        if (!message.isEmpty())
+            fake.QueueMsgBox(vbOK);
         QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
         settle();
-        EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(Messages(), message.isEmpty() ? QStringList{} : QStringList{message});
         EXPECT_EQ(s.DataSource(), c.dataSource);
         EXPECT_EQ(s.UserID(), c.user);
         EXPECT_EQ(s.Password(), c.password);

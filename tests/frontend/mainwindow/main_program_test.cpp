@@ -113,8 +113,6 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
     } cases[] = {
         {dedup, true, "Please choose the data file", {"config1.Load", "config1.SendSettingsToEngine"}},
         {link, true, "Please choose the data file", {"config0.Load", "config0.SendSettingsToEngine"}},
-        {dedup, false, "Deduplicating Configuration is not built yet.", {}},
-        {link, false, "Linkage Configuration is not built yet.", {}},
         {database,
          true,
          "A configuration whose File 1 is a database needs the logon dialog; start Veltro on a display.",

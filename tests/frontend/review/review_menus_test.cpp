@@ -375,19 +375,10 @@ TEST_F(ReviewCommands, ReviewButtonsByIndex) {
     EXPECT_TRUE(fake.MessageBoxes().empty());
 }
 
-TEST_F(ReviewCommands, CommandsOfWindowsNotBuiltSaySo) {
-    fake.QueueMsgBox(forms::vbOK);
-    cmd::menuMerge_Click();
-    SetReviewWindowShower(nullptr);
-    folder_.Write("report/workingview.default", "v");
-    fake.QueueMsgBox(forms::vbOK);
-    cmd::viewRestore_Click();
-    ASSERT_EQ(fake.MessageBoxes().size(), 2U);
-    EXPECT_EQ(fake.MessageBoxes()[0].text, "Merged File export is not built yet.");
-    EXPECT_EQ(fake.MessageBoxes()[1].text, "Manual Review is not built yet.");
+TEST_F(ReviewCommands, CommandsThatShowNothingSayNothing) {
     cmd::mnuSort_Click();
     cmd::exportExcel_Click();
-    EXPECT_EQ(fake.MessageBoxes().size(), 2U);
+    EXPECT_TRUE(fake.MessageBoxes().empty());
 }
 
 // --- Hide-Unhide/Reorder Columns ------------------------------------------------------------------------

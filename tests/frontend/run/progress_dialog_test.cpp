@@ -217,7 +217,6 @@ TEST_F(ProgressRun, TheRunAndItsResultTextFollowTheKindAndTheReportOptions) {
 TEST_F(ProgressRun, ADeduplicationWithTheLinkageWindowLoadedRunsAsADeduplication) {
     forms::forms::get<config0>().setTag(QStringLiteral("keep"));
     forms::forms::get<config1>().setTag(QStringLiteral("old"));
-    fake.QueueMsgBox(forms::vbOK);
     dlgProgress& d = *Run<config1>({{6, 0}}, RunKind::Deduplication);
     EXPECT_EQ(server_.calls(), (std::vector<std::string>{"KepAdvise()", "SimulateCallback(0)"}));
     EXPECT_EQ(forms::forms::get<config1>().Tag(), QString());
@@ -312,12 +311,7 @@ TEST_F(ProgressRun, TheReviewClosesEveryWindowButTheMainOneAndOpensTheReport) {
     EXPECT_TRUE(forms::forms::get<Report>().Visible());
 }
 
-TEST_F(ProgressRun, TheReviewWithoutItsWindowSaysSoAndCloseLeavesTheWindows) {
-    fake.QueueMsgBox(forms::vbOK);
-    Run<config0>({{6, 0}})->cmdcancel.click();
-    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
-    EXPECT_EQ(fake.MessageBoxes()[0].text, QStringLiteral("Manual Review is not built yet."));
-
+TEST_F(ProgressRun, CloseLeavesTheWindows) {
     forms::forms::get<frmOther>();
     Run<config0>({{6, 0}})->cmdclose.click();
     EXPECT_FALSE(forms::forms::isLoaded<dlgProgress>());
@@ -328,7 +322,7 @@ TEST_F(ProgressRun, TheReviewWithoutItsWindowSaysSoAndCloseLeavesTheWindows) {
     gMatchSetting->reportName("");
     Run<config0>({{6, 0}})->cmdcancel.click();
     EXPECT_TRUE(forms::forms::isLoaded<frmOther>());
-    EXPECT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(fake.MessageBoxes().empty());
 }
 
 TEST_F(ProgressRun, AnUnattendedRunEndsTheProgramWithItsOutcome) {
