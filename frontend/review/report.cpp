@@ -206,13 +206,17 @@ bool Report::openView() {
         outcome = r.open2views(gReviewFile, gReviewFile2);
     } else {
         const std::string path = gReviewOpenMode == 2 ? std::string(ReviewState::kWorkingView) : gReviewFile;
-        const std::string shown = gReviewOpenMode == 2 ? text::ProgramFolder() + path : path;
-        setCaption(QStringLiteral("View=") + Q(shown));
+        setCaption(QStringLiteral("View=") + Q(gReviewOpenMode == 2 ? text::FileSystemPath(path) : path));
         r.viewFile = path;
         outcome = r.OpenView(path);
     }
     if (outcome != ViewOutcome::Opened) {
         return false;
+    }
+    // The grid writes the labels of a double review, also of a double-review view opened alone.
+    gDoubleReview = r.doubleReview;
+    if (r.doubleReview == 1) {
+        fitDoubleReviewColumn();
     }
     setMainDisplayMenus();
     drawLegend();
@@ -510,6 +514,20 @@ void Report::fitColumnWidths(FlexGrid& grid) {
         }
         grid.setColWidth(c, std::nearbyint(widest + 250));
     }
+}
+
+void Report::fitDoubleReviewColumn() {
+    double widest = textWidth(Q(ReviewState::kDoubleReviewHeader));
+    std::string label;
+    std::int16_t status = 0;
+    for (std::int16_t s1 = 1; s1 <= 3; ++s1) {
+        for (std::int16_t s2 = 1; s2 <= 3; ++s2) {
+            ReviewState::DoubleReviewLabel(s1, s2, label, status);
+            widest = std::max(widest, textWidth(Q(label)));
+        }
+    }
+    review().statusColWidth = std::max<std::int32_t>(ReviewState::kDoubleReviewColWidth,
+                                                     static_cast<std::int32_t>(std::ceil(widest + 250)));
 }
 
 void Report::SetTextMeasure(std::function<double(const QString&)> measure) {

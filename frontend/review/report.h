@@ -38,6 +38,9 @@ public:
     void drawLegend();
     // Widths of grid columns 2 and on: the widest text plus 250 twips, measured by textWidth().
     void fitColumnWidths(forms::FlexGrid& grid);
+    // Column 0 of a double review: 1600 twips, wider where the window's font needs more for the header or
+    // a label to show whole.
+    void fitDoubleReviewColumn();
     void refreshform() override;
 
     // What the review's dialogs and the main window's commands use of the window.

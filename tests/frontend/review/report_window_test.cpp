@@ -14,17 +14,6 @@ using namespace review_test;
 namespace pics = review_pictures;
 using forms::vbOK;
 
-// Pairs whose data cells are "smith<i>" in File 1 and "SMITH<i>" in File 2 ("" for pair 1's File 1).
-std::vector<ReportPair> NamePairs(int n) {
-    auto pairs = NumberedPairs(n);
-    for (int i = 0; i < n; ++i) {
-        pairs[static_cast<size_t>(i)].cells1 = {i == 1 ? "" : "smith" + std::to_string(i)};
-        pairs[static_cast<size_t>(i)].cells2 = {"SMITH" + std::to_string(i)};
-        pairs[static_cast<size_t>(i)].score = 20.0 - i;
-    }
-    return pairs;
-}
-
 class ReportWindow : public ReviewWindowTest {
 protected:
     TempProgramFolder folder;

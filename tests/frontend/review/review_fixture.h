@@ -97,4 +97,34 @@ inline void LoadFromPairs(ReviewState& review, const TempProgramFolder& folder,
     ASSERT_TRUE(review.loadDBReport(report, {}));
 }
 
+// A review of linkage IDs 300,001 to 600,000, the largest range, over the data column "name", as a view
+// holds it: every pair uncertain but the second, true.
+inline void FillLargeRange(ReviewState& r, const TempProgramFolder& folder) {
+    r.cfgPath = WriteDelimitedConfig(folder, false, 4);
+    r.numCols = 6;
+    r.numRptCols = 6;
+    r.firstID = 300001;
+    r.lastID = 600000;
+    r.numPairs = 300000;
+    r.computePages();
+    r.numDisplayed = r.numPairs;
+    r.rptColName = {"Score", "Class", "Linkage ID", "Set ID", "Record #", "name", ""};
+    r.colName = r.rptColName;
+    r.colIndex = r.colIndex1 = r.colIndex2 = {0, 1, 2, 3, 4, 5, 0};
+    r.colWidth.assign(7, 960);
+    r.colHide.assign(7, false);
+    r.colFormat.assign(7, 0);
+    r.colSort.assign(8, -1);
+    r.headerText = {"", "Score", "Class", "Linkage ID", "Set ID", "Record #", "name"};
+    r.headerPicture.assign(7, SortPicture::None);
+    r.pairStatus.assign(300001, 3);
+    r.pairStatus[1] = 1;
+    r.pairLines.resize(600001);
+    for (size_t k = 0; k < 300000; ++k) {
+        const std::string id = std::to_string(300001 + k);
+        r.pairLines[2 * k] = id + "\t0\t1\ta\t\t";
+        r.pairLines[2 * k + 1] = id + "\t0\t2\tb\t5\t9.0";
+    }
+}
+
 } // namespace veltro::review_test

@@ -4,8 +4,8 @@
 #include "frontend/core/globals.h"
 #include "frontend/core/options.h"
 #include "frontend/review/report.h"
-#include "frontend/review/review_pictures.h"
 #include "frontend/review/review_opening.h"
+#include "frontend/review/review_pictures.h"
 #include "frontend/review/review_window.h"
 #include "platform/forms/forms.h"
 #include "tests/frontend/review/review_fixture.h"
@@ -29,6 +29,17 @@ public:
             forms::MsgBox(text, static_cast<int>(buttons) + static_cast<int>(icon), title));
     }
 };
+
+// Pairs whose data cells are "smith<i>" in File 1 and "SMITH<i>" in File 2 ("" for pair 1's File 1).
+inline std::vector<ReportPair> NamePairs(int n) {
+    auto pairs = NumberedPairs(n);
+    for (int i = 0; i < n; ++i) {
+        pairs[static_cast<size_t>(i)].cells1 = {i == 1 ? "" : "smith" + std::to_string(i)};
+        pairs[static_cast<size_t>(i)].cells2 = {"SMITH" + std::to_string(i)};
+        pairs[static_cast<size_t>(i)].score = 20.0 - i;
+    }
+    return pairs;
+}
 
 class ReviewWindowTest : public forms::testing::FormsTest {
 protected:

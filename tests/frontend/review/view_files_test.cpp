@@ -86,24 +86,8 @@ TEST_F(ViewFiles, SavedViewOpensAndSavesToTheSameBytes) {
 }
 
 TEST_F(ViewFiles, LargeRangeKeepsItsIdsAndPairCount) {
-    review_.cfgPath = WriteDelimitedConfig(folder_, false);
-    review_.numCols = 5;
-    review_.numRptCols = 5;
-    review_.firstID = 300001;
-    review_.lastID = 600000;
-    review_.numPairs = 300000;
-    review_.computePages();
-    review_.numDisplayed = review_.numPairs;
-    review_.rptColName = {"Score", "Class", "Linkage ID", "Set ID", "Record #", ""};
-    review_.colName = {"Score", "Class", "Link ID", "Set ID", "Record #", ""};
-    review_.colIndex = review_.colIndex1 = review_.colIndex2 = {0, 1, 2, 3, 4, 0};
-    review_.colWidth.assign(6, 960);
-    review_.colHide.assign(6, false);
-    review_.colFormat.assign(6, 0);
-    review_.colSort = {0, 0, -1, -1, -1, -1, 0};
-    review_.headerText = {"", "Score", "Class", "Link ID", "Set ID", "Record #"};
-    review_.pairStatus.assign(300001, 3);
-    review_.pairLines.assign(600001, "1\t0\t1\t5\t9.0");
+    FillLargeRange(review_, folder_);
+    review_.colSort = {0, 0, -1, -1, -1, -1, -1, 0};
     const std::string first = SaveAndRead(review_, "big.view");
     ReviewState again;
     ASSERT_EQ(again.OpenView(folder_.Path("big.view")), ViewOutcome::Opened);
