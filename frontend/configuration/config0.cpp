@@ -761,39 +761,29 @@ void config0::gridid0_Click() {
 // The lists act only while shown: a list that has just hidden itself on losing the focus may still select
 // the entry matching its edit text, which is no choice of the user's.
 void config0::cmbfldlist_Click() {
-    if (cmbfldlist.ListIndex() < 0 || !cmbfldlist.Visible()) {
-        return;
-    }
-    const auto grid = static_cast<ItemGrid>(activeGrid());
-    FlexGrid& g = GridOf(grid);
-    const ItemChoice choice =
-        grids_->ChooseItem(grid, g.Row(), Bytes(cmbfldlist.List(cmbfldlist.ListIndex())));
-    if (!choice.refusal.empty()) {
-        SetStatus(kRed, Q(choice.refusal));
-        return;
-    }
-    if (choice.rowAdded) {
-        g.setRowHeight(g.Rows() - 1, grids_->ItemRowHeight());
-    }
-    if (choice.written && grid == ItemGrid::Link) {
-        ShowMissing(MissingSide::File1);
-    }
+    ChooseListItem(cmbfldlist, MissingSide::File1);
 }
 
 void config0::cmbfldlist0_Click() {
-    if (cmbfldlist0.ListIndex() < 0 || !cmbfldlist0.Visible()) {
+    ChooseListItem(cmbfldlist0, MissingSide::File2);
+}
+
+void config0::ChooseListItem(ComboBox& list, MissingSide file) {
+    if (list.ListIndex() < 0 || !list.Visible()) {
         return;
     }
     const auto grid = static_cast<ItemGrid>(activeGrid());
-    FlexGrid& g = GridOf(grid);
-    const ItemChoice choice =
-        grids_->ChooseItem0(grid, g.Row(), Bytes(cmbfldlist0.List(cmbfldlist0.ListIndex())));
+    const int row = GridOf(grid).Row();
+    const std::string item = Bytes(list.List(list.ListIndex()));
+    // A row the choice appends gets its height from the grid model.
+    const ItemChoice choice = file == MissingSide::File1 ? grids_->ChooseItem(grid, row, item)
+                                                         : grids_->ChooseItem0(grid, row, item);
     if (!choice.refusal.empty()) {
         SetStatus(kRed, Q(choice.refusal));
         return;
     }
     if (choice.written && grid == ItemGrid::Link) {
-        ShowMissing(MissingSide::File2);
+        ShowMissing(file);
     }
 }
 
@@ -994,24 +984,25 @@ void config0::Combofmt0_Click() {
     MissingFormat(MissingSide::File2);
 }
 void config0::cmdadd_Click() {
-    if (!missing_->DateLayout()) {
-        MissingStep(MissingSide::File1, missing_->Add(gridMis.Rows() > 0 ? gridMis.Row() : -1));
-    }
+    AddOrRemoveMissing(MissingSide::File1, true);
 }
 void config0::cmdadd0_Click() {
-    if (!missing0_->DateLayout()) {
-        MissingStep(MissingSide::File2, missing0_->Add(gridmis0.Rows() > 0 ? gridmis0.Row() : -1));
-    }
+    AddOrRemoveMissing(MissingSide::File2, true);
 }
 void config0::cmdremove_Click() {
-    if (!missing_->DateLayout()) {
-        MissingStep(MissingSide::File1, missing_->Remove(gridMis.Rows() > 0 ? gridMis.Row() : -1));
-    }
+    AddOrRemoveMissing(MissingSide::File1, false);
 }
 void config0::cmdremove0_Click() {
-    if (!missing0_->DateLayout()) {
-        MissingStep(MissingSide::File2, missing0_->Remove(gridmis0.Rows() > 0 ? gridmis0.Row() : -1));
+    AddOrRemoveMissing(MissingSide::File2, false);
+}
+void config0::AddOrRemoveMissing(MissingSide side, bool add) {
+    MissingValueEditor& editor = Missing(side);
+    if (editor.DateLayout()) {
+        return;
     }
+    const FlexGrid& g = MisGrid(side);
+    const int row = g.Rows() > 0 ? g.Row() : -1;
+    MissingStep(side, add ? editor.Add(row) : editor.Remove(row));
 }
 void config0::ssframe3_MouseMove() {
     SetStatus(kGreen, QString::fromLatin1(kFrameHint));

@@ -195,6 +195,10 @@ private:
     void MissingChange(MissingSide side);
     void MissingFormat(MissingSide side);
     void MissingStep(MissingSide side, const MissingValueEditor::Step& step);
+    // Add or Remove under a missing-value grid (a date layout has neither).
+    void AddOrRemoveMissing(MissingSide side, bool add);
+    // A choice in the item list of File 1 or File 2, written to the row of the grid that showed the list.
+    void ChooseListItem(forms::ComboBox& list, MissingSide file);
     forms::FlexGrid& MisGrid(MissingSide side) { return side == MissingSide::File1 ? gridMis : gridmis0; }
     forms::TextBox& MisEditor(MissingSide side) { return side == MissingSide::File1 ? txtgrid : txtgrid0; }
     forms::ComboBox& MisFormat(MissingSide side) { return side == MissingSide::File1 ? Combofmt : Combofmt0; }
