@@ -137,22 +137,26 @@ config0::config0() : Form(QStringLiteral("config0")) {
     place(gridLink, 120, 2130, 6600, 2160);
     gridLink.setHelpContextID(20);
 
-    ssframe3.setCaption(QStringLiteral("Missing Value (File 1)"));
-    place(ssframe3, 6840, 1860, 2280, 2430);
-    place(gridMis, 90, 270, 2100, 1560);
-    gridMis.setHelpContextID(11);
-    cmdadd.setCaption(QStringLiteral("Add"));
-    place(cmdadd, 90, 1920, 1005, 375);
-    cmdremove.setCaption(QStringLiteral("Remove"));
-    place(cmdremove, 1185, 1920, 1005, 375);
-    ssframe4.setCaption(QStringLiteral("Missing Value (File 2)"));
-    place(ssframe4, 9240, 1860, 2280, 2430);
-    place(gridmis0, 90, 270, 2100, 1560);
-    gridmis0.setHelpContextID(11);
-    cmdadd0.setCaption(QStringLiteral("Add"));
-    place(cmdadd0, 90, 1920, 1005, 375);
-    cmdremove0.setCaption(QStringLiteral("Remove"));
-    place(cmdremove0, 1185, 1920, 1005, 375);
+    struct MissingFrame {
+        Frame& frame;
+        const char* caption;
+        double left;
+        FlexGrid& grid;
+        CommandButton& add;
+        CommandButton& remove;
+    };
+    for (const MissingFrame& f :
+         {MissingFrame{ssframe3, "Missing Value (File 1)", 6840, gridMis, cmdadd, cmdremove},
+          MissingFrame{ssframe4, "Missing Value (File 2)", 9240, gridmis0, cmdadd0, cmdremove0}}) {
+        f.frame.setCaption(QString::fromLatin1(f.caption));
+        place(f.frame, f.left, 1860, 2280, 2430);
+        place(f.grid, 90, 270, 2100, 1560);
+        f.grid.setHelpContextID(11);
+        f.add.setCaption(QStringLiteral("Add"));
+        place(f.add, 90, 1920, 1005, 375);
+        f.remove.setCaption(QStringLiteral("Remove"));
+        place(f.remove, 1185, 1920, 1005, 375);
+    }
     for (MissingSide side : {MissingSide::File1, MissingSide::File2}) {
         TextBox& editor = MisEditor(side);
         editor.setVisible(false);
