@@ -1,4 +1,4 @@
-#include "frontend/export/review_export.h"
+#include "frontend/review/review_export.h"
 
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
