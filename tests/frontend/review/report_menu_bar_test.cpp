@@ -387,5 +387,25 @@ TEST_F(ReportMenuBar, ReassignSetIdRedrawsTheRowsInView) {
               vb::Trim(std::string(exports::LineValue(r.pairLines[static_cast<size_t>(r.lineBase())], 1))));
 }
 
+TEST_F(ReportMenuBar, ExportProceduresWorkOnTheReviewShown) {
+    Report& w = Open(6);
+    TheReview().markRow(4, 1);
+    TheReview().markRow(6, 2);
+    gOptions.tMatch(1);
+    gOptions.fmatch(0);
+    gOptions.umatch(1);
+    EXPECT_EQ(Report::getSelectSize(), 5);
+    const exports::SelectedPairs selected = Report::getSubset();
+    ASSERT_EQ(selected.count(), 5);
+    EXPECT_EQ(selected.linkageIDText[0], "         1");
+    EXPECT_EQ(selected.statusText[1], "1");
+    // The results file's sort by status shows in the header and the rows: the true pair first.
+    w.tabardFinal("");
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    EXPECT_EQ(Picture(g, 0, 0), Named(review_pictures::kSortAsc));
+    EXPECT_EQ(Picture(g, 2, 0), Named(review_pictures::kTrue));
+    EXPECT_EQ(TheReview().pairStatus[0], 1);
+}
+
 } // namespace
 } // namespace veltro
