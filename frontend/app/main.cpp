@@ -22,5 +22,8 @@ int main(int argc, char** argv) {
         []() -> veltro::forms::Form& { return veltro::forms::forms::get<veltro::Report>(); });
     veltro::SetReviewWindowShower([] { veltro::ShowReviewWindow(); });
     veltro::SetMergedExportCommand(veltro::exports::ShowMergedFileExport);
+    veltro::SetReviewExportCommands({veltro::exports::CopyToExcelEntry, veltro::exports::ExportDelimitedEntry,
+                                     veltro::exports::ExportFixedWidthEntry,
+                                     veltro::exports::ExportNonMatchesEntry});
     return veltro::RunProgram();
 }
