@@ -36,6 +36,10 @@
 //   expect cell <form> <grid> <row> <col> <text>   the grid cell holds exactly this text
 //   expect caption <form> <text>        the form's caption is exactly this text
 //   shot <form> <name>                  PNG of that form (shown, modal or not) into the out folder
+//   resize <form> <width> <height>      drag the form's frame to that size in pixels (an MDI child's inside
+//   the
+//                                       main window)
+// Clicks land only where the target is drawn on the screen: a place clipped off or covered fails the step.
 // Answers are consumed in order by the next dialog of their kind. Anything a person could not do (a target
 // missing, disabled, hidden or behind a modal window), a wait over 60 s, a dialog without a queued answer or
 // an expect that does not hold logs "FAILED line <n>: <reason>", saves failure.png and ends the program with

@@ -93,6 +93,12 @@ QString Describe(const Control& c) {
                           : QStringLiteral("%1.%2").arg(c.form().Name(), c.Name());
 }
 
+// A person clicks only what is drawn on the screen: not a place clipped off by the window or covered.
+void RequireInView(QWidget* w, const QPoint& at, const QString& what) {
+    if (!w->visibleRegion().contains(at))
+        Refuse(QStringLiteral("%1 is out of view (clipped or covered)").arg(what));
+}
+
 QWidget* UsableWidget(Control& c) {
     QWidget* w = c.widget();
     if (!w)
@@ -213,12 +219,16 @@ void ClickCell(forms::FlexGrid& grid, int row, int col, Qt::MouseButton button, 
     if (r < grid.Rows() && c < grid.Cols())
         view->scrollTo(view->model()->index(r, c), QAbstractItemView::EnsureVisible);
     const QRect cell = grid.cellRectPixels(row, col);
-    if (cell.isEmpty() || !w->rect().contains(cell.center()))
-        Refuse(QStringLiteral("cell %1, %2 of %3 is not in view").arg(row).arg(col).arg(Describe(grid)));
+    const QString what = QStringLiteral("cell %1, %2 of %3").arg(row).arg(col).arg(Describe(grid));
+    if (cell.isEmpty())
+        Refuse(what + QStringLiteral(" is hidden (no width or height)"));
+    if (!w->rect().contains(cell.center()))
+        Refuse(what + QStringLiteral(" is not in view"));
     QWidget* target = w->childAt(cell.center());
     if (!target)
-        Refuse(QStringLiteral("nothing drawn at cell %1, %2 of %3").arg(row).arg(col).arg(Describe(grid)));
+        Refuse(QStringLiteral("nothing drawn at ") + what);
     const QPoint at = target->mapFrom(w, cell.center());
+    RequireInView(target, at, what);
     Activate(w);
     QTest::mouseClick(target, button, {}, at);
     if (twice) {
@@ -380,8 +390,10 @@ void StepRunner::execute(const Step& step) {
     } else if (cmd == QLatin1String("click")) {
         Control& c = FindControl(ShownForm(a[0]), a[1]);
         QWidget* w = UsableWidget(c);
+        const QPoint at = ClickPoint(w);
+        RequireInView(w, at, Describe(c));
         Activate(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, ClickPoint(w));
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
     } else if (cmd == QLatin1String("type")) {
         Control& c = FindControl(ShownForm(a[0]), a[1]);
         TypeInto(Focus(UsableWidget(c)), step.text);
@@ -446,6 +458,11 @@ void StepRunner::execute(const Step& step) {
         Form& form = ShownForm(a[0]);
         if (!forms::SaveScreenshot(form, QDir(out_).filePath(a[1] + QStringLiteral(".png"))))
             Refuse(QStringLiteral("cannot write the picture %1").arg(a[1]));
+    } else if (cmd == QLatin1String("resize")) {
+        Form& form = ShownForm(a[0]);
+        RequireNotBlocked(form.frameWidget(), form.Name());
+        // Dragging the frame: the whole window, or the child window inside the main one.
+        form.frameWidget()->resize(a[1].toInt(), a[2].toInt());
     } else if (cmd == QLatin1String("idle")) {
         pumping_ = true;
         for (int i = 0; i < 3; ++i) {
