@@ -19,6 +19,8 @@ const std::map<QString, Shape>& Shapes() {
     static const std::map<QString, Shape> shapes = {
         {QStringLiteral("wait"), {1, 0, Shape::None}},
         {QStringLiteral("waitgone"), {1, 0, Shape::None}},
+        {QStringLiteral("waitcaption"), {1, 0, Shape::Required}},
+        {QStringLiteral("waittext"), {2, 0, Shape::MayBeEmpty}},
         {QStringLiteral("menu"), {2, 0, Shape::None}},
         {QStringLiteral("click"), {2, 0, Shape::None}},
         {QStringLiteral("type"), {2, 0, Shape::MayBeEmpty}},

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -296,6 +297,30 @@ long ParseLong(const QString& text) {
     return text.toLong();
 }
 
+bool IsWait(const QString& command) {
+    return command == QLatin1String("wait") || command == QLatin1String("waitgone") ||
+           command == QLatin1String("waitcaption") || command == QLatin1String("waittext");
+}
+
+// Whether what a wait step waits for has come.
+bool WaitOver(const Step& step) {
+    Form* form = forms::FindForm(step.args[0]);
+    if (step.command == QLatin1String("waitgone"))
+        return !Shown(form);
+    if (!Shown(form))
+        return false;
+    if (step.command == QLatin1String("waitcaption"))
+        return form->Caption() == step.text;
+    if (step.command == QLatin1String("waittext")) {
+        try {
+            return TextOf(FindControl(*form, step.args[1])) == step.text;
+        } catch (const StepFailure&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 StepRunner::StepRunner(std::vector<Step> steps, const QString& outFolder)
@@ -317,7 +342,9 @@ void StepRunner::schedule(int milliseconds) {
 
 void StepRunner::Fail(const QString& reason) {
     log_.Write(QStringLiteral("FAILED line %1: %2").arg(currentLine_).arg(OneLine(reason)));
-    screenshot(QStringLiteral("failure"));
+    // The whole screen, every window as a person sees them.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out_).filePath(QStringLiteral("failure.png")), "PNG");
     std::fflush(nullptr);
     std::_Exit(70);
 }
@@ -338,22 +365,18 @@ void StepRunner::tick() {
     }
     const Step& step = steps_[next_];
     currentLine_ = step.line;
-    if (step.command == QLatin1String("wait") || step.command == QLatin1String("waitgone")) {
+    if (IsWait(step.command)) {
         if (!waiting_) {
             log_.Write(QStringLiteral("step %1: %2").arg(step.line).arg(step.source));
             waiting_ = true;
             waitClock_.start();
         }
-        const bool shown = Shown(forms::FindForm(step.args[0]));
-        if (shown == (step.command == QLatin1String("wait"))) {
+        if (WaitOver(step)) {
             waiting_ = false;
             ++next_;
             schedule(kPaceMs);
         } else if (waitClock_.elapsed() > kWaitLimitMs) {
-            Fail(QStringLiteral("timed out after 60 s waiting for %1 %2")
-                     .arg(step.command == QLatin1String("wait") ? QStringLiteral("form")
-                                                                : QStringLiteral("the end of"),
-                          step.args[0]));
+            Fail(QStringLiteral("timed out after 60 s waiting: %1").arg(step.source));
         } else {
             schedule(kPollMs);
         }
