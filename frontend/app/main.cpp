@@ -1,4 +1,5 @@
 // Veltro: creates the application and hands over to the program's start.
+#include "frontend/automation/automation.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/configuration/config1.h"
 #include "frontend/export/export_dispatch.h"
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
     veltro::SetReviewExportCommands({veltro::exports::CopyToExcelEntry, veltro::exports::ExportDelimitedEntry,
                                      veltro::exports::ExportFixedWidthEntry,
                                      veltro::exports::ExportNonMatchesEntry});
+    // A test driving the windows hands over its script here; nothing happens otherwise.
+    veltro::automation::StartIfRequested();
     return veltro::RunProgram();
 }

@@ -1,10 +1,10 @@
 // The built program, copied into a program folder of its own and started without a display.
 #include "frontend/core/history.h"
 #include "tests/frontend/core/support/temp_folder.h"
+#include "tests/support/installed_program.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <filesystem>
@@ -19,8 +19,8 @@ struct Outcome {
     QString standardError;
 };
 
-// Runs the copy of Veltro in `folder`; a run that does not end within three minutes fails the test. `registry`,
-// when given, is the registration store the program creates its engine objects from.
+// Runs the copy of Veltro in `folder`; a run that does not end within three minutes fails the test.
+// `registry`, when given, is the registration store the program creates its engine objects from.
 Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const std::string& registry = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!registry.empty()) {
@@ -29,18 +29,14 @@ Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
     }
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(folder));
-    p.start(QString::fromStdString(folder + "/Veltro"), arguments);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
+    const test_support::ProcessOutcome p = test_support::RunProcess(
+        QString::fromStdString(folder + "/Veltro"), arguments, QString::fromStdString(folder), env, 180000);
+    if (!p.finished) {
         ADD_FAILURE() << "Veltro did not end";
         return {};
     }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    EXPECT_NE(p.status, -1) << "Veltro crashed";
+    return {p.status, p.standardError};
 }
 
 TEST(Program, WithoutADisplayEndsWithItsStatusAndSaysWhy) {
@@ -83,13 +79,7 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
         fs::copy_file(table.path(), folder.Path(table.path().filename().string()));
     }
     const std::string registry = folder.Path("registry.ini");
-    QProcess regsvr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
-    regsvr.setProcessEnvironment(env);
-    regsvr.start(QStringLiteral(VELTRO_BIN_DIR "/regsvr"), {QStringLiteral(VELTRO_LIB_DIR "/libcorvane.so")});
-    ASSERT_TRUE(regsvr.waitForFinished(60000));
-    ASSERT_EQ(regsvr.exitCode(), 0);
+    ASSERT_EQ(test_support::RegisterEngine(registry, VELTRO_BIN_DIR, VELTRO_LIB_DIR), 0);
 
     struct Case {
         const char* configuration;
