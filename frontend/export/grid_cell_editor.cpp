@@ -100,10 +100,11 @@ void GridCellEditor::KeyDown(int& KeyCode, int Shift) {
     const int row = grid_.Row(), col = grid_.Col();
     const int lastRow = grid_.Rows() - 1, lastCol = grid_.Cols() - 1;
     const bool preview = keys_ == Keys::Preview;
-    // In the preview a key moves only where a cell follows; in a field list it always writes.
+    // In the preview a key moves only where a cell follows, else the box keeps it (the caret moves); in a
+    // field list it always writes.
     auto move = [&](int direction, bool follows) {
-        KeyCode = 0;
         if (!preview || follows) {
+            KeyCode = 0;
             moveNextCell(direction);
         }
     };

@@ -279,7 +279,7 @@ TEST_F(DataDescriptor, PreviewRefusals) {
     EXPECT_EQ(d.MSFlexGrid1.Rows(), 1); // headings, no record
     EXPECT_EQ(fake.MessageBoxes()[0].icon, forms::vbExclamation);
 
-    // Past the uneven line the start row finds even lines; the semicolon option counts none there.
+    // Split at semicolons every line is one field; the preview still starts at the first line.
     d.txtstartrow.setText("2");
     d.optsemi.setValue(true);
     fake.Reset();
