@@ -1,14 +1,11 @@
 #include "frontend/export/grid_cell_editor.h"
 
 #include "platform/forms/send_keys.h"
+#include "platform/forms/window_helpers.h"
 
 namespace veltro::exports {
 
 using namespace forms;
-
-namespace {
-constexpr long kWhite = 0xFFFFFF;
-}
 
 GridCellEditor::GridCellEditor(FlexGrid& grid, TextBox& box, Keys keys)
     : grid_(grid), box_(box), keys_(keys) {
@@ -65,27 +62,9 @@ void GridCellEditor::moveNextCell(int direction) {
 }
 
 void GridCellEditor::place() {
-    // Moves made by code do not scroll the grid; the box must land on a cell in view.
-    const int row = grid_.Row();
-    if (row < grid_.TopRow()) {
-        grid_.setTopRow(row);
-    }
-    while (grid_.TopRow() < row && grid_.CellTop() + grid_.CellHeight() > grid_.Height()) {
-        const int top = grid_.TopRow();
-        grid_.setTopRow(top + 1);
-        if (grid_.TopRow() == top) {
-            break;
-        }
-    }
-    box_.Move(grid_.Left() + grid_.CellLeft(), grid_.Top() + grid_.CellTop(), grid_.CellWidth(),
-              grid_.CellHeight());
-    box_.setText(grid_.Text());
-    box_.setVisible(true);
-    box_.ZOrder(0);
     editRow_ = grid_.Row();
     editCol_ = grid_.Col();
-    grid_.setCellBackColor(kWhite);
-    box_.SetFocus();
+    PlaceCellEditor(grid_, box_);
 }
 
 void GridCellEditor::toGrid(const QString& keys) {
