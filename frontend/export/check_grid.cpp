@@ -1,5 +1,6 @@
 #include "frontend/export/check_grid.h"
 
+#include "frontend/review/field_list.h"
 #include "frontend/review/review_window.h"
 #include "frontend/writers/merged_writer.h"
 #include "platform/text/program_paths.h"
@@ -12,6 +13,36 @@ namespace veltro::exports {
 
 namespace {
 constexpr double kRowHeight = 280;
+}
+
+void ShapeCheckGrid(forms::FlexGrid& grid, double nameWidth) {
+    grid.setCols(5);
+    grid.setColWidth(0, 1000);
+    grid.setColWidth(3, 0);
+    grid.setColWidth(4, 0);
+    grid.setColWidth(1, 0);
+    grid.setColWidth(2, nameWidth);
+    grid.setRows(1);
+}
+
+std::vector<CheckRow> LayoutCheckRows(const FieldList& list) {
+    std::vector<CheckRow> rows;
+    for (const FieldRow& row : list.checkRows()) {
+        rows.push_back({QString(), QString::fromStdString(row.name), QString::fromStdString(row.start),
+                        QString::fromStdString(row.length)});
+    }
+    return rows;
+}
+
+std::vector<CheckRow> DelimitedCheckRows(FieldList& list) {
+    list.getSeqNum();
+    std::vector<CheckRow> rows;
+    for (size_t i = 0; i < list.fieldNames.size(); ++i) {
+        const std::int16_t seq = list.fieldPos[i];
+        rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
+                        seq > 0 ? QString::number(seq) : QString(), QString()});
+    }
+    return rows;
 }
 
 void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
@@ -48,6 +79,29 @@ std::optional<std::int16_t> GridPosition(const QString& cell) {
     } catch (const vb::VbError&) {
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<TickedField>> TickedFields(const forms::FlexGrid& grid,
+                                                     const std::vector<std::int16_t>& flags, int fileNo,
+                                                     bool cutByLength) {
+    std::vector<TickedField> fields;
+    for (int r = 1; r < grid.Rows() && static_cast<size_t>(r) <= flags.size(); ++r) {
+        if (flags[static_cast<size_t>(r) - 1] == 0) {
+            continue;
+        }
+        const auto start = GridPosition(grid.TextMatrix(r, 3));
+        const auto length =
+            cutByLength ? GridPosition(grid.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
+        if (!start || !length) {
+            forms::MsgBox(QStringLiteral("The field ") + grid.TextMatrix(r, 2) +
+                              QStringLiteral(" has no position in the description of File ") +
+                              QString::number(fileNo) + QLatin1Char('.'),
+                          forms::vbOKOnly + forms::vbExclamation);
+            return std::nullopt;
+        }
+        fields.push_back({grid.TextMatrix(r, 2), *start, *length});
+    }
+    return fields;
 }
 
 void MoveListEntry(forms::ListBox& list, int step) {

@@ -10,11 +10,21 @@
 
 // The check-box field grids of the export dialogs: column 0 the box (with a NAACCR item number), column 2
 // the name, hidden columns 3 and 4 the start or sequence number and the length.
+namespace veltro {
+class FieldList;
+}
+
 namespace veltro::exports {
 
 // A field row: column 0, 2, 3 and 4.
 using CheckRow = std::array<QString, 4>;
 
+// Five columns of the widths the dialogs use (the box 1000 twips, the name `nameWidth`, the rest hidden)
+// and no field rows.
+void ShapeCheckGrid(forms::FlexGrid& grid, double nameWidth);
+// The rows of a record layout's fields, and of a delimited file's fields with their column numbers.
+std::vector<CheckRow> LayoutCheckRows(const FieldList& list);
+std::vector<CheckRow> DelimitedCheckRows(FieldList& list);
 // Gives the grid one row a field after its header, every box empty, and `flags` one entry a grid row.
 void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
                    std::vector<std::int16_t>& flags);
@@ -26,6 +36,18 @@ std::optional<std::int16_t> GridPosition(const QString& cell);
 void MoveListEntry(forms::ListBox& list, int step);
 // True when the data file can be opened for reading.
 bool DataFileReadable(const std::string& path);
+
+// A ticked field and where it lies: its start or column number and, when cut by length, its length.
+struct TickedField {
+    QString name;
+    std::int16_t start = 0;
+    std::int16_t length = 0;
+};
+// The ticked fields of a grid in row order. A ticked field without a usable place shows "The field <name>
+// has no position in the description of File <n>." and gives nothing.
+std::optional<std::vector<TickedField>> TickedFields(const forms::FlexGrid& grid,
+                                                     const std::vector<std::int16_t>& flags, int fileNo,
+                                                     bool cutByLength);
 
 struct MergeRequest;
 // The export columns in list order: for each entry its name among the ticked fields (empty when it names

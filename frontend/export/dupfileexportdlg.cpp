@@ -64,11 +64,8 @@ dupfileexportdlg::dupfileexportdlg() : Form(QStringLiteral("dupfileexportdlg")) 
 }
 
 void dupfileexportdlg::Form_Load() {
-    CenterForm(*this);
-    SetFormFont(*this);
     DedupExportState& s = TheDedupExportState();
-    s.configPath = TheReview().cfgPath;
-    ReadConfigFile(s.configPath);
+    s.configPath = LoadReviewConfiguration(*this);
     const MatchSetting& m = *gMatchSetting;
     if (m.datatype() == 2 || m.datatype() == 3) {
         s.fileType1 = static_cast<std::int16_t>(m.datatype());
@@ -84,13 +81,7 @@ void dupfileexportdlg::Form_Load() {
 void dupfileexportdlg::readRec1() {
     DedupExportState& s = TheDedupExportState();
     FlexGrid& g = MSFlexGrid1;
-    g.setCols(5);
-    g.setColWidth(0, 1000);
-    g.setColWidth(3, 0);
-    g.setColWidth(4, 0);
-    g.setColWidth(1, 0);
-    g.setColWidth(2, 3500);
-    g.setRows(1);
+    ShapeCheckGrid(g, 3500);
     MatchSetting settings = *gMatchSetting;
     settings.datatype(s.fileType1);
     FieldList list(FieldListOptions::DeduplicationExport(), settings);
@@ -104,19 +95,11 @@ void dupfileexportdlg::readRec1() {
             return;
         }
         s.layoutFile1 = settings.recLayout();
-        for (const FieldRow& row : list.checkRows()) {
-            rows.push_back({QString(), QString::fromStdString(row.name), QString::fromStdString(row.start),
-                            QString::fromStdString(row.length)});
-        }
+        rows = LayoutCheckRows(list);
     } else if (s.fileType1 == 3) {
         s.layoutFile1.clear();
         g.setColWidth(2, 2500);
-        list.getSeqNum();
-        for (size_t i = 0; i < list.fieldNames.size(); ++i) {
-            const std::int16_t seq = list.fieldPos[i];
-            rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
-                            seq > 0 ? QString::number(seq) : QString(), QString()});
-        }
+        rows = DelimitedCheckRows(list);
         g.setRowHeight(0, 280);
         g.setTextMatrix(0, 0, QStringLiteral("Field"));
     } else {
@@ -175,20 +158,12 @@ void dupfileexportdlg::MSFlexGrid1_Click() {
 }
 
 void dupfileexportdlg::cmdopen1_Click() {
-    const auto chosen =
-        AskOpenFile(Comdlg1, QStringLiteral("Select File 1"), QStringLiteral("*.txt"), "\\data\\");
-    if (!chosen) {
-        return;
-    }
     DedupExportState& s = TheDedupExportState();
-    s.isFile1 = true;
-    s.dataFile1 = chosen->toStdString();
-    reclay1.setText(*chosen);
+    ChooseDataFile(Comdlg1, 1, reclay1, s.dataFile1, s.isFile1);
 }
 
 void dupfileexportdlg::cmdadv_Click() {
-    // The options dialog opens on its Export tab while an export dialog is loaded.
-    veltro::forms::forms::get<frmOption>().Show(vbModal);
+    ShowExportOptions();
 }
 
 void dupfileexportdlg::comhelp_Click() {
@@ -210,24 +185,16 @@ void dupfileexportdlg::cmdexport_Click() {
     if (layoutMode < 0) {
         return;
     }
+    const auto fields = TickedFields(MSFlexGrid1, fieldFlags1, 1, layoutMode == 3);
+    if (!fields) {
+        return;
+    }
     std::vector<std::string> tickedNames;
     std::vector<std::int16_t> sel, len;
-    for (int r = 1; r < MSFlexGrid1.Rows() && static_cast<size_t>(r) <= fieldFlags1.size(); ++r) {
-        if (fieldFlags1[static_cast<size_t>(r) - 1] == 0) {
-            continue;
-        }
-        const auto start = GridPosition(MSFlexGrid1.TextMatrix(r, 3));
-        const auto length =
-            layoutMode == 3 ? GridPosition(MSFlexGrid1.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
-        if (!start || !length) {
-            MsgBox(QStringLiteral("The field ") + MSFlexGrid1.TextMatrix(r, 2) +
-                       QStringLiteral(" has no position in the description of File 1."),
-                   vbOKOnly + vbExclamation);
-            return;
-        }
-        tickedNames.push_back(MSFlexGrid1.TextMatrix(r, 2).toStdString());
-        sel.push_back(*start);
-        len.push_back(*length);
+    for (const TickedField& field : *fields) {
+        tickedNames.push_back(field.name.toStdString());
+        sel.push_back(field.start);
+        len.push_back(field.length);
     }
     const QString output = AskExportFile(Comdlg1, QStringLiteral("Create a delimited file"));
     if (output.isEmpty()) {

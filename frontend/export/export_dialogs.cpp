@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/review/review_export.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
@@ -87,6 +88,31 @@ std::optional<QString> AskOpenFile(CommonDialog& dialog, const QString& title, c
         throw;
     }
     return dialog.FileName;
+}
+
+void ChooseDataFile(CommonDialog& dialog, int fileNo, TextBox& shownIn, std::string& dataFile,
+                    bool& isFile1) {
+    const auto chosen =
+        AskOpenFile(dialog, fileNo == 1 ? QStringLiteral("Select File 1") : QStringLiteral("Select File 2"),
+                    QStringLiteral("*.txt"), "\\data\\");
+    if (!chosen) {
+        return;
+    }
+    isFile1 = fileNo == 1;
+    dataFile = chosen->toStdString();
+    shownIn.setText(*chosen);
+}
+
+std::string LoadReviewConfiguration(Form& form) {
+    CenterForm(form);
+    SetFormFont(form);
+    std::string path = TheReview().cfgPath;
+    ReadConfigFile(path);
+    return path;
+}
+
+void ShowExportOptions() {
+    veltro::forms::forms::get<frmOption>().Show(vbModal);
 }
 
 // --- Tabardexportdlg ------------------------------------------------------------------------------------

@@ -100,6 +100,15 @@ QString AskOutputFile(forms::CommonDialog& dialog, const QString& title);
 // An Open dialog for a data file or a settings name; nothing after Cancel.
 std::optional<QString> AskOpenFile(forms::CommonDialog& dialog, const QString& title, const QString& filter,
                                    std::string_view storedFolder);
+// "Select File 1" / "Select File 2": an Open dialog in "\data\". A chosen file becomes the dialog's data
+// file of that number, shown in `shownIn`; `isFile1` says which was chosen last. Cancel changes nothing.
+void ChooseDataFile(forms::CommonDialog& dialog, int fileNo, forms::TextBox& shownIn, std::string& dataFile,
+                    bool& isFile1);
+// What every field-choosing export dialog does on loading: centres the window, sets its fonts and reads
+// the review's configuration into the settings again. Returns the configuration's path.
+std::string LoadReviewConfiguration(forms::Form& form);
+// The options dialog, which opens on its Export tab while an export dialog is loaded.
+void ShowExportOptions();
 // Shows a writer's refusal or failure; true when it wrote what was asked (nothing, for empty names).
 bool ReportOutcome(const ExportOutcome& outcome);
 

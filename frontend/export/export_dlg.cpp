@@ -132,14 +132,17 @@ ExportDlg::ExportDlg() : Form(QStringLiteral("ExportDlg")) {
     open.Click.connect(this, &ExportDlg::open_Click);
     Save.Click.connect(this, &ExportDlg::Save_Click);
     Saveas.Click.connect(this, &ExportDlg::Saveas_Click);
+    txtgrid1.KeyDown.connect(this, &ExportDlg::txtgrid1_KeyDown);
+    txtgrid1.LostFocus.connect(this, &ExportDlg::txtgrid1_LostFocus);
+    txtgrid2.KeyDown.connect(this, &ExportDlg::txtgrid2_KeyDown);
+    txtgrid2.LostFocus.connect(this, &ExportDlg::txtgrid2_LostFocus);
+    editor1_.written = [this](int row, int col) { cellWritten(1, row, col); };
+    editor2_.written = [this](int row, int col) { cellWritten(2, row, col); };
 }
 
 void ExportDlg::Form_Load() {
-    CenterForm(*this);
-    SetFormFont(*this);
     DelimitedExportState& s = TheDelimitedExportState();
-    s.configPath = TheReview().cfgPath;
-    ReadConfigFile(s.configPath);
+    s.configPath = LoadReviewConfiguration(*this);
     const MatchSetting& m = *gMatchSetting;
     if (m.datatype() >= 0 && m.datatype() <= 3) {
         s.fileType1 = static_cast<std::int16_t>(m.datatype());
@@ -174,13 +177,7 @@ void ExportDlg::readRec(int fileNo) {
     FlexGrid& g = grid(fileNo);
     const std::int16_t type = fileNo == 1 ? s.fileType1 : s.fileType2;
     std::string& layoutFile = fileNo == 1 ? s.layoutFile1 : s.layoutFile2;
-    g.setCols(5);
-    g.setColWidth(0, 1000);
-    g.setColWidth(3, 0);
-    g.setColWidth(4, 0);
-    g.setColWidth(1, 0);
-    g.setColWidth(2, 2500);
-    g.setRows(1);
+    ShapeCheckGrid(g, 2500);
     if (type < 0 || type > 3) {
         return;
     }
@@ -212,19 +209,11 @@ void ExportDlg::readRec(int fileNo) {
             return; // no layout named: no rows, no header
         }
         layoutFile = list.listPath();
-        for (const FieldRow& row : list.checkRows()) {
-            rows.push_back({QString(), QString::fromStdString(row.name), QString::fromStdString(row.start),
-                            QString::fromStdString(row.length)});
-        }
+        rows = LayoutCheckRows(list);
         g.setTextMatrix(0, 2, QStringLiteral("Field Name"));
     } else {
         layoutFile.clear();
-        list.getSeqNum();
-        for (size_t i = 0; i < list.fieldNames.size(); ++i) {
-            const std::int16_t seq = list.fieldPos[i];
-            rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
-                            seq > 0 ? QString::number(seq) : QString(), QString()});
-        }
+        rows = DelimitedCheckRows(list);
         g.setRowHeight(0, 280);
         g.setTextMatrix(0, 0, QStringLiteral("Field"));
         g.setTextMatrix(0, 2, QStringLiteral("Field Name"));
@@ -359,16 +348,9 @@ void ExportDlg::SortGridByColumn(int col) {
 }
 
 void ExportDlg::chooseDataFile(int fileNo) {
-    const auto chosen =
-        AskOpenFile(Comdlg1, fileNo == 1 ? QStringLiteral("Select File 1") : QStringLiteral("Select File 2"),
-                    QStringLiteral("*.txt"), "\\data\\");
-    if (!chosen) {
-        return;
-    }
     DelimitedExportState& s = TheDelimitedExportState();
-    s.isFile1 = fileNo == 1;
-    (fileNo == 1 ? s.dataFile1 : s.dataFile2) = chosen->toStdString();
-    (fileNo == 1 ? reclay1 : reclay2).setText(*chosen);
+    ChooseDataFile(Comdlg1, fileNo, fileNo == 1 ? reclay1 : reclay2, fileNo == 1 ? s.dataFile1 : s.dataFile2,
+                   s.isFile1);
 }
 
 void ExportDlg::Command1_Click() {
@@ -385,7 +367,8 @@ void ExportDlg::open_Click() {
 
 void ExportDlg::Saveas_Click() {
     // Export settings are named here but never written.
-    Comdlg1.DialogTitle = QStringLiteral("Save As");
+    Comdlg1.FileName = QString::fromStdString(TheDelimitedExportState().settingsFile);
+    Comdlg1.DialogTitle = QStringLiteral("Save Current Settings");
     Comdlg1.Filter = QStringLiteral("*.exp");
     Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\Export\\"));
     Comdlg1.CancelError = true;
@@ -398,9 +381,55 @@ void ExportDlg::Saveas_Click() {
     }
 }
 
+void ExportDlg::cellWritten(int fileNo, int row, int col) {
+    if (col != 2 || row < 1 || static_cast<size_t>(row) > flags(fileNo).size() ||
+        flags(fileNo)[static_cast<size_t>(row) - 1] == 0) {
+        return;
+    }
+    dropStaleEntries();
+    if (!isListed(fileNo, row)) {
+        List1.AddItem(ExportEntryName(grid(fileNo).TextMatrix(row, 2), fileNo));
+    }
+}
+
+void ExportDlg::chooseNonmatchFile() {
+    AskOutputFile(Comdlg1, QStringLiteral("Export Nonmatched Records"));
+}
+
+void ExportDlg::fillTemplateGrids() {
+    const std::int16_t mode = TheDelimitedExportState().layoutMode;
+    if (mode == 3) {
+        readRec1();
+        return;
+    }
+    if (mode != 0) {
+        return;
+    }
+    for (int fileNo = 1; fileNo <= 2; ++fileNo) {
+        FlexGrid& g = grid(fileNo);
+        std::vector<CheckRow> rows;
+        for (int k = 1; k <= 9; ++k) {
+            rows.push_back(
+                {QString::number(k), QStringLiteral("Field") + QString::number(k), QString(), QString()});
+        }
+        ShapeCheckGrid(g, 2500);
+        g.setTextMatrix(0, 0, QStringLiteral("Field"));
+        g.setTextMatrix(0, 2, QStringLiteral("Data Item Name"));
+        FillCheckRows(g, rows, flags(fileNo));
+    }
+}
+
+int ExportDlg::findFieldRow(const FlexGrid& grid, const QString& name) {
+    for (int r = 1; r < grid.Rows(); ++r) {
+        if (grid.TextMatrix(r, 2) == name) {
+            return r;
+        }
+    }
+    return 0;
+}
+
 void ExportDlg::cmdadv_Click() {
-    // The options dialog opens on its Export tab while an export dialog is loaded.
-    veltro::forms::forms::get<frmOption>().Show(vbModal);
+    ShowExportOptions();
 }
 
 void ExportDlg::comhelp_Click() {
@@ -430,26 +459,16 @@ void ExportDlg::cmdexport_Click() {
     std::vector<std::string> tickedNames;
     std::vector<std::int16_t> sel[2], len[2];
     for (int fileNo = 1; fileNo <= 2; ++fileNo) {
-        const FlexGrid& g = grid(fileNo);
         const bool cutByLength =
             fileNo == 1 ? (layoutMode == 2 || layoutMode == 3) : (layoutMode == 1 || layoutMode == 3);
-        for (int r = 1; r < g.Rows() && static_cast<size_t>(r) <= flags(fileNo).size(); ++r) {
-            if (flags(fileNo)[static_cast<size_t>(r) - 1] == 0) {
-                continue;
-            }
-            const auto start = GridPosition(g.TextMatrix(r, 3));
-            const auto length =
-                cutByLength ? GridPosition(g.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
-            if (!start || !length) {
-                MsgBox(QStringLiteral("The field ") + g.TextMatrix(r, 2) +
-                           QStringLiteral(" has no position in the description of File ") +
-                           QString::number(fileNo) + QLatin1Char('.'),
-                       vbOKOnly + vbExclamation);
-                return;
-            }
-            tickedNames.push_back(ExportEntryName(g.TextMatrix(r, 2), fileNo).toStdString());
-            sel[fileNo - 1].push_back(*start);
-            len[fileNo - 1].push_back(*length);
+        const auto fields = TickedFields(grid(fileNo), flags(fileNo), fileNo, cutByLength);
+        if (!fields) {
+            return;
+        }
+        for (const TickedField& field : *fields) {
+            tickedNames.push_back(ExportEntryName(field.name, fileNo).toStdString());
+            sel[fileNo - 1].push_back(field.start);
+            len[fileNo - 1].push_back(field.length);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/export/grid_cell_editor.h"
 #include "platform/forms/forms.h"
 
 #include <cstdint>
@@ -58,6 +59,22 @@ public:
     // Sorts the File 2 grid's field rows by a column, ascending; check marks and flags go with their rows.
     void SortGridByColumn(int col);
 
+    // The grids' cell editors. Nothing in the dialog opens them; typed into, they write the grid's cells.
+    void txtgrid1_KeyDown(int& KeyCode, int Shift) { editor1_.KeyDown(KeyCode, Shift); }
+    void txtgrid1_LostFocus() { editor1_.LostFocus(); }
+    void txtgrid2_KeyDown(int& KeyCode, int Shift) { editor2_.KeyDown(KeyCode, Shift); }
+    void txtgrid2_LostFocus() { editor2_.LostFocus(); }
+    // Moves a grid's editor: 0 the current cell, 1 next, 2 left, 3 up, 4 down.
+    void moveNextCell1(int direction) { editor1_.moveNextCell(direction); }
+    void moveNextCell2(int direction) { editor2_.moveNextCell(direction); }
+    // Asks for a non-matches file and keeps no answer.
+    void chooseNonmatchFile();
+    // Numbered stand-in fields in both grids for two delimited files; File 1's list for two fixed-width
+    // files; nothing otherwise.
+    void fillTemplateGrids();
+    // The first field row whose name is `name`, else 0.
+    static int findFieldRow(const forms::FlexGrid& grid, const QString& name);
+
     forms::Menu file{*this, QStringLiteral("file")};
     forms::Menu open{file, QStringLiteral("open")};
     forms::Menu Save{file, QStringLiteral("Save")};
@@ -86,6 +103,8 @@ public:
     forms::CommandButton cmdcancel{*this, QStringLiteral("cmdcancel")};
     forms::CommandButton comhelp{*this, QStringLiteral("comhelp")};
     forms::CommonDialog Comdlg1{*this, QStringLiteral("Comdlg1")};
+    forms::TextBox txtgrid1{*this, QStringLiteral("txtgrid1")};
+    forms::TextBox txtgrid2{*this, QStringLiteral("txtgrid2")};
 
     // One flag a grid row (entry r - 1 for row r), true while the field is ticked; the last is spare.
     std::vector<std::int16_t> fieldFlags1, fieldFlags2;
@@ -101,6 +120,11 @@ private:
     void removeListEntry(const QString& text);
     void dropStaleEntries();
     void chooseDataFile(int fileNo);
+    // A name typed into a ticked row joins the export list.
+    void cellWritten(int fileNo, int row, int col);
+
+    GridCellEditor editor1_{MSFlexGrid1, txtgrid1, GridCellEditor::Keys::FieldList};
+    GridCellEditor editor2_{MSFlexGrid2, txtgrid2, GridCellEditor::Keys::FieldList};
 };
 
 // The list entry of a field: its name followed by "_File1" or "_File2".

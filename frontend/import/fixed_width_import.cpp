@@ -20,7 +20,6 @@ const QString kInstructionFile1 = QStringLiteral(
     "'Date' under column 'Type' if the field is a date field.");
 const QString kInstructionFile2 =
     QStringLiteral("Please fill in the record layout table and then click on View Data button");
-constexpr long kWhite = 0xFFFFFF;
 constexpr int kPreviewRecords = 20;
 constexpr double kPreviewColWidth = 960;
 // The fields a layout line may hold: importerFix keeps five, importerFix0 the 601 of its buffer.
@@ -190,31 +189,10 @@ void FixedWidthImportDialog::hideEditor() {
     txtgrid.setVisible(false);
 }
 
-void FixedWidthImportDialog::scrollToCurrentCell() {
-    // Moves made by code do not scroll the grid; the editor must land on a cell in view.
-    const int row = MSFlexGrid1.Row();
-    if (row < MSFlexGrid1.TopRow())
-        MSFlexGrid1.setTopRow(row);
-    while (MSFlexGrid1.TopRow() < row &&
-           MSFlexGrid1.CellTop() + MSFlexGrid1.CellHeight() > MSFlexGrid1.Height()) {
-        const int top = MSFlexGrid1.TopRow();
-        MSFlexGrid1.setTopRow(top + 1);
-        if (MSFlexGrid1.TopRow() == top)
-            break; // scrolled as far as the grid goes
-    }
-}
-
 void FixedWidthImportDialog::placeEditor() {
-    scrollToCurrentCell();
-    txtgrid.Move(MSFlexGrid1.Left() + MSFlexGrid1.CellLeft(), MSFlexGrid1.Top() + MSFlexGrid1.CellTop(),
-                 MSFlexGrid1.CellWidth(), MSFlexGrid1.CellHeight());
-    txtgrid.setText(MSFlexGrid1.Text());
-    txtgrid.setVisible(true);
-    txtgrid.ZOrder(0);
     editRow = MSFlexGrid1.Row();
     editCol = MSFlexGrid1.Col();
-    MSFlexGrid1.setCellBackColor(kWhite);
-    txtgrid.SetFocus();
+    PlaceCellEditor(MSFlexGrid1, txtgrid);
 }
 
 bool FixedWidthImportDialog::isInt() {

@@ -103,7 +103,6 @@ private:
     double fitWidth(double width, const QString& text) const;
     void placeEditor();
     void hideEditor();
-    void scrollToCurrentCell();
     void showMessage(const QString& text, int buttonsAndIcon = forms::vbOKOnly);
     void cannotOverwrite();
     // The save dialog; false when cancelled. The layout box takes the chosen path.

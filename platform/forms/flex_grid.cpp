@@ -840,6 +840,18 @@ void FlexGrid::setSort(int setting) {
     changed();
 }
 
+void ScrollToCurrentCell(FlexGrid& grid) {
+    const int row = grid.Row();
+    if (row < grid.TopRow())
+        grid.setTopRow(row);
+    while (grid.TopRow() < row && grid.CellTop() + grid.CellHeight() > grid.Height()) {
+        const int top = grid.TopRow();
+        grid.setTopRow(top + 1);
+        if (grid.TopRow() == top)
+            break; // scrolled as far as the grid goes
+    }
+}
+
 void SortGridByColumn(short column, FlexGrid& grid) {
     grid.setVisible(false);
     grid.Refresh();

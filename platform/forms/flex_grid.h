@@ -218,5 +218,8 @@ using MSHFlexGrid = FlexGrid;
 // Sorts the grid's scrollable rows ascending by one column, numbers as numbers and text without regard to
 // case, with the grid hidden meanwhile.
 void SortGridByColumn(short column, FlexGrid& grid);
+// Scrolls the grid so that its current cell is in view, as far as the grid goes; moves made by code do
+// not scroll. For editors laid over the current cell.
+void ScrollToCurrentCell(FlexGrid& grid);
 
 } // namespace veltro::forms

@@ -1,5 +1,7 @@
 #include "platform/forms/window_helpers.h"
 
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/services.h"
@@ -85,6 +87,16 @@ void SetFormFont(Form& form) {
         if (c->hasFont())
             Try([c] { c->setFontSize(10); });
     }
+}
+
+void PlaceCellEditor(FlexGrid& grid, TextBox& box) {
+    ScrollToCurrentCell(grid);
+    box.Move(grid.Left() + grid.CellLeft(), grid.Top() + grid.CellTop(), grid.CellWidth(), grid.CellHeight());
+    box.setText(grid.Text());
+    box.setVisible(true);
+    box.ZOrder(0);
+    grid.setCellBackColor(0xFFFFFF);
+    box.SetFocus();
 }
 
 void FindReviewWindow() {

@@ -5,6 +5,8 @@
 namespace veltro::forms {
 
 class Form;
+class FlexGrid;
+class TextBox;
 
 // Scale factors of the last window layout: the configuration windows multiply their grid column widths by
 // gScaleX; gScaleY is written only.
@@ -19,6 +21,9 @@ void CenterForm(Form& form);
 void SetFormFontName(Form& form);
 // As SetFormFontName, then font size 10.
 void SetFormFont(Form& form);
+// Lays an editor box over the grid's current cell (scrolled into view) with the cell's text, turns the cell
+// white and gives the box the focus.
+void PlaceCellEditor(FlexGrid& grid, TextBox& box);
 // Sets gReviewLoaded from whether a form named "Report" is loaded (hidden counts).
 void FindReviewWindow();
 

@@ -214,6 +214,92 @@ TEST_F(DelimitedExport, FieldWithoutPositionOrFailedWriteKeepsEverything) {
     EXPECT_EQ(d.Text1.Text(), bad);
 }
 
+TEST_F(DelimitedExport, CellEditorsWriteTheGridsAndANameOfATickedRowJoinsTheList) {
+    ConfigureDelimited();
+    auto& d = forms::forms::get<ExportDlg>();
+    EXPECT_FALSE(d.txtgrid1.Visible());
+    EXPECT_FALSE(d.txtgrid2.Visible());
+    Click(d, 1, 3); // Last
+    d.MSFlexGrid1.setRow(3);
+    d.MSFlexGrid1.setCol(2);
+    d.moveNextCell1(0);
+    ASSERT_TRUE(d.txtgrid1.Visible());
+    EXPECT_EQ(d.txtgrid1.Text(), QStringLiteral("Last"));
+    d.txtgrid1.setText("Surname");
+    int key = forms::vbKeyReturn;
+    d.txtgrid1_KeyDown(key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(3, 2), QStringLiteral("Surname"));
+    EXPECT_EQ(Entries(d), QStringList{"Surname_File1"});
+    EXPECT_EQ(d.MSFlexGrid1.Col(), 3);
+
+    // An unticked row's new name joins nothing; Right at the last column writes and stays.
+    d.MSFlexGrid2.setRow(1);
+    d.MSFlexGrid2.setCol(4);
+    d.moveNextCell2(0);
+    d.txtgrid2.setText("9");
+    key = forms::vbKeyRight;
+    d.txtgrid2_KeyDown(key, 0);
+    EXPECT_EQ(d.MSFlexGrid2.TextMatrix(1, 4), QStringLiteral("9"));
+    key = forms::vbKeyLeft;
+    d.txtgrid2_KeyDown(key, 0);
+    key = forms::vbKeyLeft;
+    d.txtgrid2_KeyDown(key, 0);
+    EXPECT_EQ(d.MSFlexGrid2.Col(), 2);
+    EXPECT_EQ(d.txtgrid2.Text(), QStringLiteral("ID"));
+    d.txtgrid2.setText("Key");
+    key = forms::vbKeyDown;
+    d.txtgrid2_KeyDown(key, 0);
+    EXPECT_EQ(d.MSFlexGrid2.TextMatrix(1, 2), QStringLiteral("Key"));
+    EXPECT_EQ(d.MSFlexGrid2.Row(), 2);
+    EXPECT_EQ(Entries(d), QStringList{"Surname_File1"});
+
+    // Esc and the paging keys hand over to the grid.
+    for (int k : {int(forms::vbKeyEscape), int(forms::vbKeyPageDown)}) {
+        d.moveNextCell2(0);
+        key = k;
+        d.txtgrid2_KeyDown(key, 0);
+        EXPECT_EQ(key, 0);
+        EXPECT_FALSE(d.txtgrid2.Visible());
+    }
+    settle();
+}
+
+TEST_F(DelimitedExport, RoutinesNothingCalls) {
+    ConfigureDelimited();
+    auto& d = forms::forms::get<ExportDlg>();
+    EXPECT_EQ(ExportDlg::findFieldRow(d.MSFlexGrid1, "Last"), 3);
+    EXPECT_EQ(ExportDlg::findFieldRow(d.MSFlexGrid1, "Nobody"), 0);
+
+    fake.QueueFileName(QString::fromStdString(folder_.Path("non.txt")));
+    d.chooseNonmatchFile();
+    ASSERT_EQ(fake.FileDialogs().size(), 1U);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Export Nonmatched Records"));
+    EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("Text Files|*.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("non.txt")));
+
+    // Two delimited files get numbered stand-ins; two fixed-width ones File 1's list again.
+    Click(d, 1, 2);
+    d.fillTemplateGrids();
+    for (const forms::FlexGrid* g : {&d.MSFlexGrid1, &d.MSFlexGrid2}) {
+        EXPECT_EQ(Column(*g, 0), (QStringList{"Field", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+        EXPECT_EQ(Column(*g, 2).mid(0, 3), (QStringList{"Data Item Name", "Field1", "Field2"}));
+    }
+    EXPECT_EQ(d.fieldFlags1, std::vector<std::int16_t>(10, 0));
+    exports::TheDelimitedExportState().layoutMode = 3;
+    d.fillTemplateGrids();
+    EXPECT_EQ(Column(d.MSFlexGrid1, 2), (QStringList{"Field Name", "ID", "First", "Last", "Year"}));
+    EXPECT_EQ(d.MSFlexGrid2.Rows(), 10);
+
+    // Save As names the settings file it was given and writes nothing.
+    exports::TheDelimitedExportState().settingsFile = folder_.Path("mine.exp");
+    fake.QueueFileName(QString::fromStdString(folder_.Path("mine.exp")));
+    d.Saveas_Click();
+    EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Save Current Settings"));
+    EXPECT_EQ(fake.FileDialogs().back().FileName, QString::fromStdString(folder_.Path("mine.exp")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("mine.exp")));
+}
+
 TEST_F(DelimitedExport, OpenedByTheLinkageEntryAndMergedFile) {
     ConfigureDelimited();
     EXPECT_EQ(OpenedBy(exports::ExportDelimitedEntry), QStringLiteral("ExportDlg"));

@@ -1,5 +1,6 @@
 // Pictures of the export dialogs, for looking at.
 #include "dialogs_fixture.h"
+#include "frontend/export/data_descriptor.h"
 #include "frontend/export/dupfileexportdlg.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
@@ -100,6 +101,25 @@ TEST_F(ScreensExportDialogs, FixedWidthExport) {
 TEST_F(ScreensExportDialogs, ExportNotice) {
     exports::TheDelimitedExportState().exportFile = "/home/registrar/Veltro/export/merged.txt";
     Capture(forms::forms::get<exports::frmexportSplash>(), QStringLiteral("export_notice.png"));
+    exports::TheDelimitedExportState() = {};
+}
+
+TEST_F(ScreensExportDialogs, DataDescriptor) {
+    const std::string data = folder_.Write("people.txt", "ID,FIRST,LAST,BIRTHDATE,SEX\r\n"
+                                                         "1001,MARY,ANDERSON,19520314,F\r\n"
+                                                         "1002,JOHN,BAKER,19480922,M\r\n"
+                                                         "1003,LINDA,CARTER,19610107,F\r\n"
+                                                         "1004,ROBERT,DAVIS,19550630,M\r\n"
+                                                         "1005,SUSAN,EVANS,19700218,F\r\n"
+                                                         "1006,JAMES,FOSTER,19431111,M\r\n");
+    gMatchSetting->datatype(3);
+    gMatchSetting->delimiter(44);
+    exports::TheDelimitedExportState().isFile1 = true;
+    exports::TheDelimitedExportState().dataFile1 = data;
+    auto& d = forms::forms::get<exports::Dialog>();
+    d.chkdataitem.setValue(forms::vbChecked);
+    d.viewdata_Click();
+    Capture(d, QStringLiteral("export_data_descriptor.png"));
     exports::TheDelimitedExportState() = {};
 }
 
