@@ -1,11 +1,8 @@
-// The built program, copied into a program folder of its own and started without a display.
+// The built program, in a program folder laid out as an installed copy, started without a display.
 #include "frontend/core/history.h"
-#include "tests/frontend/core/support/temp_folder.h"
+#include "tests/support/installed_program.h"
 
 #include <gtest/gtest.h>
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <filesystem>
 
@@ -13,83 +10,40 @@ namespace veltro {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    QString standardError;
-};
-
-// Runs the copy of Veltro in `folder`; a run that does not end within three minutes fails the test. `registry`,
-// when given, is the registration store the program creates its engine objects from.
-Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const std::string& registry = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!registry.empty()) {
-        env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
-    }
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(folder));
-    p.start(QString::fromStdString(folder + "/Veltro"), arguments);
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "Veltro did not end";
-        return {};
-    }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
-}
+using test_support::InstalledProgram;
+using test_support::ProgramOutcome;
 
 TEST(Program, WithoutADisplayEndsWithItsStatusAndSaysWhy) {
-    test_support::TempProgramFolder folder;
-    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
-    const std::string bad = folder.Write(
-        "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
+    InstalledProgram program;
+    const std::string bad = program.Path("bad.cfg");
+    test_support::WriteBytes(
+        bad, "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
     struct Case {
         QStringList arguments;
-        QString says;
+        std::string says;
         std::string history;
     } cases[] = {
         {{"/missing/x.cfg"},
          "Veltro: The configuration file is not available; a blank configuration form will be created.\n",
          "/missing/x.cfg"},
-        {{QString::fromStdString(bad)},
-         "Veltro: The configuration file " + QString::fromStdString(bad) + " cannot be opened",
-         bad},
+        {{QString::fromStdString(bad)}, "Veltro: The configuration file " + bad + " cannot be opened", bad},
         {{}, "Veltro needs a display for its windows; give a configuration file to run it unattended.\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        fs::remove(folder.Path("veltro.his"));
-        const Outcome o = RunVeltro(folder.Path(""), c.arguments);
+        fs::remove(program.Path("veltro.his"));
+        const ProgramOutcome o = program.Run(c.arguments);
         EXPECT_EQ(o.status, 2);
-        EXPECT_TRUE(o.standardError.contains(c.says)) << o.standardError.toStdString();
-        EXPECT_EQ(GetHistoryEntry(1, text::ProgramFolder() + "\\veltro.his"), c.history);
+        EXPECT_NE(o.standardError.find(c.says), std::string::npos) << o.standardError;
+        EXPECT_EQ(GetHistoryEntry(1, program.Path("veltro.his")), c.history);
     }
 }
 
-// The sample configurations run unattended in an installed copy: the program folder holds the program, the
-// sample's data and name tables, and the engine registered in a store of the test's own.
+// The sample configurations run unattended in an installed copy holding the sample's data and name tables.
 TEST(Program, RunsEachSampleConfigurationUnattended) {
-    test_support::TempProgramFolder folder;
-    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
-    const std::string sample = VELTRO_SAMPLE_DIR;
-    fs::copy(sample + "/Data", folder.Path("Data"), fs::copy_options::recursive);
-    fs::create_directories(folder.Path("report"));
-    for (const auto& table : fs::directory_iterator(sample + "/Names")) {
-        fs::copy_file(table.path(), folder.Path(table.path().filename().string()));
-    }
-    const std::string registry = folder.Path("registry.ini");
-    QProcess regsvr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
-    regsvr.setProcessEnvironment(env);
-    regsvr.start(QStringLiteral(VELTRO_BIN_DIR "/regsvr"), {QStringLiteral(VELTRO_LIB_DIR "/libcorvane.so")});
-    ASSERT_TRUE(regsvr.waitForFinished(60000));
-    ASSERT_EQ(regsvr.exitCode(), 0);
+    InstalledProgram program;
+    program.AddSample();
+    program.RegisterEngine();
 
     struct Case {
         const char* configuration;
@@ -99,11 +53,10 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
                  {"deduplication.cfg", "report/DeduplicationReport.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
-        const Outcome o =
-            RunVeltro(folder.Path(""), {QString::fromStdString(sample + "/Configuration/" + c.configuration)},
-                      registry);
-        EXPECT_EQ(o.status, 0) << o.standardError.toStdString();
-        EXPECT_GT(fs::file_size(folder.Path(c.report)), 0u);
+        const ProgramOutcome o =
+            program.Run({QString::fromStdString(program.Path("Configuration/") + c.configuration)});
+        EXPECT_EQ(o.status, 0) << o.standardError;
+        EXPECT_GT(fs::file_size(program.Path(c.report)), 0u);
     }
 }
 
