@@ -41,7 +41,7 @@ TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
               (std::vector<std::string>{"log.txt", "report/LinkageReport.txt", "veltro.his"}));
     ExpectGolden(Placed(program, test_support::Unclocked(after.at("report/LinkageReport.txt"))),
                  kExpected / "LinkageReport.txt");
-    ExpectGolden(Placed(program, test_support::Untimed(after.at("log.txt"))), kExpected / "log.txt");
+    ExpectGolden(Placed(program, test_support::Untimed(after.at("log.txt"))), kExpected / "engine_log.txt");
     ExpectGolden(Placed(program, after.at("veltro.his")), kExpected / "veltro.his");
 }
 
