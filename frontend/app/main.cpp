@@ -1,4 +1,5 @@
 // Veltro: creates the application and hands over to the program's start.
+#include "frontend/automation/automation.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/configuration/config1.h"
 #include "frontend/export/export_dispatch.h"
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
         []() -> veltro::forms::Form& { return veltro::forms::forms::get<veltro::Report>(); });
     veltro::SetReviewWindowShower([] { veltro::ShowReviewWindow(); });
     veltro::SetMergedExportCommand(veltro::exports::ShowMergedFileExport);
+    // A test driving the windows hands over its script here; nothing happens otherwise.
+    veltro::automation::StartIfRequested();
     return veltro::RunProgram();
 }

@@ -14,37 +14,6 @@ QString ButtonsName(int buttons) {
     return buttons >= 0 && buttons <= 5 ? QString::fromLatin1(names[buttons]) : QString::number(buttons);
 }
 
-bool ButtonsCanAnswer(int buttons, int answer) {
-    switch (buttons) {
-    case vbOKOnly:
-        return answer == vbOK;
-    case vbOKCancel:
-        return answer == vbOK || answer == vbCancel;
-    case vbAbortRetryIgnore:
-        return answer == vbAbort || answer == vbRetry || answer == vbIgnore;
-    case vbYesNoCancel:
-        return answer == vbYes || answer == vbNo || answer == vbCancel;
-    case vbYesNo:
-        return answer == vbYes || answer == vbNo;
-    case vbRetryCancel:
-        return answer == vbRetry || answer == vbCancel;
-    default:
-        return false;
-    }
-}
-
-QAction* FindAction(QMenu& menu, const QString& name) {
-    for (QAction* a : menu.actions()) {
-        if (a->objectName() == name)
-            return a;
-        if (a->menu()) {
-            if (QAction* found = FindAction(*a->menu(), name))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 FakeServices::~FakeServices() {
@@ -241,7 +210,7 @@ void FakeServices::Popup(QMenu& menu, const QString& menuName) {
         return;
     const QString choice = popupChoices_.front();
     popupChoices_.pop_front();
-    QAction* action = FindAction(menu, choice);
+    QAction* action = FindMenuAction(menu, choice);
     if (!action || !action->isEnabled() || !action->isVisible()) {
         unexpected(QStringLiteral("Pop-up menu %1 has no usable entry %2").arg(menuName, choice));
         return;

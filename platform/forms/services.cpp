@@ -263,6 +263,37 @@ VELTRO_FORMS_DEFAULT(ProgramEndService, QtProgramEnd)
 VELTRO_FORMS_DEFAULT(PopupMenuService, QtPopupMenu)
 #undef VELTRO_FORMS_DEFAULT
 
+bool ButtonsCanAnswer(int buttons, int answer) {
+    switch (buttons) {
+    case vbOKOnly:
+        return answer == vbOK;
+    case vbOKCancel:
+        return answer == vbOK || answer == vbCancel;
+    case vbAbortRetryIgnore:
+        return answer == vbAbort || answer == vbRetry || answer == vbIgnore;
+    case vbYesNoCancel:
+        return answer == vbYes || answer == vbNo || answer == vbCancel;
+    case vbYesNo:
+        return answer == vbYes || answer == vbNo;
+    case vbRetryCancel:
+        return answer == vbRetry || answer == vbCancel;
+    default:
+        return false;
+    }
+}
+
+QAction* FindMenuAction(QMenu& menu, const QString& name) {
+    for (QAction* a : menu.actions()) {
+        if (a->objectName() == name)
+            return a;
+        if (a->menu()) {
+            if (QAction* found = FindMenuAction(*a->menu(), name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
 int MsgBox(const QString& text, int buttonsAndIcon, const QString& title) {
     const int buttons = buttonsAndIcon & 0x7;
     const int icon = buttonsAndIcon & 0x70;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QAction;
 class QMenu;
 
 namespace veltro::forms {
@@ -171,6 +172,11 @@ void SetScreenMousePointer(int pointer);
 int ScreenMousePointer();
 void DoEvents();
 void End(int exitCode);
+
+// Whether a message box with that button set (vbOKOnly .. vbRetryCancel) can give that answer.
+bool ButtonsCanAnswer(int buttons, int answer);
+// The entry of a menu or of its submenus with that name (a menu item's Name), or nullptr.
+QAction* FindMenuAction(QMenu& menu, const QString& name);
 
 // The title message boxes carry when the caller gives none.
 QString AppTitle();

@@ -1,88 +1,104 @@
 // The unattended run as a registrar's scheduled job starts it: `Veltro <configuration>` in an installed
 // program folder, with no display at all.
+#include "tests/e2e/support/scenario.h"
 #include "tests/support/installed_program.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
+#include <QFile>
 
-namespace veltro {
+#include <filesystem>
+
+namespace veltro::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ExpectGolden;
-using test_support::InstalledProgram;
-using test_support::ProgramOutcome;
-using test_support::ReplaceAll;
 
-const fs::path kExpected = fs::path(VELTRO_E2E_DIR) / "expected" / "scenario5";
+// The report's first line holds the clock it was started at; the engine's log the durations of its steps.
+const Placeholders kClock = {
+    {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
+const Placeholders kDurations = {
+    {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
 
-// `text` with the program folder's path replaced by "{PROGRAM}".
-std::string Placed(const InstalledProgram& program, const std::string& text) {
-    return ReplaceAll(text, program.Folder().string(), "{PROGRAM}");
+// The sample's data files and configurations in the program folder, as its README tells a user to copy them,
+// and its name tables beside the program.
+void InstallSample(Scenario& s) {
+    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Data", s.Program() / "Data");
+    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Configuration", s.Program() / "Configuration");
+    s.InstallNameTables();
+}
+
+// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind.
+test_support::ProcessOutcome RunUnattended(const Scenario& s, const fs::path& configuration) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"),
+               QString::fromStdString((s.Root() / "registry.ini").string()));
+    const test_support::ProcessOutcome p =
+        test_support::RunProcess(QString::fromStdString((s.Program() / "Veltro").string()),
+                                 {QString::fromStdString(configuration.string())},
+                                 QString::fromStdString(s.Program().string()), env, 120000);
+    EXPECT_TRUE(p.finished) << "Veltro did not end within 120 s";
+    return p;
 }
 
 TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
-    InstalledProgram program;
-    program.AddSample();
-    program.RegisterEngine();
-    const auto before = test_support::FolderFiles(program.Folder());
+    Scenario s("scenario5");
+    InstallSample(s);
 
-    const ProgramOutcome o =
-        program.Run({QString::fromStdString(program.Path("Configuration/linkage_delimited.cfg"))});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.standardError, "");
+    const auto p = RunUnattended(s, s.Program() / "Configuration" / "linkage_delimited.cfg");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.standardError, QString());
 
-    // The report, the engine's log and the recent list; nothing else changed.
-    const auto after = test_support::FolderFiles(program.Folder());
-    EXPECT_EQ(test_support::ChangedFiles(before, after),
-              (std::vector<std::string>{"log.txt", "report/LinkageReport.txt", "veltro.his"}));
-    ExpectGolden(Placed(program, test_support::Unclocked(after.at("report/LinkageReport.txt"))),
-                 kExpected / "LinkageReport.txt");
-    ExpectGolden(Placed(program, test_support::Untimed(after.at("log.txt"))), kExpected / "engine_log.txt");
-    ExpectGolden(Placed(program, after.at("veltro.his")), kExpected / "veltro.his");
+    // The report, the engine's log and the recent list, and nothing else.
+    EXPECT_EQ(s.ProgramFolderFiles(), (QStringList{"log.txt", "report/LinkageReport.txt", "veltro.his"}));
+    s.ExpectGolden(s.ReadLeft(s.Program() / "report" / "LinkageReport.txt", kClock), "LinkageReport.txt");
+    s.ExpectGolden(s.ReadLeft(s.Program() / "log.txt", kDurations), "engine_log.txt");
+    s.ExpectGolden(s.ReadLeft(s.Program() / "veltro.his"), "veltro.his");
 }
 
-// A data file that is not there: the run is refused before the engine reads a record, the messages go to
+// A data file that is not there: the run is refused before the engine reads a record, both messages go to
 // standard error, and no report is written. The recent list keeps the configuration, and the engine's log
 // holds the settings it was handed, as after every refused run.
 TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
-    InstalledProgram program;
-    program.AddSample();
-    program.RegisterEngine();
-    const std::string configuration =
-        test_support::ReadBytes(program.Path("Configuration/linkage_delimited.cfg"));
+    Scenario s("scenario5");
+    InstallSample(s);
+    const fs::path configuration = s.Program() / "Configuration" / "linkage_delimited.cfg";
+    QFile sample(QString::fromStdString(configuration.string()));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray settings = sample.readAll();
     struct Case {
         const char* file;
-        const char* says;
+        QString says;
     } cases[] = {
-        {"link_file1.csv", "may not a delimited file or does not exist"},
-        {"link_file2.csv", "may not be a delimited file or does not exist"},
+        {"link_file1.csv", QStringLiteral("may not a delimited file or does not exist")},
+        {"link_file2.csv", QStringLiteral("may not be a delimited file or does not exist")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = program.Path("Configuration/missing.cfg");
-        test_support::WriteBytes(path, ReplaceAll(configuration, c.file, "missing.csv"));
-        fs::remove(program.Path("veltro.his"));
-        fs::remove(program.Path("log.txt"));
-        const auto before = test_support::FolderFiles(program.Folder());
+        const fs::path missing = s.Program() / "Configuration" / "missing.cfg";
+        QFile changed(QString::fromStdString(missing.string()));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write(QByteArray(settings).replace(c.file, "missing.csv"));
+        changed.close();
+        fs::remove(s.Program() / "veltro.his");
+        fs::remove(s.Program() / "log.txt");
 
-        const ProgramOutcome o = program.Run({QString::fromStdString(path)});
-        EXPECT_EQ(o.status, 2);
-        const std::string missing = program.Folder().string() + "\\Data\\missing.csv";
-        EXPECT_EQ(o.standardError,
-                  "Veltro: " + missing + " is not found!\nVeltro: " + missing + " " + c.says + "\n");
-
-        const auto after = test_support::FolderFiles(program.Folder());
-        EXPECT_EQ(test_support::ChangedFiles(before, after),
-                  (std::vector<std::string>{"log.txt", "veltro.his"}));
-        EXPECT_EQ(Placed(program, after.at("veltro.his")),
-                  "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\nFile "
-                  "1={PROGRAM}/Configuration/missing.cfg\r\n");
+        const auto p = RunUnattended(s, missing);
+        EXPECT_EQ(p.status, 2);
+        const QString path =
+            QString::fromStdString(s.Program().string()) + QStringLiteral("\\Data\\missing.csv");
+        EXPECT_EQ(p.standardError,
+                  "Veltro: " + path + " is not found!\nVeltro: " + path + " " + c.says + "\n");
+        EXPECT_EQ(s.ProgramFolderFiles(),
+                  (QStringList{"Configuration/missing.cfg", "log.txt", "veltro.his"}));
+        EXPECT_EQ(s.ReadLeft(s.Program() / "veltro.his"),
+                  "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\n"
+                  "File 1=<ROOT>/program/Configuration/missing.cfg\r\n");
     }
 }
 
 } // namespace
-} // namespace veltro
+} // namespace veltro::e2e
