@@ -3,12 +3,12 @@
 #include "bench/tools/data_generator.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
-#include "frontend/export/dedup_files.h"
-#include "frontend/export/fixed_width_writer.h"
-#include "frontend/export/merged_writer.h"
-#include "frontend/export/review_results.h"
-#include "frontend/export/set_ids.h"
-#include "frontend/export/status_selection.h"
+#include "frontend/writers/dedup_files.h"
+#include "frontend/writers/fixed_width_writer.h"
+#include "frontend/writers/merged_writer.h"
+#include "frontend/writers/review_results.h"
+#include "frontend/writers/set_ids.h"
+#include "frontend/writers/status_selection.h"
 
 #include <benchmark/benchmark.h>
 

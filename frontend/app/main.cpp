@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
         []() -> veltro::forms::Form& { return veltro::forms::forms::get<veltro::Report>(); });
     veltro::SetReviewWindowShower([] { veltro::ShowReviewWindow(); });
     veltro::SetMergedExportCommand(veltro::exports::ShowMergedFileExport);
+    veltro::SetReviewExportCommands({veltro::exports::CopyToExcelEntry, veltro::exports::ExportDelimitedEntry,
+                                     veltro::exports::ExportFixedWidthEntry,
+                                     veltro::exports::ExportNonMatchesEntry});
     // A test driving the windows hands over its script here; nothing happens otherwise.
     veltro::automation::StartIfRequested();
     return veltro::RunProgram();

@@ -36,10 +36,16 @@
 //   expect cell <form> <grid> <row> <col> <text>   the grid cell holds exactly this text
 //   expect caption <form> <text>        the form's caption is exactly this text
 //   shot <form> <name>                  PNG of that form (shown, modal or not) into the out folder
+//   waitcaption <form> <text>           until the form is shown with exactly this caption
+//   waittext <form> <control>[(i)] <text>   until the control shows exactly this text (as expect text)
+//   resize <form> <width> <height>      drag the form's frame to that size in pixels (an MDI child's inside
+//   the
+//                                       main window)
+// Clicks land only where the target is drawn on the screen: a place clipped off or covered fails the step.
 // Answers are consumed in order by the next dialog of their kind. Anything a person could not do (a target
 // missing, disabled, hidden or behind a modal window), a wait over 60 s, a dialog without a queued answer or
-// an expect that does not hold logs "FAILED line <n>: <reason>", saves failure.png and ends the program with
-// status 70. A script that runs through logs DONE; a script ends with quit.
+// an expect that does not hold logs "FAILED line <n>: <reason>", saves failure.png (the whole screen) and
+// ends the program with status 70. A script that runs through logs DONE; a script ends with quit.
 
 namespace veltro::automation {
 

@@ -19,6 +19,8 @@ const std::map<QString, Shape>& Shapes() {
     static const std::map<QString, Shape> shapes = {
         {QStringLiteral("wait"), {1, 0, Shape::None}},
         {QStringLiteral("waitgone"), {1, 0, Shape::None}},
+        {QStringLiteral("waitcaption"), {1, 0, Shape::Required}},
+        {QStringLiteral("waittext"), {2, 0, Shape::MayBeEmpty}},
         {QStringLiteral("menu"), {2, 0, Shape::None}},
         {QStringLiteral("click"), {2, 0, Shape::None}},
         {QStringLiteral("type"), {2, 0, Shape::MayBeEmpty}},
@@ -36,6 +38,7 @@ const std::map<QString, Shape>& Shapes() {
         {QStringLiteral("expect caption"), {1, 0, Shape::MayBeEmpty}},
         {QStringLiteral("screenshot"), {1, 0, Shape::None}},
         {QStringLiteral("shot"), {2, 0, Shape::None}},
+        {QStringLiteral("resize"), {3, 0, Shape::None}},
         {QStringLiteral("sleep"), {1, 0, Shape::None}},
         {QStringLiteral("idle"), {0, 0, Shape::None}},
         {QStringLiteral("quit"), {0, 0, Shape::None}},
@@ -79,6 +82,8 @@ QString CheckArguments(const QString& command, const QStringList& args) {
                                         QStringLiteral("vbAbort"),  QStringLiteral("vbRetry"),
                                         QStringLiteral("vbIgnore"), QStringLiteral("vbYes"),
                                         QStringLiteral("vbNo")};
+    if (command == QLatin1String("resize") && (!IsInteger(args[1]) || !IsInteger(args[2])))
+        return QStringLiteral("resize needs a width and a height in pixels");
     if (command == QLatin1String("sleep") && !IsInteger(args[0]))
         return QStringLiteral("sleep needs milliseconds");
     if (command == QLatin1String("answer msgbox") && !answers.contains(args[0]))

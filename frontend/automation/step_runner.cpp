@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -91,6 +92,12 @@ Control& FindControl(Form& form, const QString& reference) {
 QString Describe(const Control& c) {
     return c.Index() >= 0 ? QStringLiteral("%1.%2(%3)").arg(c.form().Name(), c.Name()).arg(c.Index())
                           : QStringLiteral("%1.%2").arg(c.form().Name(), c.Name());
+}
+
+// A person clicks only what is drawn on the screen: not a place clipped off by the window or covered.
+void RequireInView(QWidget* w, const QPoint& at, const QString& what) {
+    if (!w->visibleRegion().contains(at))
+        Refuse(QStringLiteral("%1 is out of view (clipped or covered)").arg(what));
 }
 
 QWidget* UsableWidget(Control& c) {
@@ -213,12 +220,16 @@ void ClickCell(forms::FlexGrid& grid, int row, int col, Qt::MouseButton button, 
     if (r < grid.Rows() && c < grid.Cols())
         view->scrollTo(view->model()->index(r, c), QAbstractItemView::EnsureVisible);
     const QRect cell = grid.cellRectPixels(row, col);
-    if (cell.isEmpty() || !w->rect().contains(cell.center()))
-        Refuse(QStringLiteral("cell %1, %2 of %3 is not in view").arg(row).arg(col).arg(Describe(grid)));
+    const QString what = QStringLiteral("cell %1, %2 of %3").arg(row).arg(col).arg(Describe(grid));
+    if (cell.isEmpty())
+        Refuse(what + QStringLiteral(" is hidden (no width or height)"));
+    if (!w->rect().contains(cell.center()))
+        Refuse(what + QStringLiteral(" is not in view"));
     QWidget* target = w->childAt(cell.center());
     if (!target)
-        Refuse(QStringLiteral("nothing drawn at cell %1, %2 of %3").arg(row).arg(col).arg(Describe(grid)));
+        Refuse(QStringLiteral("nothing drawn at ") + what);
     const QPoint at = target->mapFrom(w, cell.center());
+    RequireInView(target, at, what);
     Activate(w);
     QTest::mouseClick(target, button, {}, at);
     if (twice) {
@@ -286,6 +297,30 @@ long ParseLong(const QString& text) {
     return text.toLong();
 }
 
+bool IsWait(const QString& command) {
+    return command == QLatin1String("wait") || command == QLatin1String("waitgone") ||
+           command == QLatin1String("waitcaption") || command == QLatin1String("waittext");
+}
+
+// Whether what a wait step waits for has come.
+bool WaitOver(const Step& step) {
+    Form* form = forms::FindForm(step.args[0]);
+    if (step.command == QLatin1String("waitgone"))
+        return !Shown(form);
+    if (!Shown(form))
+        return false;
+    if (step.command == QLatin1String("waitcaption"))
+        return form->Caption() == step.text;
+    if (step.command == QLatin1String("waittext")) {
+        try {
+            return TextOf(FindControl(*form, step.args[1])) == step.text;
+        } catch (const StepFailure&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 StepRunner::StepRunner(std::vector<Step> steps, const QString& outFolder)
@@ -307,7 +342,9 @@ void StepRunner::schedule(int milliseconds) {
 
 void StepRunner::Fail(const QString& reason) {
     log_.Write(QStringLiteral("FAILED line %1: %2").arg(currentLine_).arg(OneLine(reason)));
-    screenshot(QStringLiteral("failure"));
+    // The whole screen, every window as a person sees them.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(out_).filePath(QStringLiteral("failure.png")), "PNG");
     std::fflush(nullptr);
     std::_Exit(70);
 }
@@ -328,22 +365,18 @@ void StepRunner::tick() {
     }
     const Step& step = steps_[next_];
     currentLine_ = step.line;
-    if (step.command == QLatin1String("wait") || step.command == QLatin1String("waitgone")) {
+    if (IsWait(step.command)) {
         if (!waiting_) {
             log_.Write(QStringLiteral("step %1: %2").arg(step.line).arg(step.source));
             waiting_ = true;
             waitClock_.start();
         }
-        const bool shown = Shown(forms::FindForm(step.args[0]));
-        if (shown == (step.command == QLatin1String("wait"))) {
+        if (WaitOver(step)) {
             waiting_ = false;
             ++next_;
             schedule(kPaceMs);
         } else if (waitClock_.elapsed() > kWaitLimitMs) {
-            Fail(QStringLiteral("timed out after 60 s waiting for %1 %2")
-                     .arg(step.command == QLatin1String("wait") ? QStringLiteral("form")
-                                                                : QStringLiteral("the end of"),
-                          step.args[0]));
+            Fail(QStringLiteral("timed out after 60 s waiting: %1").arg(step.source));
         } else {
             schedule(kPollMs);
         }
@@ -380,8 +413,10 @@ void StepRunner::execute(const Step& step) {
     } else if (cmd == QLatin1String("click")) {
         Control& c = FindControl(ShownForm(a[0]), a[1]);
         QWidget* w = UsableWidget(c);
+        const QPoint at = ClickPoint(w);
+        RequireInView(w, at, Describe(c));
         Activate(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, ClickPoint(w));
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
     } else if (cmd == QLatin1String("type")) {
         Control& c = FindControl(ShownForm(a[0]), a[1]);
         TypeInto(Focus(UsableWidget(c)), step.text);
@@ -446,6 +481,11 @@ void StepRunner::execute(const Step& step) {
         Form& form = ShownForm(a[0]);
         if (!forms::SaveScreenshot(form, QDir(out_).filePath(a[1] + QStringLiteral(".png"))))
             Refuse(QStringLiteral("cannot write the picture %1").arg(a[1]));
+    } else if (cmd == QLatin1String("resize")) {
+        Form& form = ShownForm(a[0]);
+        RequireNotBlocked(form.frameWidget(), form.Name());
+        // Dragging the frame: the whole window, or the child window inside the main one.
+        form.frameWidget()->resize(a[1].toInt(), a[2].toInt());
     } else if (cmd == QLatin1String("idle")) {
         pumping_ = true;
         for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,7 @@
 #include "frontend/export/check_grid.h"
 
-#include "frontend/export/merged_writer.h"
 #include "frontend/review/review_window.h"
+#include "frontend/writers/merged_writer.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 

@@ -2,11 +2,11 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
-#include "frontend/export/dedup_files.h"
-#include "frontend/export/review_export.h"
-#include "frontend/export/review_results.h"
+#include "frontend/review/review_export.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "frontend/writers/dedup_files.h"
+#include "frontend/writers/review_results.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 

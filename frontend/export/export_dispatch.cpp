@@ -5,9 +5,9 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/fixexportdlg.h"
-#include "frontend/export/review_export.h"
-#include "frontend/export/set_ids.h"
+#include "frontend/review/review_export.h"
 #include "frontend/review/review_state.h"
+#include "frontend/writers/set_ids.h"
 #include "platform/forms/forms.h"
 
 namespace veltro::exports {

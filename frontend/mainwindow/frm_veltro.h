@@ -19,7 +19,7 @@ public:
     void MDIForm_Unload(int& Cancel) override;
 
     // Commands the review window's menus call too.
-    void mnuContents_Click();
+    void mnuContents_Click() override;
     void mnuSave_Click();
     void mnuSaveConfigAs_Click();
 
@@ -35,7 +35,7 @@ public:
     // A recent configuration item, n 1 to 4.
     void mnuRecent_Click(int n);
     void mnuAbout_Click();
-    void menuOptions_Click();
+    void menuOptions_Click() override;
     void Command1_Click(int Index);
     // Rebuilds mnu1 .. mnu4 from the configuration history.
     void RefreshRecentConfigs();

@@ -108,6 +108,8 @@ Report::Report() : Form(QStringLiteral("Report")) {
     }
     Image0.setVisible(false);
 
+    connectMenuBar();
+
     mnutop.setCaption(QStringLiteral("popup menu"));
     mnutop.setVisible(false);
     popmenuFormat.setCaption(QStringLiteral("Format"));
@@ -190,6 +192,7 @@ bool Report::openReport() {
         return false;
     }
     gDoubleReview = 0;
+    subSetID.setEnabled(true);
     setCaption(QStringLiteral("Linkage Report=") + Q(gReviewFile));
     showLoaded();
     setMainDisplayMenus();
@@ -213,6 +216,10 @@ bool Report::openView() {
     }
     if (outcome != ViewOutcome::Opened) {
         return false;
+    }
+    if (gReviewOpenMode == 3) {
+        // A double review offers Reassign Set ID for a deduplication only.
+        subSetID.setEnabled(gMatchSetting->deduplicating() != 0);
     }
     setMainDisplayMenus();
     drawLegend();
@@ -320,6 +327,9 @@ void Report::enableMainControls(bool on) {
 void Report::setMainDisplayMenus() {
     EnableMain(QStringLiteral("mnuDisplayAll"), review().uncertainOnly);
     EnableMain(QStringLiteral("mnuDisplayOnly"), true);
+    SubDisplayAll.setEnabled(review().uncertainOnly);
+    subDisplayOnly.setEnabled(true);
+    subFWexport.setVisible(review().fixedWidthExport);
 }
 
 // --- Drawing -----------------------------------------------------------------------------------------------
@@ -821,6 +831,105 @@ void Report::popPairview_Click() {
 
 void Report::dataPairView_Click() {
     ShowPairView();
+}
+
+// --- Menu bar ----------------------------------------------------------------------------------------------
+
+void Report::connectMenuBar() {
+    namespace cmd = review_commands;
+    struct Entry {
+        Menu& menu;
+        const char* caption;
+        QKeySequence shortcut;
+    };
+    for (const Entry& e : {Entry{subReview, "Manual  Review", {}},
+                           Entry{subNewView, "New View...", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                           Entry{subOpenview, "Open View...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                           Entry{subDblView, "Double Review...", {}},
+                           Entry{subRestoreView, "Restore View", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                           Entry{subSaveView, "Save View", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                           Entry{subSaveViewAs, "Save View As...", {}},
+                           Entry{subCloseView, "Close View", {}},
+                           Entry{subMenuData, "Data", {}},
+                           Entry{mnupresel, "Assign Match Status...", {}},
+                           Entry{viewClass, "Definition of \"Class\"...", {}},
+                           Entry{SubDisplayAll, "Display All", {}},
+                           Entry{subDisplayOnly, "Display Uncertain Match Only", {}},
+                           Entry{subFind, "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                           Entry{subColumnHide, "Hide-Unhide/Column-Reorder...", {}},
+                           Entry{dataPairView, "Pair View...", QKeySequence(Qt::Key_F2)},
+                           Entry{subSetID, "Reassign Set ID", {}},
+                           Entry{subSort, "Sort By Column", {}},
+                           Entry{subSummary, "Summary...", {}},
+                           Entry{subExportSeparator, "-", {}},
+                           Entry{mnuChildExportExcel, "Copy to Excel", {}},
+                           Entry{subexport, "Export Delimited File ... ", {}},
+                           Entry{subFWexport, "Export Fixed Width File...", {}},
+                           Entry{nonexport, "Export All Non-matches of File 2...", {}},
+                           Entry{menuTools, "Tools", {}},
+                           Entry{menuOptions, "Options...", {}},
+                           Entry{subHelp, "Help", {}},
+                           Entry{viewHelp, "Contents...", {}}}) {
+        e.menu.setCaption(QString::fromLatin1(e.caption));
+        if (!e.shortcut.isEmpty()) {
+            e.menu.setShortcut(e.shortcut);
+        }
+    }
+    // Offered only for two fixed-width files with record layouts, once a review says so.
+    subFWexport.setVisible(false);
+
+    subNewView.Click.connect([] { cmd::viewNew_Click(); });
+    subOpenview.Click.connect([] { cmd::viewOpen_Click(); });
+    subDblView.Click.connect([] { cmd::viewCompare_Click(); });
+    subRestoreView.Click.connect([] { cmd::viewRestore_Click(); });
+    subSaveView.Click.connect(this, &Report::subSaveView_Click);
+    subSaveViewAs.Click.connect(this, &Report::subSaveViewAs_Click);
+    subCloseView.Click.connect(this, &Report::subCloseView_Click);
+    mnupresel.Click.connect([] { cmd::mnusel_Click(); });
+    viewClass.Click.connect([] { cmd::menuClass_Click(); });
+    SubDisplayAll.Click.connect(this, &Report::SubDisplayAll_Click);
+    subDisplayOnly.Click.connect(this, &Report::subDisplayOnly_Click);
+    subFind.Click.connect([] { cmd::mnuFind_Click(); });
+    subColumnHide.Click.connect([] { cmd::mnuColReorder_Click(); });
+    dataPairView.Click.connect(this, &Report::dataPairView_Click);
+    subSetID.Click.connect(this, &Report::subSetID_Click);
+    subSort.Click.connect(this, &Report::subSort_Click);
+    subSummary.Click.connect([] { cmd::viewSum_Click(); });
+    auto exportEntry = [](void (*ReviewExportCommands::*entry)()) {
+        return [entry] {
+            if (auto command = InstalledReviewExportCommands().*entry) {
+                command();
+            }
+        };
+    };
+    mnuChildExportExcel.Click.connect(exportEntry(&ReviewExportCommands::copyToExcel));
+    subexport.Click.connect(exportEntry(&ReviewExportCommands::exportDelimited));
+    subFWexport.Click.connect(exportEntry(&ReviewExportCommands::exportFixedWidth));
+    nonexport.Click.connect(exportEntry(&ReviewExportCommands::exportNonMatches));
+    menuOptions.Click.connect([] { cmd::menuOptions_Click(); });
+    viewHelp.Click.connect([] { cmd::mnuContents_Click(); });
+}
+
+void Report::subSaveViewAs_Click() {
+    review_commands::viewSaveas_Click();
+}
+
+void Report::subCloseView_Click() {
+    Unload();
+}
+
+void Report::SubDisplayAll_Click() {
+    review_commands::mnuDisplayAll_Click();
+    if (review().numDisplayed == review().numPairs) {
+        SubDisplayAll.setEnabled(false);
+    }
+}
+
+void Report::subDisplayOnly_Click() {
+    review_commands::mnuDisplayOnly_Click();
+    if (review().numDisplayed < review().numPairs) {
+        SubDisplayAll.setEnabled(true);
+    }
 }
 
 void Report::subSaveView_Click() {

@@ -3,12 +3,20 @@
 #include "frontend/review/review_grids.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "frontend/writers/fixed_width_writer.h"
+#include "frontend/writers/merged_writer.h"
+#include "frontend/writers/set_ids.h"
+#include "frontend/writers/status_selection.h"
 #include "platform/forms/forms.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltro {
 
@@ -94,6 +102,48 @@ public:
     void popmenuhideCol_Click();
     void popPairview_Click();
 
+    // The menu bar's commands; most are the main window's review commands.
+    void subSaveViewAs_Click();
+    void subCloseView_Click();
+    void SubDisplayAll_Click();
+    void subDisplayOnly_Click();
+    // "Reassign Set ID": the Set IDs computed again, the rows in view drawn again.
+    void subSetID_Click();
+
+    // What the export dialogs use of the review: the selected pairs, the writers and the Set IDs over the
+    // program's review (see the writers for each).
+    static std::int32_t getSelectSize();
+    static exports::SelectedPairs getSubset();
+    static exports::SelectedPairs getdupSubset();
+    static std::string getLine(std::string_view line, std::span<const std::int16_t> fieldFlags,
+                               std::span<const std::int16_t> fieldNos, std::string_view delimiter);
+    static std::string getfwline(std::string_view line, std::span<const std::int16_t> fieldStarts,
+                                 std::span<const std::int16_t> fieldLengths);
+    static std::string reorderFields(std::string_view line, std::span<const std::int16_t> order,
+                                     std::string_view delimiter);
+    static std::int32_t binarySearch(std::span<const std::int32_t> values, std::int32_t value);
+    static std::int16_t getCols(std::string_view line, std::string_view delimiter);
+    static exports::ExportOutcome mergeFile(const exports::MergeRequest& request);
+    static exports::ExportOutcome mergeFileold(const exports::MergeRequest& request);
+    static exports::ExportOutcome mergedupFile(const exports::MergeRequest& request);
+    static exports::ExportOutcome mergeFWfile(const exports::FixedWidthRequest& request);
+    static std::string wf(const std::string& path1, const std::string& path2,
+                          std::span<const std::int16_t> starts1, std::span<const std::int16_t> starts2,
+                          std::span<const std::int16_t> lengths1, std::span<const std::int16_t> lengths2);
+    exports::ExportOutcome dupFinal(const std::string& recordsPath, const std::string& pairsPath);
+    static void getByFirst(std::span<const std::int32_t> keys, std::span<const std::int32_t> companions,
+                           std::vector<std::int32_t>& firsts, std::int32_t& count);
+    exports::ExportOutcome tabardFinal(const std::string& fileName);
+    static exports::ExportOutcome nonmatch(const std::string& file2Path, const std::string& outputName);
+    // The Set IDs; each but getrecAB and getSetID rewrites value 1 of the record lines. The window's
+    // rows in view are drawn again by the ones that sort the pairs.
+    exports::SetIds computeset();
+    exports::SetIds computelinkset();
+    static void getrecAB(std::vector<std::int32_t>& recordA, std::vector<std::int32_t>& recordB);
+    exports::SetIds computeSetunion();
+    exports::SetIds computeSetid();
+    static std::vector<std::int32_t> getSetID();
+
     // The width of a text in the window's font, in twips. Tests replace it to fix the metrics.
     static void SetTextMeasure(std::function<double(const QString&)> measure);
     double textWidth(const QString& text) const;
@@ -110,6 +160,36 @@ public:
     forms::Image imgprev{*this, QStringLiteral("imgprev")};
     forms::Image imgnext{*this, QStringLiteral("imgnext")};
     forms::Image imglast{*this, QStringLiteral("imglast")};
+
+    // The menu bar, shown in place of the main window's while the window is active.
+    forms::Menu subReview{*this, QStringLiteral("subReview")};
+    forms::Menu subNewView{subReview, QStringLiteral("subNewView")};
+    forms::Menu subOpenview{subReview, QStringLiteral("subOpenview")};
+    forms::Menu subDblView{subReview, QStringLiteral("subDblView")};
+    forms::Menu subRestoreView{subReview, QStringLiteral("subRestoreView")};
+    forms::Menu subSaveView{subReview, QStringLiteral("subSaveView")};
+    forms::Menu subSaveViewAs{subReview, QStringLiteral("subSaveViewAs")};
+    forms::Menu subCloseView{subReview, QStringLiteral("subCloseView")};
+    forms::Menu subMenuData{*this, QStringLiteral("subMenuData")};
+    forms::Menu mnupresel{subMenuData, QStringLiteral("mnupresel")};
+    forms::Menu viewClass{subMenuData, QStringLiteral("viewClass")};
+    forms::Menu SubDisplayAll{subMenuData, QStringLiteral("SubDisplayAll")};
+    forms::Menu subDisplayOnly{subMenuData, QStringLiteral("subDisplayOnly")};
+    forms::Menu subFind{subMenuData, QStringLiteral("subFind")};
+    forms::Menu subColumnHide{subMenuData, QStringLiteral("subColumnHide")};
+    forms::Menu dataPairView{subMenuData, QStringLiteral("dataPairView")};
+    forms::Menu subSetID{subMenuData, QStringLiteral("subSetID")};
+    forms::Menu subSort{subMenuData, QStringLiteral("subSort")};
+    forms::Menu subSummary{subMenuData, QStringLiteral("subSummary")};
+    forms::Menu subExportSeparator{subMenuData, QStringLiteral("subExportSeparator")};
+    forms::Menu mnuChildExportExcel{subMenuData, QStringLiteral("mnuChildExportExcel")};
+    forms::Menu subexport{subMenuData, QStringLiteral("subexport")};
+    forms::Menu subFWexport{subMenuData, QStringLiteral("subFWexport")};
+    forms::Menu nonexport{subMenuData, QStringLiteral("nonexport")};
+    forms::Menu menuTools{*this, QStringLiteral("menuTools")};
+    forms::Menu menuOptions{menuTools, QStringLiteral("menuOptions")};
+    forms::Menu subHelp{*this, QStringLiteral("subHelp")};
+    forms::Menu viewHelp{subHelp, QStringLiteral("viewHelp")};
 
     // The pop-up menu of the pair grid (not on the menu bar).
     forms::Menu mnutop{*this, QStringLiteral("mnutop")};
@@ -137,6 +217,7 @@ private:
     void applyWidths(const std::vector<std::int32_t>& widths);
     void setPageCell();
     void setMainDisplayMenus();
+    void connectMenuBar();
     void enableMainControls(bool on);
     void setFormat(std::int16_t code);
     void preparePopup();

@@ -117,6 +117,23 @@ void SetMergedExportCommand(void (*command)()) {
     MergedExportCommand() = command;
 }
 
+namespace {
+
+ReviewExportCommands& ExportCommands() {
+    static ReviewExportCommands commands;
+    return commands;
+}
+
+} // namespace
+
+void SetReviewExportCommands(const ReviewExportCommands& commands) {
+    ExportCommands() = commands;
+}
+
+const ReviewExportCommands& InstalledReviewExportCommands() {
+    return ExportCommands();
+}
+
 namespace review_commands {
 
 void CloseOtherWindows() {
@@ -227,6 +244,18 @@ void exportExcel_Click() {
 void menuMerge_Click() {
     if (MergedExportCommand()) {
         MergedExportCommand()();
+    }
+}
+
+void mnuContents_Click() {
+    if (ReviewCommandHost* host = Host()) {
+        host->mnuContents_Click();
+    }
+}
+
+void menuOptions_Click() {
+    if (ReviewCommandHost* host = Host()) {
+        host->menuOptions_Click();
     }
 }
 

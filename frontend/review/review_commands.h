@@ -21,6 +21,9 @@ public:
     virtual forms::Menu& DisplayOnlyItem() = 0; // mnuDisplayOnly
     // Rebuilds view1 .. view4 from the view history.
     virtual void RefreshRecentViews() = 0;
+    // Help > Contents... (the user's guide) and Tools > Options... (the options dialog, modal).
+    virtual void mnuContents_Click() = 0;
+    virtual void menuOptions_Click() = 0;
 
 protected:
     ~ReviewCommandHost() = default;
@@ -37,6 +40,17 @@ void ShowReview();
 // The merged-file export the Merged File command shows; the export module lies above this one, so the
 // program installs it. Without one the command does nothing.
 void SetMergedExportCommand(void (*command)());
+
+// The export entries at the end of the review window's Data menu, installed by the program for the same
+// reason; an entry without a command does nothing.
+struct ReviewExportCommands {
+    void (*copyToExcel)() = nullptr;      // mnuChildExportExcel
+    void (*exportDelimited)() = nullptr;  // subexport
+    void (*exportFixedWidth)() = nullptr; // subFWexport
+    void (*exportNonMatches)() = nullptr; // nonexport
+};
+void SetReviewExportCommands(const ReviewExportCommands& commands);
+const ReviewExportCommands& InstalledReviewExportCommands();
 
 namespace review_commands {
 
@@ -61,6 +75,10 @@ void view_Click(int n);
 void exportExcel_Click();
 // Export > Merged File.
 void menuMerge_Click();
+
+// Help > Contents... and Tools > Options... of the main window; nothing without one.
+void mnuContents_Click();
+void menuOptions_Click();
 
 // Data menu.
 void mnuDisplayAll_Click();

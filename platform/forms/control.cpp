@@ -243,6 +243,10 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         if (reason == Qt::PopupFocusReason ||
             (reason == Qt::ActiveWindowFocusReason && event->type() == QEvent::FocusOut))
             return false;
+        // While a drop-down list is open it has the keyboard, and on an X display its view takes the focus
+        // with an ordinary reason: still no move to another control. The focus comes back when it closes.
+        if (event->type() == QEvent::FocusOut && QApplication::activePopupWidget())
+            return false;
         if (event->type() == QEvent::FocusIn)
             raise(GotFocus);
         else

@@ -224,9 +224,12 @@ void Form::load() {
 void Form::attachToScreen() {
     MDIForm* mdi = registry().mdi;
     if (mdiChild_ && mdi && !isMdi(this)) {
+        // The size the form was given so far (its design size) is the child window's outer size.
+        const QSize size = window_->size();
         subWindow_ = new QMdiSubWindow;
         subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
         subWindow_->setWidget(window_);
+        subWindow_->resize(size);
         subWindow_->setWindowTitle(window_->windowTitle());
         mdi->area()->addSubWindow(subWindow_);
         subWindow_->hide();

@@ -54,8 +54,10 @@ QString Menu::Caption() const {
 }
 
 void Menu::setCaption(const QString& caption) {
-    action_->setSeparator(caption == QLatin1String("-"));
-    action_->setText(caption);
+    const bool separator = caption == QLatin1String("-");
+    action_->setSeparator(separator);
+    // A separator with a text is drawn with that text beside its line.
+    action_->setText(separator ? QString() : caption);
     if (menu_)
         menu_->setTitle(caption);
 }

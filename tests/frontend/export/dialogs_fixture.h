@@ -3,12 +3,12 @@
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
-#include "frontend/export/review_export.h"
+#include "frontend/review/review_export.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
-#include "support/fixture_review.h"
 #include "tests/frontend/core/support/recording_dialogs.h"
 #include "tests/frontend/core/support/temp_folder.h"
+#include "tests/frontend/writers/support/fixture_review.h"
 #include "tests/platform/forms/support/forms_test.h"
 
 #include <QTimer>

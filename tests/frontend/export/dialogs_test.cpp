@@ -2,7 +2,7 @@
 #include "dialogs_fixture.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dispatch.h"
-#include "frontend/export/export_files.h"
+#include "frontend/writers/export_files.h"
 
 namespace veltro::export_test {
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -316,6 +317,16 @@ TEST_F(ControlEvents, LostFocusOnlyWhenTheFocusMovesBetweenControls) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(f.cmbEdit.widget(), &out);
     }
+    EXPECT_EQ(lost, 1);
+    // While a drop-down list is open it has the keyboard: on an X display its view takes the focus from the
+    // control with an ordinary reason. That is no move to another control either.
+    QMenu list;
+    list.addAction(QStringLiteral("one"));
+    list.popup(QPoint(0, 0));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QFocusEvent taken(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(f.cmbEdit.widget(), &taken);
+    list.close();
     EXPECT_EQ(lost, 1);
 }
 

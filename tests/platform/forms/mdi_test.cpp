@@ -47,10 +47,13 @@ public:
     int cancel = 0;
 };
 
-// A child without menus.
+// A child without menus, sized at design time.
 class frmConfig : public Form {
 public:
-    frmConfig() : Form(QStringLiteral("frmConfig")) { setMDIChild(true); }
+    frmConfig() : Form(QStringLiteral("frmConfig")) {
+        setMDIChild(true);
+        Move(0, 0, 6000, 4500);
+    }
     TextBox txtFile{*this, QStringLiteral("txtFile")};
 };
 
@@ -76,6 +79,10 @@ TEST_F(Mdi, ChildrenLiveInTheParentsArea) {
     EXPECT_EQ(forms::get<frmMain>().area()->subWindowList().size(), 1);
     EXPECT_EQ(config.frameWidget()->parentWidget()->parentWidget(), forms::get<frmMain>().area());
     EXPECT_EQ(forms::get<frmMain>().ActiveForm(), &config);
+    // It keeps its design size inside the area.
+    EXPECT_EQ(config.frameWidget()->size(), QSize(400, 300));
+    EXPECT_DOUBLE_EQ(config.Width(), 6000);
+    EXPECT_DOUBLE_EQ(config.Height(), 4500);
 }
 
 TEST_F(Mdi, AChildsMenuBarReplacesTheParentsWhileActive) {

@@ -1,4 +1,4 @@
-#include "frontend/export/export_files.h"
+#include "frontend/writers/export_files.h"
 
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"

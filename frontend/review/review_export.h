@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/export/export_review.h"
+#include "frontend/writers/export_review.h"
 
 #include <functional>
 
@@ -40,7 +40,7 @@ private:
 
 // The review window sets how the rows in view are drawn again after an export changed Set IDs or the pair
 // order; an empty function restores the default, which asks the loaded review window for the rows from
-// the one above its top row on.
+// its top row on.
 void SetReviewRedraw(std::function<void()> redraw);
 
 } // namespace veltro::exports

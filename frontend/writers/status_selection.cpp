@@ -1,4 +1,4 @@
-#include "frontend/export/status_selection.h"
+#include "frontend/writers/status_selection.h"
 
 #include "frontend/core/options.h"
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tests/frontend/export/support/fixture_review.h"
+#include "tests/frontend/writers/support/fixture_review.h"
 
 #include "frontend/core/options.h"
 

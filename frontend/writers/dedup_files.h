@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/export/export_review.h"
+#include "frontend/writers/export_review.h"
 
 #include <cstdint>
 #include <span>

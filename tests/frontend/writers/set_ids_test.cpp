@@ -1,7 +1,7 @@
-#include "frontend/export/set_ids.h"
+#include "frontend/writers/set_ids.h"
 
 #include "frontend/core/options.h"
-#include "tests/frontend/export/support/fixture_review.h"
+#include "tests/frontend/writers/support/fixture_review.h"
 
 #include <gtest/gtest.h>
 

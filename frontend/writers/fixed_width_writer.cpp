@@ -1,7 +1,7 @@
-#include "frontend/export/fixed_width_writer.h"
+#include "frontend/writers/fixed_width_writer.h"
 
 #include "frontend/core/match_setting.h"
-#include "frontend/export/export_files.h"
+#include "frontend/writers/export_files.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frontend/export/export_review.h"
-#include "frontend/export/status_selection.h"
+#include "frontend/writers/export_review.h"
+#include "frontend/writers/status_selection.h"
 
 #include <cstdint>
 #include <span>

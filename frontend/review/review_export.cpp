@@ -1,9 +1,7 @@
-#include "frontend/export/review_export.h"
+#include "frontend/review/review_export.h"
 
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
-
-#include <algorithm>
 
 namespace veltro::exports {
 
@@ -107,8 +105,8 @@ void ReviewExport::redrawVisible() {
         return;
     }
     if (ReviewWindow* window = LoadedReviewWindow()) {
-        // From the row above the top one, so that a pair cut by the top edge is drawn whole.
-        window->updateGrid(std::max(1, window->GridTopRow() - 1), kRowsInView);
+        // From the top visible row on (updateGrid counts from the row above it).
+        window->updateGrid(window->GridTopRow() - 1, kRowsInView);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "frontend/export/set_ids.h"
+#include "frontend/writers/set_ids.h"
 
 #include "frontend/core/sorting.h"
 

@@ -1,9 +1,9 @@
-#include "frontend/export/status_selection.h"
+#include "frontend/writers/status_selection.h"
 
 #include "frontend/core/options.h"
-#include "frontend/export/fixed_width_writer.h"
-#include "frontend/export/merged_writer.h"
-#include "tests/frontend/export/support/fixture_review.h"
+#include "frontend/writers/fixed_width_writer.h"
+#include "frontend/writers/merged_writer.h"
+#include "tests/frontend/writers/support/fixture_review.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // must match byte for byte; outputs without an expected file must not exist, and inputs must be unchanged.
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
-#include "frontend/export/dedup_files.h"
-#include "frontend/export/fixed_width_writer.h"
-#include "frontend/export/merged_writer.h"
-#include "frontend/export/review_results.h"
-#include "frontend/export/status_selection.h"
-#include "tests/frontend/export/support/fixture_review.h"
+#include "frontend/writers/dedup_files.h"
+#include "frontend/writers/fixed_width_writer.h"
+#include "frontend/writers/merged_writer.h"
+#include "frontend/writers/review_results.h"
+#include "frontend/writers/status_selection.h"
+#include "tests/frontend/writers/support/fixture_review.h"
 
 #include <gtest/gtest.h>
 

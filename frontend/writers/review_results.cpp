@@ -1,9 +1,9 @@
-#include "frontend/export/review_results.h"
+#include "frontend/writers/review_results.h"
 
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
-#include "frontend/export/export_files.h"
-#include "frontend/export/status_selection.h"
+#include "frontend/writers/export_files.h"
+#include "frontend/writers/status_selection.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 

@@ -1,7 +1,7 @@
-#include "frontend/export/merged_writer.h"
+#include "frontend/writers/merged_writer.h"
 
 #include "frontend/core/match_setting.h"
-#include "frontend/export/export_files.h"
+#include "frontend/writers/export_files.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 

@@ -1,9 +1,9 @@
-#include "frontend/export/dedup_files.h"
+#include "frontend/writers/dedup_files.h"
 
 #include "frontend/core/options.h"
 #include "frontend/core/sorting.h"
-#include "frontend/export/export_files.h"
-#include "frontend/export/set_ids.h"
+#include "frontend/writers/export_files.h"
+#include "frontend/writers/set_ids.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
