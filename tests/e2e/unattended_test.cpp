@@ -1,6 +1,7 @@
 // The unattended run as a registrar's scheduled job starts it: `Veltro <configuration>` in an installed
 // program folder, with no display at all.
 #include "tests/e2e/support/scenario.h"
+#include "tests/e2e/unattended_run.h"
 #include "tests/support/installed_program.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +20,6 @@ const Placeholders kClock = {
     {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
 const Placeholders kDurations = {
     {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
-
-// The sample's data files and configurations in the program folder, as its README tells a user to copy them,
-// and its name tables beside the program.
-void InstallSample(Scenario& s) {
-    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Data", s.Program() / "Data");
-    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Configuration", s.Program() / "Configuration");
-    s.InstallNameTables();
-}
-
-// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind.
-test_support::ProcessOutcome RunUnattended(const Scenario& s, const fs::path& configuration) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"),
-               QString::fromStdString((s.Root() / "registry.ini").string()));
-    const test_support::ProcessOutcome p =
-        test_support::RunProcess(QString::fromStdString((s.Program() / "Veltro").string()),
-                                 {QString::fromStdString(configuration.string())},
-                                 QString::fromStdString(s.Program().string()), env, 120000);
-    EXPECT_TRUE(p.finished) << "Veltro did not end within 120 s";
-    return p;
-}
 
 TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
     Scenario s("scenario5");
