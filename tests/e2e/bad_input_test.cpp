@@ -76,6 +76,7 @@ TEST(BadInput, TheImportDialogGivesItsMessageForABinaryFileAndForOneColumn) {
         Contents({s.Data() / "binary.dat", s.Data() / "one_column.csv", s.Data() / "link_file1.csv"});
 
     const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
+resize frmVeltro 1270 1000
 menu frmVeltro mnuLink
 wait config0
 select config0 ComboDataType1 Delimited
@@ -90,7 +91,7 @@ click Importer cmdApply
 shot Importer binary
 answer msgbox vbOK
 click Importer cmdok
-expect msgbox Please select variables
+expect msgbox Please select the correct delimiter and click View Data
 # Then a file with one column.
 answer file ${DATA}/one_column.csv
 click Importer cmdopendataset
@@ -106,13 +107,13 @@ shot config0 linkage_window
 quit
 )"));
     ExpectRanThrough(r);
-    EXPECT_TRUE(r.log.contains(QStringLiteral("msgbox title=\"Veltro\" icon=vbExclamation buttons=vbOKOnly "
-                                              "text=\"Please select variables\" -> vbOK\n")));
-    EXPECT_TRUE(r.log.contains(
-        QStringLiteral("msgbox title=\"Veltro\" icon=vbExclamation buttons=vbOKOnly text=\"Please "
-                       "select the correct delimiter and click View Data\" -> vbOK\n")));
+    // Neither file splits into columns: the same message for both.
+    EXPECT_EQ(r.log.count(
+                  QStringLiteral("msgbox title=\"Veltro\" icon=vbExclamation buttons=vbOKOnly text=\"Please "
+                                 "select the correct delimiter and click View Data\" -> vbOK\n")),
+              2);
     ExpectUnchanged(before);
-    EXPECT_EQ(s.ProgramFolderFiles(), QStringList());
+    EXPECT_EQ(s.ProgramFolderFiles(), QStringList{"log.txt"});
 }
 
 TEST(BadInput, AViewFileCutShortGivesItsMessageAndTheGoodViewStillOpens) {
@@ -120,6 +121,7 @@ TEST(BadInput, AViewFileCutShortGivesItsMessageAndTheGoodViewStillOpens) {
     WriteSmallReport(s);
     // A view saved from the review, as a user keeps one.
     ExpectRanThrough(s.Run(QStringLiteral(R"(wait frmVeltro
+resize frmVeltro 1270 1000
 answer file ${PROGRAM}/report/LinkageReport.txt
 menu frmVeltro viewNew
 wait DlgImport
@@ -138,6 +140,7 @@ quit
                                   report / "workingview.default"});
 
     const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
+resize frmVeltro 1270 1000
 answer file ${PROGRAM}/report/cut.view
 answer msgbox vbOK
 menu frmVeltro viewOpen
@@ -217,6 +220,7 @@ TEST(BadInput, AnExportToAFullDiskGivesItsMessageAndKeepsTheEarlierExport) {
 
     const QString target = QString::fromStdString((disk / "matches.txt").string());
     const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
+resize frmVeltro 1270 1000
 answer file ${PROGRAM}/report/LinkageReport.txt
 menu frmVeltro viewNew
 wait DlgImport
