@@ -48,8 +48,14 @@ function(veltro_add_gtest name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+        DISCOVERY_TIMEOUT 60)
+    # The environment and the labels are set on the discovered tests by a file of our own, read after the
+    # discovery's: the discovery script splits a list-valued property into separate arguments, which turned
+    # every variable after the first into a property name of its own and lost the labels.
+    set(properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${properties} "if(${name}_TESTS)\n    set_tests_properties(\${${name}_TESTS} PROPERTIES "
+        "ENVIRONMENT [==[${env}]==] LABELS [==[${ARG_LABELS}]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
     if(ARG_SCREENS)
         add_test(NAME ${name}_screens COMMAND ${name} --gtest_filter=Screens*)
         set_tests_properties(${name}_screens PROPERTIES ENVIRONMENT "${env}" LABELS screens

@@ -1,0 +1,56 @@
+#pragma once
+
+// Scenario steps that need no window: the sample installed as a user copies it, and the unattended run.
+#include "tests/e2e/support/scenario.h"
+#include "tests/support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+
+namespace veltro::e2e {
+
+// The sample's data files and configurations in the program folder, as its README tells a user to copy them,
+// and its name tables beside the program. `records` > 0 keeps that many records (after the header line) of
+// the two linkage files, for a scenario that needs a report but not a large one.
+inline void InstallSample(Scenario& s, int records = 0) {
+    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Data", s.Program() / "Data");
+    test_support::CopyTree(std::string(VELTRO_SAMPLE_DIR) + "/Configuration", s.Program() / "Configuration");
+    for (const char* name : {"link_file1.csv", "link_file2.csv"}) {
+        if (records <= 0) {
+            break;
+        }
+        QFile file(QString::fromStdString((s.Program() / "Data" / name).string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray kept;
+        for (int line = 0; line <= records && !file.atEnd(); ++line) {
+            kept += file.readLine();
+        }
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(kept);
+    }
+    s.InstallNameTables();
+}
+
+// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind.
+inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
+                                                  const std::filesystem::path& configuration) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("VELTRO_COM_REGISTRY"),
+               QString::fromStdString((s.Root() / "registry.ini").string()));
+    const test_support::ProcessOutcome p =
+        test_support::RunProcess(QString::fromStdString((s.Program() / "Veltro").string()),
+                                 {QString::fromStdString(configuration.string())},
+                                 QString::fromStdString(s.Program().string()), env, 120000);
+    EXPECT_TRUE(p.finished) << "Veltro did not end within 120 s";
+    return p;
+}
+
+} // namespace veltro::e2e
