@@ -80,6 +80,108 @@ LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
 // duplicate-item list, and a cross comparison of swapped names that only needs to beat the name weights.
 enum class ScorerKind { Best, Alt, InMemory };
 
+// The fields of the duplicate-item list count once: the best agreement among them, or the worst
+// disagreement when none agrees. `w` holds each linking field's recorded weight.
+double ListCorrected(const EngineSettings& s, int L, const double* w, double score) {
+    double positive = 0.0;
+    double negative = 0.0;
+    const int n = std::clamp(s.array1Count, 0, kMaxGroupEntries);
+    for (int i = 0; i < n; ++i) {
+        const int j = s.array1[i];
+        if (j < 0 || j >= L) {
+            continue; // not a linking field of this run
+        }
+        score -= w[j];
+        if (w[j] < 0 && w[j] < negative) {
+            negative = w[j];
+        }
+        if (w[j] > 0 && w[j] > positive) {
+            positive = w[j];
+        }
+    }
+    if (positive > 0) {
+        score += positive;
+    } else if (negative < 0) {
+        score += negative;
+    }
+    return score;
+}
+
+// What the quick score finds of one linking field of a pair: missing on either side, agreeing or not; and,
+// in the tables of outcomes, not compared yet.
+enum QuickState : std::uint8_t {
+    kQuickMissing = 0,
+    kQuickAgrees = 1,
+    kQuickDisagrees = 2,
+    kQuickUnknown = 3
+};
+
+// The quick score of a pair from its fields' states: each field adds its agreement or disagreement weight,
+// then (Best) the swapped-name term when `swapped()` says last and first names agree the other way round,
+// then (not InMemory) the duplicate-item list correction. Records each field's weight into w (SSN and birth
+// date as 0) and its agreement into `agree` (for names only, SSN and birth date).
+template <ScorerKind Kind, typename Swapped>
+double QuickTotal(const EngineSettings& s, int L, const LinkRoles& roles, const double* a, const double* d,
+                  const std::uint8_t* states, double* w, bool* agree, const Swapped& swapped) {
+    double score = 0.0;
+    for (int k = 0; k < L; ++k) {
+        w[k] = 0.0;
+        agree[k] = false;
+        if (states[k] == kQuickMissing) {
+            continue;
+        }
+        const bool agrees = states[k] == kQuickAgrees;
+        const double weight = agrees ? a[k] : d[k];
+        score += weight;
+        if (k == roles.ssn || k == roles.birthDate) {
+            agree[k] = agrees;
+        } else {
+            w[k] = weight;
+            agree[k] = agrees && (k == roles.lastName || k == roles.firstName);
+        }
+    }
+    if constexpr (Kind == ScorerKind::Best) {
+        const int last = roles.lastName;
+        const int first = roles.firstName;
+        if (last >= 0 && first >= 0 && !agree[last] && !agree[first] && swapped()) {
+            score += a[last] - d[last];
+        }
+    }
+    return Kind == ScorerKind::InMemory ? score : ListCorrected(s, L, w, score);
+}
+
+// The quick score's outcome for every pattern of states of L linking fields, two bits a field (field k at
+// bits 2k): bit 0 set when the pattern reaches `floor` without the swapped-name term, bit 1 when it does
+// with it. A pattern with fields not yet compared holds the union over all the ways they may come out, so
+// that 0 proves no pair with the states found so far can reach `floor`.
+template <ScorerKind Kind>
+std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb, int L, const double* a,
+                                                const double* d, double floor) {
+    const LinkRoles roles = FindLinkRoles(s, nb, L);
+    std::vector<std::uint8_t> outcomes(std::size_t{1} << (2 * L));
+    std::uint8_t states[kMaxLinkFields] = {};
+    double w[kMaxLinkFields];
+    bool agree[kMaxLinkFields];
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        int unknown = -1;
+        for (int k = 0; k < L && unknown < 0; ++k) {
+            states[k] = static_cast<std::uint8_t>((i >> (2 * k)) & 3);
+            unknown = states[k] == kQuickUnknown ? k : -1;
+        }
+        if (unknown >= 0) { // the union of the three states of that field, each at a lower index
+            const std::size_t step = std::size_t{1} << (2 * unknown);
+            outcomes[i] = outcomes[i - step] | outcomes[i - 2 * step] | outcomes[i - 3 * step];
+            continue;
+        }
+        const auto reaches = [&](bool swapped) {
+            return !(QuickTotal<Kind>(s, L, roles, a, d, states, w, agree, [swapped] { return swapped; }) <
+                     floor);
+        };
+        outcomes[i] = static_cast<std::uint8_t>((reaches(false) ? 1 : 0) | (reaches(true) ? 2 : 0));
+    }
+    return outcomes;
+}
+
 template <ScorerKind Kind> class LinkScorer {
     static constexpr bool Alt = Kind == ScorerKind::Alt;
     static constexpr bool InMemory = Kind == ScorerKind::InMemory;
@@ -116,6 +218,7 @@ public:
             nameDisagree_[k] = weights.nameDisagree;
         }
         const LinkRoles roles = FindLinkRoles(s_, nb_, L_);
+        roles_ = roles;
         ssn_ = roles.ssn;
         last_ = roles.lastName;
         first_ = roles.firstName;
@@ -188,6 +291,7 @@ private:
         wideLengths_ = store1_.WideLengths();
         crossPacked_ =
             last_ >= 0 && first_ >= 0 && ownLast_.Pack(x_[last_], false) && ownFirst_.Pack(x_[first_], false);
+        quickFields_ = quick_;
         for (int k = 0; k < L_; ++k) {
             QuickField& q = quick_[k];
             const auto f = static_cast<std::uint32_t>(nb_ + k);
@@ -209,15 +313,31 @@ private:
                                   q.missingPacked;
             }
         }
+        // The table of outcomes, when made for these fields: fields missing in the scored record start out
+        // missing, the others unknown until compared.
+        outcomes_ = tables_ ? tables_->QuickOutcomes(static_cast<int>(Kind), L_) : nullptr;
+        if (outcomes_) {
+            quickStart_ = 0;
+            numQuickOrder_ = 0;
+            for (int i = 0; i < L_; ++i) {
+                const int k = tables_->QuickOrder(i);
+                if (quick_[k].kind != QuickKind::Skipped) {
+                    quickStart_ |= std::uint32_t{kQuickUnknown} << (2 * k);
+                    quickOrder_[numQuickOrder_++] = k;
+                }
+            }
+        }
     }
 
     // Scores file-1 record r, whose bytes are at `record`.
     void Evaluate(std::uint32_t r, const char* record) {
-        double score = QuickScore(record);
-        if (score < quickFloor_) { // score / L_ < lowCutoff
+        if (outcomes_ ? !QuickReaches(record) : QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        score = FullScore();
+        if (outcomes_) {
+            QuickScore(record); // the values, states and weights the full score starts from
+        }
+        const double score = FullScore();
         const bool passes = score / L_ >= s_.cutoff;
         if constexpr (Alt) {
             if (passes && std::find(listed_.begin(), listed_.end(), r) == listed_.end()) {
@@ -233,65 +353,77 @@ private:
         }
     }
 
+    // Whether the quick score of the record reaches quickFloor_, from the table of outcomes: the fields are
+    // compared in the table's order until the states found rule every outcome out or settle it.
+    bool QuickReaches(const char* record) {
+        std::uint32_t pattern = quickStart_;
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            const int k = quickOrder_[i];
+            pattern -= static_cast<std::uint32_t>(kQuickUnknown - QuickStateOf(k, record, y_[k])) << (2 * k);
+            if (outcomes_[pattern] == 0) {
+                return false;
+            }
+        }
+        const std::uint8_t outcome = outcomes_[pattern];
+        if (outcome == 3) {
+            return true;
+        }
+        // Only the swapped-name test decides (Best, neither name agreeing): it reads both names, compared
+        // or not.
+        y_[last_] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + last_));
+        y_[first_] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + first_));
+        const int swapped = SwappedNamesAgree() ? 1 : 0;
+        return ((outcome >> swapped) & 1) != 0;
+    }
+
+    // The quick score's state of linking field k of the file-1 record at `record`, whose value it puts in y.
+    std::uint8_t QuickStateOf(int k, const char* record, std::string_view& y) const {
+        const QuickField& q = quickFields_[k];
+        const auto f = static_cast<std::uint32_t>(nb_ + k);
+        const char* v = record + q.offset;
+        const std::size_t n =
+            wideLengths_ ? store1_.ValueIn(record, f).size() : static_cast<unsigned char>(record[f]);
+        y = std::string_view(v, n);
+        if (q.kind == QuickKind::Skipped || n == 0) {
+            return kQuickMissing;
+        }
+        if (q.missingPacked) {
+            for (int i = 0; i < q.numMissing; ++i) {
+                if (packed::SameAs(q.missing[i], v, n)) {
+                    return kQuickMissing;
+                }
+            }
+        } else if (missing1_[k](y)) {
+            return kQuickMissing;
+        }
+        bool agrees = false;
+        switch (q.kind) {
+        case QuickKind::Count:
+            agrees = packed::Mismatches(q.x, v, n) < 3;
+            break;
+        case QuickKind::CountBytes:
+            agrees = CountMismatches(x_[k], y) < 3;
+            break;
+        case QuickKind::Equal:
+            agrees = packed::SameAsFolded(q.x, v, n);
+            break;
+        default:
+            agrees = EqualNoCase(x_[k], y);
+            break;
+        }
+        return agrees ? kQuickAgrees : kQuickDisagrees;
+    }
+
     // The first-stage score: each linking field agrees or not by a plain comparison. Also reads the
     // record's linking values and which of them are missing, for the full score.
     double QuickScore(const char* record) {
-        const auto* lengths = reinterpret_cast<const unsigned char*>(record);
-        double score = 0.0;
+        std::uint8_t states[kMaxLinkFields] = {};
         for (int k = 0; k < L_; ++k) {
-            const QuickField& q = quick_[k];
-            const auto f = static_cast<std::uint32_t>(nb_ + k);
-            const char* y = record + q.offset;
-            const std::size_t n = wideLengths_ ? store1_.ValueIn(record, f).size() : lengths[f];
-            y_[k] = std::string_view(y, n);
-            w_[k] = 0.0;
-            agree_[k] = false;
-            if (q.kind == QuickKind::Skipped) {
-                skip_[k] = true;
-                continue;
-            }
-            bool missing = n == 0;
-            if (q.missingPacked) {
-                for (int i = 0; i < q.numMissing; ++i) {
-                    missing = missing || packed::SameAs(q.missing[i], y, n);
-                }
-            } else {
-                missing = missing1_[k](y_[k]);
-            }
-            skip_[k] = missing;
-            if (missing) {
-                continue;
-            }
-            bool agrees = false;
-            switch (q.kind) {
-            case QuickKind::Count:
-                agrees = packed::Mismatches(q.x, y, n) < 3;
-                break;
-            case QuickKind::CountBytes:
-                agrees = CountMismatches(x_[k], y_[k]) < 3;
-                break;
-            case QuickKind::Equal:
-                agrees = packed::SameAsFolded(q.x, y, n);
-                break;
-            default:
-                agrees = EqualNoCase(x_[k], y_[k]);
-                break;
-            }
-            const double weight = agrees ? a_[k] : d_[k];
-            score += weight;
-            if (q.kind == QuickKind::Count || q.kind == QuickKind::CountBytes) {
-                agree_[k] = agrees;
-            } else {
-                w_[k] = weight;
-                agree_[k] = agrees && (k == last_ || k == first_);
-            }
+            states[k] = QuickStateOf(k, record, y_[k]);
+            skip_[k] = states[k] == kQuickMissing;
         }
-        if constexpr (Kind == ScorerKind::Best) {
-            if (last_ >= 0 && first_ >= 0 && !agree_[last_] && !agree_[first_] && SwappedNamesAgree()) {
-                score += a_[last_] - d_[last_];
-            }
-        }
-        return InMemory ? score : ListCorrection(score);
+        return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
+                                [this] { return SwappedNamesAgree(); });
     }
 
     // The quick score's test of last and first names given the other way round.
@@ -522,32 +654,7 @@ private:
         return 0.0;
     }
 
-    // The fields of the duplicate-item list count once: the best agreement among them, or the worst
-    // disagreement when none agrees.
-    double ListCorrection(double score) const {
-        double positive = 0.0;
-        double negative = 0.0;
-        const int n = std::clamp(s_.array1Count, 0, kMaxGroupEntries);
-        for (int i = 0; i < n; ++i) {
-            const int j = s_.array1[i];
-            if (j < 0 || j >= L_) {
-                continue; // not a linking field of this run
-            }
-            score -= w_[j];
-            if (w_[j] < 0 && w_[j] < negative) {
-                negative = w_[j];
-            }
-            if (w_[j] > 0 && w_[j] > positive) {
-                positive = w_[j];
-            }
-        }
-        if (positive > 0) {
-            score += positive;
-        } else if (negative < 0) {
-            score += negative;
-        }
-        return score;
-    }
+    double ListCorrection(double score) const { return ListCorrected(s_, L_, w_, score); }
 
     std::uint32_t file2Record_;
     std::uint32_t holderRecord_;
@@ -572,7 +679,13 @@ private:
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
-    double quickFloor_ = 0.0;                // the least quick score that goes on to the full score
+    double quickFloor_ = 0.0; // the least quick score that goes on to the full score
+    LinkRoles roles_;
+    const QuickField* quickFields_ = nullptr; // this thread's quick_
+    const std::uint8_t* outcomes_ = nullptr;  // the quick score's outcomes by pattern, when made
+    std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
+    int quickOrder_[kMaxLinkFields] = {};     // the fields compared, in the order they are compared
+    int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
@@ -616,10 +729,40 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 
 } // namespace
 
+void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
+    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+    quickFields_ = 0;
+    for (auto& outcomes : quickOutcomes_) {
+        outcomes.clear();
+    }
+    if (l == 0 || l > kMaxQuickTableFields) {
+        return;
+    }
+    double a[kMaxLinkFields];
+    double d[kMaxLinkFields];
+    for (int k = 0; k < l; ++k) {
+        a[k] = weights_[k].agree;
+        d[k] = weights_[k].disagree;
+        quickOrder_[k] = k;
+    }
+    // The fields whose outcome moves the score most first: they rule most pairs out soonest.
+    std::stable_sort(quickOrder_, quickOrder_ + l, [&](int i, int j) { return a[i] - d[i] > a[j] - d[j]; });
+    const double floor = LeastScoreReaching(s.lowCutoff, l);
+    quickOutcomes_[static_cast<int>(ScorerKind::Best)] =
+        TabulateQuickOutcomes<ScorerKind::Best>(s, nb, l, a, d, floor);
+    quickOutcomes_[static_cast<int>(ScorerKind::Alt)] =
+        TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, a, d, floor);
+    quickOutcomes_[static_cast<int>(ScorerKind::InMemory)] =
+        TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, a, d, floor);
+    quickFields_ = l;
+}
+
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
+    BuildQuickOutcomes(s);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();
