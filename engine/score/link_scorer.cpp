@@ -43,6 +43,52 @@ struct SplitName {
     }
 };
 
+// The name rules' outcome for file-1 names already weighed against the scored record's name: for one scored
+// record the outcome depends on the file-1 value alone, and a block holds the same names many times. Entries
+// of earlier scored records are told apart by their stamp, so that nothing is cleared between records.
+class NameCache {
+public:
+    struct Entry {
+        std::uint32_t stamp = 0;
+        std::uint32_t size = 0;
+        std::uint64_t w[packed::kMaxWords] = {};
+        double result = 0.0;
+        bool has = false;
+    };
+
+    // Starts the entries of a new scored record.
+    void Renew() {
+        if (++stamp_ == 0) { // after 2^32 records: the old stamps could match again
+            std::fill(std::begin(entries_), std::end(entries_), Entry());
+            stamp_ = 1;
+        }
+    }
+
+    // The entry of `value` (up to kMaxBytes bytes), with `found` telling whether it holds its outcome; a new
+    // entry, to be filled, when it does not.
+    Entry& Find(std::string_view value, bool& found) {
+        packed::PackedValue key;
+        key.Pack(value, false);
+        std::uint64_t h = key.size * 0x9e3779b97f4a7c15ULL;
+        for (int j = 0; j < key.words; ++j) {
+            h = (h ^ key.w[j]) * 0xff51afd7ed558ccdULL;
+        }
+        Entry& e = entries_[(h >> 32) & (kEntries - 1)];
+        found = e.stamp == stamp_ && e.size == key.size && std::equal(key.w, key.w + packed::kMaxWords, e.w);
+        if (!found) {
+            e.stamp = stamp_;
+            e.size = static_cast<std::uint32_t>(key.size);
+            std::copy(key.w, key.w + packed::kMaxWords, e.w);
+        }
+        return e;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 256;
+    Entry entries_[kEntries];
+    std::uint32_t stamp_ = 0;
+};
+
 // What the name rules derive from the scored record's own name, the same for all its candidates: worked
 // out at its first use for each field.
 struct OwnName {
@@ -67,6 +113,28 @@ struct QuickField {
     std::uint32_t offset = 0; // of the field's slot in a file-1 record
     packed::PackedValue x;    // the scored record's value: folded for Equal, as it is for Count
     packed::PackedValue missing[kMaxMissing];
+};
+
+// One field as the walk over a block compares it when the table of outcomes is made, laid out so that a
+// comparison reads nothing else: the scored value's words (folded for Equal), the masks of its bytes and
+// the missing values of file 1 that are as short as a word.
+struct QuickStep {
+    enum Kind : std::uint8_t { Equal, Count, Other };
+    Kind kind = Other;
+    std::uint8_t words = 0;     // of x
+    std::uint32_t size = 0;     // of x
+    std::uint32_t lengthAt = 0; // the byte of a record holding the value's length
+    std::uint32_t offset = 0;   // of the value's slot
+    std::uint32_t shift = 0;    // of the field's state in a pattern
+    int k = 0;                  // the linking field
+    std::uint64_t x[packed::kMaxWords] = {};
+    std::uint64_t keep[packed::kMaxWords] = {}; // bytes 0 .. size - 1 of each word
+    // Up to two missing values of a word or less; an unused one has a size no value has.
+    static constexpr int kMissing = 2;
+    std::uint64_t missing[kMissing] = {};
+    std::uint32_t missingSize[kMissing] = {~0u, ~0u};
+    bool hasMissing = false;
+    std::uint64_t fold = 0; // all ones for Equal: the record's words are folded before they are compared
 };
 
 LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
@@ -213,6 +281,7 @@ public:
             missing2_[k] = IsMissingValue2(k, x_[k]);
             missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
+            nameCache_[k].Renew();
             upperOwn_[k].clear();
             methodWeights_[k] = weights.method;
             nameDisagree_[k] = weights.nameDisagree;
@@ -323,10 +392,82 @@ private:
                 const int k = tables_->QuickOrder(i);
                 if (quick_[k].kind != QuickKind::Skipped) {
                     quickStart_ |= std::uint32_t{kQuickUnknown} << (2 * k);
-                    quickOrder_[numQuickOrder_++] = k;
+                    PrepareStep(k, steps_[numQuickOrder_++]);
                 }
             }
         }
+    }
+
+    void PrepareStep(int k, QuickStep& step) const {
+        const QuickField& q = quick_[k];
+        step = QuickStep();
+        step.k = k;
+        step.shift = static_cast<std::uint32_t>(2 * k);
+        step.lengthAt = static_cast<std::uint32_t>(nb_ + k);
+        step.offset = q.offset;
+        bool fast =
+            !wideLengths_ && q.missingPacked && (q.kind == QuickKind::Equal || q.kind == QuickKind::Count);
+        fast = fast && q.numMissing <= QuickStep::kMissing;
+        for (int i = 0; i < q.numMissing && fast; ++i) {
+            fast = q.missing[i].size <= 8;
+            step.missing[i] = q.missing[i].w[0];
+            step.missingSize[i] = static_cast<std::uint32_t>(q.missing[i].size);
+        }
+        if (!fast) {
+            return; // QuickStateFast compares it
+        }
+        step.kind = q.kind == QuickKind::Equal ? QuickStep::Equal : QuickStep::Count;
+        step.hasMissing = q.numMissing > 0;
+        step.fold = step.kind == QuickStep::Equal ? ~std::uint64_t{0} : 0;
+        step.words = static_cast<std::uint8_t>(q.x.words);
+        step.size = static_cast<std::uint32_t>(q.x.size);
+        for (int j = 0; j < packed::kMaxWords; ++j) {
+            step.x[j] = q.x.w[j];
+            step.keep[j] = packed::PrefixMask(q.x.size, j);
+        }
+    }
+
+    // The state of a step's field in the record at `record`: as QuickStateOf finds it.
+    std::uint32_t StepState(const QuickStep& step, const char* record) const {
+        if (step.kind == QuickStep::Other) {
+            return QuickStateFast(step.k, record);
+        }
+        const std::uint32_t n = static_cast<unsigned char>(record[step.lengthAt]);
+        const char* v = record + step.offset;
+        const std::uint64_t first = packed::Word(v);
+        bool missing = n == 0;
+        if (step.hasMissing) {
+            const std::uint64_t head = first & packed::kKeep[n > 8 ? 8 : n];
+            missing = missing || (n == step.missingSize[0] && head == step.missing[0]) ||
+                      (n == step.missingSize[1] && head == step.missing[1]);
+        }
+        // The first word settles most values: Equal compares it folded, Count counts its mismatching bytes up
+        // to the end of the shorter value (packed::SameAsFolded and packed::Mismatches).
+        const std::uint32_t shared = std::min(step.size, n);
+        const std::uint64_t y = (packed::FoldWord(first) & step.fold) | (first & ~step.fold);
+        const std::uint64_t differ = (y ^ step.x[0]) & packed::kKeep[shared < 8 ? shared : 8];
+        const int count = static_cast<int>(step.size - shared) + packed::NonzeroBytes(differ);
+        bool agrees = step.kind == QuickStep::Equal ? n == step.size && differ == 0 : count < 3;
+        if (agrees && step.words > 1) {
+            agrees = RestAgrees(step, v, shared, count);
+        }
+        return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - (agrees ? 1u : 0u);
+    }
+
+    // StepState's test of the words after the first, when the first agreed.
+    static bool RestAgrees(const QuickStep& step, const char* v, std::uint32_t shared, int count) {
+        if (step.kind == QuickStep::Equal) {
+            std::uint64_t differ = 0;
+            for (int j = 1; j < step.words; ++j) {
+                differ |= (packed::FoldWord(packed::Word(v + 8 * j)) & step.keep[j]) ^ step.x[j];
+            }
+            return differ == 0;
+        }
+        for (int j = 1; j < step.words && count < 3; ++j) {
+            count +=
+                packed::NonzeroBytes((packed::Word(v + 8 * j) ^ step.x[j]) & packed::PrefixMask(shared, j));
+        }
+        return count < 3;
     }
 
     // Scores file-1 record r, whose bytes are at `record`.
@@ -335,7 +476,7 @@ private:
             return;
         }
         if (outcomes_) {
-            QuickScore(record); // the values, states and weights the full score starts from
+            QuickScoreOfPattern(record); // the values, states and weights the full score starts from
         }
         const double score = FullScore();
         const bool passes = score / L_ >= s_.cutoff;
@@ -356,10 +497,11 @@ private:
     // Whether the quick score of the record reaches quickFloor_, from the table of outcomes: the fields are
     // compared in the table's order until the states found rule every outcome out or settle it.
     bool QuickReaches(const char* record) {
-        std::uint32_t pattern = quickStart_;
+        std::uint32_t& pattern = pattern_;
+        pattern = quickStart_;
         for (int i = 0; i < numQuickOrder_; ++i) {
-            const int k = quickOrder_[i];
-            pattern -= static_cast<std::uint32_t>(kQuickUnknown - QuickStateOf(k, record, y_[k])) << (2 * k);
+            const QuickStep& step = steps_[i];
+            pattern -= (kQuickUnknown - StepState(step, record)) << step.shift;
             if (outcomes_[pattern] == 0) {
                 return false;
             }
@@ -396,22 +538,51 @@ private:
         } else if (missing1_[k](y)) {
             return kQuickMissing;
         }
-        bool agrees = false;
+        return Agrees(q, k, v, n) ? kQuickAgrees : kQuickDisagrees;
+    }
+
+    bool Agrees(const QuickField& q, int k, const char* v, std::size_t n) const {
         switch (q.kind) {
         case QuickKind::Count:
-            agrees = packed::Mismatches(q.x, v, n) < 3;
-            break;
+            return packed::Mismatches(q.x, v, n) < 3;
         case QuickKind::CountBytes:
-            agrees = CountMismatches(x_[k], y) < 3;
-            break;
+            return CountMismatches(x_[k], std::string_view(v, n)) < 3;
         case QuickKind::Equal:
-            agrees = packed::SameAsFolded(q.x, v, n);
-            break;
+            return packed::SameAsFolded(q.x, v, n);
         default:
-            agrees = EqualNoCase(x_[k], y);
-            break;
+            return EqualNoCase(x_[k], std::string_view(v, n));
         }
-        return agrees ? kQuickAgrees : kQuickDisagrees;
+    }
+
+    // QuickStateOf without the value, with few branches: for the walk over a block.
+    std::uint32_t QuickStateFast(int k, const char* record) const {
+        const QuickField& q = quickFields_[k];
+        const auto f = static_cast<std::uint32_t>(nb_ + k);
+        const char* v = record + q.offset;
+        const std::size_t n =
+            wideLengths_ ? store1_.ValueIn(record, f).size() : static_cast<unsigned char>(record[f]);
+        bool missing = n == 0;
+        if (q.missingPacked) {
+            for (int i = 0; i < q.numMissing; ++i) {
+                missing |= packed::SameAs(q.missing[i], v, n);
+            }
+        } else {
+            missing = missing1_[k](std::string_view(v, n));
+        }
+        const std::uint32_t agrees = Agrees(q, k, v, n) ? 1 : 0;
+        return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - agrees;
+    }
+
+    // QuickScore of a record whose pattern QuickReaches found whole.
+    double QuickScoreOfPattern(const char* record) {
+        std::uint8_t states[kMaxLinkFields] = {};
+        for (int k = 0; k < L_; ++k) {
+            y_[k] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + k));
+            states[k] = static_cast<std::uint8_t>((pattern_ >> (2 * k)) & 3);
+            skip_[k] = states[k] == kQuickMissing;
+        }
+        return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
+                                [this] { return SwappedNamesAgree(); });
     }
 
     // The first-stage score: each linking field agrees or not by a plain comparison. Also reads the
@@ -488,7 +659,18 @@ private:
     // The last-name or first-name rules; records the name weight into w and returns what it adds.
     double NameWeight(int k, int role) {
         bool has = false;
-        const double result = NameRule(k, role, has);
+        double result = 0.0;
+        if (y_[k].size() <= packed::kMaxBytes) {
+            bool found = false;
+            NameCache::Entry& entry = nameCache_[k].Find(y_[k], found);
+            if (!found) {
+                entry.result = NameRule(k, role, entry.has);
+            }
+            result = entry.result;
+            has = entry.has;
+        } else {
+            result = NameRule(k, role, has);
+        }
         double& nameWeight = role == kRoleLastName ? lastWeight_ : firstWeight_;
         if (has) {
             nameWeight = result;
@@ -684,7 +866,8 @@ private:
     const QuickField* quickFields_ = nullptr; // this thread's quick_
     const std::uint8_t* outcomes_ = nullptr;  // the quick score's outcomes by pattern, when made
     std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
-    int quickOrder_[kMaxLinkFields] = {};     // the fields compared, in the order they are compared
+    std::uint32_t pattern_ = 0;               // the states QuickReaches found
+    QuickStep steps_[kMaxLinkFields];         // the fields compared, in the order they are compared
     int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
@@ -702,6 +885,7 @@ private:
     static thread_local SplitName other_;
     static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
+    static thread_local NameCache nameCache_[kMaxLinkFields];
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
@@ -709,6 +893,7 @@ template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkF
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
 template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local NameCache LinkScorer<Kind>::nameCache_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
 // The order in which the in-memory scorer walks file 2: the sort index of its first blocking field, or
