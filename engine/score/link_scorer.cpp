@@ -271,6 +271,9 @@ public:
             return; // nothing to compare on: no pair can be scored
         }
         mode_ = s_.nameFreqSource == 3 ? 2 : s_.nameFreqSource;
+        if (nameCache_.size() < static_cast<std::size_t>(L_)) {
+            nameCache_.resize(static_cast<std::size_t>(L_));
+        }
         for (int k = 0; k < L_; ++k) {
             const int f = nb_ + k;
             const LinkScoringTables::FieldWeights weights =
@@ -885,7 +888,8 @@ private:
     static thread_local SplitName other_;
     static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
-    static thread_local NameCache nameCache_[kMaxLinkFields];
+    // On the heap, for the fields of the run: only the threads that score take the memory.
+    static thread_local std::vector<NameCache> nameCache_;
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
@@ -893,7 +897,7 @@ template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkF
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
 template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
-template <ScorerKind Kind> thread_local NameCache LinkScorer<Kind>::nameCache_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local std::vector<NameCache> LinkScorer<Kind>::nameCache_;
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
 // The order in which the in-memory scorer walks file 2: the sort index of its first blocking field, or
