@@ -221,7 +221,8 @@ double QuickTotal(const EngineSettings& s, int L, const LinkRoles& roles, const 
 // The quick score's outcome for every pattern of states of L linking fields, two bits a field (field k at
 // bits 2k): bit 0 set when the pattern reaches `floor` without the swapped-name term, bit 1 when it does
 // with it. A pattern with fields not yet compared holds the union over all the ways they may come out, so
-// that 0 proves no pair with the states found so far can reach `floor`.
+// that 0 proves no pair with the states found so far can reach `floor`. Empty when every pattern reaches it:
+// then the table rules nothing out and comparing every field once, as the quick score does, is quicker.
 template <ScorerKind Kind>
 std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb, int L, const double* a,
                                                 const double* d, double floor) {
@@ -230,6 +231,7 @@ std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb,
     std::uint8_t states[kMaxLinkFields] = {};
     double w[kMaxLinkFields];
     bool agree[kMaxLinkFields];
+    bool all = true;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         int unknown = -1;
         for (int k = 0; k < L && unknown < 0; ++k) {
@@ -246,6 +248,10 @@ std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb,
                      floor);
         };
         outcomes[i] = static_cast<std::uint8_t>((reaches(false) ? 1 : 0) | (reaches(true) ? 2 : 0));
+        all = all && outcomes[i] == 3;
+    }
+    if (all) {
+        outcomes.clear();
     }
     return outcomes;
 }
