@@ -43,6 +43,52 @@ struct SplitName {
     }
 };
 
+// The name rules' outcome for file-1 names already weighed against the scored record's name: for one scored
+// record the outcome depends on the file-1 value alone, and a block holds the same names many times. Entries
+// of earlier scored records are told apart by their stamp, so that nothing is cleared between records.
+class NameCache {
+public:
+    struct Entry {
+        std::uint32_t stamp = 0;
+        std::uint32_t size = 0;
+        std::uint64_t w[packed::kMaxWords] = {};
+        double result = 0.0;
+        bool has = false;
+    };
+
+    // Starts the entries of a new scored record.
+    void Renew() {
+        if (++stamp_ == 0) { // after 2^32 records: the old stamps could match again
+            std::fill(std::begin(entries_), std::end(entries_), Entry());
+            stamp_ = 1;
+        }
+    }
+
+    // The entry of `value` (up to kMaxBytes bytes), with `found` telling whether it holds its outcome; a new
+    // entry, to be filled, when it does not.
+    Entry& Find(std::string_view value, bool& found) {
+        packed::PackedValue key;
+        key.Pack(value, false);
+        std::uint64_t h = key.size * 0x9e3779b97f4a7c15ULL;
+        for (int j = 0; j < key.words; ++j) {
+            h = (h ^ key.w[j]) * 0xff51afd7ed558ccdULL;
+        }
+        Entry& e = entries_[(h >> 32) & (kEntries - 1)];
+        found = e.stamp == stamp_ && e.size == key.size && std::equal(key.w, key.w + packed::kMaxWords, e.w);
+        if (!found) {
+            e.stamp = stamp_;
+            e.size = static_cast<std::uint32_t>(key.size);
+            std::copy(key.w, key.w + packed::kMaxWords, e.w);
+        }
+        return e;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 256;
+    Entry entries_[kEntries];
+    std::uint32_t stamp_ = 0;
+};
+
 // What the name rules derive from the scored record's own name, the same for all its candidates: worked
 // out at its first use for each field.
 struct OwnName {
@@ -69,6 +115,28 @@ struct QuickField {
     packed::PackedValue missing[kMaxMissing];
 };
 
+// One field as the walk over a block compares it when the table of outcomes is made, laid out so that a
+// comparison reads nothing else: the scored value's words (folded for Equal), the masks of its bytes and
+// the missing values of file 1 that are as short as a word.
+struct QuickStep {
+    enum Kind : std::uint8_t { Equal, Count, Other };
+    Kind kind = Other;
+    std::uint8_t words = 0;     // of x
+    std::uint32_t size = 0;     // of x
+    std::uint32_t lengthAt = 0; // the byte of a record holding the value's length
+    std::uint32_t offset = 0;   // of the value's slot
+    std::uint32_t shift = 0;    // of the field's state in a pattern
+    int k = 0;                  // the linking field
+    std::uint64_t x[packed::kMaxWords] = {};
+    std::uint64_t keep[packed::kMaxWords] = {}; // bytes 0 .. size - 1 of each word
+    // Up to two missing values of a word or less; an unused one has a size no value has.
+    static constexpr int kMissing = 2;
+    std::uint64_t missing[kMissing] = {};
+    std::uint32_t missingSize[kMissing] = {~0u, ~0u};
+    bool hasMissing = false;
+    std::uint64_t fold = 0; // all ones for Equal: the record's words are folded before they are compared
+};
+
 LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
     return {AgreementWeight(params), DisagreementWeight(params), MethodWeightsOf(params),
             StringComparatorDisagreement(params)};
@@ -79,6 +147,114 @@ LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
 // InMemory: the best pair of a record of a whole file-2 store: no swapped-name term in the quick score, no
 // duplicate-item list, and a cross comparison of swapped names that only needs to beat the name weights.
 enum class ScorerKind { Best, Alt, InMemory };
+
+// The fields of the duplicate-item list count once: the best agreement among them, or the worst
+// disagreement when none agrees. `w` holds each linking field's recorded weight.
+double ListCorrected(const EngineSettings& s, int L, const double* w, double score) {
+    double positive = 0.0;
+    double negative = 0.0;
+    const int n = std::clamp(s.array1Count, 0, kMaxGroupEntries);
+    for (int i = 0; i < n; ++i) {
+        const int j = s.array1[i];
+        if (j < 0 || j >= L) {
+            continue; // not a linking field of this run
+        }
+        score -= w[j];
+        if (w[j] < 0 && w[j] < negative) {
+            negative = w[j];
+        }
+        if (w[j] > 0 && w[j] > positive) {
+            positive = w[j];
+        }
+    }
+    if (positive > 0) {
+        score += positive;
+    } else if (negative < 0) {
+        score += negative;
+    }
+    return score;
+}
+
+// What the quick score finds of one linking field of a pair: missing on either side, agreeing or not; and,
+// in the tables of outcomes, not compared yet.
+enum QuickState : std::uint8_t {
+    kQuickMissing = 0,
+    kQuickAgrees = 1,
+    kQuickDisagrees = 2,
+    kQuickUnknown = 3
+};
+
+// The quick score of a pair from its fields' states: each field adds its agreement or disagreement weight,
+// then (Best) the swapped-name term when `swapped()` says last and first names agree the other way round,
+// then (not InMemory) the duplicate-item list correction. Records each field's weight into w (SSN and birth
+// date as 0) and its agreement into `agree` (for names only, SSN and birth date).
+template <ScorerKind Kind, typename Swapped>
+double QuickTotal(const EngineSettings& s, int L, const LinkRoles& roles, const double* a, const double* d,
+                  const std::uint8_t* states, double* w, bool* agree, const Swapped& swapped) {
+    double score = 0.0;
+    for (int k = 0; k < L; ++k) {
+        w[k] = 0.0;
+        agree[k] = false;
+        if (states[k] == kQuickMissing) {
+            continue;
+        }
+        const bool agrees = states[k] == kQuickAgrees;
+        const double weight = agrees ? a[k] : d[k];
+        score += weight;
+        if (k == roles.ssn || k == roles.birthDate) {
+            agree[k] = agrees;
+        } else {
+            w[k] = weight;
+            agree[k] = agrees && (k == roles.lastName || k == roles.firstName);
+        }
+    }
+    if constexpr (Kind == ScorerKind::Best) {
+        const int last = roles.lastName;
+        const int first = roles.firstName;
+        if (last >= 0 && first >= 0 && !agree[last] && !agree[first] && swapped()) {
+            score += a[last] - d[last];
+        }
+    }
+    return Kind == ScorerKind::InMemory ? score : ListCorrected(s, L, w, score);
+}
+
+// The quick score's outcome for every pattern of states of L linking fields, two bits a field (field k at
+// bits 2k): bit 0 set when the pattern reaches `floor` without the swapped-name term, bit 1 when it does
+// with it. A pattern with fields not yet compared holds the union over all the ways they may come out, so
+// that 0 proves no pair with the states found so far can reach `floor`. Empty when every pattern reaches it:
+// then the table rules nothing out and comparing every field once, as the quick score does, is quicker.
+template <ScorerKind Kind>
+std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb, int L, const double* a,
+                                                const double* d, double floor) {
+    const LinkRoles roles = FindLinkRoles(s, nb, L);
+    std::vector<std::uint8_t> outcomes(std::size_t{1} << (2 * L));
+    std::uint8_t states[kMaxLinkFields] = {};
+    double w[kMaxLinkFields];
+    bool agree[kMaxLinkFields];
+    bool all = true;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        int unknown = -1;
+        for (int k = 0; k < L && unknown < 0; ++k) {
+            states[k] = static_cast<std::uint8_t>((i >> (2 * k)) & 3);
+            unknown = states[k] == kQuickUnknown ? k : -1;
+        }
+        if (unknown >= 0) { // the union of the three states of that field, each at a lower index
+            const std::size_t step = std::size_t{1} << (2 * unknown);
+            outcomes[i] = outcomes[i - step] | outcomes[i - 2 * step] | outcomes[i - 3 * step];
+            continue;
+        }
+        const auto reaches = [&](bool swapped) {
+            return !(QuickTotal<Kind>(s, L, roles, a, d, states, w, agree, [swapped] { return swapped; }) <
+                     floor);
+        };
+        outcomes[i] = static_cast<std::uint8_t>((reaches(false) ? 1 : 0) | (reaches(true) ? 2 : 0));
+        all = all && outcomes[i] == 3;
+    }
+    if (all) {
+        outcomes.clear();
+    }
+    return outcomes;
+}
 
 template <ScorerKind Kind> class LinkScorer {
     static constexpr bool Alt = Kind == ScorerKind::Alt;
@@ -101,6 +277,9 @@ public:
             return; // nothing to compare on: no pair can be scored
         }
         mode_ = s_.nameFreqSource == 3 ? 2 : s_.nameFreqSource;
+        if (nameCache_.size() < static_cast<std::size_t>(L_)) {
+            nameCache_.resize(static_cast<std::size_t>(L_));
+        }
         for (int k = 0; k < L_; ++k) {
             const int f = nb_ + k;
             const LinkScoringTables::FieldWeights weights =
@@ -111,11 +290,13 @@ public:
             missing2_[k] = IsMissingValue2(k, x_[k]);
             missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
+            nameCache_[k].Renew();
             upperOwn_[k].clear();
             methodWeights_[k] = weights.method;
             nameDisagree_[k] = weights.nameDisagree;
         }
         const LinkRoles roles = FindLinkRoles(s_, nb_, L_);
+        roles_ = roles;
         ssn_ = roles.ssn;
         last_ = roles.lastName;
         first_ = roles.firstName;
@@ -188,6 +369,7 @@ private:
         wideLengths_ = store1_.WideLengths();
         crossPacked_ =
             last_ >= 0 && first_ >= 0 && ownLast_.Pack(x_[last_], false) && ownFirst_.Pack(x_[first_], false);
+        quickFields_ = quick_;
         for (int k = 0; k < L_; ++k) {
             QuickField& q = quick_[k];
             const auto f = static_cast<std::uint32_t>(nb_ + k);
@@ -209,15 +391,103 @@ private:
                                   q.missingPacked;
             }
         }
+        // The table of outcomes, when made for these fields: fields missing in the scored record start out
+        // missing, the others unknown until compared.
+        outcomes_ = tables_ ? tables_->QuickOutcomes(static_cast<int>(Kind), L_) : nullptr;
+        if (outcomes_) {
+            quickStart_ = 0;
+            numQuickOrder_ = 0;
+            for (int i = 0; i < L_; ++i) {
+                const int k = tables_->QuickOrder(i);
+                if (quick_[k].kind != QuickKind::Skipped) {
+                    quickStart_ |= std::uint32_t{kQuickUnknown} << (2 * k);
+                    PrepareStep(k, steps_[numQuickOrder_++]);
+                }
+            }
+        }
+    }
+
+    void PrepareStep(int k, QuickStep& step) const {
+        const QuickField& q = quick_[k];
+        step = QuickStep();
+        step.k = k;
+        step.shift = static_cast<std::uint32_t>(2 * k);
+        step.lengthAt = static_cast<std::uint32_t>(nb_ + k);
+        step.offset = q.offset;
+        bool fast =
+            !wideLengths_ && q.missingPacked && (q.kind == QuickKind::Equal || q.kind == QuickKind::Count);
+        fast = fast && q.numMissing <= QuickStep::kMissing;
+        for (int i = 0; i < q.numMissing && fast; ++i) {
+            fast = q.missing[i].size <= 8;
+            step.missing[i] = q.missing[i].w[0];
+            step.missingSize[i] = static_cast<std::uint32_t>(q.missing[i].size);
+        }
+        if (!fast) {
+            return; // QuickStateFast compares it
+        }
+        step.kind = q.kind == QuickKind::Equal ? QuickStep::Equal : QuickStep::Count;
+        step.hasMissing = q.numMissing > 0;
+        step.fold = step.kind == QuickStep::Equal ? ~std::uint64_t{0} : 0;
+        step.words = static_cast<std::uint8_t>(q.x.words);
+        step.size = static_cast<std::uint32_t>(q.x.size);
+        for (int j = 0; j < packed::kMaxWords; ++j) {
+            step.x[j] = q.x.w[j];
+            step.keep[j] = packed::PrefixMask(q.x.size, j);
+        }
+    }
+
+    // The state of a step's field in the record at `record`: as QuickStateOf finds it.
+    std::uint32_t StepState(const QuickStep& step, const char* record) const {
+        if (step.kind == QuickStep::Other) {
+            return QuickStateFast(step.k, record);
+        }
+        const std::uint32_t n = static_cast<unsigned char>(record[step.lengthAt]);
+        const char* v = record + step.offset;
+        const std::uint64_t first = packed::Word(v);
+        bool missing = n == 0;
+        if (step.hasMissing) {
+            const std::uint64_t head = first & packed::kKeep[n > 8 ? 8 : n];
+            missing = missing || (n == step.missingSize[0] && head == step.missing[0]) ||
+                      (n == step.missingSize[1] && head == step.missing[1]);
+        }
+        // The first word settles most values: Equal compares it folded, Count counts its mismatching bytes up
+        // to the end of the shorter value (packed::SameAsFolded and packed::Mismatches).
+        const std::uint32_t shared = std::min(step.size, n);
+        const std::uint64_t y = (packed::FoldWord(first) & step.fold) | (first & ~step.fold);
+        const std::uint64_t differ = (y ^ step.x[0]) & packed::kKeep[shared < 8 ? shared : 8];
+        const int count = static_cast<int>(step.size - shared) + packed::NonzeroBytes(differ);
+        bool agrees = step.kind == QuickStep::Equal ? n == step.size && differ == 0 : count < 3;
+        if (agrees && step.words > 1) {
+            agrees = RestAgrees(step, v, shared, count);
+        }
+        return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - (agrees ? 1u : 0u);
+    }
+
+    // StepState's test of the words after the first, when the first agreed.
+    static bool RestAgrees(const QuickStep& step, const char* v, std::uint32_t shared, int count) {
+        if (step.kind == QuickStep::Equal) {
+            std::uint64_t differ = 0;
+            for (int j = 1; j < step.words; ++j) {
+                differ |= (packed::FoldWord(packed::Word(v + 8 * j)) & step.keep[j]) ^ step.x[j];
+            }
+            return differ == 0;
+        }
+        for (int j = 1; j < step.words && count < 3; ++j) {
+            count +=
+                packed::NonzeroBytes((packed::Word(v + 8 * j) ^ step.x[j]) & packed::PrefixMask(shared, j));
+        }
+        return count < 3;
     }
 
     // Scores file-1 record r, whose bytes are at `record`.
     void Evaluate(std::uint32_t r, const char* record) {
-        double score = QuickScore(record);
-        if (score < quickFloor_) { // score / L_ < lowCutoff
+        if (outcomes_ ? !QuickReaches(record) : QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        score = FullScore();
+        if (outcomes_) {
+            QuickScoreOfPattern(record); // the values, states and weights the full score starts from
+        }
+        const double score = FullScore();
         const bool passes = score / L_ >= s_.cutoff;
         if constexpr (Alt) {
             if (passes && std::find(listed_.begin(), listed_.end(), r) == listed_.end()) {
@@ -233,65 +503,107 @@ private:
         }
     }
 
+    // Whether the quick score of the record reaches quickFloor_, from the table of outcomes: the fields are
+    // compared in the table's order until the states found rule every outcome out or settle it.
+    bool QuickReaches(const char* record) {
+        std::uint32_t& pattern = pattern_;
+        pattern = quickStart_;
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            const QuickStep& step = steps_[i];
+            pattern -= (kQuickUnknown - StepState(step, record)) << step.shift;
+            if (outcomes_[pattern] == 0) {
+                return false;
+            }
+        }
+        const std::uint8_t outcome = outcomes_[pattern];
+        if (outcome == 3) {
+            return true;
+        }
+        // Only the swapped-name test decides (Best, neither name agreeing): it reads both names, compared
+        // or not.
+        y_[last_] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + last_));
+        y_[first_] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + first_));
+        const int swapped = SwappedNamesAgree() ? 1 : 0;
+        return ((outcome >> swapped) & 1) != 0;
+    }
+
+    // The quick score's state of linking field k of the file-1 record at `record`, whose value it puts in y.
+    std::uint8_t QuickStateOf(int k, const char* record, std::string_view& y) const {
+        const QuickField& q = quickFields_[k];
+        const auto f = static_cast<std::uint32_t>(nb_ + k);
+        const char* v = record + q.offset;
+        const std::size_t n =
+            wideLengths_ ? store1_.ValueIn(record, f).size() : static_cast<unsigned char>(record[f]);
+        y = std::string_view(v, n);
+        if (q.kind == QuickKind::Skipped || n == 0) {
+            return kQuickMissing;
+        }
+        if (q.missingPacked) {
+            for (int i = 0; i < q.numMissing; ++i) {
+                if (packed::SameAs(q.missing[i], v, n)) {
+                    return kQuickMissing;
+                }
+            }
+        } else if (missing1_[k](y)) {
+            return kQuickMissing;
+        }
+        return Agrees(q, k, v, n) ? kQuickAgrees : kQuickDisagrees;
+    }
+
+    bool Agrees(const QuickField& q, int k, const char* v, std::size_t n) const {
+        switch (q.kind) {
+        case QuickKind::Count:
+            return packed::Mismatches(q.x, v, n) < 3;
+        case QuickKind::CountBytes:
+            return CountMismatches(x_[k], std::string_view(v, n)) < 3;
+        case QuickKind::Equal:
+            return packed::SameAsFolded(q.x, v, n);
+        default:
+            return EqualNoCase(x_[k], std::string_view(v, n));
+        }
+    }
+
+    // QuickStateOf without the value, with few branches: for the walk over a block.
+    std::uint32_t QuickStateFast(int k, const char* record) const {
+        const QuickField& q = quickFields_[k];
+        const auto f = static_cast<std::uint32_t>(nb_ + k);
+        const char* v = record + q.offset;
+        const std::size_t n =
+            wideLengths_ ? store1_.ValueIn(record, f).size() : static_cast<unsigned char>(record[f]);
+        bool missing = n == 0;
+        if (q.missingPacked) {
+            for (int i = 0; i < q.numMissing; ++i) {
+                missing |= packed::SameAs(q.missing[i], v, n);
+            }
+        } else {
+            missing = missing1_[k](std::string_view(v, n));
+        }
+        const std::uint32_t agrees = Agrees(q, k, v, n) ? 1 : 0;
+        return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - agrees;
+    }
+
+    // QuickScore of a record whose pattern QuickReaches found whole.
+    double QuickScoreOfPattern(const char* record) {
+        std::uint8_t states[kMaxLinkFields] = {};
+        for (int k = 0; k < L_; ++k) {
+            y_[k] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + k));
+            states[k] = static_cast<std::uint8_t>((pattern_ >> (2 * k)) & 3);
+            skip_[k] = states[k] == kQuickMissing;
+        }
+        return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
+                                [this] { return SwappedNamesAgree(); });
+    }
+
     // The first-stage score: each linking field agrees or not by a plain comparison. Also reads the
     // record's linking values and which of them are missing, for the full score.
     double QuickScore(const char* record) {
-        const auto* lengths = reinterpret_cast<const unsigned char*>(record);
-        double score = 0.0;
+        std::uint8_t states[kMaxLinkFields] = {};
         for (int k = 0; k < L_; ++k) {
-            const QuickField& q = quick_[k];
-            const auto f = static_cast<std::uint32_t>(nb_ + k);
-            const char* y = record + q.offset;
-            const std::size_t n = wideLengths_ ? store1_.ValueIn(record, f).size() : lengths[f];
-            y_[k] = std::string_view(y, n);
-            w_[k] = 0.0;
-            agree_[k] = false;
-            if (q.kind == QuickKind::Skipped) {
-                skip_[k] = true;
-                continue;
-            }
-            bool missing = n == 0;
-            if (q.missingPacked) {
-                for (int i = 0; i < q.numMissing; ++i) {
-                    missing = missing || packed::SameAs(q.missing[i], y, n);
-                }
-            } else {
-                missing = missing1_[k](y_[k]);
-            }
-            skip_[k] = missing;
-            if (missing) {
-                continue;
-            }
-            bool agrees = false;
-            switch (q.kind) {
-            case QuickKind::Count:
-                agrees = packed::Mismatches(q.x, y, n) < 3;
-                break;
-            case QuickKind::CountBytes:
-                agrees = CountMismatches(x_[k], y_[k]) < 3;
-                break;
-            case QuickKind::Equal:
-                agrees = packed::SameAsFolded(q.x, y, n);
-                break;
-            default:
-                agrees = EqualNoCase(x_[k], y_[k]);
-                break;
-            }
-            const double weight = agrees ? a_[k] : d_[k];
-            score += weight;
-            if (q.kind == QuickKind::Count || q.kind == QuickKind::CountBytes) {
-                agree_[k] = agrees;
-            } else {
-                w_[k] = weight;
-                agree_[k] = agrees && (k == last_ || k == first_);
-            }
+            states[k] = QuickStateOf(k, record, y_[k]);
+            skip_[k] = states[k] == kQuickMissing;
         }
-        if constexpr (Kind == ScorerKind::Best) {
-            if (last_ >= 0 && first_ >= 0 && !agree_[last_] && !agree_[first_] && SwappedNamesAgree()) {
-                score += a_[last_] - d_[last_];
-            }
-        }
-        return InMemory ? score : ListCorrection(score);
+        return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
+                                [this] { return SwappedNamesAgree(); });
     }
 
     // The quick score's test of last and first names given the other way round.
@@ -356,7 +668,18 @@ private:
     // The last-name or first-name rules; records the name weight into w and returns what it adds.
     double NameWeight(int k, int role) {
         bool has = false;
-        const double result = NameRule(k, role, has);
+        double result = 0.0;
+        if (y_[k].size() <= packed::kMaxBytes) {
+            bool found = false;
+            NameCache::Entry& entry = nameCache_[k].Find(y_[k], found);
+            if (!found) {
+                entry.result = NameRule(k, role, entry.has);
+            }
+            result = entry.result;
+            has = entry.has;
+        } else {
+            result = NameRule(k, role, has);
+        }
         double& nameWeight = role == kRoleLastName ? lastWeight_ : firstWeight_;
         if (has) {
             nameWeight = result;
@@ -522,32 +845,7 @@ private:
         return 0.0;
     }
 
-    // The fields of the duplicate-item list count once: the best agreement among them, or the worst
-    // disagreement when none agrees.
-    double ListCorrection(double score) const {
-        double positive = 0.0;
-        double negative = 0.0;
-        const int n = std::clamp(s_.array1Count, 0, kMaxGroupEntries);
-        for (int i = 0; i < n; ++i) {
-            const int j = s_.array1[i];
-            if (j < 0 || j >= L_) {
-                continue; // not a linking field of this run
-            }
-            score -= w_[j];
-            if (w_[j] < 0 && w_[j] < negative) {
-                negative = w_[j];
-            }
-            if (w_[j] > 0 && w_[j] > positive) {
-                positive = w_[j];
-            }
-        }
-        if (positive > 0) {
-            score += positive;
-        } else if (negative < 0) {
-            score += negative;
-        }
-        return score;
-    }
+    double ListCorrection(double score) const { return ListCorrected(s_, L_, w_, score); }
 
     std::uint32_t file2Record_;
     std::uint32_t holderRecord_;
@@ -572,7 +870,14 @@ private:
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
-    double quickFloor_ = 0.0;                // the least quick score that goes on to the full score
+    double quickFloor_ = 0.0; // the least quick score that goes on to the full score
+    LinkRoles roles_;
+    const QuickField* quickFields_ = nullptr; // this thread's quick_
+    const std::uint8_t* outcomes_ = nullptr;  // the quick score's outcomes by pattern, when made
+    std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
+    std::uint32_t pattern_ = 0;               // the states QuickReaches found
+    QuickStep steps_[kMaxLinkFields];         // the fields compared, in the order they are compared
+    int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
@@ -589,6 +894,8 @@ private:
     static thread_local SplitName other_;
     static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
+    // On the heap, for the fields of the run: only the threads that score take the memory.
+    static thread_local std::vector<NameCache> nameCache_;
     static thread_local std::vector<std::uint32_t> listed_;
 };
 
@@ -596,6 +903,7 @@ template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkF
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
 template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local std::vector<NameCache> LinkScorer<Kind>::nameCache_;
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
 // The order in which the in-memory scorer walks file 2: the sort index of its first blocking field, or
@@ -616,10 +924,40 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
 
 } // namespace
 
+void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
+    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+    quickFields_ = 0;
+    for (auto& outcomes : quickOutcomes_) {
+        outcomes.clear();
+    }
+    if (l == 0 || l > kMaxQuickTableFields) {
+        return;
+    }
+    double a[kMaxLinkFields];
+    double d[kMaxLinkFields];
+    for (int k = 0; k < l; ++k) {
+        a[k] = weights_[k].agree;
+        d[k] = weights_[k].disagree;
+        quickOrder_[k] = k;
+    }
+    // The fields whose outcome moves the score most first: they rule most pairs out soonest.
+    std::stable_sort(quickOrder_, quickOrder_ + l, [&](int i, int j) { return a[i] - d[i] > a[j] - d[j]; });
+    const double floor = LeastScoreReaching(s.lowCutoff, l);
+    quickOutcomes_[static_cast<int>(ScorerKind::Best)] =
+        TabulateQuickOutcomes<ScorerKind::Best>(s, nb, l, a, d, floor);
+    quickOutcomes_[static_cast<int>(ScorerKind::Alt)] =
+        TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, a, d, floor);
+    quickOutcomes_[static_cast<int>(ScorerKind::InMemory)] =
+        TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, a, d, floor);
+    quickFields_ = l;
+}
+
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
+    BuildQuickOutcomes(s);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();

@@ -40,8 +40,23 @@ public:
         return v.empty() ? nullptr : v.data();
     }
 
+    // The quick score's outcome by pattern of the linking fields' states for scorer `kind` (two bits a
+    // field), or null when not made for `fields` linking fields; and the order in which to compare them.
+    const std::uint8_t* QuickOutcomes(int kind, int fields) const {
+        return fields == quickFields_ && !quickOutcomes_[kind].empty() ? quickOutcomes_[kind].data()
+                                                                       : nullptr;
+    }
+    int QuickOrder(int i) const { return quickOrder_[i]; }
+
 private:
+    // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
+    static constexpr int kMaxQuickTableFields = 8;
+    void BuildQuickOutcomes(const EngineSettings& s);
+
     FieldWeights weights_[kMaxLinkFields];
+    int quickFields_ = 0;
+    std::vector<std::uint8_t> quickOutcomes_[3];
+    int quickOrder_[kMaxLinkFields] = {};
     std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
 };
 

@@ -331,5 +331,72 @@ TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
     FirstNameFrequencies().clear();
 }
 
+// The table of quick-score outcomes must send to the full score exactly the pairs the quick score itself
+// sends, whatever the first-stage cutoff: with missing values on either side, a value too long to be packed,
+// swapped names and the duplicate-item list.
+TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
+    const Rows file1 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
+                        {"B", "SMITH", "JON", "19500110", "123456780", "m"},
+                        {"B", "JOHN", "SMITH", "19500101", "999999999", "M"},
+                        {"B", "SMYTHE", "JOHNNY", "00000000", "", "F"},
+                        {"B", "smith", "john", "19510101", "UNKNOWN", ""},
+                        {"B", "JONES-SMITH", "MARY ANN", "19600202", "123456789", "F"},
+                        {"B", "SMITHSONIANWASHINGTONIANS", "JOHN", "19500101", "123450000", "M"},
+                        {"B", "", "JOHN", "19500101", "023456789", "M"},
+                        {"B", "SMITH", "", "", "123456789", "X"}};
+    const Rows file2 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
+                        {"B", "JOHN", "SMITH", "19500101", "999999999", "M"},
+                        {"B", "SMITHSONIANWASHINGTONIANS", "JOHN", "19500102", "UNKNOWN", "M"},
+                        {"B", "SMITH", "JOHN", "00000000", "", "F"},
+                        {"B", "SMITH", "", "19500101", "123456789", ""},
+                        {"B", "JONES SMITH", "MARY", "19600202", "123456780", "F"}};
+    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleBirthDate, kRoleSsn, 0};
+    const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate, kMethodSsn, kMethodExact};
+    for (const bool list : {false, true}) {
+        for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
+            SCOPED_TRACE(::testing::Message() << "list " << list << " low cutoff " << lowCutoff);
+            EngineSettings& s = LinkSettings(5);
+            s.fields[1].len = s.fields[1].len0 = 30;
+            for (int k = 0; k < 5; ++k) {
+                s.fields[1 + k].role = roles[k];
+                s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
+                s.matchParams[k].m = 0.9 - 0.05 * k;
+                s.matchParams[k].u = 0.01 * (k + 1);
+            }
+            s.matchParams[3].numMissing = 1;
+            s.matchParams[3].missing[0] = "UNKNOWN";
+            s.dateMissingValue = "00000000";
+            if (list) {
+                s.array1Count = 2;
+                s.array1[0] = 3;
+                s.array1[1] = 4;
+            }
+            s.nameFreqSource = 0;
+            s.lowCutoff = lowCutoff;
+            s.cutoff = lowCutoff;
+            const auto store1 = StoreOfRows(file1, StoreSide::File1);
+            store1->ComputeValueFrequencies(1);
+            store1->ComputeValueFrequencies(2);
+            LinkScoringTables tables;
+            tables.Build(*store1, s);
+            for (std::uint32_t r = 0; r < file2.size(); ++r) {
+                const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
+                for (const bool alt : {false, true}) {
+                    const auto score = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
+                    PairList plain;
+                    score(r, *holder, *store1, s, plain, nullptr);
+                    PairList tabled;
+                    score(r, *holder, *store1, s, tabled, &tables);
+                    ASSERT_EQ(tabled.size(), plain.size()) << "record " << r << " alt " << alt;
+                    for (std::size_t i = 0; i < plain.size(); ++i) {
+                        EXPECT_EQ(tabled[i].file1Record, plain[i].file1Record);
+                        EXPECT_EQ(tabled[i].score, plain[i].score); // bit for bit
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane
