@@ -88,7 +88,9 @@ frmVeltro::frmVeltro() : MDIForm(QStringLiteral("frmVeltro")) {
     setCaption(QStringLiteral("Veltro"));
     setHelpContextID(1);
     setIcon(VeltroIcon());
-    Move(0, 0, 12000, 9000);
+    // Room for a configuration window at the layout scale of screens 1020 pixels wide or more (smaller
+    // screens start maximised).
+    Move(0, 0, 14700, 10800);
 
     struct Item {
         forms::Menu& menu;
