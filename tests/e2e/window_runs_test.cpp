@@ -45,5 +45,18 @@ TEST(WindowRuns, FixedWidthLinkageWithItsLayoutMadeInTheEditor) {
                            "report/workingview.default", "veltro.his"});
 }
 
+// A delimited file deduplicated: fields picked, Save As, Run, three pairs of the review marked true, and the
+// deduplicated file exported with its Set IDs.
+TEST(WindowRuns, DeduplicationReviewedAndExportedBySetId) {
+    Scenario s("deduplication");
+    s.InstallNameTables();
+    RunScript(s, "deduplication");
+    // The export holds the three pairs marked true, with the Set IDs computed for the export; the options
+    // file keeps the export's choice of statuses.
+    ExpectProgramFiles(s,
+                       {"Configuration/deduplication.cfg", "Options.ini", "export/dedup_sets.txt", "log.txt",
+                        "report/LinkageReport.txt", "report/workingview.default", "veltro.his"});
+}
+
 } // namespace
 } // namespace veltro::e2e
