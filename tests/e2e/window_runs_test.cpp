@@ -2,6 +2,7 @@
 // fixed-width linkage whose layout is typed into the layout editor, the deduplication of a delimited file
 // with its export by Set ID, and the deduplication of a database table reached through ODBC.
 #include "tests/e2e/support/scenario.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ TEST(WindowRuns, DeduplicationReviewedAndExportedBySetId) {
     ExpectProgramFiles(s,
                        {"Configuration/deduplication.cfg", "Options.ini", "export/dedup_sets.txt", "log.txt",
                         "report/LinkageReport.txt", "report/workingview.default", "veltro.his"});
+}
+
+// The sample's deduplication file as the Patients table of a SQLite database, a data source of the driver
+// manager set up for this process and handed down to the program: the logon dialog answered by typing, the
+// fields picked, Save As, Run and the review of the report.
+TEST(WindowRuns, DatabaseDeduplicationThroughTheLogonDialog) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n");
+    ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
+    Scenario s("database_deduplication");
+    s.InstallNameTables();
+    // The driver manager loads and unloads its installer library around each connection, and that library
+    // leaks of itself: once unloaded its leaks carry no library name that a suppression could match. The
+    // program's own leaks are checked by the other scenarios.
+    const QByteArray leaks = qgetenv("LSAN_OPTIONS");
+    qputenv("LSAN_OPTIONS", "detect_leaks=0");
+    RunScript(s, "database_deduplication");
+    if (leaks.isNull())
+        qunsetenv("LSAN_OPTIONS");
+    else
+        qputenv("LSAN_OPTIONS", leaks);
+    ExpectProgramFiles(s, {"Configuration/database.cfg", "Options.ini", "log.txt", "report/LinkageReport.txt",
+                           "report/workingview.default", "veltro.his"});
 }
 
 } // namespace
