@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace veltro {
@@ -405,6 +406,28 @@ TEST_F(ReportMenuBar, ExportProceduresWorkOnTheReviewShown) {
     EXPECT_EQ(Picture(g, 0, 0), Named(review_pictures::kSortAsc));
     EXPECT_EQ(Picture(g, 2, 0), Named(review_pictures::kTrue));
     EXPECT_EQ(TheReview().pairStatus[0], 1);
+}
+
+TEST_F(ReportMenuBar, FixedWidthExportIsOfferedForTwoRecordLayoutFilesOnly) {
+    Report& w = Open(4);
+    EXPECT_FALSE(w.subFWexport.Visible());
+    const std::string view = folder.Path("report/mine.view");
+    ASSERT_TRUE(w.saveView(view).ok);
+    ASSERT_TRUE(w.Unload());
+    // The view names the run's configuration, which now describes other data files.
+    for (const auto& [file1, file2, offered] : {std::tuple{2, 2, true}, {2, 3, false}, {3, 2, false}}) {
+        SCOPED_TRACE(std::to_string(file1) + "/" + std::to_string(file2));
+        folder.Write("run.cfg",
+                     "[Data Type]\r\nData Source Type=" + std::to_string(file1) +
+                         "\r\n[Client]\r\nData Source Type=" + std::to_string(file2) +
+                         "\r\n[General]\r\nDeduplicating=No\r\n[Matching Fields]\r\nData Items=name\r\n");
+        gReviewOpenMode = 1;
+        gReviewFile = view;
+        Report& opened = forms::forms::get<Report>();
+        ASSERT_TRUE(TheReview().reviewLoaded);
+        EXPECT_EQ(opened.subFWexport.Visible(), offered);
+        ASSERT_TRUE(opened.Unload());
+    }
 }
 
 } // namespace
