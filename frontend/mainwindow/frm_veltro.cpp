@@ -529,7 +529,9 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     }
     w->apply();
     forms::CommonDialog& dialog = w->FileDialog();
-    dialog.FileName = w->ConfigFileBox().Text();
+    // "Text1", the box's design text, means that no file has been chosen yet: no name to propose.
+    const QString current = w->ConfigFileBox().Text();
+    dialog.FileName = current == QLatin1String("Text1") ? QString() : current;
     dialog.DialogTitle = QStringLiteral("Save Configuration");
     dialog.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     dialog.FilterIndex = 1;

@@ -372,6 +372,12 @@ TEST_F(MainWindow, SaveAsWritesOrSaysInRedThatItCouldNot) {
     main().mnuSaveConfigAs.Click.call();
     EXPECT_EQ(g_configLog.count(QStringLiteral("config0.apply")), 3);
     EXPECT_EQ(w.configFile.Text(), QString::fromStdString(target));
+
+    // A window without a file yet holds the box's design text "Text1": no name is proposed.
+    w.configFile.setText(QStringLiteral("Text1"));
+    fake.QueueFileCancel();
+    main().mnuSaveConfigAs.Click.call();
+    EXPECT_EQ(fake.FileDialogs().back().FileName, QString());
 }
 
 TEST_F(MainWindow, TheToolbarsSaveAsksForANameOnlyWhenTheWindowHasNone) {
