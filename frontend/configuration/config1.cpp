@@ -38,6 +38,12 @@ QString ProgramFolderText() {
     return DisplayText(text::ProgramFolder());
 }
 
+// A folder of the program folder (stored as "\Data\") where a file dialog opens: the file system's path,
+// since the dialog looks the folder up there.
+QString DialogFolder(const char* stored) {
+    return QString::fromStdString(text::FileSystemPath(text::ProgramFolder() + stored));
+}
+
 config1::EngineFactory& Factory() {
     static config1::EngineFactory factory = [] { return CreateEngineObject(); };
     return factory;
@@ -406,7 +412,7 @@ bool config1::Save() {
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
-        comdlg.InitDir = ProgramFolderText() + QStringLiteral("\\Configuration\\");
+        comdlg.InitDir = DialogFolder("\\Configuration\\");
         path = ShowFileDialog(comdlg, true)
                    ? comdlg.FileName
                    : ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
@@ -479,8 +485,10 @@ void config1::cmdopendataset_Click() {
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = txtdatasetname.Text().isEmpty() ? ProgramFolderText() + QStringLiteral("\\Data\\")
-                                                     : DisplayText(FolderOfPath(Utf8(txtdatasetname.Text())));
+    comdlg.InitDir =
+        txtdatasetname.Text().isEmpty()
+            ? DialogFolder("\\Data\\")
+            : QString::fromStdString(text::FileSystemPath(FolderOfPath(Utf8(txtdatasetname.Text()))));
     if (!ShowFileDialog(comdlg, false)) {
         return;
     }
@@ -499,7 +507,7 @@ void config1::cmdReport_Click() {
     comdlg.Filter = QStringLiteral("Text Files|*.txt");
     comdlg.FilterIndex = 1;
     comdlg.FileName.clear();
-    comdlg.InitDir = ProgramFolderText() + QStringLiteral("\\report\\");
+    comdlg.InitDir = DialogFolder("\\report\\");
     if (!ShowFileDialog(comdlg, true)) {
         return;
     }

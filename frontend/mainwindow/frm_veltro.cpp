@@ -88,7 +88,9 @@ frmVeltro::frmVeltro() : MDIForm(QStringLiteral("frmVeltro")) {
     setCaption(QStringLiteral("Veltro"));
     setHelpContextID(1);
     setIcon(VeltroIcon());
-    Move(0, 0, 12000, 9000);
+    // Room for a configuration window at the layout scale of screens 1020 pixels wide or more (smaller
+    // screens start maximised).
+    Move(0, 0, 14700, 10800);
 
     struct Item {
         forms::Menu& menu;
@@ -527,7 +529,9 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     }
     w->apply();
     forms::CommonDialog& dialog = w->FileDialog();
-    dialog.FileName = w->ConfigFileBox().Text();
+    // "Text1", the box's design text, means that no file has been chosen yet: no name to propose.
+    const QString current = w->ConfigFileBox().Text();
+    dialog.FileName = current == QLatin1String("Text1") ? QString() : current;
     dialog.DialogTitle = QStringLiteral("Save Configuration");
     dialog.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     dialog.FilterIndex = 1;

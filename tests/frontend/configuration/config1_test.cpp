@@ -131,7 +131,8 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     ASSERT_EQ(fake.FileDialogs().size(), 1u);
     EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save Configuration"));
     EXPECT_EQ(fake.FileDialogs()[0].Filter, QStringLiteral("(Configuration Files)|*.cfg"));
-    EXPECT_EQ(fake.FileDialogs()[0].InitDir, PF() + QStringLiteral("\\Configuration\\"));
+    EXPECT_EQ(fake.FileDialogs()[0].InitDir.toStdString(),
+              text::FileSystemPath(text::ProgramFolder() + "\\Configuration\\"));
     EXPECT_FALSE(folder->Read("Configuration/dupworking.cfg").empty());
     EXPECT_EQ(w.configFile.Text(), working);
     EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
@@ -187,7 +188,8 @@ TEST_F(Config1Test, DataFileDialogByType) {
         w.cmdopendataset.click();
         EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Open Data File"));
         EXPECT_EQ(fake.FileDialogs().back().Filter, QStringLiteral("(ALL Files)|*.*"));
-        EXPECT_EQ(fake.FileDialogs().back().InitDir, PF() + QStringLiteral("\\Data\\"));
+        // The folder as the file system names it, so that the dialog finds it.
+        EXPECT_EQ(fake.FileDialogs().back().InitDir.toStdString(), folder->Path("Data/"));
         EXPECT_EQ(w.txtdatasetname.Text(), chosen);
         EXPECT_EQ(gMatchSetting->DataSource(), chosen.toStdString());
 

@@ -143,6 +143,15 @@ TEST_F(MainWindow, TheMenuTreeAndToolbarStartAsDesigned) {
     EXPECT_FALSE(m.ViewCMD(3).Enabled());
 }
 
+// On a screen 1020 pixels wide or more the configuration windows are laid out at fixed factors (1.195 wide,
+// 1.205 high): the main window starts with room for the linkage window's design size at that scale, its
+// toolbar and a child window's frame, so that nothing of it is cut off.
+TEST_F(MainWindow, StartsWithRoomForAConfigurationWindow) {
+    frmVeltro& m = main();
+    EXPECT_GE(m.Width(), 11850 * 1.195 + 2 * 60);
+    EXPECT_GE(m.Height(), 7950 * 1.205 + 375 + 2 * 300);
+}
+
 TEST_F(MainWindow, ARecentItemWhoseFileIsGoneIsRemoved) {
     const std::string a = linkageFile("a.cfg");
     const std::string c = linkageFile("c.cfg");
@@ -363,6 +372,12 @@ TEST_F(MainWindow, SaveAsWritesOrSaysInRedThatItCouldNot) {
     main().mnuSaveConfigAs.Click.call();
     EXPECT_EQ(g_configLog.count(QStringLiteral("config0.apply")), 3);
     EXPECT_EQ(w.configFile.Text(), QString::fromStdString(target));
+
+    // A window without a file yet holds the box's design text "Text1": no name is proposed.
+    w.configFile.setText(QStringLiteral("Text1"));
+    fake.QueueFileCancel();
+    main().mnuSaveConfigAs.Click.call();
+    EXPECT_EQ(fake.FileDialogs().back().FileName, QString());
 }
 
 TEST_F(MainWindow, TheToolbarsSaveAsksForANameOnlyWhenTheWindowHasNone) {

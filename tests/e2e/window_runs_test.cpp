@@ -1,0 +1,86 @@
+// Linkages and deduplications set up in the windows as a registrar does it, run, and reviewed: the
+// fixed-width linkage whose layout is typed into the layout editor, the deduplication of a delimited file
+// with its export by Set ID, and the deduplication of a database table reached through ODBC.
+#include "tests/e2e/support/scenario.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+namespace veltro::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The clock a report and a configuration were written at, and the durations in the engine's log.
+const Placeholders kClock = {
+    {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
+const Placeholders kDurations = {
+    {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
+
+// Runs the scenario's script and checks that every step was done.
+void RunScript(Scenario& s, const std::string& script) {
+    const RunOutcome r = s.RunScriptFile(script);
+    EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
+    EXPECT_TRUE(r.done()) << r.log.toStdString();
+}
+
+// Compares each file the run left in the program folder with its golden file of the same name.
+void ExpectProgramFiles(const Scenario& s, const QStringList& files) {
+    EXPECT_EQ(s.ProgramFolderFiles(), files);
+    for (const QString& file : files) {
+        // The engine's log under a name the repository's ignore rules let through.
+        const bool log = file == QLatin1String("log.txt");
+        s.ExpectGolden(s.ReadLeft(s.Program() / file.toStdString(), log ? kDurations : kClock),
+                       log ? "engine_log.txt" : fs::path(file.toStdString()).filename().string());
+    }
+}
+
+// File 1 fixed width: the layout typed row by row, saved beside the data; File 2 delimited; fields and
+// methods picked in the grids; Save As; Run; the review opened on the report.
+TEST(WindowRuns, FixedWidthLinkageWithItsLayoutMadeInTheEditor) {
+    Scenario s("linkage_fixed_width");
+    s.InstallNameTables();
+    RunScript(s, "linkage_fixed_width");
+    s.ExpectGolden(s.ReadLeft(s.Data() / "file1_layout.txt"), "file1_layout.txt");
+    ExpectProgramFiles(s, {"Configuration/linkage_fixed.cfg", "log.txt", "report/LinkageReport.txt",
+                           "report/workingview.default", "veltro.his"});
+}
+
+// A delimited file deduplicated: fields picked, Save As, Run, three pairs of the review marked true, and the
+// deduplicated file exported with its Set IDs.
+TEST(WindowRuns, DeduplicationReviewedAndExportedBySetId) {
+    Scenario s("deduplication");
+    s.InstallNameTables();
+    RunScript(s, "deduplication");
+    // The export holds the three pairs marked true, with the Set IDs computed for the export; the options
+    // file keeps the export's choice of statuses.
+    ExpectProgramFiles(s,
+                       {"Configuration/deduplication.cfg", "Options.ini", "export/dedup_sets.txt", "log.txt",
+                        "report/LinkageReport.txt", "report/workingview.default", "veltro.his"});
+}
+
+// The sample's deduplication file as the Patients table of a SQLite database, a data source of the driver
+// manager set up for this process and handed down to the program: the logon dialog answered by typing, the
+// fields picked, Save As, Run and the review of the report.
+TEST(WindowRuns, DatabaseDeduplicationThroughTheLogonDialog) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n");
+    ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
+    Scenario s("database_deduplication");
+    s.InstallNameTables();
+    // The driver manager loads and unloads its installer library around each connection, and that library
+    // leaks of itself: once unloaded its leaks carry no library name that a suppression could match. The
+    // program's own leaks are checked by the other scenarios.
+    const QByteArray leaks = qgetenv("LSAN_OPTIONS");
+    qputenv("LSAN_OPTIONS", "detect_leaks=0");
+    RunScript(s, "database_deduplication");
+    if (leaks.isNull())
+        qunsetenv("LSAN_OPTIONS");
+    else
+        qputenv("LSAN_OPTIONS", leaks);
+    ExpectProgramFiles(s, {"Configuration/database.cfg", "Options.ini", "log.txt", "report/LinkageReport.txt",
+                           "report/workingview.default", "veltro.his"});
+}
+
+} // namespace
+} // namespace veltro::e2e
