@@ -8,10 +8,6 @@
 namespace veltro::e2e {
 namespace {
 
-// The clock of the run as the report prints it ("Mon Dec 14 15:07:28 2026").
-const Placeholders kClock = {{QStringLiteral(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})"),
-                              QStringLiteral("<DATE>")}};
-
 TEST(Scenario1, DelimitedLinkageReviewedSavedReopenedAndExported) {
     Scenario s("scenario1");
     const RunOutcome first = s.RunScriptFile("scenario1_link");

@@ -15,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The report's first line holds the clock it was started at; the engine's log the durations of its steps.
-const Placeholders kClock = {
-    {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
-const Placeholders kDurations = {
-    {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
-
 TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
     Scenario s("scenario5");
     InstallSample(s);

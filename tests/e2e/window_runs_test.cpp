@@ -11,12 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The clock a report and a configuration were written at, and the durations in the engine's log.
-const Placeholders kClock = {
-    {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
-const Placeholders kDurations = {
-    {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
-
 // Runs the scenario's script and checks that every step was done.
 void RunScript(Scenario& s, const std::string& script) {
     const RunOutcome r = s.RunScriptFile(script);

@@ -25,6 +25,14 @@ struct RunOutcome {
 // A text with the run's variable parts replaced: each (regular expression, placeholder) in order.
 using Placeholders = std::vector<std::pair<QString, QString>>;
 
+// The clock a report or a configuration was written at, as the program prints it ("Mon Dec 14 15:07:28
+// 2026").
+inline const Placeholders kClock = {
+    {QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), QStringLiteral("<CLOCK>")}};
+// The durations of its steps in the engine's log.
+inline const Placeholders kDurations = {
+    {QStringLiteral("(?m)^(.*[Tt]ime.*?)[0-9][0-9.e+-]*(\\r?)$"), QStringLiteral("\\1<SECONDS>\\2")}};
+
 class Scenario {
 public:
     // A unique scratch folder holding program/ (the installed copy: Veltro and programdata), data/ (a copy of
