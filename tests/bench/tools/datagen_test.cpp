@@ -338,7 +338,7 @@ TEST_F(DatagenTest, SampleFilesAreWhatTheReadmeCommandsWrite) {
         Run(*options, line);
         ++commands;
     }
-    EXPECT_EQ(commands, 4);
+    EXPECT_EQ(commands, 5);
     for (const char* folder : {"Data", "Names"}) {
         size_t files = 0;
         for (const auto& entry : fs::directory_iterator(sample / folder)) {
