@@ -38,6 +38,9 @@
 //   shot <form> <name>                  PNG of that form (shown, modal or not) into the out folder
 //   waitcaption <form> <text>           until the form is shown with exactly this caption
 //   waittext <form> <control>[(i)] <text>   until the control shows exactly this text (as expect text)
+//   waitmsgbox <text>                   until the most recent message box shown has exactly this text (for a
+//                                       command that lets events run before its message: the next step may
+//                                       start before the message comes)
 //   resize <form> <width> <height>      drag the form's frame to that size in pixels (an MDI child's inside
 //   the
 //                                       main window)

@@ -21,6 +21,7 @@ const std::map<QString, Shape>& Shapes() {
         {QStringLiteral("waitgone"), {1, 0, Shape::None}},
         {QStringLiteral("waitcaption"), {1, 0, Shape::Required}},
         {QStringLiteral("waittext"), {2, 0, Shape::MayBeEmpty}},
+        {QStringLiteral("waitmsgbox"), {0, 0, Shape::Required}},
         {QStringLiteral("menu"), {2, 0, Shape::None}},
         {QStringLiteral("click"), {2, 0, Shape::None}},
         {QStringLiteral("type"), {2, 0, Shape::MayBeEmpty}},

@@ -299,11 +299,14 @@ long ParseLong(const QString& text) {
 
 bool IsWait(const QString& command) {
     return command == QLatin1String("wait") || command == QLatin1String("waitgone") ||
-           command == QLatin1String("waitcaption") || command == QLatin1String("waittext");
+           command == QLatin1String("waitcaption") || command == QLatin1String("waittext") ||
+           command == QLatin1String("waitmsgbox");
 }
 
 // Whether what a wait step waits for has come.
-bool WaitOver(const Step& step) {
+bool WaitOver(const Step& step, const QString& lastMessage) {
+    if (step.command == QLatin1String("waitmsgbox"))
+        return lastMessage == step.text;
     Form* form = forms::FindForm(step.args[0]);
     if (step.command == QLatin1String("waitgone"))
         return !Shown(form);
@@ -371,7 +374,7 @@ void StepRunner::tick() {
             waiting_ = true;
             waitClock_.start();
         }
-        if (WaitOver(step)) {
+        if (WaitOver(step, services_.LastMessage())) {
             waiting_ = false;
             ++next_;
             schedule(kPaceMs);

@@ -57,6 +57,7 @@ TEST(Script, NamesTheFirstLineItCannotRead) {
         {"menu frmVeltro\n", 1, "menu needs 2 arguments"},
         {"wait a b\n", 1, "too many arguments for wait"},
         {"keys Report -\n", 1, "keys needs a text"},
+        {"waitmsgbox\n", 1, "waitmsgbox needs a text"},
         {"answer msgbox vbMaybe\n", 1, "unknown message box answer vbMaybe"},
         {"answer file ${NOPE}/x\n", 1, "${NOPE} is not set"},
         {"gridclick f g x 1\n", 1, "row and column must be numbers"},
