@@ -1,6 +1,7 @@
-// Linkages and deduplications set up in the windows as a registrar does it, run, and reviewed: the
-// fixed-width linkage whose layout is typed into the layout editor, the deduplication of a delimited file
-// with its export by Set ID, and the deduplication of a database table reached through ODBC.
+// Linkages and deduplications set up in the windows as a registrar does it, run, and reviewed: the linkage
+// of two fixed-width files, one layout typed into the layout editor, with its fixed-width exports; the
+// deduplication of a delimited file with its export by Set ID; and the deduplication of a database table
+// reached through ODBC.
 #include "tests/e2e/support/scenario.h"
 #include "tests/support/test_database.h"
 
@@ -29,14 +30,20 @@ void ExpectProgramFiles(const Scenario& s, const QStringList& files) {
     }
 }
 
-// File 1 fixed width: the layout typed row by row, saved beside the data; File 2 delimited; fields and
-// methods picked in the grids; Save As; Run; the review opened on the report.
-TEST(WindowRuns, FixedWidthLinkageWithItsLayoutMadeInTheEditor) {
+// Both files fixed width: File 1's layout typed row by row and saved beside the data, File 2's opened from
+// its file; fields and methods picked in the grids; Save As; Run; five pairs of the review marked, four of
+// them true; the true matches exported fixed width twice: File 1's records with File 2's addresses and
+// diagnosis dates, and File 2's records as read.
+TEST(WindowRuns, FixedWidthLinkageReviewedAndExportedFixedWidth) {
     Scenario s("linkage_fixed_width");
     s.InstallNameTables();
     RunScript(s, "linkage_fixed_width");
     s.ExpectGolden(s.ReadLeft(s.Data() / "file1_layout.txt"), "file1_layout.txt");
-    ExpectProgramFiles(s, {"Configuration/linkage_fixed.cfg", "log.txt", "report/LinkageReport.txt",
+    // OK of File 2's import dialog writes the layout it opened back unchanged.
+    EXPECT_EQ(s.ReadLeft(s.Data() / "link_file2_layout.txt"),
+              s.ReadLeft(fs::path(VELTRO_SAMPLE_DIR) / "Data" / "link_file2_layout.txt"));
+    ExpectProgramFiles(s, {"Configuration/linkage_fixed.cfg", "Options.ini", "export/addresses.txt",
+                           "export/file2_matches.txt", "log.txt", "report/LinkageReport.txt",
                            "report/workingview.default", "veltro.his"});
 }
 
