@@ -86,6 +86,7 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
         const char* report;
     } cases[] = {{"linkage_delimited.cfg", "report/LinkageReport.txt"},
                  {"linkage_fixed_width.cfg", "report/LinkageFixedReport.txt"},
+                 {"linkage_two_fixed_width.cfg", "report/LinkageTwoFixedReport.txt"},
                  {"deduplication.cfg", "report/DeduplicationReport.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
