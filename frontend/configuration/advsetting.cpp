@@ -95,9 +95,9 @@ MProbabilityDialog::MProbabilityDialog(const MProbabilityLook& look) : Form(look
     chkMprob.Move(120, 120, 3600, 285);
     chkMprob.setTabIndex(0);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(HelpPicture());
     comhelp.setHelpContextID(1);
     comhelp.Move(120 + gridWidth - 330, 90, 330, 330);
+    comhelp.setPicture(FitToButton(HelpPicture(), comhelp));
     comhelp.setTabIndex(1);
     MSFlexGrid1.Move(120, 540, gridWidth, 2700);
     MSFlexGrid1.setTabIndex(2);

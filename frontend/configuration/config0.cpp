@@ -1,6 +1,7 @@
 #include "frontend/configuration/config0.h"
 
 #include "frontend/configuration/advsetting.h"
+#include "frontend/configuration/drop_list.h"
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
@@ -19,6 +20,8 @@
 #include "platform/text/vb_values.h"
 
 #include <QMdiArea>
+
+#include <algorithm>
 
 namespace veltro {
 
@@ -919,7 +922,8 @@ void config0::MissingClick(MissingSide side) {
         ComboBox& format = MisFormat(side);
         format.setVisible(true);
         format.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop());
-        format.setWidth(g.CellWidth());
+        // Never narrower than its longest format, which a narrow cell would cut.
+        format.setWidth(std::max(g.CellWidth(), DropListWidth(format)));
         format.ZOrder(0);
         TryFocus(format);
         try {

@@ -1,6 +1,7 @@
 #include "frontend/configuration/config1.h"
 
 #include "frontend/configuration/advsetting.h"
+#include "frontend/configuration/drop_list.h"
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/config_file.h"
@@ -15,6 +16,8 @@
 #include "frontend/run/run_start.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+
+#include <algorithm>
 
 namespace veltro {
 
@@ -86,9 +89,11 @@ void config1::SetEngineFactory(EngineFactory factory) {
 config1::config1() : Form(QStringLiteral("config1")) {
     setCaption(QStringLiteral("Deduplicating Configuration"));
     setMDIChild(true);
-    Move(0, 0, 9735, 6900);
+    Move(0, 0, 9735, 7005);
 
-    SSPanel1.Move(0, 0, 9615, 6495);
+    // The panels keep a margin of 60 twips from the window's edges and from each other, so that no
+    // border hides another and the status box sits below both.
+    SSPanel1.Move(0, 0, 9615, 6600);
     lbldatasetName.setCaption(QStringLiteral("Data File:"));
     lbldatasetName.Move(120, 120, 2655, 255);
     txtdatasetname.Move(2760, 110, 4695, 228);
@@ -99,10 +104,10 @@ config1::config1() : Form(QStringLiteral("config1")) {
     cmdopendataset.Move(7560, 120, 240, 240);
     cmdopendataset.setHelpContextID(24);
 
-    SSPanel2.Move(0, 360, 7452, 5652);
+    SSPanel2.Move(60, 360, 7440, 5700);
     Label7.setCaption(QStringLiteral("Select Blocking Variables "));
     Label7.Move(120, 120, 2295, 255);
-    GridBlk.Move(120, 360, 3975, 1215);
+    GridBlk.Move(120, 360, 3945, 1215);
     Label2.setCaption(QStringLiteral("Select ID Variables"));
     Label2.Move(4080, 120, 1575, 255);
     gridID.Move(4080, 360, 3255, 1215);
@@ -111,16 +116,18 @@ config1::config1() : Form(QStringLiteral("config1")) {
     gridLink.Move(120, 1920, 7215, 2055);
 
     ssframe3.setCaption(QStringLiteral("Missing Value"));
-    ssframe3.Move(120, 4080, 2655, 1575);
+    // The frame's caption stands above its border, so its contents start below the caption and end above
+    // the panel's lower edge.
+    ssframe3.Move(120, 4080, 2655, 1590);
     Label6.setCaption(QStringLiteral("Missing Value"));
-    Label6.Move(120, 180, 1335, 180);
+    Label6.Move(120, 255, 1335, 180);
     // Four rows of the date layout fit without scrolling.
-    gridMis.Move(120, 360, 2500, 975);
+    gridMis.Move(120, 450, 2500, 810);
     cmdadd.setCaption(QStringLiteral("Add"));
-    cmdadd.Move(120, 1345, 975, 225);
+    cmdadd.Move(120, 1290, 975, 225);
     cmdadd.setHelpContextID(11);
     cmdremove.setCaption(QStringLiteral("Remove"));
-    cmdremove.Move(1200, 1345, 975, 225);
+    cmdremove.Move(1200, 1290, 975, 225);
     cmdremove.setHelpContextID(11);
     Combofmt.setStyle(vbComboDropdownList);
     Combofmt.Move(1020, 1000, 1520, 315);
@@ -183,11 +190,12 @@ config1::config1() : Form(QStringLiteral("config1")) {
         cmbSoundex.AddItem(QString::fromLatin1(system));
     }
 
-    SSPanel3.Move(7320, 360, 2175, 5655);
+    SSPanel3.Move(7560, 360, 1995, 5700);
     cmdadv.setCaption(QStringLiteral("Advanced..."));
-    cmdadv.Move(600, 600, 975, 255);
+    cmdadv.Move(510, 600, 975, 255);
     cmdadv.setHelpContextID(1);
-    Frame1.Move(120, 1440, 1452, 3855);
+    // Wide enough to hold its buttons, which line up under Advanced.
+    Frame1.Move(30, 1440, 1935, 3855);
     cmdApply.setCaption(QStringLiteral("Save"));
     cmdApply.Move(480, 360, 975, 255);
     cmdcancel.setCaption(QStringLiteral("Cancel"));
@@ -208,8 +216,8 @@ config1::config1() : Form(QStringLiteral("config1")) {
                           {comhelp20, 20, true}, {comhelp20a, 20, false}};
     for (const Help& h : helps) {
         h.button.setStyle(vbButtonGraphical);
-        h.button.setPicture(HelpPicture());
         h.button.Move(120, 120, 255, 255);
+        h.button.setPicture(FitToButton(HelpPicture(), h.button));
         h.button.setHelpContextID(h.topic);
         h.button.setVisible(false);
         if (h.opens) {
@@ -220,13 +228,13 @@ config1::config1() : Form(QStringLiteral("config1")) {
     comhelp3.setEnabled(false);
 
     Image0.Move(9120, 120, 255, 255);
-    txtstatus.Move(120, 6000, 9375, 285);
-    ProgressBar1.Move(120, 6240, 9375, 135);
+    txtstatus.Move(60, 6120, 9495, 285);
+    ProgressBar1.Move(60, 6420, 9495, 135);
     // Nothing writes to the status bar; it stays behind the status box.
-    StatusBar1.Move(120, 6000, 9012, 276);
+    StatusBar1.Move(60, 6120, 9012, 276);
     StatusBar1.setVisible(false);
     cmdClear.setStyle(vbButtonGraphical);
-    cmdClear.Move(9120, 6000, 252, 235);
+    cmdClear.Move(9120, 6120, 252, 235);
     cmdClear.setVisible(false);
 
     int tab = 0;
@@ -307,7 +315,12 @@ void config1::Form_Load() {
     frmVeltro& main = veltro::forms::forms::get<frmVeltro>();
     main.Command1(1).setEnabled(true);
     ResizeConfigControls(*this);
-    // The window fits its panel, with room for the child window's title bar and borders.
+    // Even scaled, the file buttons are smaller than their picture.
+    for (CommandButton* button : {&cmdopendataset, &cmdReport}) {
+        button->setPicture(FitToButton(OpenFilePicture(), *button));
+    }
+    // The window fits its panel, with room for the child window's title bar and borders; once shown, its
+    // activation takes the borders' true size.
     Move(Left(), Top(), SSPanel1.Width() + 150, SSPanel1.Height() + 480);
 
     std::string source = s.DataSource();
@@ -354,6 +367,18 @@ void config1::Form_Load() {
     if (!load.ok()) {
         Status(kRed, DisplayText(load.message));
     }
+}
+
+void config1::Form_Activate() {
+    if (fitted_) {
+        return;
+    }
+    fitted_ = true;
+    if (Form::WindowState() != vbNormal) {
+        return;
+    }
+    Move(Left(), Top(), Width() - ScaleWidth() + SSPanel1.Width(),
+         Height() - ScaleHeight() + SSPanel1.Height());
 }
 
 void config1::Form_Unload(int& Cancel) {
@@ -804,7 +829,8 @@ void config1::gridMis_Click() {
     txtgrid.SetFocus();
     if (MissingValueEditor::IsFormatCell(gridMis.Row(), gridMis.Col())) {
         Combofmt.setVisible(true);
-        Combofmt.setWidth(gridMis.CellWidth());
+        // Never narrower than its longest format, which a narrow cell would cut.
+        Combofmt.setWidth(std::max(gridMis.CellWidth(), DropListWidth(Combofmt)));
         Combofmt.setTop(gridMis.Top() + gridMis.CellTop());
         Combofmt.setLeft(gridMis.Left() + gridMis.CellLeft());
         Combofmt.ZOrder(0);

@@ -40,6 +40,7 @@ public:
     void reshowWithDataFile(ImportTarget::DataFileBox box, const QString& path) override;
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_Unload(int& Cancel) override;
 
     // Save; false when the configuration file could not be written.
@@ -167,6 +168,7 @@ private:
     std::unique_ptr<MissingValueEditor> missing_;
     bool writingMissing_ = false;
     bool placingList_ = false;
+    bool fitted_ = false;
     QString placedText_;
 };
 

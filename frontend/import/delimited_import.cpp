@@ -73,7 +73,7 @@ DelimitedImportDialog::DelimitedImportDialog(const QString& formName, Role role)
     cmdcancel.setCaption(QStringLiteral("Cancel"));
     comhelp6.Move(10080, 7440, 720, 450);
     comhelp6.setStyle(vbButtonGraphical);
-    comhelp6.setPicture(HelpPicture());
+    comhelp6.setPicture(FitToButton(HelpPicture(), comhelp6));
     comhelp6.setToolTipText(QStringLiteral("Help"));
 
     int tab = 0;

@@ -87,7 +87,7 @@ FixedWidthImportDialog::FixedWidthImportDialog(const QString& formName, Role rol
     cmdcancel.setCaption(QStringLiteral("Cancel"));
     comhelp.Move(11520, 8160, 720, 450);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(HelpPicture());
+    comhelp.setPicture(FitToButton(HelpPicture(), comhelp));
     comhelp.setToolTipText(QStringLiteral("Help"));
 
     int tab = 0;

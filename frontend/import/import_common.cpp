@@ -1,13 +1,16 @@
 #include "frontend/import/import_common.h"
 
 #include "frontend/core/match_setting.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/services.h"
+#include "platform/forms/units.h"
 #include "platform/forms/vb_constants.h"
 #include "platform/text/program_paths.h"
 
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 namespace veltro {
@@ -60,6 +63,16 @@ QPixmap OpenFilePicture() {
 
 QPixmap HelpPicture() {
     return QApplication::style()->standardPixmap(QStyle::SP_MessageBoxQuestion);
+}
+
+QPixmap FitToButton(const QPixmap& picture, const forms::CommandButton& button) {
+    // Three pixels each side for the button's frame.
+    const QSize room(std::max(1, forms::TwipsToPixelsX(button.Width()) - 6),
+                     std::max(1, forms::TwipsToPixelsY(button.Height()) - 6));
+    if (picture.width() <= room.width() && picture.height() <= room.height()) {
+        return picture;
+    }
+    return picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 std::string Bytes(const QString& text) {

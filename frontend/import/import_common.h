@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace veltro::forms {
+class CommandButton;
+}
+
 // What the delimited and the fixed-width import dialogs share: the settings they fill, the configuration
 // window they came from and go back to, help, and their button pictures.
 namespace veltro {
@@ -32,6 +36,9 @@ void ShowUsersGuide(long context);
 // Pictures of the file-choice and help buttons.
 QPixmap OpenFilePicture();
 QPixmap HelpPicture();
+// The picture, scaled down where it would not lie inside the button's frame as the button is placed now
+// (the help picture comes at a message box's size, larger than a help button).
+QPixmap FitToButton(const QPixmap& picture, const forms::CommandButton& button);
 // Bytes of a box or cell to the bytes the settings and files hold, and back.
 std::string Bytes(const QString& text);
 

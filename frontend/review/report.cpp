@@ -29,6 +29,8 @@ namespace pics = review_pictures;
 namespace {
 
 constexpr int kLegendCols = 28;
+// Twips between a legend text and the next legend cell.
+constexpr double kLegendMargin = 150;
 constexpr int kDrawRows = 100;
 
 std::function<double(const QString&)>& Measure() {
@@ -486,15 +488,21 @@ void Report::drawLegend() {
         g.setCol(col);
         g.setCellBackColor(c);
     };
+    // Each meaning's column is as wide as its text and a margin: the designed widths left the last
+    // meanings beyond the right edge of a window of ordinary width.
+    auto meaning = [this, &g](int col, const QString& text) {
+        g.setTextMatrix(0, col, text);
+        g.setColWidth(col, std::ceil(textWidth(text) + kLegendMargin));
+    };
     picture(11, Image1.Picture(), true);
-    g.setTextMatrix(0, 12, QStringLiteral("= true matches"));
+    meaning(12, QStringLiteral("= true matches"));
     picture(13, Image2.Picture(), true);
-    g.setTextMatrix(0, 14, QStringLiteral("= false matches"));
+    meaning(14, QStringLiteral("= false matches"));
     picture(15, Image3.Picture(), true);
-    g.setTextMatrix(0, 16, QStringLiteral("= uncertain matches"));
+    meaning(16, QStringLiteral("= uncertain matches"));
     colour(17, gOptions.nomatchcolor());
-    g.setTextMatrix(0, 18, QStringLiteral("= unmatched values"));
-    g.setTextMatrix(0, 20, QStringLiteral("= missing values"));
+    meaning(18, QStringLiteral("= unmatched values"));
+    meaning(20, QStringLiteral("= missing values"));
     colour(19, gOptions.missingcolor());
     if (r.numPairs > r.pageSize) {
         picture(21, imgfirst.Picture(), false);

@@ -14,6 +14,8 @@
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include "screen_checks.h"
+
 #include "engine/interface/corvane_interfaces.h"
 
 #include <QDir>
@@ -860,6 +862,15 @@ TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
     settle();
     ExpectCovers(w.txtgrid, w.gridMis);
     EXPECT_EQ(w.gridMis.Row(), 1);
+    // The date-format list over the narrow format cell shows its longest format whole.
+    w.gridMis.setRow(3);
+    w.gridMis.setCol(1);
+    w.gridMis_Click();
+    settle();
+    ASSERT_TRUE(w.Combofmt.Visible());
+    test_support::ExpectListShowsItsEntries(w.Combofmt);
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(w, ScreenPath("config0_date_format.png")));
 }
 
 TEST_F(ScreensLinkage, NameSourceDialog) {

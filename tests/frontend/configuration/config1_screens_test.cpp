@@ -4,6 +4,7 @@
 #include "platform/forms/screenshot.h"
 
 #include "config1_fixture.h"
+#include "screen_checks.h"
 
 #include <QDir>
 
@@ -31,11 +32,20 @@ protected:
     }
 };
 
+// The editors laid over grid cells on purpose.
+const std::set<QString> kOverlays = {QStringLiteral("cmbMethod"), QStringLiteral("cmbfldlist"),
+                                     QStringLiteral("cmbSoundex"), QStringLiteral("txtgrid"),
+                                     QStringLiteral("Combofmt")};
+
 TEST_F(Screens, DeduplicationWindowWithTheMethodList) {
     config1& w = ShowSample();
     ClickCell(w.gridLink, 2, 3);
     settle();
     EXPECT_TRUE(w.cmbMethod.Visible());
+    test_support::ExpectLaidOutCleanly(w, kOverlays);
+    // The window fits its panel: no second border beside it.
+    EXPECT_NEAR(w.ScaleWidth(), w.SSPanel1.Width(), 15);
+    EXPECT_NEAR(w.ScaleHeight(), w.SSPanel1.Height(), 15);
     EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1.png")));
 }
 
@@ -47,6 +57,8 @@ TEST_F(Screens, DeduplicationWindowDateMissingValues) {
     w.gridMis.Click.call();
     settle();
     EXPECT_TRUE(w.Combofmt.Visible());
+    test_support::ExpectListShowsItsEntries(w.Combofmt);
+    test_support::ExpectLaidOutCleanly(w, kOverlays);
     EXPECT_TRUE(forms::SaveScreenshot(w, PathOf("config1_date_missing_values.png")));
 }
 
@@ -58,6 +70,7 @@ TEST_F(Screens, DeduplicationMProbabilityDialogWithItsEditor) {
     d.chkMprob_Click();
     settle();
     EXPECT_TRUE(d.txtgrid.Visible());
+    test_support::ExpectLaidOutCleanly(d, {QStringLiteral("txtgrid")});
     EXPECT_TRUE(forms::SaveScreenshot(d, PathOf("advsetting1.png")));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/import/import_test_support.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +18,7 @@ namespace {
 
 class Screens : public import_test::ImportTest {
 protected:
-    // Every visible control lies inside the window with room to be read.
+    // Every visible control lies inside the window with room to be read, its picture inside it.
     void ExpectNothingClipped(Form& f) {
         QWidget* client = f.clientWidget();
         for (Control* c : f.Controls()) {
@@ -28,6 +29,11 @@ protected:
             EXPECT_TRUE(client->rect().contains(r))
                 << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
             EXPECT_GE(r.height(), 16);
+            // A button's picture lies inside the button's frame.
+            if (const auto* b = qobject_cast<const QAbstractButton*>(c->widget()); b && !b->icon().isNull()) {
+                EXPECT_LE(b->iconSize().width(), r.width() - 4);
+                EXPECT_LE(b->iconSize().height(), r.height() - 4);
+            }
         }
     }
     // The overlay covers the grid cell exactly.

@@ -66,7 +66,8 @@ TEST_F(ReportWindow, LoadDrawsTheFirstHundredRowsWithColoursPicturesAndFittedWid
     EXPECT_EQ(bar.TextMatrix(0, 25), QString());
     EXPECT_TRUE(Picture(bar, 0, 23).isNull());
     EXPECT_EQ(bar.ColWidth(9), 0);
-    EXPECT_EQ(bar.ColWidth(16), 2800);
+    // Each meaning's column: its text and a margin.
+    EXPECT_EQ(bar.ColWidth(16), 100 * QStringLiteral("= uncertain matches").size() + 150);
 }
 
 TEST_F(ReportWindow, ScrollDrawsTheRowsComingIntoViewAndAStatusZeroPairClearsItsPicture) {

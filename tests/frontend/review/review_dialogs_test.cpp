@@ -13,6 +13,7 @@
 #include "platform/forms/screenshot.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -377,8 +378,18 @@ TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
     };
     Report& w = forms::forms::get<Report>();
     ASSERT_TRUE(w.IsLoaded());
-    w.Move(0, 0, 16500, 9000);
     w.Show();
+    settle();
+    // At the window's own size every meaning of the legend shows whole.
+    forms::FlexGrid& bar = w.MSHFlexGrid2;
+    const QFontMetrics metrics(bar.widget()->font());
+    for (int c : {12, 14, 16, 18, 20}) {
+        const QRect cell = bar.cellRectPixels(0, c);
+        EXPECT_LE(cell.right(), bar.widget()->width()) << c;
+        EXPECT_LE(metrics.horizontalAdvance(bar.TextMatrix(0, c)), cell.width()) << c;
+    }
+    Save(w, "review_Report_legend.png");
+    w.Move(0, 0, 16500, 9000);
     settle();
     // A formatted column: the birth date shown as mm/dd/yyyy.
     forms::FlexGrid& g = w.MSHFlexGrid1;

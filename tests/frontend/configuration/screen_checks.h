@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/forms/forms.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+// Checks of what a registrar sees in a shown configuration window.
+namespace veltro::test_support {
+
+// The room a container gives its controls: inside its border and, for a frame, below its caption.
+inline QRect Inside(QWidget* box) {
+    if (auto* frame = qobject_cast<QGroupBox*>(box)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.lineWidth = 1;
+        option.textAlignment = frame->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        if (!frame->title().isEmpty()) {
+            option.subControls |= QStyle::SC_GroupBoxLabel;
+        }
+        return frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents,
+                                              frame);
+    }
+    if (auto* frame = qobject_cast<QFrame*>(box)) {
+        return frame->contentsRect();
+    }
+    return box->rect();
+}
+
+// Every shown control lies inside its container's room with its picture inside it, and no two shown
+// controls of one container overlap, other than labels (their text is drawn at the top) and the editors
+// laid over grid cells.
+inline void ExpectLaidOutCleanly(forms::Form& form, const std::set<QString>& overlays) {
+    std::vector<forms::Control*> shown;
+    for (forms::Control* c : form.Controls()) {
+        if (c->hasGeometry() && c->widget()->isVisible()) {
+            shown.push_back(c);
+        }
+    }
+    for (forms::Control* c : shown) {
+        QWidget* w = c->widget();
+        SCOPED_TRACE(c->Name().toStdString());
+        // A button's picture lies inside the button's frame.
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+            button && !button->icon().isNull()) {
+            EXPECT_LE(button->iconSize().width(), w->width() - 4);
+            EXPECT_LE(button->iconSize().height(), w->height() - 4);
+        }
+        EXPECT_TRUE(Inside(w->parentWidget()).contains(w->geometry()))
+            << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height()
+            << " in " << Inside(w->parentWidget()).x() << "," << Inside(w->parentWidget()).y() << " "
+            << Inside(w->parentWidget()).width() << "x" << Inside(w->parentWidget()).height();
+    }
+    auto checked = [&overlays](const forms::Control* c) {
+        return !qobject_cast<const QLabel*>(c->widget()) && overlays.count(c->Name()) == 0;
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            QWidget* a = shown[i]->widget();
+            QWidget* b = shown[j]->widget();
+            if (a->parentWidget() != b->parentWidget() || !checked(shown[i]) || !checked(shown[j])) {
+                continue;
+            }
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << shown[i]->Name().toStdString() << " overlaps " << shown[j]->Name().toStdString();
+        }
+    }
+}
+
+// The list's text field shows each of its entries whole.
+inline void ExpectListShowsItsEntries(const forms::ComboBox& list) {
+    const auto* combo = qobject_cast<const QComboBox*>(list.widget());
+    ASSERT_NE(combo, nullptr);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics(combo->font());
+    for (int i = 0; i < list.ListCount(); ++i) {
+        EXPECT_GE(field.width(), metrics.horizontalAdvance(list.List(i))) << list.List(i).toStdString();
+    }
+}
+
+} // namespace veltro::test_support
