@@ -5,6 +5,7 @@
 #include "engine/compare/method_weight.h"
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
+#include "engine/compare/packed_text.h"
 #include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/double_metaphone.h"
 #include "engine/phonetic/name_text.h"
@@ -34,19 +35,21 @@ using ValueBuffer = ScratchBuffer<char, 64>;
 // one only when it is better; through a linking field used for blocking it always does.
 enum class CrosswiseRule { Better, Always };
 
-// The partner record of a pair as the passes read it: its number, its missing bits and its linking values.
+// The partner record of a pair as the passes read it: its number, its missing bits and its linking values,
+// read only when a pass needs them: from a gathered row, or else from its record in the store.
 struct Partner {
     std::uint32_t record = 0;
     unsigned missing = 0;
     const std::uint32_t* hashes = nullptr; // FoldedHash of each linking value
-    // The values: in a gathered row (read only when a pass needs them), or else in `values`.
-    const char* row = nullptr;
+    const char* row = nullptr;             // the gathered row, or the record's bytes in `store`
     const std::uint32_t* lengths = nullptr;
     const std::size_t* offsets = nullptr;
-    std::string_view values[kMaxLinkFields];
+    const RecordStore* store = nullptr; // set when `row` is the record in the store
+    std::uint32_t firstLinkField = 0;
 
     std::string_view Value(int k) const {
-        return row ? std::string_view(row + offsets[k], lengths[k]) : values[k];
+        return store ? store->ValueIn(row, firstLinkField + static_cast<std::uint32_t>(k))
+                     : std::string_view(row + offsets[k], lengths[k]);
     }
 };
 
@@ -97,7 +100,7 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     missing_.resize(n);
     lengths_.resize(n * static_cast<std::size_t>(l));
     hashes_.resize(n * static_cast<std::size_t>(l));
-    text_.resize(n * stride_);
+    text_.resize(n * stride_ + packed::kMaxBytes); // a value is read a word at a time, past its end
     for (std::size_t m = 0; m < n; ++m) {
         const auto q =
             static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
@@ -123,6 +126,7 @@ void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
     partner.row = text_.data() + at * stride_;
     partner.lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
     partner.offsets = offsets_;
+    partner.store = nullptr;
 }
 
 // What every walker reads and none changes: the weights of the linking fields and, per record, its missing
@@ -144,10 +148,79 @@ struct ScoringTables {
     double best[kMaxLinkFields + 1] = {};
     double screenFloor = 0.0;
     double swapGain = 0.0; // the most the swapped-name test adds; none once a name field agrees
+    // The screening pass's outcome by pattern of the fields' states (ScreenState, two bits a field, field k
+    // at bits 2k) when made: bit 0 set when the pattern's score reaches the low cutoff without the
+    // swapped-name term, bit 1 when it does with it, bit 2 when it reaches it either way; for a pattern with
+    // fields not compared yet, bits 0 and 1 are the union of the outcomes the fields may lead to and bit 2
+    // their intersection, so that 0 proves no such pair reaches the cutoff and bit 2 that every one does.
+    // With it the fields are compared in `order`, largest swing first, until the outcome is settled.
+    std::vector<std::uint8_t> outcomes;
+    int order[kMaxLinkFields] = {};
 };
 
+// What the screening pass finds of one linking field of a pair; in the table, also not compared yet.
+enum ScreenState : std::uint8_t {
+    kScreenMissing = 0,
+    kScreenAgrees = 1,
+    kScreenDisagrees = 2,
+    kScreenOpen = 3
+};
+
+// Up to this many linking fields the screening outcomes are tabled (4^8 bytes).
+constexpr int kMaxTabledFields = 8;
+
+// Fills t.outcomes and t.order from the weights and roles, for 1 to kMaxTabledFields linking fields. Each
+// whole pattern's score is summed as the screening pass sums it, field by field in field order, so that
+// the table decides each pair as the pass would, bit for bit.
+void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
+    const int l = t.l;
+    t.outcomes.clear();
+    if (l == 0 || l > kMaxTabledFields) {
+        return;
+    }
+    for (int k = 0; k < l; ++k) {
+        t.order[k] = k;
+    }
+    std::stable_sort(t.order, t.order + l,
+                     [&t](int i, int j) { return t.agree[i] - t.disagree[i] > t.agree[j] - t.disagree[j]; });
+    const int last = t.roles.lastName;
+    const int first = t.roles.firstName;
+    const double perField = static_cast<double>(l);
+    const std::uint32_t fieldBits = (1u << (2 * l)) / 3; // bit 0 of every field's two
+    t.outcomes.resize(std::size_t{1} << (2 * l));
+    for (std::uint32_t pattern = 0; pattern < t.outcomes.size(); ++pattern) {
+        if (const std::uint32_t open = pattern & (pattern >> 1) & fieldBits) {
+            // States 2, 1 and 0 of the lowest open field: patterns already worked out.
+            const std::uint32_t one = open & (~open + 1);
+            const std::uint8_t a = t.outcomes[pattern - one];
+            const std::uint8_t b = t.outcomes[pattern - 2 * one];
+            const std::uint8_t c = t.outcomes[pattern - 3 * one];
+            t.outcomes[pattern] = static_cast<std::uint8_t>(((a | b | c) & 3) | (a & b & c & 4));
+            continue;
+        }
+        double score = 0.0;
+        bool nameAgrees = false;
+        for (int k = 0; k < l; ++k) {
+            const unsigned state = (pattern >> (2 * k)) & 3;
+            if (state == kScreenMissing) {
+                continue;
+            }
+            const bool agrees = state == kScreenAgrees;
+            nameAgrees = nameAgrees || (agrees && !t.countMismatches[k] && (k == last || k == first));
+            score += agrees ? t.agree[k] : t.disagree[k];
+        }
+        const bool plain = score / perField >= s.lowCutoff;
+        bool swapped = plain;
+        if (last >= 0 && first >= 0 && !nameAgrees) {
+            swapped = (score + (t.agree[last] - t.disagree[last])) / perField >= s.lowCutoff;
+        }
+        t.outcomes[pattern] =
+            static_cast<std::uint8_t>((plain ? 1 : 0) | (swapped ? 2 : 0) | (plain && swapped ? 4 : 0));
+    }
+}
+
 // Logs the Double Metaphone test and the weights, and fills the tables.
-void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t) {
+void Prepare(const RecordStore& store, const EngineSettings& s, DedupScreen screen, ScoringTables& t) {
     const auto numFields = static_cast<int>(store.NumFields());
     t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
     t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
@@ -204,6 +277,9 @@ void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t
         magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]);
     }
     t.screenFloor = s.lowCutoff * l - 1e-9 * magnitude;
+    if (screen == DedupScreen::Tabled) {
+        TabulateScreen(s, t);
+    }
 
     // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
     // a configuration without any blocking field forms no pair.
@@ -236,6 +312,9 @@ private:
     void WalkGatheredBlock(CrosswiseRule rule);
     void Consider(const Partner& q, CrosswiseRule rule);
     double Screen(const Partner& q) const;
+    void StartScreen();
+    bool ScreenReaches(const Partner& q) const;
+    bool Agrees(int k, const Partner& q) const;
     double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
@@ -260,6 +339,19 @@ private:
 
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
+    const std::uint32_t* rHashes_ = nullptr;
+    // r's value of each field screened by mismatch count, when short enough to be read as words
+    packed::PackedValue rPacked_[kMaxLinkFields];
+    bool rPackedOk_[kMaxLinkFields] = {};
+    // r's last and first names as words, for the swapped-name test, when both are short enough
+    packed::PackedValue rLast_, rFirst_;
+    bool rNamesPacked_ = false;
+    // The screening pattern before any field of a partner is compared, its outcome, and the fields to
+    // compare in the table's order (those not missing in r).
+    std::uint32_t screenStart_ = 0;
+    std::uint8_t startOutcome_ = 0;
+    int steps_[kMaxLinkFields] = {};
+    int numSteps_ = 0;
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
@@ -302,6 +394,7 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
         for (int k = 0; k < l; ++k) {
             rValues_[k] = Value(r_, k);
         }
+        StartScreen();
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
@@ -351,10 +444,9 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         partner_.record = q;
         partner_.missing = t_.missing[q];
         partner_.hashes = t_.hashes.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l);
-        partner_.row = nullptr;
-        for (int k = 0; k < t_.l; ++k) {
-            partner_.values[k] = Value(q, k);
-        }
+        partner_.row = store_.RecordData(q);
+        partner_.store = &store_;
+        partner_.firstLinkField = Field(0);
         Consider(partner_, rule);
     }
 }
@@ -370,7 +462,7 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
 
 void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     const double perField = static_cast<double>(t_.l);
-    if (!(Screen(q) / perField >= s_.lowCutoff)) {
+    if (t_.outcomes.empty() ? !(Screen(q) / perField >= s_.lowCutoff) : !ScreenReaches(q)) {
         return;
     }
     const double score = Score(q, rule);
@@ -380,11 +472,73 @@ void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     }
 }
 
+void DedupWalker::StartScreen() {
+    rHashes_ = t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    if (t_.outcomes.empty()) {
+        return;
+    }
+    const unsigned missing = t_.missing[r_];
+    screenStart_ = 0;
+    numSteps_ = 0;
+    for (int i = 0; i < t_.l; ++i) {
+        const int k = t_.order[i];
+        if ((missing & (1u << k)) == 0) {
+            screenStart_ |= std::uint32_t{kScreenOpen} << (2 * k);
+            steps_[numSteps_++] = k;
+        }
+        if (t_.countMismatches[k]) {
+            rPackedOk_[k] = rPacked_[k].Pack(rValues_[k], false);
+        }
+    }
+    startOutcome_ = t_.outcomes[screenStart_];
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
+    rNamesPacked_ =
+        last >= 0 && first >= 0 && rLast_.Pack(rValues_[last], false) && rFirst_.Pack(rValues_[first], false);
+}
+
+// Whether linking field k, missing on neither side, agrees in the screening pass.
+bool DedupWalker::Agrees(int k, const Partner& q) const {
+    const std::string_view w = q.Value(k);
+    if (t_.countMismatches[k]) {
+        return (rPackedOk_[k] ? packed::Mismatches(rPacked_[k], w.data(), w.size())
+                              : CountMismatches(rValues_[k], w)) < 3;
+    }
+    return rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], w);
+}
+
+// The screening pass from the table of outcomes: whether the pair's screening score reaches the low cutoff.
+bool DedupWalker::ScreenReaches(const Partner& q) const {
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    if (startOutcome_ == 0 || (startOutcome_ & 4) != 0) {
+        return startOutcome_ != 0; // settled whatever the fields hold
+    }
+    std::uint32_t pattern = screenStart_;
+    for (int i = 0; i < numSteps_; ++i) {
+        const int k = steps_[i];
+        const std::uint32_t state = (q.missing & (1u << k)) != 0 ? kScreenMissing
+                                    : Agrees(k, q)               ? kScreenAgrees
+                                                                 : kScreenDisagrees;
+        pattern -= (kScreenOpen - state) << (2 * k);
+        if (outcomes[pattern] == 0 || (outcomes[pattern] & 4) != 0) {
+            return outcomes[pattern] != 0;
+        }
+    }
+    const std::uint8_t outcome = outcomes[pattern];
+    // Only the swapped-name test decides: neither name agrees.
+    const std::string_view qLast = q.Value(t_.roles.lastName);
+    const std::string_view qFirst = q.Value(t_.roles.firstName);
+    const bool swapped = rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
+                                             packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
+                                       : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
+                                             CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
+    return ((outcome >> (swapped ? 1 : 0)) & 1) != 0;
+}
+
 // The cheap pass: plain equality and mismatch counts only.
 double DedupWalker::Screen(const Partner& q) const {
     const unsigned missing = t_.missing[r_] | q.missing;
-    const std::uint32_t* rHashes =
-        t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    const std::uint32_t* rHashes = rHashes_;
     double score = 0.0;
     bool lastMarked = false;
     bool firstMarked = false;
@@ -628,9 +782,9 @@ void WalkInSlices(const RecordStore& store, const EngineSettings& settings, cons
 } // namespace
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink) {
+                         const Sink& sink, DedupScreen screen) {
     ScoringTables tables;
-    Prepare(store, settings, tables);
+    Prepare(store, settings, screen, tables);
     if (tables.walkField >= 0) {
         // No more threads than slices, so that a small store is walked as it always was.
         const std::uint32_t slices = (tables.n + kSliceRecords - 1) / kSliceRecords;

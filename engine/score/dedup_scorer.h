@@ -16,7 +16,10 @@ class RecordStore;
 // store nor the settings. Throws std::bad_alloc when its working arrays cannot be allocated.
 // The walk is spread over ScoringThreadCount() threads (each keeps a list of 4 bytes a record); the pairs,
 // the log lines and the sink calls are those of one thread, and every sink call is made on the caller's.
+// `screen` picks how the cheap first pass decides: by a table of outcomes by pattern of field states, made
+// once, or field by field for each pair; both keep the same pairs.
+enum class DedupScreen { Tabled, FieldByField };
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink);
+                         const Sink& sink, DedupScreen screen = DedupScreen::Tabled);
 
 } // namespace corvane
