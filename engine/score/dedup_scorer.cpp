@@ -738,13 +738,13 @@ double DedupWalker::Rareness(std::int32_t count) const {
                      : 0.0;
 }
 
-// Walked records a thread takes at a time, and slices per thread between two rounds of progress events.
+// Walked records a thread takes at a time.
 constexpr std::int32_t kSliceRecords = 128;
-constexpr std::int32_t kSlicesPerThread = 32;
 
-// The walk in rounds of slices of consecutive positions: the threads take the slices of a round one at a
-// time, each into the slice's own list; then the calling thread sends the round's progress events and
-// appends the lists in slice order, so that the pairs and the sink calls are those of one walk.
+// The walk in slices of consecutive positions, which the threads take one at a time, each into the slice's
+// own list, with no wait between slices. The calling thread, which walks slices too, sends the progress
+// events of the slices done so far and appends their lists in slice order, so that the pairs and the sink
+// calls are those of one walk.
 void WalkInSlices(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables,
                   unsigned threads, PairList& pairs, const Sink& sink) {
     WorkerPool pool(threads);
@@ -753,30 +753,36 @@ void WalkInSlices(const RecordStore& store, const EngineSettings& settings, cons
         walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
     }
     const auto n = static_cast<std::int32_t>(tables.n);
-    const std::int32_t slices = kSlicesPerThread * static_cast<std::int32_t>(pool.size());
+    const std::int32_t slices = (n + kSliceRecords - 1) / kSliceRecords;
     std::vector<PairList> found(static_cast<std::size_t>(slices));
-    for (std::int32_t first = 0; first < n;) {
-        const std::int32_t end = n - first > slices * kSliceRecords ? first + slices * kSliceRecords : n;
-        const std::int32_t used = (end - first + kSliceRecords - 1) / kSliceRecords;
-        std::atomic<std::int32_t> next{0};
-        pool.Run([&](unsigned part) {
-            DedupWalker& walker = *walkers[part];
-            for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < used;) {
-                const std::int32_t from = first + slice * kSliceRecords;
-                PairList& list = found[static_cast<std::size_t>(slice)];
-                list.clear();
-                walker.Walk(from, std::min(end, from + kSliceRecords), list, nullptr);
+    const auto done = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(slices));
+    std::int32_t sent = 0; // the slices whose events and pairs the calling thread has passed on
+    const auto pass = [&] {
+        for (; sent < slices && done[static_cast<std::size_t>(sent)].load(std::memory_order_acquire);
+             ++sent) {
+            const std::int32_t from = sent * kSliceRecords;
+            for (std::int32_t position = from; position < std::min(n, from + kSliceRecords); ++position) {
+                sink.Event3(static_cast<INT>(position + 1), static_cast<INT>(n));
             }
-        });
-        for (std::int32_t position = first; position < end; ++position) {
-            sink.Event3(static_cast<INT>(position + 1), static_cast<INT>(n));
-        }
-        for (std::int32_t slice = 0; slice < used; ++slice) {
-            const PairList& list = found[static_cast<std::size_t>(slice)];
+            PairList& list = found[static_cast<std::size_t>(sent)];
             pairs.insert(pairs.end(), list.begin(), list.end());
+            PairList().swap(list);
         }
-        first = end;
-    }
+    };
+    std::atomic<std::int32_t> next{0};
+    pool.Run([&](unsigned part) {
+        DedupWalker& walker = *walkers[part];
+        for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            const std::int32_t from = slice * kSliceRecords;
+            walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
+                        nullptr);
+            done[static_cast<std::size_t>(slice)].store(true, std::memory_order_release);
+            if (part == 0) {
+                pass();
+            }
+        }
+    });
+    pass();
 }
 
 } // namespace
