@@ -35,21 +35,30 @@ using ValueBuffer = ScratchBuffer<char, 64>;
 // one only when it is better; through a linking field used for blocking it always does.
 enum class CrosswiseRule { Better, Always };
 
-// The partner record of a pair as the passes read it: its number, its missing bits and its linking values,
-// read only when a pass needs them: from a gathered row, or else from its record in the store.
-struct Partner {
+// The partner record of a pair as the passes read it: its number, its missing bits, the FoldedHash of each
+// linking value, and its values, read only when a pass needs them. A gathered partner's values are in a
+// row of its gathered block; a stored partner's in its record in the store.
+struct GatheredPartner {
     std::uint32_t record = 0;
     unsigned missing = 0;
-    const std::uint32_t* hashes = nullptr; // FoldedHash of each linking value
-    const char* row = nullptr;             // the gathered row, or the record's bytes in `store`
+    const std::uint32_t* hashes = nullptr;
+    const char* row = nullptr;
     const std::uint32_t* lengths = nullptr;
     const std::size_t* offsets = nullptr;
-    const RecordStore* store = nullptr; // set when `row` is the record in the store
+
+    std::string_view Value(int k) const { return {row + offsets[k], lengths[k]}; }
+};
+
+struct StoredPartner {
+    std::uint32_t record = 0;
+    unsigned missing = 0;
+    const std::uint32_t* hashes = nullptr;
+    const char* data = nullptr; // the record's bytes
+    const RecordStore* store = nullptr;
     std::uint32_t firstLinkField = 0;
 
     std::string_view Value(int k) const {
-        return store ? store->ValueIn(row, firstLinkField + static_cast<std::uint32_t>(k))
-                     : std::string_view(row + offsets[k], lengths[k]);
+        return store->ValueIn(data, firstLinkField + static_cast<std::uint32_t>(k));
     }
 };
 
@@ -73,7 +82,7 @@ public:
                 const std::vector<std::uint32_t>& hashes);
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
-    void Fill(std::int32_t m, Partner& partner) const;
+    GatheredPartner Partner(std::int32_t m) const;
 
 private:
     int l_ = 0;
@@ -118,15 +127,15 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     }
 }
 
-void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
+GatheredPartner GatheredBlock::Partner(std::int32_t m) const {
     const auto at = static_cast<std::size_t>(m);
-    partner.record = records_[at];
-    partner.missing = missing_[at];
-    partner.hashes = hashes_.data() + at * static_cast<std::size_t>(l_);
-    partner.row = text_.data() + at * stride_;
-    partner.lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
-    partner.offsets = offsets_;
-    partner.store = nullptr;
+    const std::size_t fields = static_cast<std::size_t>(l_);
+    return {records_[at],
+            missing_[at],
+            hashes_.data() + at * fields,
+            text_.data() + at * stride_,
+            lengths_.data() + at * fields,
+            offsets_};
 }
 
 // What every walker reads and none changes: the weights of the linking fields and, per record, its missing
@@ -294,6 +303,15 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupScreen scre
     }
 }
 
+// One field of the screening pass, prepared for the walked record: its field, and for a field screened by
+// mismatch count r's value, when short enough, as words.
+struct ScreenStep {
+    int k = 0;
+    bool count = false;  // screened by mismatch count
+    bool packed = false; // x holds r's value
+    packed::PackedValue x;
+};
+
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
 class DedupWalker {
@@ -310,12 +328,12 @@ private:
     void GatherBlockOf(std::int32_t position);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkGatheredBlock(CrosswiseRule rule);
-    void Consider(const Partner& q, CrosswiseRule rule);
-    double Screen(const Partner& q) const;
+    template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
+    template <typename Partner> double Screen(const Partner& q) const;
     void StartScreen();
-    bool ScreenReaches(const Partner& q) const;
-    bool Agrees(int k, const Partner& q) const;
-    double Score(const Partner& q, CrosswiseRule rule);
+    template <typename Partner> bool ScreenReaches(const Partner& q) const;
+    template <typename Partner> bool Agrees(const struct ScreenStep& step, const Partner& q) const;
+    template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
@@ -340,9 +358,6 @@ private:
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
     const std::uint32_t* rHashes_ = nullptr;
-    // r's value of each field screened by mismatch count, when short enough to be read as words
-    packed::PackedValue rPacked_[kMaxLinkFields];
-    bool rPackedOk_[kMaxLinkFields] = {};
     // r's last and first names as words, for the swapped-name test, when both are short enough
     packed::PackedValue rLast_, rFirst_;
     bool rNamesPacked_ = false;
@@ -350,13 +365,12 @@ private:
     // compare in the table's order (those not missing in r).
     std::uint32_t screenStart_ = 0;
     std::uint8_t startOutcome_ = 0;
-    int steps_[kMaxLinkFields] = {};
+    ScreenStep steps_[kMaxLinkFields];
     int numSteps_ = 0;
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
     GatheredBlock walkBlock_;
-    Partner partner_;
 };
 
 // Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
@@ -441,26 +455,26 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         if (q <= r_) {
             continue;
         }
-        partner_.record = q;
-        partner_.missing = t_.missing[q];
-        partner_.hashes = t_.hashes.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l);
-        partner_.row = store_.RecordData(q);
-        partner_.store = &store_;
-        partner_.firstLinkField = Field(0);
-        Consider(partner_, rule);
+        const StoredPartner partner{q,
+                                    t_.missing[q],
+                                    t_.hashes.data() +
+                                        static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l),
+                                    store_.RecordData(q),
+                                    &store_,
+                                    Field(0)};
+        Consider(partner, rule);
     }
 }
 
 void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
         if (walkBlock_.Record(m) > r_) {
-            walkBlock_.Fill(m, partner_);
-            Consider(partner_, rule);
+            Consider(walkBlock_.Partner(m), rule);
         }
     }
 }
 
-void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
+template <typename Partner> void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     const double perField = static_cast<double>(t_.l);
     if (t_.outcomes.empty() ? !(Screen(q) / perField >= s_.lowCutoff) : !ScreenReaches(q)) {
         return;
@@ -484,10 +498,10 @@ void DedupWalker::StartScreen() {
         const int k = t_.order[i];
         if ((missing & (1u << k)) == 0) {
             screenStart_ |= std::uint32_t{kScreenOpen} << (2 * k);
-            steps_[numSteps_++] = k;
-        }
-        if (t_.countMismatches[k]) {
-            rPackedOk_[k] = rPacked_[k].Pack(rValues_[k], false);
+            ScreenStep& step = steps_[numSteps_++];
+            step.k = k;
+            step.count = t_.countMismatches[k];
+            step.packed = step.count && step.x.Pack(rValues_[k], false);
         }
     }
     startOutcome_ = t_.outcomes[screenStart_];
@@ -497,27 +511,36 @@ void DedupWalker::StartScreen() {
         last >= 0 && first >= 0 && rLast_.Pack(rValues_[last], false) && rFirst_.Pack(rValues_[first], false);
 }
 
-// Whether linking field k, missing on neither side, agrees in the screening pass.
-bool DedupWalker::Agrees(int k, const Partner& q) const {
-    const std::string_view w = q.Value(k);
-    if (t_.countMismatches[k]) {
-        return (rPackedOk_[k] ? packed::Mismatches(rPacked_[k], w.data(), w.size())
-                              : CountMismatches(rValues_[k], w)) < 3;
+// Whether the step's field, missing on neither side, agrees in the screening pass.
+template <typename Partner> bool DedupWalker::Agrees(const ScreenStep& step, const Partner& q) const {
+    const int k = step.k;
+    if (!step.count) {
+        return rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k));
     }
-    return rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], w);
+    const std::string_view w = q.Value(k);
+    if (!step.packed) {
+        return CountMismatches(rValues_[k], w) < 3;
+    }
+    // The first word settles most values: its mismatches are part of the count (packed::Mismatches).
+    const std::size_t shared = std::min(step.x.size, w.size());
+    const int first =
+        static_cast<int>(step.x.size - shared) +
+        packed::NonzeroBytes((packed::Word(w.data()) ^ step.x.w[0]) & packed::PrefixMask(shared, 0));
+    return first < 3 && (step.x.words <= 1 || packed::Mismatches(step.x, w.data(), w.size()) < 3);
 }
 
 // The screening pass from the table of outcomes: whether the pair's screening score reaches the low cutoff.
-bool DedupWalker::ScreenReaches(const Partner& q) const {
+template <typename Partner> bool DedupWalker::ScreenReaches(const Partner& q) const {
     const std::uint8_t* outcomes = t_.outcomes.data();
     if (startOutcome_ == 0 || (startOutcome_ & 4) != 0) {
         return startOutcome_ != 0; // settled whatever the fields hold
     }
     std::uint32_t pattern = screenStart_;
     for (int i = 0; i < numSteps_; ++i) {
-        const int k = steps_[i];
+        const ScreenStep& step = steps_[i];
+        const int k = step.k;
         const std::uint32_t state = (q.missing & (1u << k)) != 0 ? kScreenMissing
-                                    : Agrees(k, q)               ? kScreenAgrees
+                                    : Agrees(step, q)            ? kScreenAgrees
                                                                  : kScreenDisagrees;
         pattern -= (kScreenOpen - state) << (2 * k);
         if (outcomes[pattern] == 0 || (outcomes[pattern] & 4) != 0) {
@@ -536,7 +559,7 @@ bool DedupWalker::ScreenReaches(const Partner& q) const {
 }
 
 // The cheap pass: plain equality and mismatch counts only.
-double DedupWalker::Screen(const Partner& q) const {
+template <typename Partner> double DedupWalker::Screen(const Partner& q) const {
     const unsigned missing = t_.missing[r_] | q.missing;
     const std::uint32_t* rHashes = rHashes_;
     double score = 0.0;
@@ -573,7 +596,7 @@ double DedupWalker::Screen(const Partner& q) const {
     return score;
 }
 
-double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
+template <typename Partner> double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
     const unsigned missing = t_.missing[r_] | q.missing;
     double score = 0.0;
     double lastWeight = kNameWeightUnset;
