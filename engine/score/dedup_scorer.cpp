@@ -148,6 +148,7 @@ struct ScoringTables {
     double agree[kMaxLinkFields] = {};
     double disagree[kMaxLinkFields] = {};
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
+    bool keepNames = false; // name weights kept for the walked record's partners of the same name
     LinkRoles roles;
     std::vector<std::uint16_t> missing; // per record: bit k set when linking value k is missing
     std::vector<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
@@ -229,7 +230,7 @@ void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
 }
 
 // Logs the Double Metaphone test and the weights, and fills the tables.
-void Prepare(const RecordStore& store, const EngineSettings& s, DedupScreen screen, ScoringTables& t) {
+void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, ScoringTables& t) {
     const auto numFields = static_cast<int>(store.NumFields());
     t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
     t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
@@ -286,7 +287,8 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupScreen scre
         magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]);
     }
     t.screenFloor = s.lowCutoff * l - 1e-9 * magnitude;
-    if (screen == DedupScreen::Tabled) {
+    t.keepNames = path == DedupPath::Shortcut;
+    if (path == DedupPath::Shortcut) {
         TabulateScreen(s, t);
     }
 
@@ -326,6 +328,8 @@ public:
 
 private:
     void GatherBlockOf(std::int32_t position);
+    void NewNameStamp();
+    template <typename Partner> double NameWeightOf(int k, const Partner& q);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkGatheredBlock(CrosswiseRule rule);
     template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
@@ -371,6 +375,19 @@ private:
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
     GatheredBlock walkBlock_;
+    // Name weights of partners' names against the walked record's, by field and FoldedHash of the name:
+    // for one walked record the weight depends on the partner's name alone, and a block holds the same
+    // names many times. An entry counts while its stamp is nameStamp_, renewed for each walked record, so
+    // that its name, a view into the store or the gathered block, is still in place.
+    struct KeptName {
+        std::uint32_t stamp = 0;
+        std::uint32_t hash = 0;
+        std::string_view name;
+        double weight = 0.0;
+    };
+    static constexpr std::size_t kKeptNames = 256; // a field
+    std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
+    std::uint32_t nameStamp_ = 0;
 };
 
 // Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
@@ -391,6 +408,13 @@ void DedupWalker::GatherBlockOf(std::int32_t position) {
                       t_.hashes);
 }
 
+void DedupWalker::NewNameStamp() {
+    if (++nameStamp_ == 0) { // after 2^32 stamps the old ones could match again
+        keptNames_.assign(keptNames_.size(), KeptName());
+        nameStamp_ = 1;
+    }
+}
+
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
     pairs_ = &pairs;
     const int b = t_.b;
@@ -409,6 +433,7 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
             rValues_[k] = Value(r_, k);
         }
         StartScreen();
+        NewNameStamp();
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
@@ -622,10 +647,10 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
         } else {
             switch (s_.fields[t_.b + k].role) {
             case kRoleLastName:
-                weight = lastWeight = NameWeight(k, v, w);
+                weight = lastWeight = NameWeightOf(k, q);
                 break;
             case kRoleFirstName:
-                weight = firstWeight = NameWeight(k, v, w);
+                weight = firstWeight = NameWeightOf(k, q);
                 break;
             case kRoleMiddleName:
                 switch (CompareMiddleNames(v, w)) {
@@ -676,6 +701,21 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
         score += t_.agree[first] - firstWeight + t_.agree[middle] - middleWeight;
     }
     return score;
+}
+
+// NameWeight of r's name and the partner's in name field k, kept for the walked record's other partners
+// with the same name.
+template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partner& q) {
+    const std::string_view name = q.Value(k);
+    if (!t_.keepNames) {
+        return NameWeight(k, rValues_[k], name);
+    }
+    const std::uint32_t hash = q.hashes[k];
+    KeptName& kept = keptNames_[static_cast<std::size_t>(k) * kKeptNames + (hash & (kKeptNames - 1))];
+    if (kept.stamp != nameStamp_ || kept.hash != hash || kept.name != name) {
+        kept = {nameStamp_, hash, name, NameWeight(k, rValues_[k], name)};
+    }
+    return kept.weight;
 }
 
 // FieldWeightByMethod of the two values upper-cased, by the method and parameters of linking field k.
@@ -811,9 +851,9 @@ void WalkInSlices(const RecordStore& store, const EngineSettings& settings, cons
 } // namespace
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink, DedupScreen screen) {
+                         const Sink& sink, DedupPath path) {
     ScoringTables tables;
-    Prepare(store, settings, screen, tables);
+    Prepare(store, settings, path, tables);
     if (tables.walkField >= 0) {
         // No more threads than slices, so that a small store is walked as it always was.
         const std::uint32_t slices = (tables.n + kSliceRecords - 1) / kSliceRecords;

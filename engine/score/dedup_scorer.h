@@ -16,10 +16,11 @@ class RecordStore;
 // store nor the settings. Throws std::bad_alloc when its working arrays cannot be allocated.
 // The walk is spread over ScoringThreadCount() threads (each keeps a list of 4 bytes a record); the pairs,
 // the log lines and the sink calls are those of one thread, and every sink call is made on the caller's.
-// `screen` picks how the cheap first pass decides: by a table of outcomes by pattern of field states, made
-// once, or field by field for each pair; both keep the same pairs.
-enum class DedupScreen { Tabled, FieldByField };
+// `path` picks how pairs are worked out: Shortcut screens by a table of outcomes by pattern of field states,
+// made once, and keeps the name weights of a block's distinct names; PairByPair screens each pair field by
+// field and weighs each on its own. Both give the same pairs bit for bit.
+enum class DedupPath { Shortcut, PairByPair };
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink, DedupScreen screen = DedupScreen::Tabled);
+                         const Sink& sink, DedupPath path = DedupPath::Shortcut);
 
 } // namespace corvane

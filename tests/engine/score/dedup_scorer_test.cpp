@@ -47,7 +47,7 @@ protected:
     }
 
     // A store of `rows` indexed as the run indexes it, then scored.
-    PairList Score(const Rows& rows, DedupScreen screen = DedupScreen::Tabled) {
+    PairList Score(const Rows& rows, DedupPath path = DedupPath::Shortcut) {
         const EngineSettings& s = Settings();
         const auto numFields = static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numLinkFields);
         store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows.size()), numFields, s.fields,
@@ -66,7 +66,7 @@ protected:
         }
         Log().ReopenForTesting(files.Path("log.txt")); // the scorer's lines only
         PairList pairs;
-        ScoreDuplicatePairs(*store, s, pairs, Sink(&sink), screen);
+        ScoreDuplicatePairs(*store, s, pairs, Sink(&sink), path);
         return pairs;
     }
 
@@ -165,9 +165,10 @@ TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
 }
 
 // The table of screening outcomes must send to the scoring pass exactly the pairs the field-by-field
-// screening sends, whatever the low cutoff: with missing values on either side, swapped names, values too
-// long to be read as words and a second blocking field.
-TEST_F(DedupScorerTest, ScreeningTableKeepsExactlyThePairsOfTheFieldByFieldScreening) {
+// screening sends, whatever the low cutoff, and the name weights kept for a block's repeated names must be
+// those of each pair on its own: with missing values on either side, swapped names, values too long to be
+// read as words and a second blocking field.
+TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath) {
     const Rows rows = {{"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
                        {"B", "SMITH", "JON", "", "19500110", "123456780", "m"},
                        {"B", "JOHN", "SMITH", "A", "19500101", "999999999", "M"},
@@ -203,8 +204,8 @@ TEST_F(DedupScorerTest, ScreeningTableKeepsExactlyThePairsOfTheFieldByFieldScree
             s.dateMissingValue = "00000000";
             s.lowCutoff = lowCutoff;
             s.cutoff = -1000.0; // every screened pair is kept
-            const PairList plain = Score(rows, DedupScreen::FieldByField);
-            const PairList tabled = Score(rows, DedupScreen::Tabled);
+            const PairList plain = Score(rows, DedupPath::PairByPair);
+            const PairList tabled = Score(rows, DedupPath::Shortcut);
             ASSERT_EQ(tabled.size(), plain.size());
             for (std::size_t i = 0; i < plain.size(); ++i) {
                 EXPECT_EQ(tabled[i].file2Record, plain[i].file2Record);
