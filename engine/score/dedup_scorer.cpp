@@ -230,7 +230,8 @@ void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
 }
 
 // Logs the Double Metaphone test and the weights, and fills the tables.
-void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, ScoringTables& t) {
+void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
+             ScoringTables& t) {
     const auto numFields = static_cast<int>(store.NumFields());
     t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
     t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
@@ -259,20 +260,36 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
         t.countMismatches[roles.birthDate] = true;
     }
 
-    // Missing values are tested once per record rather than once per pair.
+    // Missing values are tested once per record rather than once per pair; with a pool, its threads share
+    // the records out.
     t.missing.assign(t.n, 0);
     t.hashes.resize(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
-    for (std::uint32_t r = 0; r < t.n; ++r) {
-        std::uint16_t bits = 0;
-        for (int k = 0; k < l; ++k) {
-            const std::string_view value = store.FieldValue(r, field(k));
-            t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
-                     static_cast<std::size_t>(k)] = FoldedHash(value);
-            if (IsMissingValue1(k, value)) {
-                bits = static_cast<std::uint16_t>(bits | (1u << k));
+    MissingValueTest isMissing[kMaxLinkFields];
+    for (int k = 0; k < l; ++k) {
+        isMissing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+    }
+    const auto testRecords = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t r = from; r < to; ++r) {
+            std::uint16_t bits = 0;
+            for (int k = 0; k < l; ++k) {
+                const std::string_view value = store.FieldValue(r, field(k));
+                t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
+                         static_cast<std::size_t>(k)] = FoldedHash(value);
+                if (isMissing[k](value)) {
+                    bits = static_cast<std::uint16_t>(bits | (1u << k));
+                }
             }
+            t.missing[r] = bits;
         }
-        t.missing[r] = bits;
+    };
+    if (pool) {
+        const std::uint64_t parts = pool->size();
+        pool->Run([&](unsigned part) {
+            testRecords(static_cast<std::uint32_t>(t.n * std::uint64_t{part} / parts),
+                        static_cast<std::uint32_t>(t.n * (std::uint64_t{part} + 1) / parts));
+        });
+    } else {
+        testRecords(0, t.n);
     }
 
     double swapGain = 0.0;
@@ -809,8 +826,7 @@ constexpr std::int32_t kSliceRecords = 128;
 // events of the slices done so far and appends their lists in slice order, so that the pairs and the sink
 // calls are those of one walk.
 void WalkInSlices(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables,
-                  unsigned threads, PairList& pairs, const Sink& sink) {
-    WorkerPool pool(threads);
+                  WorkerPool& pool, PairList& pairs, const Sink& sink) {
     std::vector<std::unique_ptr<DedupWalker>> walkers;
     for (unsigned part = 0; part < pool.size(); ++part) {
         walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
@@ -852,16 +868,17 @@ void WalkInSlices(const RecordStore& store, const EngineSettings& settings, cons
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
                          const Sink& sink, DedupPath path) {
+    // No more threads than slices, so that a small store is walked as it always was.
+    const std::uint32_t slices = (store.NumRecords() + kSliceRecords - 1) / kSliceRecords;
+    const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
+    std::unique_ptr<WorkerPool> pool = threads > 1 ? std::make_unique<WorkerPool>(threads) : nullptr;
     ScoringTables tables;
-    Prepare(store, settings, path, tables);
+    Prepare(store, settings, path, pool.get(), tables);
     if (tables.walkField >= 0) {
-        // No more threads than slices, so that a small store is walked as it always was.
-        const std::uint32_t slices = (tables.n + kSliceRecords - 1) / kSliceRecords;
-        const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
-        if (threads == 1) {
+        if (!pool) {
             DedupWalker(store, settings, tables).Walk(0, static_cast<std::int32_t>(tables.n), pairs, &sink);
         } else {
-            WalkInSlices(store, settings, tables, threads, pairs, sink);
+            WalkInSlices(store, settings, tables, *pool, pairs, sink);
         }
     }
     Log().Line("Computing score done!");
