@@ -322,8 +322,8 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     }
 }
 
-// One field of the screening pass, prepared for the walked record: its field, and for a field screened by
-// mismatch count r's value, when short enough, as words.
+// One field of the screening pass, prepared for the walked record: its field and r's value, when short
+// enough, as words (folded for a field compared by equality with case ignored).
 struct ScreenStep {
     int k = 0;
     bool count = false;  // screened by mismatch count
@@ -353,7 +353,7 @@ private:
     template <typename Partner> double Screen(const Partner& q) const;
     void StartScreen();
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
-    template <typename Partner> bool Agrees(const struct ScreenStep& step, const Partner& q) const;
+    template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
@@ -543,7 +543,7 @@ void DedupWalker::StartScreen() {
             ScreenStep& step = steps_[numSteps_++];
             step.k = k;
             step.count = t_.countMismatches[k];
-            step.packed = step.count && step.x.Pack(rValues_[k], false);
+            step.packed = step.x.Pack(rValues_[k], !step.count);
         }
     }
     startOutcome_ = t_.outcomes[screenStart_];
@@ -557,7 +557,11 @@ void DedupWalker::StartScreen() {
 template <typename Partner> bool DedupWalker::Agrees(const ScreenStep& step, const Partner& q) const {
     const int k = step.k;
     if (!step.count) {
-        return rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k));
+        if (rHashes_[k] != q.hashes[k]) {
+            return false;
+        }
+        const std::string_view w = q.Value(k);
+        return step.packed ? packed::SameAsFolded(step.x, w.data(), w.size()) : EqualNoCase(rValues_[k], w);
     }
     const std::string_view w = q.Value(k);
     if (!step.packed) {
