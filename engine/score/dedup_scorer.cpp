@@ -14,6 +14,7 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -83,8 +84,17 @@ public:
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     GatheredPartner Partner(std::int32_t m) const;
+    // Field k of every record of the block, one after the other: hashes, lengths and first 8 bytes (the
+    // bytes past a value's end are any).
+    const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
+    const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
+    const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
+    const std::uint16_t* Missing() const { return missing_.data(); }
 
 private:
+    // Where field k's column `c` (0 hashes, 1 lengths) starts in byField_.
+    std::size_t Column(int k, int c) const { return (static_cast<std::size_t>(k) * 2 + c) * records_.size(); }
+
     int l_ = 0;
     std::size_t stride_ = 0;
     std::size_t offsets_[kMaxLinkFields] = {};
@@ -93,6 +103,8 @@ private:
     std::vector<std::uint32_t> lengths_; // l_ per record
     std::vector<std::uint32_t> hashes_;  // l_ per record
     std::vector<char> text_;             // stride_ per record
+    std::vector<std::uint32_t> byField_; // per field: the records' hashes, then their lengths
+    std::vector<std::uint64_t> words_;   // per field: the records' first 8 bytes
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -123,6 +135,19 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
             std::copy(v.begin(), v.end(), row + offsets_[k]);
             lengths_[m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k)] =
                 static_cast<std::uint32_t>(v.size());
+        }
+    }
+    byField_.resize(n * 2 * static_cast<std::size_t>(l));
+    words_.resize(n * static_cast<std::size_t>(l));
+    for (int k = 0; k < l; ++k) {
+        std::uint32_t* hashColumn = byField_.data() + Column(k, 0);
+        std::uint32_t* lengthColumn = byField_.data() + Column(k, 1);
+        std::uint64_t* wordColumn = words_.data() + Column(k, 0) / 2;
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::size_t at = m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k);
+            hashColumn[m] = hashes_[at];
+            lengthColumn[m] = lengths_[at];
+            wordColumn[m] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
         }
     }
 }
@@ -329,7 +354,20 @@ struct ScreenStep {
     bool count = false;  // screened by mismatch count
     bool packed = false; // x holds r's value
     packed::PackedValue x;
+    std::uint64_t firstWord = 0; // r's first 8 bytes, 0 past its end
+    std::uint32_t size = 0;      // of r's value
 };
+
+// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
+constexpr std::array<std::uint32_t, 256> kStateBits = [] {
+    std::array<std::uint32_t, 256> bits{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
+        }
+    }
+    return bits;
+}();
 
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
@@ -350,9 +388,13 @@ private:
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkGatheredBlock(CrosswiseRule rule);
     template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
+    template <typename Partner> void ScoreScreened(const Partner& q, CrosswiseRule rule);
+    void ScreenGatheredBlock();
+    bool GatheredReaches(std::int32_t m);
     template <typename Partner> double Screen(const Partner& q) const;
     void StartScreen();
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
+    template <typename Partner> bool SwappedNamesAgree(const Partner& q) const;
     template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
@@ -388,6 +430,11 @@ private:
     std::uint8_t startOutcome_ = 0;
     ScreenStep steps_[kMaxLinkFields];
     int numSteps_ = 0;
+    int stepOf_[kMaxLinkFields] = {};
+    // For the walk over the gathered block, by record of the block: its screening pattern with fields
+    // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
+    static constexpr unsigned kUnconfirmedShift = 16;
+    std::vector<std::uint32_t> patterns_;
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
@@ -509,11 +556,96 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
 }
 
 void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
+    if (t_.outcomes.empty()) {
+        for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
+            if (walkBlock_.Record(m) > r_) {
+                Consider(walkBlock_.Partner(m), rule);
+            }
+        }
+        return;
+    }
+    if (startOutcome_ == 0) {
+        return; // no partner can reach the low cutoff
+    }
+    ScreenGatheredBlock();
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        if (walkBlock_.Record(m) > r_) {
-            Consider(walkBlock_.Partner(m), rule);
+        if (walkBlock_.Record(m) > r_ && GatheredReaches(m)) {
+            ScoreScreened(walkBlock_.Partner(m), rule);
         }
     }
+}
+
+// The screening of every record of the gathered block at once, field by field: its pattern (bits 0 .. 15)
+// and the fields still to be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its
+// hashes are equal (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it
+// disagrees otherwise.
+void DedupWalker::ScreenGatheredBlock() {
+    const auto n = static_cast<std::size_t>(walkBlock_.size());
+    patterns_.assign(n, 0);
+    std::uint32_t* __restrict pattern = patterns_.data();
+    unsigned present = 0;
+    for (int i = 0; i < numSteps_; ++i) {
+        const ScreenStep& step = steps_[i];
+        const unsigned shift = 2 * static_cast<unsigned>(step.k);
+        present |= 1u << step.k;
+        const std::uint32_t agrees = (1u << shift) | (1u << (kUnconfirmedShift + step.k));
+        const std::uint32_t disagrees = 2u << shift;
+        if (!step.count) {
+            const std::uint32_t* __restrict hashes = walkBlock_.FieldHashes(step.k);
+            const std::uint32_t own = rHashes_[step.k];
+            for (std::size_t m = 0; m < n; ++m) {
+                pattern[m] |= hashes[m] == own ? agrees : disagrees;
+            }
+            continue;
+        }
+        // The first word's mismatches are part of the count: 3 of them settle a disagreement. When the
+        // first word holds all of r's value they settle an agreement too.
+        const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k);
+        const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k);
+        const std::uint32_t maybe =
+            step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::uint32_t shared = std::min(step.size, lengths[m]);
+            const int count =
+                static_cast<int>(step.size - shared) +
+                packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
+            pattern[m] |= count < 3 ? maybe : disagrees;
+        }
+    }
+    // Fields missing in the partner: state 0, nothing to confirm.
+    const std::uint16_t* __restrict missing = walkBlock_.Missing();
+    for (std::size_t m = 0; m < n; ++m) {
+        const unsigned gone = missing[m] & present;
+        pattern[m] &= ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+    }
+}
+
+// Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
+// fields still to be confirmed are left open while the table settles the outcome without them, else
+// compared in full.
+bool DedupWalker::GatheredReaches(std::int32_t m) {
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    const std::uint32_t screened = patterns_[static_cast<std::size_t>(m)];
+    const unsigned unconfirmed = screened >> kUnconfirmedShift;
+    std::uint32_t pattern = screened & 0xffffu;
+    std::uint8_t outcome = outcomes[pattern | kStateBits[unconfirmed]];
+    if (outcome == 0 || (outcome & 4) != 0) {
+        return outcome != 0;
+    }
+    const GatheredPartner q = walkBlock_.Partner(m);
+    if (unconfirmed != 0) {
+        for (int k = 0; k < t_.l; ++k) {
+            if ((unconfirmed >> k) & 1u) {
+                const std::uint32_t state = Agrees(steps_[stepOf_[k]], q) ? kScreenAgrees : kScreenDisagrees;
+                pattern = (pattern & ~(3u << (2 * k))) | (state << (2 * k));
+            }
+        }
+        outcome = outcomes[pattern];
+        if (outcome == 0 || (outcome & 4) != 0) {
+            return outcome != 0;
+        }
+    }
+    return ((outcome >> (SwappedNamesAgree(q) ? 1 : 0)) & 1) != 0;
 }
 
 template <typename Partner> void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
@@ -521,6 +653,12 @@ template <typename Partner> void DedupWalker::Consider(const Partner& q, Crosswi
     if (t_.outcomes.empty() ? !(Screen(q) / perField >= s_.lowCutoff) : !ScreenReaches(q)) {
         return;
     }
+    ScoreScreened(q, rule);
+}
+
+// Scores a pair that passed the screening and keeps it when it reaches the cutoff.
+template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, CrosswiseRule rule) {
+    const double perField = static_cast<double>(t_.l);
     const double score = Score(q, rule);
     if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
         pairs_->push_back(ScoredPair{r_, q.record, score});
@@ -544,6 +682,11 @@ void DedupWalker::StartScreen() {
             step.k = k;
             step.count = t_.countMismatches[k];
             step.packed = step.x.Pack(rValues_[k], !step.count);
+            char head[8] = {};
+            std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
+            step.firstWord = packed::Word(head);
+            step.size = static_cast<std::uint32_t>(rValues_[k].size());
+            stepOf_[k] = numSteps_ - 1;
         }
     }
     startOutcome_ = t_.outcomes[screenStart_];
@@ -593,15 +736,18 @@ template <typename Partner> bool DedupWalker::ScreenReaches(const Partner& q) co
             return outcomes[pattern] != 0;
         }
     }
-    const std::uint8_t outcome = outcomes[pattern];
     // Only the swapped-name test decides: neither name agrees.
+    return ((outcomes[pattern] >> (SwappedNamesAgree(q) ? 1 : 0)) & 1) != 0;
+}
+
+// The screening's test of r's last and first names against the partner's first and last names.
+template <typename Partner> bool DedupWalker::SwappedNamesAgree(const Partner& q) const {
     const std::string_view qLast = q.Value(t_.roles.lastName);
     const std::string_view qFirst = q.Value(t_.roles.firstName);
-    const bool swapped = rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
-                                             packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
-                                       : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
-                                             CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
-    return ((outcome >> (swapped ? 1 : 0)) & 1) != 0;
+    return rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
+                               packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
+                         : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
+                               CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
 }
 
 // The cheap pass: plain equality and mismatch counts only.
