@@ -188,7 +188,8 @@ struct ScoringTables {
     // swapped-name term, bit 1 when it does with it, bit 2 when it reaches it either way; for a pattern with
     // fields not compared yet, bits 0 and 1 are the union of the outcomes the fields may lead to and bit 2
     // their intersection, so that 0 proves no such pair reaches the cutoff and bit 2 that every one does.
-    // With it the fields are compared in `order`, largest swing first, until the outcome is settled.
+    // With it the fields of a partner read from the store are compared in `order`, largest swing first,
+    // until the outcome is settled; those of a gathered block's records all at once, field by field.
     std::vector<std::uint8_t> outcomes;
     int order[kMaxLinkFields] = {};
 };
