@@ -84,12 +84,18 @@ public:
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     GatheredPartner Partner(std::int32_t m) const;
-    // Field k of every record of the block, one after the other: hashes, lengths and first 8 bytes (the
-    // bytes past a value's end are any).
+    // Field k of every record of the block, one after the other in the order of the record numbers:
+    // hashes, lengths and first 8 bytes (the bytes past a value's end are any); and their missing bits.
     const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
-    const std::uint16_t* Missing() const { return missing_.data(); }
+    const std::uint16_t* Missing() const { return missingByNumber_.data(); }
+    // In that order, the place of the first record numbered above `record`, and the place of record m.
+    std::int32_t FirstAbove(std::uint32_t record) const {
+        return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
+                                         numbers_.begin());
+    }
+    std::int32_t Place(std::int32_t m) const { return places_[static_cast<std::size_t>(m)]; }
 
 private:
     // Where field k's column `c` (0 hashes, 1 lengths) starts in byField_.
@@ -103,8 +109,14 @@ private:
     std::vector<std::uint32_t> lengths_; // l_ per record
     std::vector<std::uint32_t> hashes_;  // l_ per record
     std::vector<char> text_;             // stride_ per record
-    std::vector<std::uint32_t> byField_; // per field: the records' hashes, then their lengths
-    std::vector<std::uint64_t> words_;   // per field: the records' first 8 bytes
+    // In the order of the record numbers, which makes the partners of a walked record the records from one
+    // place to the end:
+    std::vector<std::uint32_t> numbers_;         // the records
+    std::vector<std::int32_t> places_;           // by block order: the record's place
+    std::vector<std::uint16_t> missingByNumber_; // missing bits
+    std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
+    std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
+    std::vector<std::int32_t> order_;            // reused by Gather
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -137,17 +149,35 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
                 static_cast<std::uint32_t>(v.size());
         }
     }
+    std::vector<std::int32_t>& byNumber = order_;
+    byNumber.resize(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        byNumber[m] = static_cast<std::int32_t>(m);
+    }
+    std::sort(byNumber.begin(), byNumber.end(), [this](std::int32_t x, std::int32_t y) {
+        return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
+    });
+    numbers_.resize(n);
+    places_.resize(n);
+    missingByNumber_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto m = static_cast<std::size_t>(byNumber[i]);
+        numbers_[i] = records_[m];
+        places_[m] = static_cast<std::int32_t>(i);
+        missingByNumber_[i] = missing_[m];
+    }
     byField_.resize(n * 2 * static_cast<std::size_t>(l));
     words_.resize(n * static_cast<std::size_t>(l));
     for (int k = 0; k < l; ++k) {
         std::uint32_t* hashColumn = byField_.data() + Column(k, 0);
         std::uint32_t* lengthColumn = byField_.data() + Column(k, 1);
         std::uint64_t* wordColumn = words_.data() + Column(k, 0) / 2;
-        for (std::size_t m = 0; m < n; ++m) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto m = static_cast<std::size_t>(byNumber[i]);
             const std::size_t at = m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k);
-            hashColumn[m] = hashes_[at];
-            lengthColumn[m] = lengths_[at];
-            wordColumn[m] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
+            hashColumn[i] = hashes_[at];
+            lengthColumn[i] = lengths_[at];
+            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
         }
     }
 }
@@ -390,8 +420,8 @@ private:
     void WalkGatheredBlock(CrosswiseRule rule);
     template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
     template <typename Partner> void ScoreScreened(const Partner& q, CrosswiseRule rule);
-    void ScreenGatheredBlock();
-    bool GatheredReaches(std::int32_t m);
+    void ScreenGatheredBlock(std::int32_t first);
+    bool GatheredReaches(std::int32_t m, std::uint32_t screened);
     template <typename Partner> double Screen(const Partner& q) const;
     void StartScreen();
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
@@ -568,20 +598,23 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     if (startOutcome_ == 0) {
         return; // no partner can reach the low cutoff
     }
-    ScreenGatheredBlock();
+    const std::int32_t first = walkBlock_.FirstAbove(r_);
+    ScreenGatheredBlock(first);
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        if (walkBlock_.Record(m) > r_ && GatheredReaches(m)) {
+        const std::int32_t place = walkBlock_.Place(m);
+        if (place >= first && GatheredReaches(m, patterns_[static_cast<std::size_t>(place - first)])) {
             ScoreScreened(walkBlock_.Partner(m), rule);
         }
     }
 }
 
-// The screening of every record of the gathered block at once, field by field: its pattern (bits 0 .. 15)
-// and the fields still to be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its
-// hashes are equal (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it
-// disagrees otherwise.
-void DedupWalker::ScreenGatheredBlock() {
-    const auto n = static_cast<std::size_t>(walkBlock_.size());
+// The screening of all r's partners in the gathered block at once, field by field, those from place
+// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
+// be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
+// (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
+    const auto n = static_cast<std::size_t>(walkBlock_.size() - first);
+    const auto from = static_cast<std::size_t>(first);
     patterns_.assign(n, 0);
     std::uint32_t* __restrict pattern = patterns_.data();
     unsigned present = 0;
@@ -592,7 +625,7 @@ void DedupWalker::ScreenGatheredBlock() {
         const std::uint32_t agrees = (1u << shift) | (1u << (kUnconfirmedShift + step.k));
         const std::uint32_t disagrees = 2u << shift;
         if (!step.count) {
-            const std::uint32_t* __restrict hashes = walkBlock_.FieldHashes(step.k);
+            const std::uint32_t* __restrict hashes = walkBlock_.FieldHashes(step.k) + from;
             const std::uint32_t own = rHashes_[step.k];
             for (std::size_t m = 0; m < n; ++m) {
                 pattern[m] |= hashes[m] == own ? agrees : disagrees;
@@ -601,8 +634,8 @@ void DedupWalker::ScreenGatheredBlock() {
         }
         // The first word's mismatches are part of the count: 3 of them settle a disagreement. When the
         // first word holds all of r's value they settle an agreement too.
-        const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k);
-        const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k);
+        const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k) + from;
+        const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
         const std::uint32_t maybe =
             step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
         for (std::size_t m = 0; m < n; ++m) {
@@ -614,7 +647,7 @@ void DedupWalker::ScreenGatheredBlock() {
         }
     }
     // Fields missing in the partner: state 0, nothing to confirm.
-    const std::uint16_t* __restrict missing = walkBlock_.Missing();
+    const std::uint16_t* __restrict missing = walkBlock_.Missing() + from;
     for (std::size_t m = 0; m < n; ++m) {
         const unsigned gone = missing[m] & present;
         pattern[m] &= ~(kStateBits[gone] | (gone << kUnconfirmedShift));
@@ -624,9 +657,8 @@ void DedupWalker::ScreenGatheredBlock() {
 // Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
 // fields still to be confirmed are left open while the table settles the outcome without them, else
 // compared in full.
-bool DedupWalker::GatheredReaches(std::int32_t m) {
+bool DedupWalker::GatheredReaches(std::int32_t m, std::uint32_t screened) {
     const std::uint8_t* outcomes = t_.outcomes.data();
-    const std::uint32_t screened = patterns_[static_cast<std::size_t>(m)];
     const unsigned unconfirmed = screened >> kUnconfirmedShift;
     std::uint32_t pattern = screened & 0xffffu;
     std::uint8_t outcome = outcomes[pattern | kStateBits[unconfirmed]];
