@@ -5,6 +5,7 @@
 #include "engine/compare/method_weight.h"
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
+#include "engine/compare/packed_text.h"
 #include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/double_metaphone.h"
 #include "engine/phonetic/name_text.h"
@@ -13,6 +14,7 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -34,19 +36,30 @@ using ValueBuffer = ScratchBuffer<char, 64>;
 // one only when it is better; through a linking field used for blocking it always does.
 enum class CrosswiseRule { Better, Always };
 
-// The partner record of a pair as the passes read it: its number, its missing bits and its linking values.
-struct Partner {
+// The partner record of a pair as the passes read it: its number, its missing bits, the FoldedHash of each
+// linking value, and its values, read only when a pass needs them. A gathered partner's values are in a
+// row of its gathered block; a stored partner's in its record in the store.
+struct GatheredPartner {
     std::uint32_t record = 0;
     unsigned missing = 0;
-    const std::uint32_t* hashes = nullptr; // FoldedHash of each linking value
-    // The values: in a gathered row (read only when a pass needs them), or else in `values`.
+    const std::uint32_t* hashes = nullptr;
     const char* row = nullptr;
     const std::uint32_t* lengths = nullptr;
     const std::size_t* offsets = nullptr;
-    std::string_view values[kMaxLinkFields];
+
+    std::string_view Value(int k) const { return {row + offsets[k], lengths[k]}; }
+};
+
+struct StoredPartner {
+    std::uint32_t record = 0;
+    unsigned missing = 0;
+    const std::uint32_t* hashes = nullptr;
+    const char* data = nullptr; // the record's bytes
+    const RecordStore* store = nullptr;
+    std::uint32_t firstLinkField = 0;
 
     std::string_view Value(int k) const {
-        return row ? std::string_view(row + offsets[k], lengths[k]) : values[k];
+        return store->ValueIn(data, firstLinkField + static_cast<std::uint32_t>(k));
     }
 };
 
@@ -70,9 +83,24 @@ public:
                 const std::vector<std::uint32_t>& hashes);
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
-    void Fill(std::int32_t m, Partner& partner) const;
+    GatheredPartner Partner(std::int32_t m) const;
+    // Field k of every record of the block, one after the other in the order of the record numbers:
+    // hashes, lengths and first 8 bytes (the bytes past a value's end are any); and their missing bits.
+    const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
+    const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
+    const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
+    const std::uint16_t* Missing() const { return missingByNumber_.data(); }
+    // In that order, the place of the first record numbered above `record`, and the place of record m.
+    std::int32_t FirstAbove(std::uint32_t record) const {
+        return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
+                                         numbers_.begin());
+    }
+    std::int32_t Place(std::int32_t m) const { return places_[static_cast<std::size_t>(m)]; }
 
 private:
+    // Where field k's column `c` (0 hashes, 1 lengths) starts in byField_.
+    std::size_t Column(int k, int c) const { return (static_cast<std::size_t>(k) * 2 + c) * records_.size(); }
+
     int l_ = 0;
     std::size_t stride_ = 0;
     std::size_t offsets_[kMaxLinkFields] = {};
@@ -81,6 +109,14 @@ private:
     std::vector<std::uint32_t> lengths_; // l_ per record
     std::vector<std::uint32_t> hashes_;  // l_ per record
     std::vector<char> text_;             // stride_ per record
+    // In the order of the record numbers, which makes the partners of a walked record the records from one
+    // place to the end:
+    std::vector<std::uint32_t> numbers_;         // the records
+    std::vector<std::int32_t> places_;           // by block order: the record's place
+    std::vector<std::uint16_t> missingByNumber_; // missing bits
+    std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
+    std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
+    std::vector<std::int32_t> order_;            // reused by Gather
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -97,7 +133,7 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     missing_.resize(n);
     lengths_.resize(n * static_cast<std::size_t>(l));
     hashes_.resize(n * static_cast<std::size_t>(l));
-    text_.resize(n * stride_);
+    text_.resize(n * stride_ + packed::kMaxBytes); // a value is read a word at a time, past its end
     for (std::size_t m = 0; m < n; ++m) {
         const auto q =
             static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
@@ -113,16 +149,48 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
                 static_cast<std::uint32_t>(v.size());
         }
     }
+    std::vector<std::int32_t>& byNumber = order_;
+    byNumber.resize(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        byNumber[m] = static_cast<std::int32_t>(m);
+    }
+    std::sort(byNumber.begin(), byNumber.end(), [this](std::int32_t x, std::int32_t y) {
+        return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
+    });
+    numbers_.resize(n);
+    places_.resize(n);
+    missingByNumber_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto m = static_cast<std::size_t>(byNumber[i]);
+        numbers_[i] = records_[m];
+        places_[m] = static_cast<std::int32_t>(i);
+        missingByNumber_[i] = missing_[m];
+    }
+    byField_.resize(n * 2 * static_cast<std::size_t>(l));
+    words_.resize(n * static_cast<std::size_t>(l));
+    for (int k = 0; k < l; ++k) {
+        std::uint32_t* hashColumn = byField_.data() + Column(k, 0);
+        std::uint32_t* lengthColumn = byField_.data() + Column(k, 1);
+        std::uint64_t* wordColumn = words_.data() + Column(k, 0) / 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto m = static_cast<std::size_t>(byNumber[i]);
+            const std::size_t at = m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k);
+            hashColumn[i] = hashes_[at];
+            lengthColumn[i] = lengths_[at];
+            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
+        }
+    }
 }
 
-void GatheredBlock::Fill(std::int32_t m, Partner& partner) const {
+GatheredPartner GatheredBlock::Partner(std::int32_t m) const {
     const auto at = static_cast<std::size_t>(m);
-    partner.record = records_[at];
-    partner.missing = missing_[at];
-    partner.hashes = hashes_.data() + at * static_cast<std::size_t>(l_);
-    partner.row = text_.data() + at * stride_;
-    partner.lengths = lengths_.data() + at * static_cast<std::size_t>(l_);
-    partner.offsets = offsets_;
+    const std::size_t fields = static_cast<std::size_t>(l_);
+    return {records_[at],
+            missing_[at],
+            hashes_.data() + at * fields,
+            text_.data() + at * stride_,
+            lengths_.data() + at * fields,
+            offsets_};
 }
 
 // What every walker reads and none changes: the weights of the linking fields and, per record, its missing
@@ -135,6 +203,7 @@ struct ScoringTables {
     double agree[kMaxLinkFields] = {};
     double disagree[kMaxLinkFields] = {};
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
+    bool keepNames = false; // name weights kept for the walked record's partners of the same name
     LinkRoles roles;
     std::vector<std::uint16_t> missing; // per record: bit k set when linking value k is missing
     std::vector<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
@@ -144,10 +213,81 @@ struct ScoringTables {
     double best[kMaxLinkFields + 1] = {};
     double screenFloor = 0.0;
     double swapGain = 0.0; // the most the swapped-name test adds; none once a name field agrees
+    // The screening pass's outcome by pattern of the fields' states (ScreenState, two bits a field, field k
+    // at bits 2k) when made: bit 0 set when the pattern's score reaches the low cutoff without the
+    // swapped-name term, bit 1 when it does with it, bit 2 when it reaches it either way; for a pattern with
+    // fields not compared yet, bits 0 and 1 are the union of the outcomes the fields may lead to and bit 2
+    // their intersection, so that 0 proves no such pair reaches the cutoff and bit 2 that every one does.
+    // With it the fields of a partner read from the store are compared in `order`, largest swing first,
+    // until the outcome is settled; those of a gathered block's records all at once, field by field.
+    std::vector<std::uint8_t> outcomes;
+    int order[kMaxLinkFields] = {};
 };
 
+// What the screening pass finds of one linking field of a pair; in the table, also not compared yet.
+enum ScreenState : std::uint8_t {
+    kScreenMissing = 0,
+    kScreenAgrees = 1,
+    kScreenDisagrees = 2,
+    kScreenOpen = 3
+};
+
+// Up to this many linking fields the screening outcomes are tabled (4^8 bytes).
+constexpr int kMaxTabledFields = 8;
+
+// Fills t.outcomes and t.order from the weights and roles, for 1 to kMaxTabledFields linking fields. Each
+// whole pattern's score is summed as the screening pass sums it, field by field in field order, so that
+// the table decides each pair as the pass would, bit for bit.
+void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
+    const int l = t.l;
+    t.outcomes.clear();
+    if (l == 0 || l > kMaxTabledFields) {
+        return;
+    }
+    for (int k = 0; k < l; ++k) {
+        t.order[k] = k;
+    }
+    std::stable_sort(t.order, t.order + l,
+                     [&t](int i, int j) { return t.agree[i] - t.disagree[i] > t.agree[j] - t.disagree[j]; });
+    const int last = t.roles.lastName;
+    const int first = t.roles.firstName;
+    const double perField = static_cast<double>(l);
+    const std::uint32_t fieldBits = (1u << (2 * l)) / 3; // bit 0 of every field's two
+    t.outcomes.resize(std::size_t{1} << (2 * l));
+    for (std::uint32_t pattern = 0; pattern < t.outcomes.size(); ++pattern) {
+        if (const std::uint32_t open = pattern & (pattern >> 1) & fieldBits) {
+            // States 2, 1 and 0 of the lowest open field: patterns already worked out.
+            const std::uint32_t one = open & (~open + 1);
+            const std::uint8_t a = t.outcomes[pattern - one];
+            const std::uint8_t b = t.outcomes[pattern - 2 * one];
+            const std::uint8_t c = t.outcomes[pattern - 3 * one];
+            t.outcomes[pattern] = static_cast<std::uint8_t>(((a | b | c) & 3) | (a & b & c & 4));
+            continue;
+        }
+        double score = 0.0;
+        bool nameAgrees = false;
+        for (int k = 0; k < l; ++k) {
+            const unsigned state = (pattern >> (2 * k)) & 3;
+            if (state == kScreenMissing) {
+                continue;
+            }
+            const bool agrees = state == kScreenAgrees;
+            nameAgrees = nameAgrees || (agrees && !t.countMismatches[k] && (k == last || k == first));
+            score += agrees ? t.agree[k] : t.disagree[k];
+        }
+        const bool plain = score / perField >= s.lowCutoff;
+        bool swapped = plain;
+        if (last >= 0 && first >= 0 && !nameAgrees) {
+            swapped = (score + (t.agree[last] - t.disagree[last])) / perField >= s.lowCutoff;
+        }
+        t.outcomes[pattern] =
+            static_cast<std::uint8_t>((plain ? 1 : 0) | (swapped ? 2 : 0) | (plain && swapped ? 4 : 0));
+    }
+}
+
 // Logs the Double Metaphone test and the weights, and fills the tables.
-void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t) {
+void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
+             ScoringTables& t) {
     const auto numFields = static_cast<int>(store.NumFields());
     t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
     t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
@@ -176,20 +316,36 @@ void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t
         t.countMismatches[roles.birthDate] = true;
     }
 
-    // Missing values are tested once per record rather than once per pair.
+    // Missing values are tested once per record rather than once per pair; with a pool, its threads share
+    // the records out.
     t.missing.assign(t.n, 0);
     t.hashes.resize(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
-    for (std::uint32_t r = 0; r < t.n; ++r) {
-        std::uint16_t bits = 0;
-        for (int k = 0; k < l; ++k) {
-            const std::string_view value = store.FieldValue(r, field(k));
-            t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
-                     static_cast<std::size_t>(k)] = FoldedHash(value);
-            if (IsMissingValue1(k, value)) {
-                bits = static_cast<std::uint16_t>(bits | (1u << k));
+    MissingValueTest isMissing[kMaxLinkFields];
+    for (int k = 0; k < l; ++k) {
+        isMissing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+    }
+    const auto testRecords = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t r = from; r < to; ++r) {
+            std::uint16_t bits = 0;
+            for (int k = 0; k < l; ++k) {
+                const std::string_view value = store.FieldValue(r, field(k));
+                t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
+                         static_cast<std::size_t>(k)] = FoldedHash(value);
+                if (isMissing[k](value)) {
+                    bits = static_cast<std::uint16_t>(bits | (1u << k));
+                }
             }
+            t.missing[r] = bits;
         }
-        t.missing[r] = bits;
+    };
+    if (pool) {
+        const std::uint64_t parts = pool->size();
+        pool->Run([&](unsigned part) {
+            testRecords(static_cast<std::uint32_t>(t.n * std::uint64_t{part} / parts),
+                        static_cast<std::uint32_t>(t.n * (std::uint64_t{part} + 1) / parts));
+        });
+    } else {
+        testRecords(0, t.n);
     }
 
     double swapGain = 0.0;
@@ -204,6 +360,10 @@ void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t
         magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]);
     }
     t.screenFloor = s.lowCutoff * l - 1e-9 * magnitude;
+    t.keepNames = path == DedupPath::Shortcut;
+    if (path == DedupPath::Shortcut) {
+        TabulateScreen(s, t);
+    }
 
     // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
     // a configuration without any blocking field forms no pair.
@@ -217,6 +377,28 @@ void Prepare(const RecordStore& store, const EngineSettings& s, ScoringTables& t
         t.walkField = -1;
     }
 }
+
+// One field of the screening pass, prepared for the walked record: its field and r's value, when short
+// enough, as words (folded for a field compared by equality with case ignored).
+struct ScreenStep {
+    int k = 0;
+    bool count = false;  // screened by mismatch count
+    bool packed = false; // x holds r's value
+    packed::PackedValue x;
+    std::uint64_t firstWord = 0; // r's first 8 bytes, 0 past its end
+    std::uint32_t size = 0;      // of r's value
+};
+
+// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
+constexpr std::array<std::uint32_t, 256> kStateBits = [] {
+    std::array<std::uint32_t, 256> bits{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
+        }
+    }
+    return bits;
+}();
 
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
@@ -232,11 +414,20 @@ public:
 
 private:
     void GatherBlockOf(std::int32_t position);
+    void NewNameStamp();
+    template <typename Partner> double NameWeightOf(int k, const Partner& q);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkGatheredBlock(CrosswiseRule rule);
-    void Consider(const Partner& q, CrosswiseRule rule);
-    double Screen(const Partner& q) const;
-    double Score(const Partner& q, CrosswiseRule rule);
+    template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
+    template <typename Partner> void ScoreScreened(const Partner& q, CrosswiseRule rule);
+    void ScreenGatheredBlock(std::int32_t first);
+    bool GatheredReaches(std::int32_t m, std::uint32_t screened);
+    template <typename Partner> double Screen(const Partner& q) const;
+    void StartScreen();
+    template <typename Partner> bool ScreenReaches(const Partner& q) const;
+    template <typename Partner> bool SwappedNamesAgree(const Partner& q) const;
+    template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
+    template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
@@ -260,11 +451,38 @@ private:
 
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
+    const std::uint32_t* rHashes_ = nullptr;
+    // r's last and first names as words, for the swapped-name test, when both are short enough
+    packed::PackedValue rLast_, rFirst_;
+    bool rNamesPacked_ = false;
+    // The screening pattern before any field of a partner is compared, its outcome, and the fields to
+    // compare in the table's order (those not missing in r).
+    std::uint32_t screenStart_ = 0;
+    std::uint8_t startOutcome_ = 0;
+    ScreenStep steps_[kMaxLinkFields];
+    int numSteps_ = 0;
+    int stepOf_[kMaxLinkFields] = {};
+    // For the walk over the gathered block, by record of the block: its screening pattern with fields
+    // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
+    static constexpr unsigned kUnconfirmedShift = 16;
+    std::vector<std::uint32_t> patterns_;
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
     GatheredBlock walkBlock_;
-    Partner partner_;
+    // Name weights of partners' names against the walked record's, by field and FoldedHash of the name:
+    // for one walked record the weight depends on the partner's name alone, and a block holds the same
+    // names many times. An entry counts while its stamp is nameStamp_, renewed for each walked record, so
+    // that its name, a view into the store or the gathered block, is still in place.
+    struct KeptName {
+        std::uint32_t stamp = 0;
+        std::uint32_t hash = 0;
+        std::string_view name;
+        double weight = 0.0;
+    };
+    static constexpr std::size_t kKeptNames = 256; // a field
+    std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
+    std::uint32_t nameStamp_ = 0;
 };
 
 // Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
@@ -285,6 +503,13 @@ void DedupWalker::GatherBlockOf(std::int32_t position) {
                       t_.hashes);
 }
 
+void DedupWalker::NewNameStamp() {
+    if (++nameStamp_ == 0) { // after 2^32 stamps the old ones could match again
+        keptNames_.assign(keptNames_.size(), KeptName());
+        nameStamp_ = 1;
+    }
+}
+
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
     pairs_ = &pairs;
     const int b = t_.b;
@@ -302,6 +527,8 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
         for (int k = 0; k < l; ++k) {
             rValues_[k] = Value(r_, k);
         }
+        StartScreen();
+        NewNameStamp();
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
@@ -348,31 +575,123 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         if (q <= r_) {
             continue;
         }
-        partner_.record = q;
-        partner_.missing = t_.missing[q];
-        partner_.hashes = t_.hashes.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l);
-        partner_.row = nullptr;
-        for (int k = 0; k < t_.l; ++k) {
-            partner_.values[k] = Value(q, k);
-        }
-        Consider(partner_, rule);
+        const StoredPartner partner{q,
+                                    t_.missing[q],
+                                    t_.hashes.data() +
+                                        static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l),
+                                    store_.RecordData(q),
+                                    &store_,
+                                    Field(0)};
+        Consider(partner, rule);
     }
 }
 
 void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
+    if (t_.outcomes.empty()) {
+        for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
+            if (walkBlock_.Record(m) > r_) {
+                Consider(walkBlock_.Partner(m), rule);
+            }
+        }
+        return;
+    }
+    if (startOutcome_ == 0) {
+        return; // no partner can reach the low cutoff
+    }
+    const std::int32_t first = walkBlock_.FirstAbove(r_);
+    ScreenGatheredBlock(first);
     for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        if (walkBlock_.Record(m) > r_) {
-            walkBlock_.Fill(m, partner_);
-            Consider(partner_, rule);
+        const std::int32_t place = walkBlock_.Place(m);
+        if (place >= first && GatheredReaches(m, patterns_[static_cast<std::size_t>(place - first)])) {
+            ScoreScreened(walkBlock_.Partner(m), rule);
         }
     }
 }
 
-void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
+// The screening of all r's partners in the gathered block at once, field by field, those from place
+// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
+// be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
+// (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
+    const auto n = static_cast<std::size_t>(walkBlock_.size() - first);
+    const auto from = static_cast<std::size_t>(first);
+    patterns_.assign(n, 0);
+    std::uint32_t* __restrict pattern = patterns_.data();
+    unsigned present = 0;
+    for (int i = 0; i < numSteps_; ++i) {
+        const ScreenStep& step = steps_[i];
+        const unsigned shift = 2 * static_cast<unsigned>(step.k);
+        present |= 1u << step.k;
+        const std::uint32_t agrees = (1u << shift) | (1u << (kUnconfirmedShift + step.k));
+        const std::uint32_t disagrees = 2u << shift;
+        if (!step.count) {
+            const std::uint32_t* __restrict hashes = walkBlock_.FieldHashes(step.k) + from;
+            const std::uint32_t own = rHashes_[step.k];
+            for (std::size_t m = 0; m < n; ++m) {
+                pattern[m] |= hashes[m] == own ? agrees : disagrees;
+            }
+            continue;
+        }
+        // The first word's mismatches are part of the count: 3 of them settle a disagreement. When the
+        // first word holds all of r's value they settle an agreement too.
+        const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k) + from;
+        const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
+        const std::uint32_t maybe =
+            step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::uint32_t shared = std::min(step.size, lengths[m]);
+            const int count =
+                static_cast<int>(step.size - shared) +
+                packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
+            pattern[m] |= count < 3 ? maybe : disagrees;
+        }
+    }
+    // Fields missing in the partner: state 0, nothing to confirm.
+    const std::uint16_t* __restrict missing = walkBlock_.Missing() + from;
+    for (std::size_t m = 0; m < n; ++m) {
+        const unsigned gone = missing[m] & present;
+        pattern[m] &= ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+    }
+}
+
+// Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
+// fields still to be confirmed are left open while the table settles the outcome without them, else
+// compared in full.
+bool DedupWalker::GatheredReaches(std::int32_t m, std::uint32_t screened) {
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    const unsigned unconfirmed = screened >> kUnconfirmedShift;
+    std::uint32_t pattern = screened & 0xffffu;
+    std::uint8_t outcome = outcomes[pattern | kStateBits[unconfirmed]];
+    if (outcome == 0 || (outcome & 4) != 0) {
+        return outcome != 0;
+    }
+    const GatheredPartner q = walkBlock_.Partner(m);
+    if (unconfirmed != 0) {
+        for (int k = 0; k < t_.l; ++k) {
+            if ((unconfirmed >> k) & 1u) {
+                const std::uint32_t state = Agrees(steps_[stepOf_[k]], q) ? kScreenAgrees : kScreenDisagrees;
+                pattern = (pattern & ~(3u << (2 * k))) | (state << (2 * k));
+            }
+        }
+        outcome = outcomes[pattern];
+        if (outcome == 0 || (outcome & 4) != 0) {
+            return outcome != 0;
+        }
+    }
+    return ((outcome >> (SwappedNamesAgree(q) ? 1 : 0)) & 1) != 0;
+}
+
+template <typename Partner> void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     const double perField = static_cast<double>(t_.l);
-    if (!(Screen(q) / perField >= s_.lowCutoff)) {
+    if (t_.outcomes.empty() ? !(Screen(q) / perField >= s_.lowCutoff) : !ScreenReaches(q)) {
         return;
     }
+    ScoreScreened(q, rule);
+}
+
+// Scores a pair that passed the screening and keeps it when it reaches the cutoff.
+template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, CrosswiseRule rule) {
+    const double perField = static_cast<double>(t_.l);
     const double score = Score(q, rule);
     if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
         pairs_->push_back(ScoredPair{r_, q.record, score});
@@ -380,11 +699,94 @@ void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     }
 }
 
+void DedupWalker::StartScreen() {
+    rHashes_ = t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    if (t_.outcomes.empty()) {
+        return;
+    }
+    const unsigned missing = t_.missing[r_];
+    screenStart_ = 0;
+    numSteps_ = 0;
+    for (int i = 0; i < t_.l; ++i) {
+        const int k = t_.order[i];
+        if ((missing & (1u << k)) == 0) {
+            screenStart_ |= std::uint32_t{kScreenOpen} << (2 * k);
+            ScreenStep& step = steps_[numSteps_++];
+            step.k = k;
+            step.count = t_.countMismatches[k];
+            step.packed = step.x.Pack(rValues_[k], !step.count);
+            char head[8] = {};
+            std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
+            step.firstWord = packed::Word(head);
+            step.size = static_cast<std::uint32_t>(rValues_[k].size());
+            stepOf_[k] = numSteps_ - 1;
+        }
+    }
+    startOutcome_ = t_.outcomes[screenStart_];
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
+    rNamesPacked_ =
+        last >= 0 && first >= 0 && rLast_.Pack(rValues_[last], false) && rFirst_.Pack(rValues_[first], false);
+}
+
+// Whether the step's field, missing on neither side, agrees in the screening pass.
+template <typename Partner> bool DedupWalker::Agrees(const ScreenStep& step, const Partner& q) const {
+    const int k = step.k;
+    if (!step.count) {
+        if (rHashes_[k] != q.hashes[k]) {
+            return false;
+        }
+        const std::string_view w = q.Value(k);
+        return step.packed ? packed::SameAsFolded(step.x, w.data(), w.size()) : EqualNoCase(rValues_[k], w);
+    }
+    const std::string_view w = q.Value(k);
+    if (!step.packed) {
+        return CountMismatches(rValues_[k], w) < 3;
+    }
+    // The first word settles most values: its mismatches are part of the count (packed::Mismatches).
+    const std::size_t shared = std::min(step.x.size, w.size());
+    const int first =
+        static_cast<int>(step.x.size - shared) +
+        packed::NonzeroBytes((packed::Word(w.data()) ^ step.x.w[0]) & packed::PrefixMask(shared, 0));
+    return first < 3 && (step.x.words <= 1 || packed::Mismatches(step.x, w.data(), w.size()) < 3);
+}
+
+// The screening pass from the table of outcomes: whether the pair's screening score reaches the low cutoff.
+template <typename Partner> bool DedupWalker::ScreenReaches(const Partner& q) const {
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    if (startOutcome_ == 0 || (startOutcome_ & 4) != 0) {
+        return startOutcome_ != 0; // settled whatever the fields hold
+    }
+    std::uint32_t pattern = screenStart_;
+    for (int i = 0; i < numSteps_; ++i) {
+        const ScreenStep& step = steps_[i];
+        const int k = step.k;
+        const std::uint32_t state = (q.missing & (1u << k)) != 0 ? kScreenMissing
+                                    : Agrees(step, q)            ? kScreenAgrees
+                                                                 : kScreenDisagrees;
+        pattern -= (kScreenOpen - state) << (2 * k);
+        if (outcomes[pattern] == 0 || (outcomes[pattern] & 4) != 0) {
+            return outcomes[pattern] != 0;
+        }
+    }
+    // Only the swapped-name test decides: neither name agrees.
+    return ((outcomes[pattern] >> (SwappedNamesAgree(q) ? 1 : 0)) & 1) != 0;
+}
+
+// The screening's test of r's last and first names against the partner's first and last names.
+template <typename Partner> bool DedupWalker::SwappedNamesAgree(const Partner& q) const {
+    const std::string_view qLast = q.Value(t_.roles.lastName);
+    const std::string_view qFirst = q.Value(t_.roles.firstName);
+    return rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
+                               packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
+                         : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
+                               CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
+}
+
 // The cheap pass: plain equality and mismatch counts only.
-double DedupWalker::Screen(const Partner& q) const {
+template <typename Partner> double DedupWalker::Screen(const Partner& q) const {
     const unsigned missing = t_.missing[r_] | q.missing;
-    const std::uint32_t* rHashes =
-        t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    const std::uint32_t* rHashes = rHashes_;
     double score = 0.0;
     bool lastMarked = false;
     bool firstMarked = false;
@@ -419,7 +821,7 @@ double DedupWalker::Screen(const Partner& q) const {
     return score;
 }
 
-double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
+template <typename Partner> double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
     const unsigned missing = t_.missing[r_] | q.missing;
     double score = 0.0;
     double lastWeight = kNameWeightUnset;
@@ -445,10 +847,10 @@ double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
         } else {
             switch (s_.fields[t_.b + k].role) {
             case kRoleLastName:
-                weight = lastWeight = NameWeight(k, v, w);
+                weight = lastWeight = NameWeightOf(k, q);
                 break;
             case kRoleFirstName:
-                weight = firstWeight = NameWeight(k, v, w);
+                weight = firstWeight = NameWeightOf(k, q);
                 break;
             case kRoleMiddleName:
                 switch (CompareMiddleNames(v, w)) {
@@ -499,6 +901,21 @@ double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
         score += t_.agree[first] - firstWeight + t_.agree[middle] - middleWeight;
     }
     return score;
+}
+
+// NameWeight of r's name and the partner's in name field k, kept for the walked record's other partners
+// with the same name.
+template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partner& q) {
+    const std::string_view name = q.Value(k);
+    if (!t_.keepNames) {
+        return NameWeight(k, rValues_[k], name);
+    }
+    const std::uint32_t hash = q.hashes[k];
+    KeptName& kept = keptNames_[static_cast<std::size_t>(k) * kKeptNames + (hash & (kKeptNames - 1))];
+    if (kept.stamp != nameStamp_ || kept.hash != hash || kept.name != name) {
+        kept = {nameStamp_, hash, name, NameWeight(k, rValues_[k], name)};
+    }
+    return kept.weight;
 }
 
 // FieldWeightByMethod of the two values upper-cased, by the method and parameters of linking field k.
@@ -584,61 +1001,67 @@ double DedupWalker::Rareness(std::int32_t count) const {
                      : 0.0;
 }
 
-// Walked records a thread takes at a time, and slices per thread between two rounds of progress events.
+// Walked records a thread takes at a time.
 constexpr std::int32_t kSliceRecords = 128;
-constexpr std::int32_t kSlicesPerThread = 32;
 
-// The walk in rounds of slices of consecutive positions: the threads take the slices of a round one at a
-// time, each into the slice's own list; then the calling thread sends the round's progress events and
-// appends the lists in slice order, so that the pairs and the sink calls are those of one walk.
+// The walk in slices of consecutive positions, which the threads take one at a time, each into the slice's
+// own list, with no wait between slices. The calling thread, which walks slices too, sends the progress
+// events of the slices done so far and appends their lists in slice order, so that the pairs and the sink
+// calls are those of one walk.
 void WalkInSlices(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables,
-                  unsigned threads, PairList& pairs, const Sink& sink) {
-    WorkerPool pool(threads);
+                  WorkerPool& pool, PairList& pairs, const Sink& sink) {
     std::vector<std::unique_ptr<DedupWalker>> walkers;
     for (unsigned part = 0; part < pool.size(); ++part) {
         walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
     }
     const auto n = static_cast<std::int32_t>(tables.n);
-    const std::int32_t slices = kSlicesPerThread * static_cast<std::int32_t>(pool.size());
+    const std::int32_t slices = (n + kSliceRecords - 1) / kSliceRecords;
     std::vector<PairList> found(static_cast<std::size_t>(slices));
-    for (std::int32_t first = 0; first < n;) {
-        const std::int32_t end = n - first > slices * kSliceRecords ? first + slices * kSliceRecords : n;
-        const std::int32_t used = (end - first + kSliceRecords - 1) / kSliceRecords;
-        std::atomic<std::int32_t> next{0};
-        pool.Run([&](unsigned part) {
-            DedupWalker& walker = *walkers[part];
-            for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < used;) {
-                const std::int32_t from = first + slice * kSliceRecords;
-                PairList& list = found[static_cast<std::size_t>(slice)];
-                list.clear();
-                walker.Walk(from, std::min(end, from + kSliceRecords), list, nullptr);
+    const auto done = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(slices));
+    std::int32_t sent = 0; // the slices whose events and pairs the calling thread has passed on
+    const auto pass = [&] {
+        for (; sent < slices && done[static_cast<std::size_t>(sent)].load(std::memory_order_acquire);
+             ++sent) {
+            const std::int32_t from = sent * kSliceRecords;
+            for (std::int32_t position = from; position < std::min(n, from + kSliceRecords); ++position) {
+                sink.Event3(static_cast<INT>(position + 1), static_cast<INT>(n));
             }
-        });
-        for (std::int32_t position = first; position < end; ++position) {
-            sink.Event3(static_cast<INT>(position + 1), static_cast<INT>(n));
-        }
-        for (std::int32_t slice = 0; slice < used; ++slice) {
-            const PairList& list = found[static_cast<std::size_t>(slice)];
+            PairList& list = found[static_cast<std::size_t>(sent)];
             pairs.insert(pairs.end(), list.begin(), list.end());
+            PairList().swap(list);
         }
-        first = end;
-    }
+    };
+    std::atomic<std::int32_t> next{0};
+    pool.Run([&](unsigned part) {
+        DedupWalker& walker = *walkers[part];
+        for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            const std::int32_t from = slice * kSliceRecords;
+            walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
+                        nullptr);
+            done[static_cast<std::size_t>(slice)].store(true, std::memory_order_release);
+            if (part == 0) {
+                pass();
+            }
+        }
+    });
+    pass();
 }
 
 } // namespace
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink) {
+                         const Sink& sink, DedupPath path) {
+    // No more threads than slices, so that a small store is walked as it always was.
+    const std::uint32_t slices = (store.NumRecords() + kSliceRecords - 1) / kSliceRecords;
+    const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
+    std::unique_ptr<WorkerPool> pool = threads > 1 ? std::make_unique<WorkerPool>(threads) : nullptr;
     ScoringTables tables;
-    Prepare(store, settings, tables);
+    Prepare(store, settings, path, pool.get(), tables);
     if (tables.walkField >= 0) {
-        // No more threads than slices, so that a small store is walked as it always was.
-        const std::uint32_t slices = (tables.n + kSliceRecords - 1) / kSliceRecords;
-        const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
-        if (threads == 1) {
+        if (!pool) {
             DedupWalker(store, settings, tables).Walk(0, static_cast<std::int32_t>(tables.n), pairs, &sink);
         } else {
-            WalkInSlices(store, settings, tables, threads, pairs, sink);
+            WalkInSlices(store, settings, tables, *pool, pairs, sink);
         }
     }
     Log().Line("Computing score done!");

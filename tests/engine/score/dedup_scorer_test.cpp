@@ -47,7 +47,7 @@ protected:
     }
 
     // A store of `rows` indexed as the run indexes it, then scored.
-    PairList Score(const Rows& rows) {
+    PairList Score(const Rows& rows, DedupPath path = DedupPath::Shortcut) {
         const EngineSettings& s = Settings();
         const auto numFields = static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numLinkFields);
         store = std::make_unique<RecordStore>(static_cast<std::uint32_t>(rows.size()), numFields, s.fields,
@@ -66,7 +66,7 @@ protected:
         }
         Log().ReopenForTesting(files.Path("log.txt")); // the scorer's lines only
         PairList pairs;
-        ScoreDuplicatePairs(*store, s, pairs, Sink(&sink));
+        ScoreDuplicatePairs(*store, s, pairs, Sink(&sink), path);
         return pairs;
     }
 
@@ -162,6 +162,58 @@ TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
     const PairList pairs = Score({{"A", "111"}, {"A", "111"}, {"B", "222"}});
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_DOUBLE_EQ(pairs[0].score, std::log(3.0 / 2.0) * kLog3Factor);
+}
+
+// The table of screening outcomes must send to the scoring pass exactly the pairs the field-by-field
+// screening sends, whatever the low cutoff, and the name weights kept for a block's repeated names must be
+// those of each pair on its own: with missing values on either side, swapped names, values too long to be
+// read as words and a second blocking field.
+TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath) {
+    const Rows rows = {{"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
+                       {"B", "SMITH", "JON", "", "19500110", "123456780", "m"},
+                       {"B", "JOHN", "SMITH", "A", "19500101", "999999999", "M"},
+                       {"B", "SMYTHE", "JOHNNY", "ANN", "00000000", "", "F"},
+                       {"B", "smith", "john", "a", "19510101", "UNKNOWN", ""},
+                       {"B", "JONES-SMITH", "MARY ANN", "", "19600202", "123456789", "F"},
+                       {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "123450000", "M"},
+                       {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101",
+                        "1234500001234500001234500001234500", "M"},
+                       {"B", "", "JOHN", "", "19500101", "023456789", "M"},
+                       {"B", "SMITH", "", "", "", "123456789", "X"},
+                       {"C", "JOHN", "SMITH", "A", "19500101", "123456789", "M"},
+                       {"C", "SMYTH", "JOHN", "", "19500101", "1234500001234500001234500001234599", "M"}};
+    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate, kRoleSsn, kRoleNone};
+    const std::int16_t methods[] = {kMethodLastName, kMethodFirstName, kMethodMiddleName,
+                                    kMethodDate,     kMethodSsn,       kMethodExact};
+    for (const bool dateBlocks : {false, true}) {
+        for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
+            SCOPED_TRACE(::testing::Message() << "date blocks " << dateBlocks << " low cutoff " << lowCutoff);
+            EngineSettings& s = Settings();
+            s.numLinkFields = 6;
+            for (int k = 0; k < 6; ++k) {
+                s.fields[1 + k].role = roles[k];
+                s.fields[1 + k].len = 40;
+                s.fields[1 + k].blocking = 0;
+                s.matchParams[k] = Params(methods[k]);
+                s.matchParams[k].m = 0.9 - 0.05 * k;
+                s.matchParams[k].u = 0.01 * (k + 1);
+            }
+            s.fields[4].blocking = dateBlocks ? 1 : 0;
+            s.matchParams[4].numMissing = 1;
+            s.matchParams[4].missing[0] = "UNKNOWN";
+            s.dateMissingValue = "00000000";
+            s.lowCutoff = lowCutoff;
+            s.cutoff = -1000.0; // every screened pair is kept
+            const PairList plain = Score(rows, DedupPath::PairByPair);
+            const PairList tabled = Score(rows, DedupPath::Shortcut);
+            ASSERT_EQ(tabled.size(), plain.size());
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(tabled[i].file2Record, plain[i].file2Record);
+                EXPECT_EQ(tabled[i].file1Record, plain[i].file1Record);
+                EXPECT_EQ(tabled[i].score, plain[i].score); // bit for bit
+            }
+        }
+    }
 }
 
 } // namespace
