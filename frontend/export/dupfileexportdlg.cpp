@@ -10,6 +10,7 @@
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
 #include "frontend/writers/merged_writer.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 
@@ -44,8 +45,8 @@ dupfileexportdlg::dupfileexportdlg() : Form(QStringLiteral("dupfileexportdlg")) 
     cmdadv.setCaption(QStringLiteral("Options..."));
     cmdadv.Move(240, 5760, 1500, 420);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(ReviewHelpPicture());
     comhelp.Move(1860, 5730, 660, 480);
+    comhelp.setPicture(FitToButton(ReviewHelpPicture(), comhelp));
     cmdexport.setCaption(QStringLiteral("Export"));
     cmdexport.Move(5040, 5760, 1455, 420);
     CancelButton.setCaption(QStringLiteral("Cancel"));

@@ -10,6 +10,7 @@
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
 #include "frontend/writers/merged_writer.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
@@ -98,8 +99,8 @@ ExportDlg::ExportDlg() : Form(QStringLiteral("ExportDlg")) {
     cmdadv.setCaption(QStringLiteral("Options..."));
     cmdadv.Move(240, 6780, 1500, 420);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(ReviewHelpPicture());
     comhelp.Move(1860, 6750, 660, 480);
+    comhelp.setPicture(FitToButton(ReviewHelpPicture(), comhelp));
     cmdexport.setCaption(QStringLiteral("Export"));
     cmdexport.Move(8100, 6780, 1455, 420);
     cmdcancel.setCaption(QStringLiteral("Close"));

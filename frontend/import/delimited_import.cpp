@@ -193,7 +193,12 @@ void DelimitedImportDialog::writeRow(int row, const Fields& fields, int n) {
     // Fields beyond the columns of the first line are not shown.
     n = std::min(n, MSFlexGrid1.Cols());
     for (int c = 0; c < n; ++c)
-        MSFlexGrid1.setTextMatrix(row, c, DisplayText(fields[static_cast<size_t>(c)]));
+        showInColumn(row, c, DisplayText(fields[static_cast<size_t>(c)]));
+}
+
+void DelimitedImportDialog::showInColumn(int row, int col, const QString& text) {
+    MSFlexGrid1.setTextMatrix(row, col, text);
+    WidenToShow(MSFlexGrid1, col, text);
 }
 
 void DelimitedImportDialog::init() {
@@ -217,8 +222,7 @@ void DelimitedImportDialog::init() {
         for (int k = 0; k < count; ++k) {
             const std::int32_t column = vb::CLng(columns[static_cast<size_t>(k)]);
             if (column >= 1 && column <= n)
-                MSFlexGrid1.setTextMatrix(0, column - 1,
-                                          DisplayText(vb::At(std::span<std::string>(names), k)));
+                showInColumn(0, column - 1, DisplayText(vb::At(std::span<std::string>(names), k)));
         }
         std::string line;
         for (int row = 2; row <= kRecordRows && in.ReadLine(line); ++row)
@@ -262,7 +266,7 @@ void DelimitedImportDialog::previewAfterFileChoice() {
     if (opt1strow.Value() == vbUnchecked) {
         rowOffset_ = 0;
         for (int c = 0; c < n; ++c)
-            MSFlexGrid1.setTextMatrix(0, c, QStringLiteral("Column %1").arg(c + 1));
+            showInColumn(0, c, QStringLiteral("Column %1").arg(c + 1));
         writeRow(1, fields, n);
     } else {
         rowOffset_ = 1;

@@ -85,6 +85,8 @@ private:
     // Splits one line into `fields` (all emptied first); throws when it holds more than 601 fields.
     static int split(const std::string& line, const std::string& delimiter, Fields& fields);
     void writeRow(int row, const Fields& fields, int n);
+    // Puts the text into a preview cell; the column widens where it would not show the text whole.
+    void showInColumn(int row, int col, const QString& text);
     // The delimiter the previews split at: the first character of the delimiter text.
     static std::string splitDelimiter(const QString& delimiterText);
     std::int32_t storedDelimiter() const;

@@ -150,20 +150,15 @@ void FixedWidthImportDialog::shapeLayoutGrid(const QString& nameHeader) {
     MSFlexGrid1.setRows(2);
     MSFlexGrid1.setCols(4);
     MSFlexGrid1.setColWidth(kMarkerCol, 400);
-    MSFlexGrid1.setColWidth(kNameCol, fitWidth(role_ == Role::File1 ? 3000 : 2500, nameHeader));
-    MSFlexGrid1.setColWidth(kStartCol, fitWidth(1200, QStringLiteral("Start Position")));
-    MSFlexGrid1.setColWidth(kLengthCol, fitWidth(800, QStringLiteral("Length")));
+    MSFlexGrid1.setColWidth(kNameCol,
+                            WidthToShow(MSFlexGrid1, role_ == Role::File1 ? 3000 : 2500, nameHeader));
+    MSFlexGrid1.setColWidth(kStartCol, WidthToShow(MSFlexGrid1, 1200, QStringLiteral("Start Position")));
+    MSFlexGrid1.setColWidth(kLengthCol, WidthToShow(MSFlexGrid1, 800, QStringLiteral("Length")));
     MSFlexGrid1.setRowHeight(0, 500);
     MSFlexGrid1.setTextMatrix(0, kNameCol, nameHeader);
     MSFlexGrid1.setTextMatrix(0, kStartCol, QStringLiteral("Start Position"));
     MSFlexGrid1.setTextMatrix(0, kLengthCol, QStringLiteral("Length"));
     MSFlexGrid1.setTextMatrix(1, kMarkerCol, QStringLiteral("*"));
-}
-
-double FixedWidthImportDialog::fitWidth(double width, const QString& text) const {
-    // A column is never narrower than the text it must show whole.
-    constexpr double kPadding = 150;
-    return std::max(width, TextWidth(text) + kPadding);
 }
 
 void FixedWidthImportDialog::emptyPreview() {
@@ -601,7 +596,8 @@ void FixedWidthImportDialog::fillPreview() {
             const QString name = MSFlexGrid1.TextMatrix(j + 1, kNameCol);
             const int shown = std::clamp(lengths[static_cast<size_t>(j)], 0, 40);
             p.setTextMatrix(0, j, name);
-            p.setColWidth(j, fitWidth(fitWidth(kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
+            p.setColWidth(
+                j, WidthToShow(p, WidthToShow(p, kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
         }
         if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
             throw vb::VbError(vb::kFileNotFound);
@@ -610,8 +606,12 @@ void FixedWidthImportDialog::fillPreview() {
             SplitFixedWidth(line, n, starts, lengths, fields);
             if (r >= p.Rows())
                 p.setRows(r + 1);
-            for (int j = 0; j < n; ++j)
-                p.setTextMatrix(r, j, DisplayText(fields[static_cast<size_t>(j)]));
+            for (int j = 0; j < n; ++j) {
+                // Capitals are wider than digits: the column widens to show each value whole.
+                const QString value = DisplayText(fields[static_cast<size_t>(j)]);
+                p.setTextMatrix(r, j, value);
+                WidenToShow(p, j, value);
+            }
         }
         if (in.Failed())
             throw vb::VbError(vb::kDeviceIoError);

@@ -99,8 +99,6 @@ protected:
 private:
     void shapeLayoutGrid(const QString& nameHeader);
     void emptyPreview();
-    // The width of a grid column: `width`, or more where `text` would not fit, in the controls' font.
-    double fitWidth(double width, const QString& text) const;
     void placeEditor();
     void hideEditor();
     void showMessage(const QString& text, int buttonsAndIcon = forms::vbOKOnly);

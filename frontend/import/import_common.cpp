@@ -1,9 +1,8 @@
 #include "frontend/import/import_common.h"
 
 #include "frontend/core/match_setting.h"
-#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/services.h"
-#include "platform/forms/units.h"
 #include "platform/forms/vb_constants.h"
 #include "platform/text/program_paths.h"
 
@@ -11,6 +10,7 @@
 #include <QStyle>
 
 #include <algorithm>
+
 #include <memory>
 
 namespace veltro {
@@ -65,14 +65,19 @@ QPixmap HelpPicture() {
     return QApplication::style()->standardPixmap(QStyle::SP_MessageBoxQuestion);
 }
 
-QPixmap FitToButton(const QPixmap& picture, const forms::CommandButton& button) {
-    // Three pixels each side for the button's frame.
-    const QSize room(std::max(1, forms::TwipsToPixelsX(button.Width()) - 6),
-                     std::max(1, forms::TwipsToPixelsY(button.Height()) - 6));
-    if (picture.width() <= room.width() && picture.height() <= room.height()) {
-        return picture;
-    }
-    return picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+double WidthToShow(const forms::FlexGrid& grid, double least, const QString& text) {
+    constexpr double kRoomBesideText = 150;
+    // A column wider than the grid beside a vertical scroll bar could not be seen whole anyway.
+    constexpr double kScrollBar = 400;
+    const double most = std::max(least, grid.Width() - kScrollBar);
+    return std::clamp(grid.TextWidth(text) + kRoomBesideText, least, most);
+}
+
+void WidenToShow(forms::FlexGrid& grid, int col, const QString& text) {
+    const double width = grid.ColWidth(col);
+    const double wanted = WidthToShow(grid, width, text);
+    if (wanted > width)
+        grid.setColWidth(col, wanted);
 }
 
 std::string Bytes(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/import/import_target.h"
+#include "platform/forms/pictures.h"
 
 #include <QPixmap>
 #include <QString>
@@ -8,7 +9,7 @@
 #include <string>
 
 namespace veltro::forms {
-class CommandButton;
+class FlexGrid;
 }
 
 // What the delimited and the fixed-width import dialogs share: the settings they fill, the configuration
@@ -36,9 +37,13 @@ void ShowUsersGuide(long context);
 // Pictures of the file-choice and help buttons.
 QPixmap OpenFilePicture();
 QPixmap HelpPicture();
-// The picture, scaled down where it would not lie inside the button's frame as the button is placed now
-// (the help picture comes at a message box's size, larger than a help button).
-QPixmap FitToButton(const QPixmap& picture, const forms::CommandButton& button);
+// The picture scaled down to fit its button.
+using forms::FitToButton;
+// A grid column's width: `least`, or more where `text` in the grid's font would not show whole, but no wider
+// than the grid shows.
+double WidthToShow(const forms::FlexGrid& grid, double least, const QString& text);
+// Widens the column where its cell's `text` would not show whole, as WidthToShow.
+void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
 // Bytes of a box or cell to the bytes the settings and files hold, and back.
 std::string Bytes(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "frontend/core/globals.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
@@ -40,8 +41,8 @@ compareViews::compareViews() : Form(QStringLiteral("compareViews")) {
     CancelButton.setCancel(true);
     CancelButton.Move(4380, 1560, 1215, 420);
     cmdhelp.setStyle(vbButtonGraphical);
-    cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.Move(6540, 1530, 660, 480);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     cmdopen1.Click.connect(this, &compareViews::cmdopen1_Click);
     cmdopen2.Click.connect(this, &compareViews::cmdopen2_Click);
     OKButton.Click.connect(this, &compareViews::OKButton_Click);

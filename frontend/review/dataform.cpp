@@ -3,6 +3,7 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 
 namespace veltro {
@@ -60,9 +61,9 @@ dataform::dataform() : Form(QStringLiteral("dataform")) {
         b.button.Move(b.left, 5340, 1215, 420);
     }
     cmdhelp.setStyle(vbButtonGraphical);
-    cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
     cmdhelp.Move(10740, 5310, 660, 480);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     Image* images[] = {&Image1, &Image2, &Image3};
     for (int s = 1; s <= 3; ++s) {
         images[s - 1]->setPicture(StatusPicture(s));

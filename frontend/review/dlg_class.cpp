@@ -1,6 +1,7 @@
 #include "frontend/review/dlg_class.h"
 
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 
 namespace veltro {
@@ -69,9 +70,9 @@ DlgClass::DlgClass() : Form(QStringLiteral("DlgClass")) {
     MSFlexGrid1.Move(240, 540, width + 90, 16 * 270 + 90);
     Label2.Move(240, 5040, 6600, 300);
     cmdhelp.setStyle(vbButtonGraphical);
-    cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
     cmdhelp.Move(6600, 540, 660, 480);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     Command1.setCaption(QStringLiteral("Close"));
     Command1.setCancel(true);
     Command1.setDefault(true);

@@ -2,6 +2,7 @@
 
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/vb_values.h"
 
@@ -39,8 +40,8 @@ DlgFind::DlgFind() : Form(QStringLiteral("DlgFind")) {
     CancelButton.setCancel(true);
     CancelButton.Move(4860, 720, 1455, 420);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(ReviewHelpPicture());
     comhelp.Move(5655, 1590, 660, 480);
+    comhelp.setPicture(FitToButton(ReviewHelpPicture(), comhelp));
     Text1.Change.connect(this, &DlgFind::Text1_Change);
     OKButton.Click.connect(this, &DlgFind::OKButton_Click);
     CancelButton.Click.connect(this, &DlgFind::CancelButton_Click);

@@ -1,6 +1,7 @@
 #include "frontend/review/dlg_hide.h"
 
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 
 #include <QApplication>
@@ -125,9 +126,9 @@ dlgHide::dlgHide() : Form(QStringLiteral("dlgHide")) {
     CancelButton.setCancel(true);
     CancelButton.Move(3600, 3780, 1335, 420);
     comhelp.setStyle(vbButtonGraphical);
-    comhelp.setPicture(ReviewHelpPicture());
     comhelp.setHelpContextID(kHelpContext);
     comhelp.Move(6180, 3720, 660, 480);
+    comhelp.setPicture(FitToButton(ReviewHelpPicture(), comhelp));
     cmdRight.Click.connect(this, &dlgHide::cmdRight_Click);
     cmdLeft.Click.connect(this, &dlgHide::cmdLeft_Click);
     cmdUp.Click.connect(this, &dlgHide::cmdUp_Click);

@@ -4,11 +4,12 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/review/dlg_range.h"
 #include "frontend/review/review_handover.h"
+#include "frontend/review/review_opening.h"
 #include "frontend/review/review_pictures.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_text.h"
-#include "frontend/review/review_opening.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 
@@ -49,7 +50,7 @@ ReviewFieldDialog::ReviewFieldDialog(const QString& name) : Form(name) {
     Label3.setCaption(QStringLiteral("Fields for manual review"));
     cmdUP.setCaption(QStringLiteral("Up"));
     cmdDOWN.setCaption(QStringLiteral("Down"));
-    cmdhelp.setCaption(QStringLiteral("?"));
+    cmdhelp.setStyle(vbButtonGraphical);
     Image3.setPicture(LoadPicture(pics::kBoxTicked));
     Image3.setVisible(false);
     Image4.setPicture(LoadPicture(pics::kBoxEmpty));
@@ -239,6 +240,7 @@ DlgImport::DlgImport() : ReviewFieldDialog(QStringLiteral("DlgImport")) {
     cmdopen2.Move(11100, 510, 375, 375);
     cmdopen2.setCaption(QStringLiteral("..."));
     cmdhelp.Move(11640, 90, 495, 495);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     Label5.Move(30, 1020, 3135, 255);
     Label5.setCaption(QStringLiteral("Add fields in File 1"));
     MSFlexGrid2.Move(30, 1290, 3135, 4935);
@@ -523,6 +525,7 @@ dlgimportDup::dlgimportDup() : ReviewFieldDialog(QStringLiteral("dlgimportDup"))
     cmdUP.Move(3480, 4620, 900, 330);
     cmdDOWN.Move(5980, 4620, 900, 330);
     cmdhelp.Move(120, 5340, 495, 405);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     OKButton.Move(3480, 5340, 1215, 405);
     OKButton.setCaption(QStringLiteral("OK"));
     CancelButton.Move(5040, 5340, 1215, 405);

@@ -2,6 +2,7 @@
 
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 
 namespace veltro {
@@ -52,9 +53,9 @@ frmSum::frmSum() : Form(QStringLiteral("frmSum")) {
     Command1.setCancel(true);
     Command1.Move(4000, top + 60, 1215, 420);
     cmdhelp.setStyle(vbButtonGraphical);
-    cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
     cmdhelp.Move(8340, 120, 660, 480);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
     Command1.Click.connect(this, &frmSum::Command1_Click);
     cmdhelp.Click.connect(this, &frmSum::cmdhelp_Click);
 }

@@ -2,6 +2,7 @@
 
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 
 namespace veltro {
@@ -58,9 +59,9 @@ MarkRecords::MarkRecords() : Form(QStringLiteral("MarkRecords")) {
     CancelButton.setCancel(true);
     CancelButton.Move(4080, 3420, 1215, 420);
     cmdhelp.setStyle(vbButtonGraphical);
-    cmdhelp.setPicture(ReviewHelpPicture());
     cmdhelp.setHelpContextID(kHelpContext);
     cmdhelp.Move(6300, 3390, 660, 480);
+    cmdhelp.setPicture(FitToButton(ReviewHelpPicture(), cmdhelp));
 
     OKButton.Click.connect(this, &MarkRecords::OKButton_Click);
     CancelButton.Click.connect(this, &MarkRecords::CancelButton_Click);

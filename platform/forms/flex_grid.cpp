@@ -7,6 +7,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -632,6 +633,10 @@ double FlexGrid::ColWidth(int col) const {
     // shrink with every round trip or depend on the screen.
     const double w = colWidth_[size_t(col)];
     return w < 0 ? kDefaultColWidth : w;
+}
+
+double FlexGrid::TextWidth(const QString& text) const {
+    return QFontMetricsF(views_[kMain]->font()).horizontalAdvance(text) * TwipsPerPixelX();
 }
 
 void FlexGrid::setColWidth(int col, double twips) {

@@ -105,6 +105,9 @@ public:
     // Look. Widths and heights in twips; 0 hides the column or row and keeps its cells.
     double ColWidth(int col) const;
     void setColWidth(int col, double twips);
+    // The width of a line of text in the grid's font, in twips (the room a cell leaves beside it not
+    // counted).
+    double TextWidth(const QString& text) const;
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
     int ColAlignment(int col) const;

@@ -14,7 +14,7 @@
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 
-#include "screen_checks.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include "engine/interface/corvane_interfaces.h"
 

@@ -4,7 +4,7 @@
 #include "platform/forms/screenshot.h"
 
 #include "config1_fixture.h"
-#include "screen_checks.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QDir>
 

@@ -7,6 +7,7 @@
 #include "frontend/export/fixexportdlg.h"
 #include "frontend/export/frm_export_splash.h"
 #include "platform/forms/screenshot.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -29,6 +30,7 @@ protected:
             if (!c->hasGeometry() || w == nullptr || !w->isVisibleTo(client))
                 continue;
             SCOPED_TRACE(c->Name().toStdString());
+            test_support::ExpectPictureFitsButton(w);
             const QRect r(w->mapTo(client, QPoint(0, 0)), w->size());
             EXPECT_TRUE(client->rect().contains(r))
                 << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();

@@ -2,6 +2,7 @@
 #include "frontend/import/fixed_width_import.h"
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/import/import_test_support.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,10 +30,17 @@ protected:
             EXPECT_TRUE(client->rect().contains(r))
                 << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
             EXPECT_GE(r.height(), 16);
-            // A button's picture lies inside the button's frame.
-            if (const auto* b = qobject_cast<const QAbstractButton*>(c->widget()); b && !b->icon().isNull()) {
-                EXPECT_LE(b->iconSize().width(), r.width() - 4);
-                EXPECT_LE(b->iconSize().height(), r.height() - 4);
+            test_support::ExpectPictureFitsButton(c->widget());
+        }
+    }
+    // Every cell of the grid shows its text whole, in the grid's font.
+    static void ExpectCellsShowTheirText(FlexGrid& grid) {
+        const QFontMetrics metrics(grid.widget()->font());
+        for (int r = 0; r < grid.Rows(); ++r) {
+            for (int c = 0; c < grid.Cols(); ++c) {
+                const QString text = grid.TextMatrix(r, c);
+                EXPECT_LE(metrics.horizontalAdvance(text) + 4, TwipsToPixelsX(grid.ColWidth(c)))
+                    << text.toStdString();
             }
         }
     }
@@ -51,7 +59,8 @@ protected:
 
 TEST_F(Screens, ImporterWithPreviewAndNamingList) {
     folder.Write("VeclarV9.csv", "1,a,LastName\n2,b,FirstName\n3,c,BirthDate\n4,d,SSN\n");
-    std::string data = "Smith,John,19500101,123456789\n";
+    std::string data =
+        "Smith,John,19500101,123456789\nWRIGHT-STRRANROSOT-MACKENZIE,MARY,19480229,987654321\n";
     for (int i = 0; i < 24; ++i)
         data += "Name" + std::to_string(i) + ",Given" + std::to_string(i) + ",1960010" +
                 std::to_string(i % 10) + ",55500" + std::to_string(1000 + i) + "\n";
@@ -72,6 +81,7 @@ TEST_F(Screens, ImporterWithPreviewAndNamingList) {
     d.Combo1.setListIndex(2);
     ExpectCovers(d.Combo1, d.MSFlexGrid1, 0, 1);
     ExpectNothingClipped(d);
+    ExpectCellsShowTheirText(d.MSFlexGrid1);
     // The list open under the header cell, drawn where it drops down.
     QImage image = GrabForm(d);
     auto* combo = qobject_cast<QComboBox*>(d.Combo1.widget());
@@ -90,11 +100,13 @@ TEST_F(Screens, ImporterWithPreviewAndNamingList) {
 }
 
 TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
+    // Last names fill their 20 characters with capitals, wider than the digits of the same count.
     folder.Write("layout.txt",
-                 "NAMELAST,1,12\r\nNAMEFIRST,13,10\r\nBIRTHDATE,23,8\r\nSEX,31,1\r\nZIP,32,5\r\n");
+                 "NAMELAST,1,20\r\nNAMEFIRST,21,10\r\nBIRTHDATE,31,8\r\nSEX,39,1\r\nZIP,40,5\r\n");
     std::string data;
-    const char* rows[] = {"SMITH       JOHN      19500101M02134", "JONES       MARY      19621224F10001",
-                          "BROWN       ROBERT    19710315M94110", "GARCIA      ANA       19840730F60601"};
+    const char* rows[] = {
+        "WRIGHT-STRRANROSOT  JOHN      19500101M02134", "MONTGOMERY-WARWICKERMARY      19621224F10001",
+        "BROWN               ROBERT    19710315M94110", "GARCIA              ANA       19840730F60601"};
     for (int i = 0; i < 20; ++i)
         data += std::string(rows[i % 4]) + "\r\n";
     folder.Write("fixed.txt", data);
@@ -112,6 +124,7 @@ TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
     ExpectCovers(d.txtgrid, d.MSFlexGrid1, 3, 2);
     ExpectNothingClipped(d);
     EXPECT_EQ(d.MSFlexGrid2.Rows(), 21);
+    ExpectCellsShowTheirText(d.MSFlexGrid2);
 
     // The File menu with its NAACCR submenu, drawn where it opens under the menu bar.
     QImage image = GrabForm(d);

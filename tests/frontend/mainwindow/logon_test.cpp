@@ -16,6 +16,16 @@ namespace {
 
 using corvane::testing::TestDatabase;
 
+// The driver manager settles where its configuration lies at its first call in the process, so the test
+// database's configuration (with its call trace) is put in place before any test, whichever window of the
+// program lists the data sources first.
+class OdbcConfiguration : public ::testing::Environment {
+public:
+    void SetUp() override { TestDatabase::Get(); }
+};
+[[maybe_unused]] ::testing::Environment* const kOdbcConfiguration =
+    ::testing::AddGlobalTestEnvironment(new OdbcConfiguration);
+
 // odbc.ini holds two data sources: the test database's own and a second one.
 void TwoDataSources() {
     static const bool once = [] {

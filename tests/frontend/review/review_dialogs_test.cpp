@@ -9,6 +9,7 @@
 #include "tests/engine/support/two_file_run.h"
 #include "tests/frontend/review/review_window_fixture.h"
 #include "tests/frontend/review/sample_runs.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include "platform/forms/screenshot.h"
 
@@ -336,6 +337,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR)));
     }
     static void Save(forms::Form& f, const char* name) {
+        test_support::ExpectPicturesFitTheirButtons(f);
         EXPECT_TRUE(forms::SaveScreenshot(f, QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(name)));
     }
     static int ColumnNamed(const forms::FlexGrid& g, const QString& name) {

@@ -45,6 +45,10 @@ class ReviewWindowTest : public forms::testing::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
+        // Each test starts from fresh settings and review state: a report's configuration sets only the keys
+        // it holds, so one test's settings would otherwise carry into the next.
+        gMatchSetting = std::make_shared<MatchSetting>();
+        TheReview() = ReviewState{};
         previous_ = SetDialogs(&dialogs_);
         gOptions.pair1color(0xE0FFE0);
         gOptions.pair2color(0xFFE0E0);

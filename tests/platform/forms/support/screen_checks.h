@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-// Checks of what a registrar sees in a shown configuration window.
+// Checks of what a registrar sees in a shown window.
 namespace veltro::test_support {
 
 // The room a container gives its controls: inside its border and, for a frame, below its caption.
@@ -40,6 +40,24 @@ inline QRect Inside(QWidget* box) {
     return box->rect();
 }
 
+// A button's picture lies inside the button's frame.
+inline void ExpectPictureFitsButton(const QWidget* w) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->icon().isNull()) {
+        EXPECT_LE(button->iconSize().width(), w->width() - 4);
+        EXPECT_LE(button->iconSize().height(), w->height() - 4);
+    }
+}
+
+// Every shown button's picture lies inside its frame.
+inline void ExpectPicturesFitTheirButtons(forms::Form& form) {
+    for (forms::Control* c : form.Controls()) {
+        if (c->hasGeometry() && c->widget()->isVisible()) {
+            SCOPED_TRACE(c->Name().toStdString());
+            ExpectPictureFitsButton(c->widget());
+        }
+    }
+}
+
 // Every shown control lies inside its container's room with its picture inside it, and no two shown
 // controls of one container overlap, other than labels (their text is drawn at the top) and the editors
 // laid over grid cells.
@@ -53,12 +71,7 @@ inline void ExpectLaidOutCleanly(forms::Form& form, const std::set<QString>& ove
     for (forms::Control* c : shown) {
         QWidget* w = c->widget();
         SCOPED_TRACE(c->Name().toStdString());
-        // A button's picture lies inside the button's frame.
-        if (const auto* button = qobject_cast<const QAbstractButton*>(w);
-            button && !button->icon().isNull()) {
-            EXPECT_LE(button->iconSize().width(), w->width() - 4);
-            EXPECT_LE(button->iconSize().height(), w->height() - 4);
-        }
+        ExpectPictureFitsButton(w);
         EXPECT_TRUE(Inside(w->parentWidget()).contains(w->geometry()))
             << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height()
             << " in " << Inside(w->parentWidget()).x() << "," << Inside(w->parentWidget()).y() << " "
