@@ -250,29 +250,30 @@ bool SendRunError(const Sink& sink) {
 
 void IndexSteps::Run() {
     const RunClock clock;
-    std::vector<std::size_t> work;
+    std::vector<std::size_t> blockIndexes;
+    std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
+    WorkerPool pool(ScoringThreadCount());
+    // Value counts one field after the other, each on every thread; then the block indexes, a field a thread.
     for (std::size_t i = 0; i < steps_.size(); ++i) {
-        if (steps_[i].kind == Kind::BlockIndex || steps_[i].kind == Kind::ValueCounts) {
-            work.push_back(i);
+        const auto f = static_cast<std::uint32_t>(steps_[i].value);
+        if (steps_[i].kind == Kind::ValueCounts) {
+            results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
+        } else if (steps_[i].kind == Kind::BlockIndex) {
+            blockIndexes.push_back(i);
         }
     }
-    std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
     const auto build = [&](std::size_t w) {
-        const Step& step = steps_[work[w]];
-        const auto f = static_cast<std::uint32_t>(step.value);
-        results[work[w]] = step.kind == Kind::BlockIndex ? store_.BuildBlockIndexUnlogged(f)
-                                                         : store_.ComputeValueFrequenciesUnlogged(f);
+        results[blockIndexes[w]] =
+            store_.BuildBlockIndexUnlogged(static_cast<std::uint32_t>(steps_[blockIndexes[w]].value));
     };
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(ScoringThreadCount(), work.size()));
-    if (threads <= 1) {
-        for (std::size_t w = 0; w < work.size(); ++w) {
+    if (pool.size() == 1 || blockIndexes.size() <= 1) {
+        for (std::size_t w = 0; w < blockIndexes.size(); ++w) {
             build(w);
         }
     } else {
-        WorkerPool pool(threads);
         std::atomic<std::size_t> next{0};
         pool.Run([&](unsigned) {
-            for (std::size_t w = next++; w < work.size(); w = next++) {
+            for (std::size_t w = next++; w < blockIndexes.size(); w = next++) {
                 build(w);
             }
         });
@@ -329,6 +330,14 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
         steps.TimeLine("Time of blocking=");
     }
     steps.Run();
+}
+
+std::vector<std::uint32_t> LinkingStoreFields(const EngineSettings& s) {
+    std::vector<std::uint32_t> fields;
+    for (int k = 0; k < std::clamp(s.numLinkFields, 0, kMaxLinkFields); ++k) {
+        fields.push_back(static_cast<std::uint32_t>(s.numBlockingOnlyFields + k));
+    }
+    return fields;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/sort_index.h"
+#include "engine/store/value_counts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +24,6 @@ bool WithinLimit(std::size_t bytes) {
 }
 
 constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
-
-bool SlotLess(const char* a, const char* b) {
-    return std::strcmp(a, b) < 0;
-}
 
 // KeyPrefix of a key in a slot, up to its terminator.
 std::uint64_t SlotPrefix(const char* key) {
@@ -317,35 +314,33 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
     return IndexResult::Built;
 }
 
-void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
+void RecordStore::ComputeValueFrequencies(std::uint32_t f, WorkerPool* pool) {
     Log().Line("compute freqency ", f);
-    if (ComputeValueFrequenciesUnlogged(f) == IndexResult::NoMemory) {
+    if (ComputeValueFrequenciesUnlogged(f, pool) == IndexResult::NoMemory) {
         Log().Line("Insufficient memory!");
     }
 }
 
-RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint32_t f) {
+RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_) {
         return IndexResult::Skipped;
     }
     try {
-        std::vector<std::int32_t> order(numRecords_);
-        for (std::uint32_t i = 0; i < numRecords_; ++i) {
-            order[i] = static_cast<std::int32_t>(i);
-        }
-        auto keyAt = [this, f](std::int32_t r) { return Slot(static_cast<std::uint32_t>(r), f); };
-        std::sort(order.begin(), order.end(),
-                  [&](std::int32_t a, std::int32_t b) { return SlotLess(keyAt(a), keyAt(b)); });
-
         // The runs of equal values, as (value, count), then merged with what an earlier call left.
         std::vector<ValueFrequencies::Entry> runs;
-        for (std::size_t i = 0; i < order.size();) {
-            std::size_t j = i + 1;
-            while (j < order.size() && std::strcmp(keyAt(order[i]), keyAt(order[j])) == 0) {
-                ++j;
+        {
+            ValueCounter counter(pool);
+            const SortedValueCounts& counts = counter.Count(*this, f, nullptr, true);
+            std::size_t distinct = 0;
+            for (const SortedValueCounts::Range& range : counts.ranges) {
+                distinct += range.counts.size();
             }
-            runs.push_back({std::string_view(keyAt(order[i])), static_cast<std::int32_t>(j - i)});
-            i = j;
+            runs.reserve(distinct);
+            for (const SortedValueCounts::Range& range : counts.ranges) {
+                for (std::size_t i = 0; i < range.counts.size(); ++i) {
+                    runs.push_back({range.values[i], range.counts[i]});
+                }
+            }
         }
         const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
         std::vector<ValueFrequencies::Entry> merged;

@@ -157,8 +157,8 @@ public:
     void BuildBlockIndex(std::uint32_t f);
     // Counts the records holding each value of field f into its value frequencies; a value counted by an
     // earlier call takes the new count, other values stay. On a failed allocation logs "Insufficient memory!"
-    // and leaves the table as it was.
-    void ComputeValueFrequencies(std::uint32_t f);
+    // and leaves the table as it was. With a pool, its threads count a share each.
+    void ComputeValueFrequencies(std::uint32_t f, WorkerPool* pool = nullptr);
 
     // What the two calls above did, for doing them without their log lines (and without RunErrorCode), so
     // that several fields can be indexed on several threads at once and the lines logged afterwards in
@@ -166,7 +166,7 @@ public:
     // the same time.
     enum class IndexResult { Skipped, Built, NoMemory };
     IndexResult BuildBlockIndexUnlogged(std::uint32_t f);
-    IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f);
+    IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f, WorkerPool* pool = nullptr);
 
     // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
     // one after the other instead of from all over the store. Needs field f's block index and as much memory
