@@ -250,33 +250,16 @@ bool SendRunError(const Sink& sink) {
 
 void IndexSteps::Run() {
     const RunClock clock;
-    std::vector<std::size_t> blockIndexes;
     std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
     WorkerPool pool(ScoringThreadCount());
-    // Value counts one field after the other, each on every thread; then the block indexes, a field a thread.
+    // One field after another, each on every thread.
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         const auto f = static_cast<std::uint32_t>(steps_[i].value);
         if (steps_[i].kind == Kind::ValueCounts) {
             results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
         } else if (steps_[i].kind == Kind::BlockIndex) {
-            blockIndexes.push_back(i);
+            results[i] = store_.BuildBlockIndexUnlogged(f, &pool);
         }
-    }
-    const auto build = [&](std::size_t w) {
-        results[blockIndexes[w]] =
-            store_.BuildBlockIndexUnlogged(static_cast<std::uint32_t>(steps_[blockIndexes[w]].value));
-    };
-    if (pool.size() == 1 || blockIndexes.size() <= 1) {
-        for (std::size_t w = 0; w < blockIndexes.size(); ++w) {
-            build(w);
-        }
-    } else {
-        std::atomic<std::size_t> next{0};
-        pool.Run([&](unsigned) {
-            for (std::size_t w = next++; w < blockIndexes.size(); w = next++) {
-                build(w);
-            }
-        });
     }
     using Result = RecordStore::IndexResult;
     for (std::size_t i = 0; i < steps_.size(); ++i) {

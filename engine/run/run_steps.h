@@ -92,10 +92,9 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
 
 // The block indexes and value counts of a store's fields, queued with the log lines around them in the order
-// a run logs them, then built on a pool of ScoringThreadCount() threads (each field's value counts on all of
-// them, one field after another; the block indexes a field a thread), the lines logged afterwards in the
-// queued order, with those the store itself would log and RunErrorCode as the calls one after the other
-// would leave them.
+// a run logs them, then built one after another, each on a pool of ScoringThreadCount() threads, the lines
+// logged afterwards in the queued order, with those the store itself would log and RunErrorCode as the calls
+// one after the other would leave them.
 class IndexSteps {
 public:
     explicit IndexSteps(RecordStore& store) : store_(store) {}

@@ -153,8 +153,9 @@ public:
     // false then. Always logs "init index done" last.
     bool InitSortIndexes();
     // Puts field f's sort index in key order and builds its block list (replacing an earlier one). Does
-    // nothing for a field without a sort index or a store without records.
-    void BuildBlockIndex(std::uint32_t f);
+    // nothing for a field without a sort index or a store without records. With a pool its threads share
+    // the work; the order is that of one thread.
+    void BuildBlockIndex(std::uint32_t f, WorkerPool* pool = nullptr);
     // Counts the records holding each value of field f into its value frequencies; a value counted by an
     // earlier call takes the new count, other values stay. On a failed allocation logs "Insufficient memory!"
     // and leaves the table as it was. With a pool, its threads count a share each.
@@ -165,7 +166,7 @@ public:
     // order. Calls for different fields, or a block index and the value counts of one field, may run at
     // the same time.
     enum class IndexResult { Skipped, Built, NoMemory };
-    IndexResult BuildBlockIndexUnlogged(std::uint32_t f);
+    IndexResult BuildBlockIndexUnlogged(std::uint32_t f, WorkerPool* pool = nullptr);
     IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f, WorkerPool* pool = nullptr);
 
     // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
