@@ -248,17 +248,14 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     clustered_[f].Release();
     std::int32_t* x = field.sortIndex.get();
     const auto n = static_cast<std::int32_t>(numRecords_);
-    // The threads of the pool take a share of the records each, in every step that goes over them all.
-    const unsigned shares = pool && numRecords_ >= kThreadedCountRecords ? pool->size() : 1;
+    // The threads of the pool take shares of the records in turn, in every step that goes over them all.
+    const bool threaded = pool && pool->size() > 1 && numRecords_ >= kThreadedCountRecords;
+    const unsigned shares = threaded ? pool->size() * 8 : 1;
     const auto share = [n, shares](unsigned part) {
         return static_cast<std::int32_t>(static_cast<std::int64_t>(n) * part / shares);
     };
     const auto onShares = [&](const auto& each) {
-        if (shares == 1) {
-            each(0U);
-        } else {
-            pool->Run(each);
-        }
+        ForEachPart(pool, shares, [&each](std::size_t part) { each(static_cast<unsigned>(part)); });
     };
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
@@ -289,7 +286,7 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
         return (pa & 0xff) != 0 && std::strcmp(slotA + 8, slotB + 8) < 0;
     };
     const auto identity = [](std::int32_t r) { return r; };
-    if (shares > 1) {
+    if (threaded) {
         detail::SortIdentityIndexOnPool(x, n, identity, less, *pool);
     } else {
         detail::SortIndexByKey(x, n, identity, less);

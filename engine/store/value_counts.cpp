@@ -100,7 +100,8 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
                                              const std::function<bool(std::string_view)>& skip,
                                              bool withValues) {
     const std::uint32_t n = f < store.NumFields() ? store.NumRecords() : 0;
-    const unsigned parts = pool_ && n >= kThreadedCountRecords ? pool_->size() : 1;
+    // More shares than threads, so that a thread held up elsewhere holds up little.
+    const unsigned parts = pool_ && pool_->size() > 1 && n >= kThreadedCountRecords ? pool_->size() * 4 : 1;
     for (SortedValueCounts::Range& range : result_.ranges) {
         range.counts.clear();
         range.values.clear();
@@ -133,7 +134,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         MergeRuns(shares, withValues, result_.ranges[0]);
         return result_;
     }
-    pool_->Run(sortShare);
+    ForEachPart(pool_, parts, [&](std::size_t part) { sortShare(static_cast<unsigned>(part)); });
     for (const Span& share : shares) {
         result_.total += static_cast<std::size_t>(share.end - share.begin);
     }
@@ -151,10 +152,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
     for (unsigned r = 1; r < parts && !sample.empty(); ++r) {
         bounds.push_back(sample[sample.size() * r / parts]);
     }
-    pool_->Run([&](unsigned r) {
-        if (r > bounds.size()) {
-            return;
-        }
+    ForEachPart(pool_, bounds.size() + 1, [&](std::size_t r) {
         std::vector<Span> spans;
         std::size_t keys = 0;
         for (const Span& share : shares) {
