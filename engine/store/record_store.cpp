@@ -422,15 +422,12 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
                         RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
         }
     };
-    if (pool && pool->size() > 1) {
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
-                      static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
-        });
-    } else {
-        copyRange(0, numRecords_);
-    }
+    // Shares taken in turn, so that a thread held up elsewhere delays only the share it holds.
+    const std::uint64_t parts = pool && pool->size() > 1 ? pool->size() * 8 : 1;
+    ForEachPart(pool, parts, [&](std::size_t part) {
+        copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
+                  static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
+    });
     haveClusters_ = true;
     return true;
 }

@@ -172,8 +172,8 @@ public:
     // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
     // one after the other instead of from all over the store. Needs field f's block index and as much memory
     // again as the records; false when there is none (nothing is logged: walks then read the records where
-    // they are). Dropped by any later change of a slot or of f's index. With a pool, its threads copy a share
-    // each.
+    // they are). Dropped by any later change of a slot or of f's index. With a pool, its threads copy shares
+    // in turn.
     bool ClusterRecords(std::uint32_t f, WorkerPool* pool = nullptr);
     // The records in field f's sort order from ClusterRecords (position p at p * RecordSize()), or null.
     const char* ClusteredRecords(std::uint32_t f) const {
