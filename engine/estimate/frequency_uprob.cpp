@@ -4,151 +4,122 @@
 #include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/record_store.h"
+#include "engine/store/value_counts.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
 namespace {
 
-// From this many present values up, a field's values are sorted on ScoringThreadCount() threads.
-constexpr std::size_t kThreadedValues = std::size_t{1} << 16;
+// The kept figures, while a KeptFrequencyUProbs lives.
+const KeptFrequencyUProbs* kept = nullptr;
 
-struct ValueGroup {
-    std::string_view value;
-    double count = 0.0;
-};
-
-// A value with its first 8 bytes as a big-endian number (zero beyond its end), so that most comparisons of
-// the sort are one comparison of numbers. Stored values hold no NUL, so values with equal prefixes share
-// their first bytes up to the end of the shorter one, within the prefix.
-struct SortKey {
-    std::uint64_t prefix;
-    std::string_view value;
-
-    explicit SortKey(std::string_view v) : prefix(KeyPrefix(v)), value(v) {}
-    bool operator<(const SortKey& other) const {
-        if (prefix != other.prefix) {
-            return prefix < other.prefix;
-        }
-        // The first 8 bytes agree (or both values end within them, and are then equal): the rest decides.
-        return value.substr(std::min<std::size_t>(value.size(), 8)) <
-               other.value.substr(std::min<std::size_t>(other.value.size(), 8));
-    }
-};
-
-// The distinct present values of field f in ascending byte order with their counts; `present` gets their
-// total.
-std::vector<ValueGroup> GroupValues(const RecordStore& store, std::uint32_t f, bool file1, double& present,
-                                    bool logIndex) {
+// The distinct present values of field f in ascending byte order with their counts.
+const SortedValueCounts& PresentValues(ValueCounter& counter, const RecordStore& store, std::uint32_t f,
+                                       bool file1, bool withValues) {
     const int k = static_cast<int>(f) - Settings().numBlockingOnlyFields;
     const MissingValueTest missing(k, file1 ? MissingValueTest::Side::File1 : MissingValueTest::Side::File2);
-    std::vector<SortKey> values;
-    values.reserve(store.NumRecords());
-    for (std::uint32_t r = 0; r < store.NumRecords(); ++r) {
-        const std::string_view v = store.FieldValue(r, f);
-        if (!missing(v)) {
-            values.emplace_back(v);
-        }
-    }
-    std::vector<ValueGroup> groups;
-    const auto add = [&groups](std::string_view v) {
-        if (groups.empty() || groups.back().value != v) {
-            groups.push_back({v, 0.0});
-        }
-        groups.back().count += 1.0;
-    };
-    const unsigned threads = values.size() < kThreadedValues ? 1 : ScoringThreadCount();
-    if (threads == 1) {
-        std::sort(values.begin(), values.end());
-        if (logIndex) {
-            Log().Line("index done");
-        }
-        for (const SortKey& key : values) {
-            add(key.value);
-        }
-    } else {
-        // Each thread sorts a share of the values in place; merging the sorted shares then meets the values
-        // in ascending order, as one sort would, with no memory beyond the one list.
-        WorkerPool pool(threads);
-        const std::size_t n = values.size();
-        pool.Run([&](unsigned part) {
-            std::sort(values.begin() + static_cast<std::ptrdiff_t>(n * part / threads),
-                      values.begin() + static_cast<std::ptrdiff_t>(n * (part + 1) / threads));
-        });
-        if (logIndex) {
-            Log().Line("index done");
-        }
-        struct Head {
-            SortKey key;
-            std::size_t next;
-            std::size_t end;
-        };
-        const auto later = [](const Head& a, const Head& b) { return b.key < a.key; };
-        std::vector<Head> heads;
-        for (unsigned part = 0; part < threads; ++part) {
-            const std::size_t from = n * part / threads;
-            const std::size_t to = n * (part + 1) / threads;
-            if (from < to) {
-                heads.push_back({values[from], from + 1, to});
-            }
-        }
-        std::make_heap(heads.begin(), heads.end(), later);
-        while (!heads.empty()) {
-            std::pop_heap(heads.begin(), heads.end(), later);
-            Head& head = heads.back();
-            add(head.key.value);
-            if (head.next < head.end) {
-                head.key = values[head.next++];
-                std::push_heap(heads.begin(), heads.end(), later);
-            } else {
-                heads.pop_back();
-            }
-        }
-    }
-    present = static_cast<double>(values.size());
-    return groups;
+    return counter.Count(
+        store, f, [&missing](std::string_view v) { return missing(v); }, withValues);
 }
 
-} // namespace
-
-double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
-    double n = 0.0;
-    const std::vector<ValueGroup> groups = GroupValues(store, f, test == 1, n, true);
-    if (groups.empty()) {
+// The sum over the values in ascending order, as one loop over the sorted values adds them.
+double UOfCounts(const SortedValueCounts& counts) {
+    if (counts.empty()) {
         return 1.0;
     }
+    const auto n = static_cast<double>(counts.total);
     double sum = 1e-12;
-    for (const ValueGroup& g : groups) {
-        sum = sum + (g.count / n) * g.count;
+    for (const SortedValueCounts::Range& range : counts.ranges) {
+        for (const std::int32_t count : range.counts) {
+            const auto c = static_cast<double>(count);
+            sum = sum + (c / n) * c;
+        }
     }
     return sum / n;
 }
 
+// A pool for counting the values of `store`, when it has enough records to be counted on threads.
+std::unique_ptr<WorkerPool> CountingPool(const RecordStore& store) {
+    return store.NumRecords() >= kThreadedCountRecords ? std::make_unique<WorkerPool>(ScoringThreadCount())
+                                                       : nullptr;
+}
+
+} // namespace
+
+KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields)
+    : store_(store), previous_(kept) {
+    std::unique_ptr<WorkerPool> pool = CountingPool(store);
+    try {
+        ValueCounter counter(pool.get());
+        for (const std::uint32_t f : fields) {
+            if (f < kMaxFields && !u_[f]) {
+                u_[f] = UOfCounts(PresentValues(counter, store, f, true, false));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // what is not kept is counted again when asked for
+    }
+    kept = this;
+}
+
+KeptFrequencyUProbs::~KeptFrequencyUProbs() {
+    kept = previous_;
+}
+
+double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test) {
+    if (test == 1 && f < kMaxFields) {
+        for (const KeptFrequencyUProbs* k = kept; k; k = k->previous_) {
+            if (&k->store_ == &store && k->u_[f]) {
+                Log().Line("index done");
+                return *k->u_[f];
+            }
+        }
+    }
+    std::unique_ptr<WorkerPool> pool = CountingPool(store);
+    ValueCounter counter(pool.get());
+    const SortedValueCounts& counts = PresentValues(counter, store, f, test == 1, false);
+    Log().Line("index done");
+    return UOfCounts(counts);
+}
+
 double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std::uint32_t f) {
-    double n1 = 0.0;
-    double n2 = 0.0;
-    const std::vector<ValueGroup> groups1 = GroupValues(store1, f, true, n1, false);
-    const std::vector<ValueGroup> groups2 = GroupValues(store2, f, false, n2, false);
-    if (groups2.empty()) {
+    std::unique_ptr<WorkerPool> pool1 = CountingPool(store1);
+    ValueCounter counter1(pool1.get());
+    const SortedValueCounts& counts1 = PresentValues(counter1, store1, f, true, true);
+    std::unique_ptr<WorkerPool> pool2 = CountingPool(store2);
+    ValueCounter counter2(pool2.get());
+    const SortedValueCounts& counts2 = PresentValues(counter2, store2, f, false, true);
+    if (counts2.empty()) {
         // No file-2 value to agree with: as for a field without any present value.
         return 1.0;
     }
+    std::vector<std::pair<std::string_view, std::int32_t>> groups2;
+    for (const SortedValueCounts::Range& range : counts2.ranges) {
+        for (std::size_t i = 0; i < range.counts.size(); ++i) {
+            groups2.emplace_back(range.values[i], range.counts[i]);
+        }
+    }
+    const auto n1 = static_cast<double>(counts1.total);
+    const auto n2 = static_cast<double>(counts2.total);
     // Both lists ascend and hold each value once, so a merge meets the shared values in the order of the
     // pairwise comparison of every group with every group.
     double sum = 1e-12;
     auto g2 = groups2.begin();
-    for (const ValueGroup& g1 : groups1) {
-        while (g2 != groups2.end() && g2->value < g1.value) {
-            ++g2;
-        }
-        if (g2 == groups2.end()) {
-            break;
-        }
-        if (g2->value == g1.value) {
-            sum = sum + (g1.count / n1) * g2->count;
+    for (const SortedValueCounts::Range& range : counts1.ranges) {
+        for (std::size_t i = 0; i < range.counts.size(); ++i) {
+            while (g2 != groups2.end() && g2->first < range.values[i]) {
+                ++g2;
+            }
+            if (g2 != groups2.end() && g2->first == range.values[i]) {
+                sum = sum + (static_cast<double>(range.counts[i]) / n1) * static_cast<double>(g2->second);
+            }
         }
     }
     return sum / n2;

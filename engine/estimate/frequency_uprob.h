@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/settings/engine_settings.h"
+
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -16,6 +20,24 @@ double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test);
 // (IsMissingValue2): the sum over the shared values of (c1 / N1) x (c2 / N2), plus 1e-12 / N2. 1.0 when
 // `store2` has no present value. No log line.
 double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std::uint32_t f);
+
+// The FrequencyUProb(store, f, 1) of each of `fields`, counted at once on ScoringThreadCount() threads and
+// kept while this lives, so that the steps of a run that ask for them again (the EM step, each field's u) do
+// not count the values once more. FrequencyUProb gives the kept figure, with its log line. The store and the
+// settings' missing values must stay as they are meanwhile. A figure that finds no memory is not kept.
+class KeptFrequencyUProbs {
+public:
+    KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields);
+    ~KeptFrequencyUProbs();
+    KeptFrequencyUProbs(const KeptFrequencyUProbs&) = delete;
+    KeptFrequencyUProbs& operator=(const KeptFrequencyUProbs&) = delete;
+
+private:
+    friend double FrequencyUProb(const RecordStore& store, std::uint32_t f, int test);
+    const RecordStore& store_;
+    const KeptFrequencyUProbs* previous_;
+    std::optional<double> u_[kMaxFields];
+};
 
 // The highest u a run sets for a linking field: a u of 1 or more would make its disagreement weight NaN or
 // infinite.

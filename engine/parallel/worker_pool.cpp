@@ -1,5 +1,6 @@
 #include "engine/parallel/worker_pool.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace corvane {
@@ -58,6 +59,21 @@ void WorkerPool::Run(const std::function<void(unsigned)>& job) {
     if (error_) {
         std::rethrow_exception(error_);
     }
+}
+
+void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(std::size_t)>& each) {
+    if (!pool || pool->size() == 1 || count <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            each(i);
+        }
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    pool->Run([&](unsigned) {
+        for (std::size_t i = next++; i < count; i = next++) {
+            each(i);
+        }
+    });
 }
 
 void WorkerPool::Work(unsigned part) {

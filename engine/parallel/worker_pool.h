@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -42,5 +43,10 @@ private:
     bool stop_ = false;
     std::exception_ptr error_;
 };
+
+// Calls each(i) for every i in 0 .. count - 1, the threads of `pool` each taking the next one when free, so
+// that a thread held up by other work on the machine delays only the part it holds. Without a pool, or with
+// one of one thread, on the calling thread in order.
+void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(std::size_t)>& each);
 
 } // namespace corvane

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -98,6 +99,8 @@ void Deduplicate(const Sink& sink) {
     }
     indexes.Run();
 
+    // asked for by the EM step and again for the final u
+    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store, LinkingStoreFields(s));
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
         if (RunEmStep(EmRunKind::Deduplication, store, countPatterns, sink).result ==
@@ -114,6 +117,7 @@ void Deduplicate(const Sink& sink) {
         MatchFieldParams& params = s.matchParams[k];
         params.u = CapFinalU(k, std::max(std::min(f, params.m), 0.0000001));
     }
+    keptU.reset();
     Log().Line("");
     Log().Line("estimating u using frequencies done");
 

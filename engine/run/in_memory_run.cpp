@@ -122,6 +122,8 @@ void RunInMemoryLinkage(const Sink& sink) {
     BuildStoreIndexes(store1, s, StoreSide::File1);
     BuildStoreIndexes(store2, s, StoreSide::File2);
 
+    // asked for by the EM step and again for the final u
+    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store1, LinkingStoreFields(s));
     WorkingU working;
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const std::optional<WorkingU> estimated = EstimateM(store1, store2, sink);
@@ -133,6 +135,7 @@ void RunInMemoryLinkage(const Sink& sink) {
 
     sink.Event6(kStatusScoring);
     SetUProbabilities(store1, store2, s, working);
+    keptU.reset();
 
     const RunClock clock;
     PairList pairs;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,12 +323,17 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     }
 
     BuildStoreIndexes(store1, s, StoreSide::File1);
+    std::optional<KeptFrequencyUProbs> keptU;
+    if (s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3)) {
+        keptU.emplace(store1, LinkingStoreFields(s)); // asked for by the EM step and again for the final u
+    }
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
         return;
     }
 
     sink.Event6(kStatusScoring);
     SetUProbabilities(store1, s, variant);
+    keptU.reset();
 
     Log().Line("Reading File 2");
     PairList pairs;

@@ -250,32 +250,16 @@ bool SendRunError(const Sink& sink) {
 
 void IndexSteps::Run() {
     const RunClock clock;
-    std::vector<std::size_t> work;
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        if (steps_[i].kind == Kind::BlockIndex || steps_[i].kind == Kind::ValueCounts) {
-            work.push_back(i);
-        }
-    }
     std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
-    const auto build = [&](std::size_t w) {
-        const Step& step = steps_[work[w]];
-        const auto f = static_cast<std::uint32_t>(step.value);
-        results[work[w]] = step.kind == Kind::BlockIndex ? store_.BuildBlockIndexUnlogged(f)
-                                                         : store_.ComputeValueFrequenciesUnlogged(f);
-    };
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(ScoringThreadCount(), work.size()));
-    if (threads <= 1) {
-        for (std::size_t w = 0; w < work.size(); ++w) {
-            build(w);
+    WorkerPool pool(ScoringThreadCount());
+    // One field after another, each on every thread.
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const auto f = static_cast<std::uint32_t>(steps_[i].value);
+        if (steps_[i].kind == Kind::ValueCounts) {
+            results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
+        } else if (steps_[i].kind == Kind::BlockIndex) {
+            results[i] = store_.BuildBlockIndexUnlogged(f, &pool);
         }
-    } else {
-        WorkerPool pool(threads);
-        std::atomic<std::size_t> next{0};
-        pool.Run([&](unsigned) {
-            for (std::size_t w = next++; w < work.size(); w = next++) {
-                build(w);
-            }
-        });
     }
     using Result = RecordStore::IndexResult;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
@@ -329,6 +313,14 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
         steps.TimeLine("Time of blocking=");
     }
     steps.Run();
+}
+
+std::vector<std::uint32_t> LinkingStoreFields(const EngineSettings& s) {
+    std::vector<std::uint32_t> fields;
+    for (int k = 0; k < std::clamp(s.numLinkFields, 0, kMaxLinkFields); ++k) {
+        fields.push_back(static_cast<std::uint32_t>(s.numBlockingOnlyFields + k));
+    }
+    return fields;
 }
 
 namespace {

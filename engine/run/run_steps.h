@@ -92,9 +92,9 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
 
 // The block indexes and value counts of a store's fields, queued with the log lines around them in the order
-// a run logs them, then built on ScoringThreadCount() threads at once (each field's index and its value
-// counts apart), the lines logged afterwards in the queued order, with those the store itself would log
-// and RunErrorCode as the calls one after the other would leave them.
+// a run logs them, then built one after another, each on a pool of ScoringThreadCount() threads, the lines
+// logged afterwards in the queued order, with those the store itself would log and RunErrorCode as the calls
+// one after the other would leave them.
 class IndexSteps {
 public:
     explicit IndexSteps(RecordStore& store) : store_(store) {}
@@ -118,6 +118,9 @@ private:
     RecordStore& store_;
     std::vector<Step> steps_;
 };
+
+// The store fields of the linking fields, in order.
+std::vector<std::uint32_t> LinkingStoreFields(const EngineSettings& s);
 
 // Copies file 1's records in the order of each of its block indexes, so that the scorers read a block's
 // records one after the other. Copies are made while together they take at most half of the memory the

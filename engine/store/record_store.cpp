@@ -3,6 +3,7 @@
 #include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_log.h"
 #include "engine/store/sort_index.h"
+#include "engine/store/value_counts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +24,6 @@ bool WithinLimit(std::size_t bytes) {
 }
 
 constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
-
-bool SlotLess(const char* a, const char* b) {
-    return std::strcmp(a, b) < 0;
-}
 
 // KeyPrefix of a key in a slot, up to its terminator.
 std::uint64_t SlotPrefix(const char* key) {
@@ -232,8 +229,8 @@ bool RecordStore::InitSortIndexes() {
     return ok;
 }
 
-void RecordStore::BuildBlockIndex(std::uint32_t f) {
-    const IndexResult result = BuildBlockIndexUnlogged(f);
+void RecordStore::BuildBlockIndex(std::uint32_t f, WorkerPool* pool) {
+    const IndexResult result = BuildBlockIndexUnlogged(f, pool);
     if (result != IndexResult::Skipped) {
         Log().Line("indexing start");
     }
@@ -243,7 +240,7 @@ void RecordStore::BuildBlockIndex(std::uint32_t f) {
     }
 }
 
-RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
+RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_ || !fields_[f].sortIndex || numRecords_ == 0) {
         return IndexResult::Skipped;
     }
@@ -251,19 +248,28 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
     clustered_[f].Release();
     std::int32_t* x = field.sortIndex.get();
     const auto n = static_cast<std::int32_t>(numRecords_);
-    for (std::int32_t i = 0; i < n; ++i) {
-        x[i] = i;
-    }
+    // The threads of the pool take shares of the records in turn, in every step that goes over them all.
+    const bool threaded = pool && pool->size() > 1 && numRecords_ >= kThreadedCountRecords;
+    const unsigned shares = threaded ? pool->size() * 8 : 1;
+    const auto share = [n, shares](unsigned part) {
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(n) * part / shares);
+    };
+    const auto onShares = [&](const auto& each) {
+        ForEachPart(pool, shares, [&each](std::size_t part) { each(static_cast<unsigned>(part)); });
+    };
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
     std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
                                                   ? new (std::nothrow) std::uint64_t[numRecords_]
                                                   : nullptr);
-    if (prefixes) {
-        for (std::int32_t r = 0; r < n; ++r) {
-            prefixes[r] = SlotPrefix(Slot(static_cast<std::uint32_t>(r), f));
+    onShares([&](unsigned part) {
+        for (std::int32_t r = share(part); r < share(part + 1); ++r) {
+            x[r] = r;
+            if (prefixes) {
+                prefixes[r] = SlotPrefix(Slot(static_cast<std::uint32_t>(r), f));
+            }
         }
-    }
+    });
     const std::uint64_t* prefix = prefixes.get();
     auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
         const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
@@ -279,32 +285,50 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
         // Equal prefixes: equal keys when they end within them, else the rest decides.
         return (pa & 0xff) != 0 && std::strcmp(slotA + 8, slotB + 8) < 0;
     };
-    detail::SortIndexByKey(
-        x, n, [](std::int32_t r) { return r; }, less);
+    const auto identity = [](std::int32_t r) { return r; };
+    if (threaded) {
+        detail::SortIdentityIndexOnPool(x, n, identity, less, *pool);
+    } else {
+        detail::SortIndexByKey(x, n, identity, less);
+    }
 
     BlockList& blocks = field.blocks;
     blocks.store_ = this;
     blocks.field_ = f;
-    // Counted first, so the list takes exactly 4 bytes a block.
-    std::int32_t numBlocks = 1;
-    for (std::int32_t p = 0; p + 1 < n; ++p) {
-        numBlocks += less(x[p], x[p + 1]) ? 1 : 0;
+    // Where a block ends: counted first, a share at a time, so the list takes exactly 4 bytes a block and
+    // each share knows where its ends go.
+    std::vector<std::int32_t> endsInShare(shares + 1, 0);
+    const auto endsBetween = [&](unsigned part, const auto& atEnd) {
+        const std::int32_t last = std::min(share(part + 1), n - 1);
+        for (std::int32_t p = share(part); p < last; ++p) {
+            if (less(x[p], x[p + 1])) {
+                atEnd(p + 1);
+            }
+        }
+    };
+    onShares([&](unsigned part) {
+        std::int32_t count = 0;
+        endsBetween(part, [&count](std::int32_t) { ++count; });
+        endsInShare[part + 1] = count;
+    });
+    for (unsigned part = 0; part < shares; ++part) {
+        endsInShare[part + 1] += endsInShare[part];
     }
+    const std::int32_t numBlocks = endsInShare[shares] + 1;
     blocks.ends_.clear();
     blocks.ends_.shrink_to_fit();
     blocks.prefixes_.clear();
     blocks.prefixes_.shrink_to_fit();
     try {
-        blocks.ends_.reserve(static_cast<std::size_t>(numBlocks));
+        blocks.ends_.resize(static_cast<std::size_t>(numBlocks));
     } catch (const std::bad_alloc&) {
         return IndexResult::NoMemory;
     }
-    for (std::int32_t p = 0; p + 1 < n; ++p) {
-        if (less(x[p], x[p + 1])) {
-            blocks.ends_.push_back(p + 1);
-        }
-    }
-    blocks.ends_.push_back(n);
+    onShares([&](unsigned part) {
+        std::int32_t* at = blocks.ends_.data() + endsInShare[part];
+        endsBetween(part, [&at](std::int32_t end) { *at++ = end; });
+    });
+    blocks.ends_.back() = n;
     // The key prefixes let FindBlock search without reading the records; without memory it reads them.
     try {
         blocks.prefixes_.reserve(static_cast<std::size_t>(numBlocks));
@@ -317,35 +341,33 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f) {
     return IndexResult::Built;
 }
 
-void RecordStore::ComputeValueFrequencies(std::uint32_t f) {
+void RecordStore::ComputeValueFrequencies(std::uint32_t f, WorkerPool* pool) {
     Log().Line("compute freqency ", f);
-    if (ComputeValueFrequenciesUnlogged(f) == IndexResult::NoMemory) {
+    if (ComputeValueFrequenciesUnlogged(f, pool) == IndexResult::NoMemory) {
         Log().Line("Insufficient memory!");
     }
 }
 
-RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint32_t f) {
+RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_) {
         return IndexResult::Skipped;
     }
     try {
-        std::vector<std::int32_t> order(numRecords_);
-        for (std::uint32_t i = 0; i < numRecords_; ++i) {
-            order[i] = static_cast<std::int32_t>(i);
-        }
-        auto keyAt = [this, f](std::int32_t r) { return Slot(static_cast<std::uint32_t>(r), f); };
-        std::sort(order.begin(), order.end(),
-                  [&](std::int32_t a, std::int32_t b) { return SlotLess(keyAt(a), keyAt(b)); });
-
         // The runs of equal values, as (value, count), then merged with what an earlier call left.
         std::vector<ValueFrequencies::Entry> runs;
-        for (std::size_t i = 0; i < order.size();) {
-            std::size_t j = i + 1;
-            while (j < order.size() && std::strcmp(keyAt(order[i]), keyAt(order[j])) == 0) {
-                ++j;
+        {
+            ValueCounter counter(pool);
+            const SortedValueCounts& counts = counter.Count(*this, f, nullptr, true);
+            std::size_t distinct = 0;
+            for (const SortedValueCounts::Range& range : counts.ranges) {
+                distinct += range.counts.size();
             }
-            runs.push_back({std::string_view(keyAt(order[i])), static_cast<std::int32_t>(j - i)});
-            i = j;
+            runs.reserve(distinct);
+            for (const SortedValueCounts::Range& range : counts.ranges) {
+                for (std::size_t i = 0; i < range.counts.size(); ++i) {
+                    runs.push_back({range.values[i], range.counts[i]});
+                }
+            }
         }
         const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
         std::vector<ValueFrequencies::Entry> merged;
@@ -400,15 +422,12 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
                         RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
         }
     };
-    if (pool && pool->size() > 1) {
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
-                      static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
-        });
-    } else {
-        copyRange(0, numRecords_);
-    }
+    // Shares taken in turn, so that a thread held up elsewhere delays only the share it holds.
+    const std::uint64_t parts = pool && pool->size() > 1 ? pool->size() * 8 : 1;
+    ForEachPart(pool, parts, [&](std::size_t part) {
+        copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
+                  static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
+    });
     haveClusters_ = true;
     return true;
 }

@@ -153,26 +153,27 @@ public:
     // false then. Always logs "init index done" last.
     bool InitSortIndexes();
     // Puts field f's sort index in key order and builds its block list (replacing an earlier one). Does
-    // nothing for a field without a sort index or a store without records.
-    void BuildBlockIndex(std::uint32_t f);
+    // nothing for a field without a sort index or a store without records. With a pool its threads share
+    // the work; the order is that of one thread.
+    void BuildBlockIndex(std::uint32_t f, WorkerPool* pool = nullptr);
     // Counts the records holding each value of field f into its value frequencies; a value counted by an
     // earlier call takes the new count, other values stay. On a failed allocation logs "Insufficient memory!"
-    // and leaves the table as it was.
-    void ComputeValueFrequencies(std::uint32_t f);
+    // and leaves the table as it was. With a pool, its threads count a share each.
+    void ComputeValueFrequencies(std::uint32_t f, WorkerPool* pool = nullptr);
 
     // What the two calls above did, for doing them without their log lines (and without RunErrorCode), so
     // that several fields can be indexed on several threads at once and the lines logged afterwards in
     // order. Calls for different fields, or a block index and the value counts of one field, may run at
     // the same time.
     enum class IndexResult { Skipped, Built, NoMemory };
-    IndexResult BuildBlockIndexUnlogged(std::uint32_t f);
-    IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f);
+    IndexResult BuildBlockIndexUnlogged(std::uint32_t f, WorkerPool* pool = nullptr);
+    IndexResult ComputeValueFrequenciesUnlogged(std::uint32_t f, WorkerPool* pool = nullptr);
 
     // Copies the records in the order of field f's sort index, so that a walk over a block reads its records
     // one after the other instead of from all over the store. Needs field f's block index and as much memory
     // again as the records; false when there is none (nothing is logged: walks then read the records where
-    // they are). Dropped by any later change of a slot or of f's index. With a pool, its threads copy a share
-    // each.
+    // they are). Dropped by any later change of a slot or of f's index. With a pool, its threads copy shares
+    // in turn.
     bool ClusterRecords(std::uint32_t f, WorkerPool* pool = nullptr);
     // The records in field f's sort order from ClusterRecords (position p at p * RecordSize()), or null.
     const char* ClusteredRecords(std::uint32_t f) const {

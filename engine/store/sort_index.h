@@ -1,12 +1,18 @@
 #pragma once
 
+#include "engine/parallel/worker_pool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -50,6 +56,47 @@ namespace detail {
 // quadratic time), every part not yet done is finished by a stable sort that keeps the current order of
 // equal keys. A budget rather than a depth limit: ordinary random input sometimes nests past 2*log2(n)
 // levels, and a depth limit would then change the order of equal keys where the plain sort is fast.
+// One partition step of the quicksort below over x[0..n-1] (n above 2): returns where the pivot ends, the
+// entries before it not above it and those after it not below it.
+template <typename KeyAt, typename Less>
+std::int32_t PartitionIndex(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
+    const std::int32_t l = n - 1;
+    const std::int32_t m = (n - 1) / 2;
+    const std::int32_t m2 = (n - 2) / 2;
+    if (less(keyAt(x[m]), keyAt(x[l])) && less(keyAt(x[0]), keyAt(x[m]))) {
+        std::swap(x[m], x[l]);
+    } else if (less(keyAt(x[0]), keyAt(x[l])) && less(keyAt(x[m2]), keyAt(x[0]))) {
+        std::swap(x[0], x[l]);
+    }
+    // x[l] is not moved by the partition, so the pivot key stays put.
+    const auto pivot = keyAt(x[l]);
+    std::int32_t i = -1;
+    std::int32_t j = l;
+    for (;;) {
+        ++i;
+        while (less(keyAt(x[i]), pivot)) {
+            ++i;
+        }
+        --j;
+        while (j > 0 && less(pivot, keyAt(x[j]))) {
+            --j;
+        }
+        if (i >= j) {
+            break;
+        }
+        std::swap(x[i], x[j]);
+    }
+    std::swap(x[i], x[l]);
+    return i;
+}
+
+// The index quicksort behind SortIndexByText, over any key: keyAt(entry) gives the key of an index entry and
+// less(a, b) orders two keys. Its pivot choice and partition fix the order among equal keys. It recurses
+// into the smaller part and loops on the larger, so the stack stays O(log n). `budget` counts the entries
+// the partitions may still scan; once it is spent (an input on which the partition degrades towards
+// quadratic time), every part not yet done is finished by a stable sort that keeps the current order of
+// equal keys. A budget rather than a depth limit: ordinary random input sometimes nests past 2*log2(n)
+// levels, and a depth limit would then change the order of equal keys where the plain sort is fast.
 template <typename KeyAt, typename Less>
 void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const KeyAt& keyAt,
                    const Less& less) {
@@ -69,33 +116,7 @@ void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const 
             return;
         }
         budget -= n;
-        const std::int32_t l = n - 1;
-        const std::int32_t m = (n - 1) / 2;
-        const std::int32_t m2 = (n - 2) / 2;
-        if (less(keyAt(x[m]), keyAt(x[l])) && less(keyAt(x[0]), keyAt(x[m]))) {
-            std::swap(x[m], x[l]);
-        } else if (less(keyAt(x[0]), keyAt(x[l])) && less(keyAt(x[m2]), keyAt(x[0]))) {
-            std::swap(x[0], x[l]);
-        }
-        // x[l] is not moved by the partition, so the pivot key stays put.
-        const auto pivot = keyAt(x[l]);
-        std::int32_t i = -1;
-        std::int32_t j = l;
-        for (;;) {
-            ++i;
-            while (less(keyAt(x[i]), pivot)) {
-                ++i;
-            }
-            --j;
-            while (j > 0 && less(pivot, keyAt(x[j]))) {
-                --j;
-            }
-            if (i >= j) {
-                break;
-            }
-            std::swap(x[i], x[j]);
-        }
-        std::swap(x[i], x[l]);
+        const std::int32_t i = PartitionIndex(x, n, keyAt, less);
         const std::int32_t leftCount = i;
         const std::int32_t rightCount = n - i - 1;
         if (leftCount < rightCount) {
@@ -109,14 +130,95 @@ void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const 
     }
 }
 
+// The entries the partitions of a sort of n entries may scan before the rest is sorted stably.
+inline std::int64_t SortBudget(std::int32_t n) {
+    const auto log2n = static_cast<std::int64_t>(std::bit_width(static_cast<std::uint32_t>(n)));
+    return static_cast<std::int64_t>(n) * (4 * log2n + 8);
+}
+
 template <typename KeyAt, typename Less>
 void SortIndexByKey(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
     if (n <= 1) {
         return;
     }
-    const auto log2n = static_cast<std::int64_t>(std::bit_width(static_cast<std::uint32_t>(n)));
-    std::int64_t budget = static_cast<std::int64_t>(n) * (4 * log2n + 8);
+    std::int64_t budget = SortBudget(n);
     SortIndexPart(x, n, budget, keyAt, less);
+}
+
+// SortIndexByKey on the threads of `pool`, with the order it gives, for an index holding 0..n-1 in order.
+// Parts of the index are partitioned by whichever thread is free. The one-thread sort finishes parts by a
+// stable sort once the partitions have scanned its budget of entries; when the partitions of all threads
+// together reach that budget, the index is refilled and sorted on one thread, so that the order is always
+// that of the one-thread sort.
+template <typename KeyAt, typename Less>
+void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less,
+                             WorkerPool& pool) {
+    const std::int64_t budget = SortBudget(n);
+    // Parts from this size down are sorted whole by the thread that takes them.
+    const std::int32_t whole = std::max<std::int32_t>(n / static_cast<std::int32_t>(pool.size() * 16), 4096);
+    if (pool.size() == 1 || n <= whole) {
+        SortIndexByKey(x, n, keyAt, less);
+        return;
+    }
+    struct Part {
+        std::int32_t* x;
+        std::int32_t n;
+    };
+    std::mutex mutex;
+    std::condition_variable ready;
+    // Every partition scans more than `whole` entries, so the budget bounds the parts there can be; room for
+    // all of them is taken here, where running out of memory ends the sort before any thread waits.
+    std::vector<Part> parts;
+    parts.reserve(static_cast<std::size_t>(2 * (budget / whole) + 2));
+    parts.push_back({x, n});
+    std::size_t open = 1; // parts taken or waiting, not yet done
+    std::atomic<std::int64_t> scanned{0};
+    std::atomic<bool> spent{false};
+    pool.Run([&](unsigned) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ready.wait(lock, [&] { return !parts.empty() || open == 0; });
+            if (parts.empty()) {
+                return;
+            }
+            const Part part = parts.back();
+            parts.pop_back();
+            lock.unlock();
+            Part more[2] = {};
+            if (spent.load()) {
+                // the one-thread sort redoes it all
+            } else if (part.n <= whole) {
+                const std::int64_t left = budget - scanned.load();
+                std::int64_t partBudget = left;
+                SortIndexPart(part.x, part.n, partBudget, keyAt, less);
+                scanned += left - partBudget;
+                if (partBudget <= 0) {
+                    spent = true;
+                }
+            } else if (scanned.fetch_add(part.n) + part.n >= budget) {
+                spent = true;
+            } else {
+                const std::int32_t i = PartitionIndex(part.x, part.n, keyAt, less);
+                more[0] = {part.x, i};
+                more[1] = {part.x + i + 1, part.n - i - 1};
+            }
+            lock.lock();
+            for (const Part& p : more) {
+                if (p.n > 1) {
+                    parts.push_back(p);
+                    ++open;
+                }
+            }
+            --open;
+            ready.notify_all();
+        }
+    });
+    if (spent.load() || scanned.load() >= budget) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            x[i] = i;
+        }
+        SortIndexByKey(x, n, keyAt, less);
+    }
 }
 
 } // namespace detail

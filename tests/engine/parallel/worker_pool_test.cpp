@@ -43,5 +43,28 @@ TEST(WorkerPoolTest, RunsEveryPartAndRethrowsAFailureOnTheCaller) {
     EXPECT_EQ(WorkerPool(1).size(), 1u);
 }
 
+// Every part once, whichever thread takes it; without a pool, in order on the caller.
+TEST(WorkerPoolTest, ForEachPartRunsEveryPartOnce) {
+    WorkerPool pool(4);
+    for (WorkerPool* p : {&pool, static_cast<WorkerPool*>(nullptr)}) {
+        for (const std::size_t count : {0U, 1U, 3U, 1000U}) {
+            std::vector<std::atomic<int>> ran(count);
+            std::vector<std::size_t> order;
+            ForEachPart(p, count, [&](std::size_t i) {
+                ++ran[i];
+                if (!p) {
+                    order.push_back(i);
+                }
+            });
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(ran[i], 1) << count << " parts, part " << i;
+                if (!p) {
+                    EXPECT_EQ(order[i], i);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane

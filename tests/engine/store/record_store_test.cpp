@@ -1,9 +1,13 @@
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
+#include "engine/store/value_counts.h"
 #include "tests/engine/support/scratch_files.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,6 +224,37 @@ TEST_F(RecordStoreTest, ValueFrequenciesCountRecordsPerValueAndKeepTheirOwnCopy)
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(*count, 3);
         EXPECT_EQ(big.Field(0).valueFrequencies.Find(std::to_string(v) + "x"), nullptr);
+    }
+}
+
+// Counted on threads, each share sorted apart and ranges of values merged out of every share: the counts of
+// one thread, whether a value is held by most records, by one, or shares its first 8 bytes with others.
+TEST_F(RecordStoreTest, ValueFrequenciesCountedOnThreadsAreThoseOfOneThread) {
+    fields_[0].len = 12;
+    const std::uint32_t n = kThreadedCountRecords + 4321;
+    RecordStore store(n, 1, fields_, StoreSide::File1);
+    std::map<std::string, std::int32_t> expected;
+    std::mt19937 rng(11);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        const std::uint32_t pick = rng() % 10;
+        const std::string v = pick < 5   ? "SMITH"
+                              : pick < 6 ? ""
+                              : pick < 8 ? "ABCDEFGH" + std::to_string(rng() % 300)
+                                         : std::to_string(rng());
+        store.StoreFieldValue(r, 0, v);
+        ++expected[v];
+    }
+    for (const unsigned threads : {1U, 3U, 8U}) {
+        WorkerPool pool(threads);
+        store.ComputeValueFrequencies(0, &pool);
+        std::map<std::string, std::int32_t> counted;
+        std::string previous;
+        for (const auto& e : store.Field(0).valueFrequencies) {
+            EXPECT_TRUE(counted.empty() || previous < e.value) << threads << " threads: out of order";
+            previous = std::string(e.value);
+            counted[previous] = e.count;
+        }
+        EXPECT_EQ(counted, expected) << threads << " threads";
     }
 }
 

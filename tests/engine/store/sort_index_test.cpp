@@ -1,3 +1,4 @@
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
 #include "engine/store/sort_index.h"
@@ -72,8 +73,8 @@ std::vector<std::int32_t> SortedByText(const std::vector<std::string>& keys) {
     return x;
 }
 
-// The sort index that a one-field store builds over `keys` (records in key order).
-std::vector<std::int32_t> SortedByStore(const std::vector<std::string>& keys) {
+// The sort index that a one-field store builds over `keys` (records in key order), with `pool` when given.
+std::vector<std::int32_t> SortedByStore(const std::vector<std::string>& keys, WorkerPool* pool = nullptr) {
     ResetSettingsForTesting();
     FieldDesc fields[kMaxFields];
     size_t width = 1;
@@ -87,7 +88,7 @@ std::vector<std::int32_t> SortedByStore(const std::vector<std::string>& keys) {
         store.StoreFieldValue(static_cast<std::uint32_t>(r), 0, keys[r]);
     }
     store.InitSortIndexes();
-    store.BuildBlockIndex(0);
+    store.BuildBlockIndex(0, pool);
     std::vector<std::int32_t> x(keys.size());
     for (size_t p = 0; p < keys.size(); ++p) {
         x[p] = store.SortedRecord(0, static_cast<std::int32_t>(p));
@@ -186,6 +187,29 @@ TEST_F(SortIndexTest, TwoMillionOrderedOrEqualKeysSortWithinBoundedStack) {
     std::vector<std::int32_t> expected = Identity(kN);
     ReferenceSort(keys, static_cast<std::int32_t>(kN), expected.data());
     EXPECT_EQ(SortedByStore(keys), expected);
+}
+
+// Parts partitioned by whichever thread is free give the order of one thread, on inputs with many ties,
+// ordered ones and one of a single key; and the blocks that follow from it.
+TEST_F(SortIndexTest, SortOnThreadsKeepsTheOrderOfOneThread) {
+    std::mt19937 rng(3);
+    const size_t n = 150000;
+    std::vector<std::vector<std::string>> inputs(4, std::vector<std::string>(n));
+    for (size_t i = 0; i < n; ++i) {
+        inputs[0][i] = std::to_string(rng() % 700);
+        inputs[1][i] = "ABCDEFGH" + std::to_string(rng() % 40); // ties decided after the first 8 bytes
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%08zu", n - i);
+        inputs[2][i] = buf;
+        inputs[3][i] = "same";
+    }
+    for (const unsigned threads : {3U, 8U}) {
+        WorkerPool pool(threads);
+        for (size_t in = 0; in < inputs.size(); ++in) {
+            EXPECT_EQ(SortedByStore(inputs[in], &pool), SortedByStore(inputs[in]))
+                << "input " << in << ", " << threads << " threads";
+        }
+    }
 }
 
 TEST(FindRecordInIndexTest, FindsByRecordNumberThroughTheIndex) {
