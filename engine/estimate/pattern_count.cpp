@@ -48,7 +48,32 @@ struct Scratch {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys; // a column's key prefixes and rows
     std::vector<std::uint32_t> ranks;
     std::vector<std::uint32_t> patterns;
+    // For a dense table of few fields, four counters a pattern that take the rows in turn, so that a run of
+    // one pattern does not wait on its own increments; `pending` pairs counted there and not yet in the
+    // table.
+    std::vector<std::uint32_t> lanes;
+    std::uint64_t pending = 0;
 };
+
+// The fields up to which the patterns are counted in lanes first (3^7 patterns take 35 KB of lanes).
+constexpr int kLaneFields = 7;
+
+// Adds the pairs counted in scratch.lanes into `table`.
+void FlushLanes(PatternTable& table, Scratch& scratch) {
+    if (scratch.pending == 0) {
+        return;
+    }
+    const std::uint32_t* lanes = scratch.lanes.data();
+    for (std::size_t pattern = 0; pattern * 4 < scratch.lanes.size(); ++pattern) {
+        const std::int64_t count = std::int64_t{lanes[4 * pattern]} + lanes[4 * pattern + 1] +
+                                   lanes[4 * pattern + 2] + lanes[4 * pattern + 3];
+        if (count > 0) {
+            table.Add(static_cast<std::uint32_t>(pattern), count);
+        }
+    }
+    std::fill(scratch.lanes.begin(), scratch.lanes.end(), 0u);
+    scratch.pending = 0;
+}
 
 // Appends to scratch.values the linking values of the `rows` records of `store` at field-0 sort positions
 // from `first` on.
@@ -113,10 +138,9 @@ const auto kNoDistinct = [](int, std::uint32_t, std::uint32_t, std::uint64_t) {}
 // equal ranks agree. The column loops run over plain arrays and masks, so that the compiler does several rows
 // at a time.
 void CountAgainst(const std::uint32_t* const* columns, std::size_t offset, const std::uint32_t* other,
-                  int numFields, std::uint32_t rows, PatternTable& table,
-                  std::vector<std::uint32_t>& patterns) {
-    patterns.assign(rows, 0);
-    std::uint32_t* __restrict acc = patterns.data();
+                  int numFields, std::uint32_t rows, PatternTable& table, Scratch& scratch) {
+    scratch.patterns.assign(rows, 0);
+    std::uint32_t* __restrict acc = scratch.patterns.data();
     for (int k = 0; k < numFields; ++k) {
         const std::uint32_t r = other[k];
         if (r == kMissingRank) {
@@ -130,15 +154,29 @@ void CountAgainst(const std::uint32_t* const* columns, std::size_t offset, const
             acc[i] += (present & w) + (agree & w);
         }
     }
+    if (numFields > kLaneFields || !table.Dense()) {
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            table.Add(acc[i]);
+        }
+        return;
+    }
+    if (scratch.lanes.empty()) {
+        scratch.lanes.assign(4 * std::size_t{numFields == 0 ? 1 : kPowersOf3[numFields - 1] * 3}, 0u);
+    }
+    std::uint32_t* lanes = scratch.lanes.data();
     for (std::uint32_t i = 0; i < rows; ++i) {
-        table.Add(acc[i]);
+        ++lanes[4 * acc[i] + (i & 3u)];
+    }
+    scratch.pending += rows;
+    if (scratch.pending >= (std::uint64_t{1} << 31)) {
+        FlushLanes(table, scratch);
     }
 }
 
 // Counts the pairs of rows from .. to - 1 of a ranked block of `rows` rows (column k at ranks + k * rows)
 // with each later row.
 void CountDedupRows(const std::uint32_t* ranks, std::uint32_t rows, int numFields, std::uint32_t from,
-                    std::uint32_t to, PatternTable& table, std::vector<std::uint32_t>& patterns) {
+                    std::uint32_t to, PatternTable& table, Scratch& scratch) {
     const std::uint32_t* columns[kMaxLinkFields];
     std::uint32_t other[kMaxLinkFields];
     for (int k = 0; k < numFields; ++k) {
@@ -148,7 +186,7 @@ void CountDedupRows(const std::uint32_t* ranks, std::uint32_t rows, int numField
         for (int k = 0; k < numFields; ++k) {
             other[k] = columns[k][row];
         }
-        CountAgainst(columns, row + 1, other, numFields, rows - row - 1, table, patterns);
+        CountAgainst(columns, row + 1, other, numFields, rows - row - 1, table, scratch);
     }
 }
 
@@ -233,8 +271,16 @@ public:
             const Piece& piece = pieces_[x];
             const WindowBlock& w = window_[piece.block];
             CountDedupRows(&ranks_[w.first * width], w.rows, numFields, piece.from, piece.to, *tables_[part],
-                           scratch_[part].patterns);
+                           scratch_[part]);
         });
+        FlushAll();
+    }
+
+    // Adds what each thread counted in its lanes into its table.
+    void FlushAll() {
+        for (std::size_t part = 0; part < tables_.size(); ++part) {
+            FlushLanes(*tables_[part], scratch_[part]);
+        }
     }
 
     // Adds the threads' counts into `table` in part order and clears them. `table` is unchanged when this
@@ -294,8 +340,9 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
         GatherValues(store, BlockFirst(block), n, L, scratch);
         scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
         RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
-        CountDedupRows(scratch.ranks.data(), n, L, 0, n, table, scratch.patterns);
+        CountDedupRows(scratch.ranks.data(), n, L, 0, n, table, scratch);
     }
+    FlushLanes(table, scratch);
 }
 
 } // namespace
@@ -397,9 +444,10 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
             for (int k = 0; k < L; ++k) {
                 other[k] = columns[k][j];
             }
-            CountAgainst(columns, 0, other, L, n1, table, scratch.patterns);
+            CountAgainst(columns, 0, other, L, n1, table, scratch);
         }
     }
+    FlushLanes(table, scratch);
 }
 
 namespace {
@@ -525,12 +573,13 @@ void LinkPatternCounter::Finish() {
                 columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
             }
             const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[kept[0]]) - first);
-            CountAgainst(columns, 0, kept + 1, numFields_, n, table, scratch.patterns);
+            CountAgainst(columns, 0, kept + 1, numFields_, n, table, scratch);
         }
     };
     if (!threads_) {
         Scratch scratch;
         count(0, records, table_, scratch);
+        FlushLanes(table_, scratch);
     } else {
         std::vector<std::pair<std::size_t, std::size_t>> pieces;
         std::size_t from = 0;
@@ -547,6 +596,7 @@ void LinkPatternCounter::Finish() {
         ShareOut(threads_->Pool(), pieces.size(), [&](unsigned part, std::size_t p) {
             count(pieces[p].first, pieces[p].second, threads_->TableOf(part), threads_->ScratchOf(part));
         });
+        threads_->FlushAll();
         threads_->MergeInto(table_);
     }
     kept_.clear();
