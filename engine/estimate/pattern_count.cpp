@@ -563,11 +563,24 @@ void LinkPatternCounter::Finish() {
     }
     const auto stride = static_cast<std::size_t>(numFields_ + 1);
     const std::size_t records = kept_.size() / stride;
-    // Kept records from .. to - 1, each with the file-1 records of its block.
+    // The kept records in block order (a counting sort), so that the records of a block follow each other
+    // and read its ranks from the cache rather than from memory.
+    starts_.assign(blockEnds_.size() + 1, 0);
+    for (std::size_t x = 0; x < records; ++x) {
+        ++starts_[kept_[x * stride] + 1];
+    }
+    for (std::size_t b = 1; b < starts_.size(); ++b) {
+        starts_[b] += starts_[b - 1];
+    }
+    order_.resize(records);
+    for (std::size_t x = 0; x < records; ++x) {
+        order_[starts_[kept_[x * stride]]++] = static_cast<std::uint32_t>(x);
+    }
+    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block.
     const auto count = [&](std::size_t from, std::size_t to, PatternTable& table, Scratch& scratch) {
         const std::uint32_t* columns[kMaxLinkFields];
         for (std::size_t x = from; x < to; ++x) {
-            const std::uint32_t* kept = &kept_[x * stride];
+            const std::uint32_t* kept = &kept_[order_[x] * stride];
             const std::size_t first = static_cast<std::size_t>(First(kept[0]));
             for (int k = 0; k < numFields_; ++k) {
                 columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
@@ -585,7 +598,7 @@ void LinkPatternCounter::Finish() {
         std::size_t from = 0;
         std::uint64_t pairs = 0;
         for (std::size_t x = 0; x < records; ++x) {
-            const std::uint32_t b = kept_[x * stride];
+            const std::uint32_t b = kept_[order_[x] * stride];
             pairs += static_cast<std::uint64_t>(blockEnds_[b] - First(b));
             if (pairs >= piecePairs || x + 1 == records) {
                 pieces.emplace_back(from, x + 1);

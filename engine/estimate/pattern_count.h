@@ -87,11 +87,13 @@ private:
     // Per linking field, per sort position: the rank of the record's value within its block.
     std::vector<std::uint32_t> ranks_;
     // Per linking field, per block: its distinct values; then, per linking field, at the block's positions,
-    // the key prefix and a sort position of each distinct value in ascending order.
+    // the key prefix and a record holding each distinct value in ascending order.
     std::vector<std::uint32_t> distinct_;
     std::vector<std::uint64_t> prefixes_;
     std::vector<std::int32_t> holders_;
     std::vector<std::uint32_t> kept_;              // per kept record: its block, then its numFields_ ranks
+    std::vector<std::uint32_t> order_;             // of the kept records, by block
+    std::vector<std::uint32_t> starts_;            // per block, of the counting sort
     Prepared scratch_;                             // of Add(store2, record)
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };
