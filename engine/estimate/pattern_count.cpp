@@ -470,10 +470,12 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     for (std::int32_t b = 0; b < blocks.size(); ++b) {
         blockEnds_[static_cast<std::size_t>(b)] = blocks[b].end;
     }
-    ranks_.assign(width * positions_, kMissingRank);
+    // Left unset here: the ranking, on the pool's threads, writes every rank and each entry it reads later,
+    // so the pages are first touched there rather than zeroed on this thread.
+    ranks_.reset(new std::uint32_t[width * positions_]);
     distinct_.assign(width * numBlocks, 0);
-    prefixes_.resize(width * positions_);
-    holders_.resize(width * positions_);
+    prefixes_.reset(new std::uint64_t[width * positions_]);
+    holders_.reset(new std::int32_t[width * positions_]);
     const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingInPattern1(k, v); };
     const auto rankBlock = [&](Scratch& scratch, std::size_t b) {
         const std::int32_t first = First(b);
