@@ -12,73 +12,10 @@
 namespace corvane {
 namespace {
 
-// The linking values of one record and which of them are missing (bit k for linking field k).
-struct PairSide {
-    std::uint16_t missing = 0;
-    std::string_view values[kMaxLinkFields];
-};
-
-using MissingTest = bool (*)(int, std::string_view);
-
-void Gather(const RecordStore& store, std::uint32_t record, int numFields, MissingTest isMissing,
-            PairSide& side) {
-    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
-    side.missing = 0;
-    for (int k = 0; k < numFields; ++k) {
-        side.values[k] = store.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        if (isMissing(k, side.values[k])) {
-            side.missing = static_cast<std::uint16_t>(side.missing | (1u << k));
-        }
-    }
-}
-
-std::uint32_t PatternOf(const PairSide& a, const PairSide& b, int numFields) {
-    const unsigned present = ~static_cast<unsigned>(a.missing | b.missing);
-    std::uint32_t pattern = 0;
-    for (int k = 0; k < numFields; ++k) {
-        if ((present >> k) & 1u) {
-            pattern += (a.values[k] == b.values[k] ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
-        }
-    }
-    return pattern;
-}
-
-// Replaces each linking value of `sides` by a number equal for equal bytes (its rank among the values of
-// that field), the numbers of one side next to each other in `ranks` (room for sides.size() * numFields):
-// the pairs of a block, whose count grows with its square, then compare numbers in place of strings.
-void RankValues(const std::vector<PairSide>& sides, int numFields, std::uint32_t* ranks,
-                std::vector<std::uint32_t>& order) {
-    const auto width = static_cast<std::size_t>(numFields);
-    const std::size_t n = sides.size();
-    order.resize(n);
-    for (std::size_t k = 0; k < width; ++k) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            order[i] = i;
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](std::uint32_t x, std::uint32_t y) { return sides[x].values[k] < sides[y].values[k]; });
-        std::uint32_t rank = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i > 0 && sides[order[i]].values[k] != sides[order[i - 1]].values[k]) {
-                ++rank;
-            }
-            ranks[order[i] * width + k] = rank;
-        }
-    }
-}
-
-// PatternOf over ranked values.
-std::uint32_t PatternOfRanks(const std::uint32_t* a, unsigned missingA, const std::uint32_t* b,
-                             unsigned missingB, int numFields) {
-    const unsigned present = ~(missingA | missingB);
-    std::uint32_t pattern = 0;
-    for (int k = 0; k < numFields; ++k) {
-        if ((present >> k) & 1u) {
-            pattern += (a[k] == b[k] ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
-        }
-    }
-    return pattern;
-}
+// The rank of a missing value, and that of a file-2 value no file-1 record of its block holds: neither equals
+// the rank of any value of a block.
+constexpr std::uint32_t kMissingRank = 0xFFFFFFFFu;
+constexpr std::uint32_t kAbsentRank = 0xFFFFFFFEu;
 
 bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
     if (value.empty()) {
@@ -95,10 +32,11 @@ int BlockFirst(const BlockEntry& block) {
     return block.end - block.count;
 }
 
-// The threaded counts share out their work a window of blocks at a time: first each block's values are
-// ranked, a block to a thread, then the pairs are counted in pieces of about piecePairs pairs, a piece to
-// whichever thread is free. A window ends once it holds windowRows records (ranks of 4 bytes a linking
-// field), so its memory stays small whatever the file.
+// The threaded deduplication count shares out its work a window of blocks at a time: first each block's
+// values are ranked, a block to a thread, then the pairs are counted in pieces of about piecePairs pairs, a
+// piece to whichever thread is free; the streamed count shares out its batches in such pieces too. A window
+// ends once it holds windowRows records (ranks of 4 bytes a linking field), so its memory stays small
+// whatever the file.
 constexpr std::size_t kWindowRows = std::size_t{1} << 16;
 constexpr std::uint64_t kPiecePairs = std::uint64_t{1} << 20;
 std::size_t windowRows = kWindowRows;
@@ -106,51 +44,157 @@ std::uint64_t piecePairs = kPiecePairs;
 
 // What one thread reuses from block to block.
 struct Scratch {
-    std::vector<PairSide> sides;
+    std::vector<std::string_view> values; // a block's rows one after the other, a value per linking field
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys; // a column's key prefixes and rows
     std::vector<std::uint32_t> ranks;
-    std::vector<std::uint32_t> order;
-    std::vector<std::string_view> column;
+    std::vector<std::uint32_t> patterns;
+    // For a dense table of few fields, four counters a pattern that take the rows in turn, so that a run of
+    // one pattern does not wait on its own increments; `pending` pairs counted there and not yet in the
+    // table.
+    std::vector<std::uint32_t> lanes;
+    std::uint64_t pending = 0;
 };
 
-// The ranks of RankValues and the missing bits of `rows` rows, value(row, k) giving linking value k of a row
-// and isMissing(row, k, value) whether it is missing. One field at a time, so a thread needs 20 bytes a row
-// of a block rather than a whole PairSide.
-template <typename Value, typename IsMissing>
-void RankRows(std::uint32_t rows, int numFields, const Value& value, const IsMissing& isMissing,
-              std::uint32_t* ranks, std::uint16_t* missing, Scratch& scratch) {
-    const auto width = static_cast<std::size_t>(numFields);
-    std::vector<std::string_view>& column = scratch.column;
-    std::vector<std::uint32_t>& order = scratch.order;
-    column.resize(rows);
-    order.resize(rows);
-    std::fill(missing, missing + rows, 0);
-    for (int k = 0; k < numFields; ++k) {
-        for (std::uint32_t i = 0; i < rows; ++i) {
-            column[i] = value(i, k);
-            if (isMissing(i, k, column[i])) {
-                missing[i] = static_cast<std::uint16_t>(missing[i] | (1u << k));
-            }
-            order[i] = i;
+// The fields up to which the patterns are counted in lanes first (3^7 patterns take 35 KB of lanes).
+constexpr int kLaneFields = 7;
+
+// Adds the pairs counted in scratch.lanes into `table`.
+void FlushLanes(PatternTable& table, Scratch& scratch) {
+    if (scratch.pending == 0) {
+        return;
+    }
+    const std::uint32_t* lanes = scratch.lanes.data();
+    for (std::size_t pattern = 0; pattern * 4 < scratch.lanes.size(); ++pattern) {
+        const std::int64_t count = std::int64_t{lanes[4 * pattern]} + lanes[4 * pattern + 1] +
+                                   lanes[4 * pattern + 2] + lanes[4 * pattern + 3];
+        if (count > 0) {
+            table.Add(static_cast<std::uint32_t>(pattern), count);
         }
-        std::sort(order.begin(), order.end(),
-                  [&](std::uint32_t x, std::uint32_t y) { return column[x] < column[y]; });
-        std::uint32_t rank = 0;
-        for (std::size_t i = 0; i < rows; ++i) {
-            if (i > 0 && column[order[i]] != column[order[i - 1]]) {
-                ++rank;
-            }
-            ranks[order[i] * width + static_cast<std::size_t>(k)] = rank;
+    }
+    std::fill(scratch.lanes.begin(), scratch.lanes.end(), 0u);
+    scratch.pending = 0;
+}
+
+// Appends to scratch.values the linking values of the `rows` records of `store` at field-0 sort positions
+// from `first` on.
+void GatherValues(const RecordStore& store, std::int32_t first, std::uint32_t rows, int numFields,
+                  Scratch& scratch) {
+    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
+    std::size_t at = scratch.values.size();
+    scratch.values.resize(at + std::size_t{rows} * static_cast<std::size_t>(numFields));
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const auto r =
+            static_cast<std::uint32_t>(store.SortedRecord(0, first + static_cast<std::int32_t>(i)));
+        for (int k = 0; k < numFields; ++k) {
+            scratch.values[at++] = store.FieldValue(r, nb + static_cast<std::uint32_t>(k));
         }
     }
 }
 
-// A block of a window. Two files: its first rows1 rows are the file-1 records, the rest the file-2 ones.
+// Replaces the values of scratch.values (`rows` rows) by numbers equal for equal bytes, so that the pairs of
+// a block, whose count grows with its square, compare numbers rather than strings: ranks[k * stride + i] is
+// the rank of row i's value k among the distinct values of column k that are not missing, or kMissingRank
+// when isMissing(i, k, value). onDistinct(k, rank, row, prefix) is called for each distinct value of a
+// column in ascending order, with a row holding it and its key prefix.
+template <typename IsMissing, typename OnDistinct>
+void RankBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, std::uint32_t* ranks,
+               std::size_t stride, Scratch& scratch, const OnDistinct& onDistinct) {
+    const auto width = static_cast<std::size_t>(numFields);
+    const std::string_view* values = scratch.values.data();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& keys = scratch.keys;
+    for (int k = 0; k < numFields; ++k) {
+        std::uint32_t* column = ranks + static_cast<std::size_t>(k) * stride;
+        const auto value = [&](std::uint32_t row) {
+            return values[row * width + static_cast<std::size_t>(k)];
+        };
+        keys.clear();
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (isMissing(i, k, value(i))) {
+                column[i] = kMissingRank;
+            } else {
+                keys.emplace_back(KeyPrefix(value(i)), i);
+            }
+        }
+        // Key prefixes order as the values do; equal ones leave it to the bytes.
+        std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : value(a.second) < value(b.second);
+        });
+        std::uint32_t rank = 0;
+        for (std::size_t x = 0; x < keys.size(); ++x) {
+            if (x == 0 || keys[x].first != keys[x - 1].first ||
+                value(keys[x].second) != value(keys[x - 1].second)) {
+                rank = x == 0 ? 0 : rank + 1;
+                onDistinct(k, rank, keys[x].second, keys[x].first);
+            }
+            column[keys[x].second] = rank;
+        }
+    }
+}
+
+const auto kNoDistinct = [](int, std::uint32_t, std::uint32_t, std::uint64_t) {};
+
+// Counts into `table` the patterns of `rows` ranked rows with one other record: columns[k] + offset holds the
+// rows' ranks of linking field k, other[k] the record's. Missing on either side gives code 0; otherwise
+// equal ranks agree. The column loops run over plain arrays and masks, so that the compiler does several rows
+// at a time.
+void CountAgainst(const std::uint32_t* const* columns, std::size_t offset, const std::uint32_t* other,
+                  int numFields, std::uint32_t rows, PatternTable& table, Scratch& scratch) {
+    scratch.patterns.assign(rows, 0);
+    std::uint32_t* __restrict acc = scratch.patterns.data();
+    for (int k = 0; k < numFields; ++k) {
+        const std::uint32_t r = other[k];
+        if (r == kMissingRank) {
+            continue;
+        }
+        const std::uint32_t w = kPowersOf3[k];
+        const std::uint32_t* __restrict column = columns[k] + offset;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const std::uint32_t present = 0u - static_cast<std::uint32_t>(column[i] != kMissingRank);
+            const std::uint32_t agree = 0u - static_cast<std::uint32_t>(column[i] == r);
+            acc[i] += (present & w) + (agree & w);
+        }
+    }
+    if (numFields > kLaneFields || !table.Dense()) {
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            table.Add(acc[i]);
+        }
+        return;
+    }
+    if (scratch.lanes.empty()) {
+        scratch.lanes.assign(4 * std::size_t{numFields == 0 ? 1 : kPowersOf3[numFields - 1] * 3}, 0u);
+    }
+    std::uint32_t* lanes = scratch.lanes.data();
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        ++lanes[4 * acc[i] + (i & 3u)];
+    }
+    scratch.pending += rows;
+    if (scratch.pending >= (std::uint64_t{1} << 31)) {
+        FlushLanes(table, scratch);
+    }
+}
+
+// Counts the pairs of rows from .. to - 1 of a ranked block of `rows` rows (column k at ranks + k * rows)
+// with each later row.
+void CountDedupRows(const std::uint32_t* ranks, std::uint32_t rows, int numFields, std::uint32_t from,
+                    std::uint32_t to, PatternTable& table, Scratch& scratch) {
+    const std::uint32_t* columns[kMaxLinkFields];
+    std::uint32_t other[kMaxLinkFields];
+    for (int k = 0; k < numFields; ++k) {
+        columns[k] = ranks + static_cast<std::size_t>(k) * rows;
+    }
+    for (std::uint32_t row = from; row < to; ++row) {
+        for (int k = 0; k < numFields; ++k) {
+            other[k] = columns[k][row];
+        }
+        CountAgainst(columns, row + 1, other, numFields, rows - row - 1, table, scratch);
+    }
+}
+
+// A block of a window.
 struct WindowBlock {
-    std::size_t first;   // its first row in the window
-    std::uint32_t rows;  // records
-    std::uint32_t rows1; // file-1 records (two files)
-    std::int32_t block;  // the file-1 block
-    std::size_t kept;    // its first kept file-2 record (two files)
+    std::size_t first;  // its first row in the window
+    std::uint32_t rows; // records
+    std::int32_t block; // of field 0
 };
 
 // Rows from .. to - 1 of window block `block`, with the pairs each makes.
@@ -177,7 +221,7 @@ template <typename Job> void ShareOut(WorkerPool& pool, std::size_t count, const
 
 } // namespace
 
-// The pool of a threaded count, each thread's own table of counts, and the window they share.
+// The pool of a threaded count, each thread's own table of counts and scratch, and the window they share.
 class PatternCountThreads {
 public:
     PatternCountThreads(unsigned threads, int numFields) : pool_(threads), scratch_(pool_.size()) {
@@ -186,29 +230,36 @@ public:
         }
     }
 
+    WorkerPool& Pool() { return pool_; }
+    Scratch& ScratchOf(unsigned part) { return scratch_[part]; }
+    PatternTable& TableOf(unsigned part) { return *tables_[part]; }
     std::vector<WindowBlock>& Window() { return window_; }
 
-    // Ranks and counts the pairs of the window's blocks into the threads' tables. rank(scratch, block,
-    // ranks, missing) fills the ranks and the missing bits of the block's rows. Pairs: two files, each
-    // file-1 row with each file-2 row; one file, each row with each later row.
-    template <typename Rank> void CountWindow(int numFields, bool twoFiles, const Rank& rank) {
+    // Ranks and counts the pairs of the window's blocks (each row with each later row of its block) into the
+    // threads' tables. gather(scratch, block) puts the block's values into scratch.values.
+    template <typename Gather> void CountWindow(int numFields, const Gather& gather) {
         const auto width = static_cast<std::size_t>(numFields);
         const std::size_t rows = window_.back().first + window_.back().rows;
         ranks_.resize(rows * width);
-        missing_.resize(rows);
         ShareOut(pool_, window_.size(), [&](unsigned part, std::size_t b) {
             const WindowBlock& w = window_[b];
-            if (twoFiles || w.rows >= 2) { // two files: a block holds a record of each
-                rank(scratch_[part], w, &ranks_[w.first * width], &missing_[w.first]);
+            if (w.rows >= 2) {
+                Scratch& mine = scratch_[part];
+                mine.values.clear();
+                gather(mine, w);
+                const auto isMissing = [](std::uint32_t, int k, std::string_view v) {
+                    return IsMissingValue1(k, v);
+                };
+                RankBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine, kNoDistinct);
             }
         });
         pieces_.clear();
         for (std::size_t b = 0; b < window_.size(); ++b) {
             const WindowBlock& w = window_[b];
-            std::uint32_t from = twoFiles ? w.rows1 : 0;
+            std::uint32_t from = 0;
             std::uint64_t pairs = 0;
-            for (std::uint32_t row = from; row < w.rows; ++row) {
-                pairs += twoFiles ? w.rows1 : w.rows - 1 - row;
+            for (std::uint32_t row = 0; row < w.rows; ++row) {
+                pairs += w.rows - 1 - row;
                 if (pairs >= piecePairs || (row + 1 == w.rows && pairs > 0)) {
                     pieces_.push_back({static_cast<std::uint32_t>(b), from, row + 1});
                     from = row + 1;
@@ -219,19 +270,17 @@ public:
         ShareOut(pool_, pieces_.size(), [&](unsigned part, std::size_t x) {
             const Piece& piece = pieces_[x];
             const WindowBlock& w = window_[piece.block];
-            const std::uint32_t* ranks = &ranks_[w.first * width];
-            const std::uint16_t* missing = &missing_[w.first];
-            PatternTable& table = *tables_[part];
-            for (std::uint32_t row = piece.from; row < piece.to; ++row) {
-                const std::uint32_t* a = &ranks[row * width];
-                const std::uint32_t first = twoFiles ? 0 : row + 1;
-                const std::uint32_t end = twoFiles ? w.rows1 : w.rows;
-                for (std::uint32_t other = first; other < end; ++other) {
-                    table.Add(
-                        PatternOfRanks(&ranks[other * width], missing[other], a, missing[row], numFields));
-                }
-            }
+            CountDedupRows(&ranks_[w.first * width], w.rows, numFields, piece.from, piece.to, *tables_[part],
+                           scratch_[part]);
         });
+        FlushAll();
+    }
+
+    // Adds what each thread counted in its lanes into its table.
+    void FlushAll() {
+        for (std::size_t part = 0; part < tables_.size(); ++part) {
+            FlushLanes(*tables_[part], scratch_[part]);
+        }
     }
 
     // Adds the threads' counts into `table` in part order and clears them. `table` is unchanged when this
@@ -255,8 +304,7 @@ private:
     std::vector<Scratch> scratch_;
     std::vector<std::unique_ptr<PatternTable>> tables_;
     std::vector<WindowBlock> window_;
-    std::vector<std::uint32_t> ranks_;   // per row of the window, a rank per linking field
-    std::vector<std::uint16_t> missing_; // per row of the window
+    std::vector<std::uint32_t> ranks_; // per block of the window, a column of ranks per linking field
     std::vector<Piece> pieces_;
 };
 
@@ -279,32 +327,22 @@ std::unique_ptr<PatternCountThreads> MakeCountThreads(int numFields) {
 void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t to, PatternTable& table,
                       const Sink& sink, Scratch& scratch) {
     const int L = table.NumFields();
-    const auto width = static_cast<std::size_t>(L);
     const std::int32_t blocks = store.BlockCount(0);
-    std::vector<PairSide>& sides = scratch.sides;
+    const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingValue1(k, v); };
     for (std::int32_t b = from; b < to; ++b) {
         sink.Event1(b + 1, blocks);
         const BlockEntry block = store.Field(0).blocks[b];
-        const auto n = static_cast<std::size_t>(block.count);
-        sides.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto record = static_cast<std::uint32_t>(
-                store.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(i)));
-            Gather(store, record, L, IsMissingValue1, sides[i]);
-        }
+        const auto n = static_cast<std::uint32_t>(block.count);
         if (n < 2) {
             continue;
         }
-        scratch.ranks.resize(n * width);
-        const std::uint32_t* ranks = scratch.ranks.data();
-        RankValues(sides, L, scratch.ranks.data(), scratch.order);
-        for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
-                table.Add(PatternOfRanks(&ranks[i * width], sides[i].missing, &ranks[j * width],
-                                         sides[j].missing, L));
-            }
-        }
+        scratch.values.clear();
+        GatherValues(store, BlockFirst(block), n, L, scratch);
+        scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
+        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
+        CountDedupRows(scratch.ranks.data(), n, L, 0, n, table, scratch);
     }
+    FlushLanes(table, scratch);
 }
 
 } // namespace
@@ -338,16 +376,9 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
     // counted again on this thread, which sends its events and fails where a count on one thread would.
     PatternCountThreads& counting = *threads;
     std::vector<WindowBlock>& window = counting.Window();
-    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
-    const auto rank = [&](Scratch& mine, const WindowBlock& w, std::uint32_t* ranks, std::uint16_t* missing) {
+    const auto gather = [&](Scratch& mine, const WindowBlock& w) {
         const std::int32_t first = BlockFirst(store.Field(0).blocks[w.block]);
-        const auto value = [&](std::uint32_t i, int k) {
-            const auto record =
-                static_cast<std::uint32_t>(store.SortedRecord(0, first + static_cast<std::int32_t>(i)));
-            return store.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        };
-        const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingValue1(k, v); };
-        RankRows(w.rows, L, value, isMissing, ranks, missing, mine);
+        GatherValues(store, first, w.rows, L, mine);
     };
     for (std::int32_t from = 0; from < blocks;) {
         window.clear();
@@ -355,13 +386,13 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
         std::int32_t to = from;
         while (to < blocks && rows < windowRows) {
             const auto n = static_cast<std::uint32_t>(store.Field(0).blocks[to].count);
-            window.push_back({rows, n, 0, to, 0});
+            window.push_back({rows, n, to});
             rows += n;
             ++to;
         }
         bool counted = true;
         try {
-            counting.CountWindow(L, false, rank);
+            counting.CountWindow(L, gather);
             counting.MergeInto(table);
         } catch (const std::bad_alloc&) {
             counted = false;
@@ -384,8 +415,9 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
     const int L = table.NumFields();
     const std::int32_t blocks = store1.BlockCount(0);
     const BlockList& blocks2 = store2.Field(0).blocks;
-    std::vector<PairSide> sides1;
-    std::vector<PairSide> sides2;
+    Scratch scratch;
+    const std::uint32_t* columns[kMaxLinkFields];
+    std::uint32_t other[kMaxLinkFields];
     for (std::int32_t b = 0; b < blocks; ++b) {
         sink.Event3(b + 1, blocks);
         const BlockEntry block1 = store1.Field(0).blocks[b];
@@ -394,36 +426,88 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
             continue;
         }
         const BlockEntry block2 = blocks2[match];
-        sides1.resize(static_cast<std::size_t>(block1.count));
-        for (std::int32_t i = 0; i < block1.count; ++i) {
-            const auto record = static_cast<std::uint32_t>(store1.SortedRecord(0, BlockFirst(block1) + i));
-            Gather(store1, record, L, IsMissingInPattern1, sides1[static_cast<std::size_t>(i)]);
+        // The block's file-1 records, then its file-2 records, ranked together.
+        const auto n1 = static_cast<std::uint32_t>(block1.count);
+        const auto n = n1 + static_cast<std::uint32_t>(block2.count);
+        scratch.values.clear();
+        GatherValues(store1, BlockFirst(block1), n1, L, scratch);
+        GatherValues(store2, BlockFirst(block2), n - n1, L, scratch);
+        const auto isMissing = [&](std::uint32_t i, int k, std::string_view v) {
+            return i < n1 ? IsMissingInPattern1(k, v) : IsMissingInPattern2(k, v);
+        };
+        scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
+        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
+        for (int k = 0; k < L; ++k) {
+            columns[k] = scratch.ranks.data() + static_cast<std::size_t>(k) * n;
         }
-        sides2.resize(static_cast<std::size_t>(block2.count));
-        for (std::int32_t j = 0; j < block2.count; ++j) {
-            const auto record = static_cast<std::uint32_t>(store2.SortedRecord(0, BlockFirst(block2) + j));
-            Gather(store2, record, L, IsMissingInPattern2, sides2[static_cast<std::size_t>(j)]);
-        }
-        for (const PairSide& a : sides1) {
-            for (const PairSide& c : sides2) {
-                table.Add(PatternOf(a, c, L));
+        for (std::uint32_t j = n1; j < n; ++j) {
+            for (int k = 0; k < L; ++k) {
+                other[k] = columns[k][j];
             }
+            CountAgainst(columns, 0, other, L, n1, table, scratch);
         }
     }
+    FlushLanes(table, scratch);
 }
 
 namespace {
 
-// A batch of file-2 records holds at most this many value bytes or records before it is counted.
-constexpr std::size_t kBatchText = std::size_t{32} << 20;
-constexpr std::size_t kBatchRecords = std::size_t{1} << 20;
+// A batch holds at most this many file-2 records before it is counted.
+constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 
 } // namespace
 
 LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
-    : store1_(store1), table_(table), numFields_(table.NumFields()), threads_(MakeCountThreads(numFields_)) {}
+    : store1_(store1), table_(table), numFields_(table.NumFields()), positions_(store1.NumRecords()),
+      threads_(MakeCountThreads(numFields_)) {
+    const BlockList& blocks = store1_.Field(0).blocks;
+    const auto numBlocks = static_cast<std::size_t>(blocks.size());
+    if (numBlocks == 0) {
+        return;
+    }
+    const auto width = static_cast<std::size_t>(numFields_);
+    blockEnds_.resize(numBlocks);
+    for (std::int32_t b = 0; b < blocks.size(); ++b) {
+        blockEnds_[static_cast<std::size_t>(b)] = blocks[b].end;
+    }
+    // Left unset here: the ranking, on the pool's threads, writes every rank and each entry it reads later,
+    // so the pages are first touched there rather than zeroed on this thread.
+    ranks_.reset(new std::uint32_t[width * positions_]);
+    distinct_.assign(width * numBlocks, 0);
+    prefixes_.reset(new std::uint64_t[width * positions_]);
+    holders_.reset(new std::int32_t[width * positions_]);
+    const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingInPattern1(k, v); };
+    const auto rankBlock = [&](Scratch& scratch, std::size_t b) {
+        const std::int32_t first = First(b);
+        const auto n = static_cast<std::uint32_t>(blockEnds_[b] - first);
+        scratch.values.clear();
+        GatherValues(store1_, first, n, numFields_, scratch);
+        const auto onDistinct = [&](int k, std::uint32_t rank, std::uint32_t row, std::uint64_t prefix) {
+            const std::size_t at =
+                static_cast<std::size_t>(k) * positions_ + static_cast<std::size_t>(first) + rank;
+            prefixes_[at] = prefix;
+            holders_[at] = store1_.SortedRecord(0, first + static_cast<std::int32_t>(row));
+            distinct_[static_cast<std::size_t>(k) * numBlocks + b] = rank + 1;
+        };
+        RankBlock(n, numFields_, isMissing, &ranks_[static_cast<std::size_t>(first)], positions_, scratch,
+                  onDistinct);
+    };
+    if (threads_) {
+        ShareOut(threads_->Pool(), numBlocks,
+                 [&](unsigned part, std::size_t b) { rankBlock(threads_->ScratchOf(part), b); });
+    } else {
+        Scratch scratch;
+        for (std::size_t b = 0; b < numBlocks; ++b) {
+            rankBlock(scratch, b);
+        }
+    }
+}
 
 LinkPatternCounter::~LinkPatternCounter() = default;
+
+std::int32_t LinkPatternCounter::First(std::size_t b) const {
+    return b == 0 ? 0 : blockEnds_[b - 1];
+}
 
 void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
     Prepare(store2, record, scratch_);
@@ -433,16 +517,34 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
 void LinkPatternCounter::Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const {
     const BlockList& blocks1 = store1_.Field(0).blocks;
     out.block = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
-    out.text.clear();
     if (out.block < 0) {
         return;
     }
-    PairSide side;
-    Gather(store2, record, numFields_, IsMissingInPattern2, side);
-    out.missing = side.missing;
+    const auto b = static_cast<std::size_t>(out.block);
+    const auto first = static_cast<std::size_t>(First(b));
+    const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
     for (int k = 0; k < numFields_; ++k) {
-        out.lengths[k] = static_cast<std::uint32_t>(side.values[k].size());
-        out.text.append(side.values[k]);
+        const std::string_view value = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
+        if (IsMissingInPattern2(k, value)) {
+            out.ranks[k] = kMissingRank;
+            continue;
+        }
+        // The distinct values of the block in ascending order, found by their key prefixes: a value shorter
+        // than 8 bytes is all in its prefix, a longer one is compared with the values sharing it.
+        const std::size_t base = static_cast<std::size_t>(k) * positions_ + first;
+        const std::uint64_t* prefixes = &prefixes_[base];
+        const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
+        const std::uint64_t prefix = KeyPrefix(value);
+        const std::uint64_t* lo = std::lower_bound(prefixes, prefixes + n, prefix);
+        out.ranks[k] = kAbsentRank;
+        for (const std::uint64_t* at = lo; at != prefixes + n && *at == prefix; ++at) {
+            const auto rank = static_cast<std::uint32_t>(at - prefixes);
+            if (value.size() < 8 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
+                                                       nb + static_cast<std::uint32_t>(k)) == value) {
+                out.ranks[k] = rank;
+                break;
+            }
+        }
     }
 }
 
@@ -450,16 +552,9 @@ void LinkPatternCounter::Add(const Prepared& record) {
     if (record.block < 0) {
         return;
     }
-    kept_.push_back({record.block, static_cast<std::uint32_t>(values_.size()), record.missing});
-    std::size_t at = 0;
-    for (int k = 0; k < numFields_; ++k) {
-        values_.push_back(static_cast<std::uint32_t>(text_.size()));
-        values_.push_back(record.lengths[k]);
-        text_.insert(text_.end(), record.text.begin() + static_cast<std::ptrdiff_t>(at),
-                     record.text.begin() + static_cast<std::ptrdiff_t>(at + record.lengths[k]));
-        at += record.lengths[k];
-    }
-    if (text_.size() >= kBatchText || kept_.size() >= kBatchRecords) {
+    kept_.push_back(static_cast<std::uint32_t>(record.block));
+    kept_.insert(kept_.end(), record.ranks, record.ranks + numFields_);
+    if (kept_.size() >= kBatchRecords * static_cast<std::size_t>(numFields_ + 1)) {
         Finish();
     }
 }
@@ -468,95 +563,58 @@ void LinkPatternCounter::Finish() {
     if (kept_.empty()) {
         return;
     }
-    std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.block < b.block; });
-    const auto width = static_cast<std::size_t>(numFields_);
-    // The values of file-1 block b, then those of the kept records from .. to - 1 (all of block b).
-    const auto gather = [&](std::int32_t b, std::size_t from, std::size_t to, std::vector<PairSide>& sides) {
-        const BlockEntry block = store1_.Field(0).blocks[b];
-        const auto n1 = static_cast<std::size_t>(block.count);
-        sides.resize(n1 + (to - from));
-        for (std::size_t p = 0; p < n1; ++p) {
-            const auto record = static_cast<std::uint32_t>(
-                store1_.SortedRecord(0, BlockFirst(block) + static_cast<std::int32_t>(p)));
-            Gather(store1_, record, numFields_, IsMissingInPattern1, sides[p]);
-        }
-        for (std::size_t j = from; j < to; ++j) {
-            PairSide& side2 = sides[n1 + (j - from)];
-            side2.missing = kept_[j].missing;
+    const auto stride = static_cast<std::size_t>(numFields_ + 1);
+    const std::size_t records = kept_.size() / stride;
+    // The kept records in block order (a counting sort), so that the records of a block follow each other
+    // and read its ranks from the cache rather than from memory.
+    starts_.assign(blockEnds_.size() + 1, 0);
+    for (std::size_t x = 0; x < records; ++x) {
+        ++starts_[kept_[x * stride] + 1];
+    }
+    for (std::size_t b = 1; b < starts_.size(); ++b) {
+        starts_[b] += starts_[b - 1];
+    }
+    order_.resize(records);
+    for (std::size_t x = 0; x < records; ++x) {
+        order_[starts_[kept_[x * stride]]++] = static_cast<std::uint32_t>(x);
+    }
+    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block.
+    const auto count = [&](std::size_t from, std::size_t to, PatternTable& table, Scratch& scratch) {
+        const std::uint32_t* columns[kMaxLinkFields];
+        for (std::size_t x = from; x < to; ++x) {
+            const std::uint32_t* kept = &kept_[order_[x] * stride];
+            const std::size_t first = static_cast<std::size_t>(First(kept[0]));
             for (int k = 0; k < numFields_; ++k) {
-                const std::uint32_t* v = &values_[kept_[j].first + 2 * static_cast<std::uint32_t>(k)];
-                side2.values[k] = std::string_view(text_.data() + v[0], v[1]);
+                columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
             }
+            const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[kept[0]]) - first);
+            CountAgainst(columns, 0, kept + 1, numFields_, n, table, scratch);
         }
-        return n1;
     };
-    const auto blockEnd = [&](std::size_t i) {
-        std::size_t end = i;
-        while (end < kept_.size() && kept_[end].block == kept_[i].block) {
-            ++end;
-        }
-        return end;
-    };
-
     if (!threads_) {
         Scratch scratch;
-        for (std::size_t i = 0; i < kept_.size();) {
-            const std::size_t end = blockEnd(i);
-            const std::size_t n1 = gather(kept_[i].block, i, end, scratch.sides);
-            const std::vector<PairSide>& sides = scratch.sides;
-            scratch.ranks.resize(sides.size() * width);
-            const std::uint32_t* ranks = scratch.ranks.data();
-            RankValues(sides, numFields_, scratch.ranks.data(), scratch.order);
-            for (std::size_t j = n1; j < sides.size(); ++j) {
-                const std::uint32_t* c = &ranks[j * width];
-                for (std::size_t p = 0; p < n1; ++p) {
-                    table_.Add(
-                        PatternOfRanks(&ranks[p * width], sides[p].missing, c, sides[j].missing, numFields_));
-                }
-            }
-            i = end;
-        }
+        count(0, records, table_, scratch);
+        FlushLanes(table_, scratch);
     } else {
-        std::vector<WindowBlock>& window = threads_->Window();
-        const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
-        const auto rank = [&](Scratch& mine, const WindowBlock& w, std::uint32_t* ranks,
-                              std::uint16_t* missing) {
-            const std::int32_t first = BlockFirst(store1_.Field(0).blocks[w.block]);
-            // The block's file-1 records, then its kept file-2 records.
-            const auto value = [&](std::uint32_t i, int k) {
-                if (i < w.rows1) {
-                    const auto record = static_cast<std::uint32_t>(
-                        store1_.SortedRecord(0, first + static_cast<std::int32_t>(i)));
-                    return store1_.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-                }
-                const std::uint32_t* v =
-                    &values_[kept_[w.kept + (i - w.rows1)].first + 2 * static_cast<std::uint32_t>(k)];
-                return std::string_view(text_.data() + v[0], v[1]);
-            };
-            const auto isMissing = [&](std::uint32_t i, int k, std::string_view v) {
-                return i < w.rows1 ? IsMissingInPattern1(k, v)
-                                   : ((kept_[w.kept + (i - w.rows1)].missing >> k) & 1u) != 0;
-            };
-            RankRows(w.rows, numFields_, value, isMissing, ranks, missing, mine);
-        };
-        for (std::size_t i = 0; i < kept_.size();) {
-            window.clear();
-            std::size_t rows = 0;
-            while (i < kept_.size() && rows < windowRows) {
-                const std::size_t end = blockEnd(i);
-                const auto n1 = static_cast<std::uint32_t>(store1_.Field(0).blocks[kept_[i].block].count);
-                const auto n = n1 + static_cast<std::uint32_t>(end - i);
-                window.push_back({rows, n, n1, kept_[i].block, i});
-                rows += n;
-                i = end;
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        std::size_t from = 0;
+        std::uint64_t pairs = 0;
+        for (std::size_t x = 0; x < records; ++x) {
+            const std::uint32_t b = kept_[order_[x] * stride];
+            pairs += static_cast<std::uint64_t>(blockEnds_[b] - First(b));
+            if (pairs >= piecePairs || x + 1 == records) {
+                pieces.emplace_back(from, x + 1);
+                from = x + 1;
+                pairs = 0;
             }
-            threads_->CountWindow(numFields_, true, rank);
         }
+        ShareOut(threads_->Pool(), pieces.size(), [&](unsigned part, std::size_t p) {
+            count(pieces[p].first, pieces[p].second, threads_->TableOf(part), threads_->ScratchOf(part));
+        });
+        threads_->FlushAll();
         threads_->MergeInto(table_);
     }
     kept_.clear();
-    values_.clear();
-    text_.clear();
 }
 
 } // namespace corvane

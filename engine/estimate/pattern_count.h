@@ -44,11 +44,12 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 
 // The same count with file 2 streamed: Add takes the file-2 records one by one (for instance the one-record
 // holder of each streamed line) and Finish ends the count; together they give the counts of
-// CountPatternsLink (the progress events are the caller's). The records are kept (their linking values
-// copied, up to a bound) and counted block by block, so each file-1 block is read once per batch rather than
-// once per file-2 record; a batch is counted on ScoringThreadCount() threads, each into its own table, and
-// the tables are then added into `table`. `store1`, `table` and the settings must outlive the counter
-// unchanged. Add and Finish throw std::bad_alloc when memory runs out.
+// CountPatternsLink (the progress events are the caller's). On construction it ranks, once, each linking
+// value of file 1 among the values of its field-0 block; a file-2 record is then kept as its block and the
+// ranks of its values in that block (looked up, not copied), and the kept records are counted a batch at a
+// time, on ScoringThreadCount() threads each into its own table, the tables then added into `table`.
+// `store1`, `table` and the settings must outlive the counter unchanged. The constructor, Add and Finish
+// throw std::bad_alloc when memory runs out.
 class LinkPatternCounter {
 public:
     LinkPatternCounter(const RecordStore& store1, PatternTable& table);
@@ -60,13 +61,12 @@ public:
     void Add(const RecordStore& store2, std::uint32_t record);
 
     // What Add keeps of a file-2 record, worked out apart from it, so that many threads can work out records
-    // at once and the calling thread add them in order: the record's field-0 block of file 1 (-1: none),
-    // which linking values are missing (bit k), and the values one after the other in `text`.
+    // at once and the calling thread add them in order: the record's field-0 block of file 1 (-1: none) and
+    // the rank of each linking value among that block's values (a mark of its own for a missing value and
+    // for a value no file-1 record of the block holds).
     struct Prepared {
         std::int32_t block = -1;
-        std::uint16_t missing = 0;
-        std::uint32_t lengths[kMaxLinkFields] = {};
-        std::string text;
+        std::uint32_t ranks[kMaxLinkFields] = {};
     };
     // Safe to call from several threads at once, each with its own `out`.
     void Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const;
@@ -76,18 +76,24 @@ public:
     void Finish();
 
 private:
-    struct Kept {
-        std::int32_t block;    // of field 0 of file 1
-        std::uint32_t first;   // index of its first value in values_
-        std::uint16_t missing; // bit k: linking value k missing
-    };
+    // The first sort position of file-1 block b (the blocks of a field follow each other).
+    std::int32_t First(std::size_t b) const;
 
     const RecordStore& store1_;
     PatternTable& table_;
     int numFields_;
-    std::vector<Kept> kept_;
-    std::vector<std::uint32_t> values_; // per value: its offset in text_, then its length
-    std::vector<char> text_;
+    std::size_t positions_;               // file-1 sort positions of field 0
+    std::vector<std::int32_t> blockEnds_; // per field-0 block of file 1: its end position
+    // Per linking field, per sort position: the rank of the record's value within its block.
+    std::unique_ptr<std::uint32_t[]> ranks_;
+    // Per linking field, per block: its distinct values; then, per linking field, at the block's positions,
+    // the key prefix and a record holding each distinct value in ascending order.
+    std::vector<std::uint32_t> distinct_;
+    std::unique_ptr<std::uint64_t[]> prefixes_;
+    std::unique_ptr<std::int32_t[]> holders_;
+    std::vector<std::uint32_t> kept_;              // per kept record: its block, then its numFields_ ranks
+    std::vector<std::uint32_t> order_;             // of the kept records, by block
+    std::vector<std::uint32_t> starts_;            // per block, of the counting sort
     Prepared scratch_;                             // of Add(store2, record)
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };

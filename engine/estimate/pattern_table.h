@@ -34,19 +34,23 @@ public:
 
     int NumFields() const { return numFields_; }
 
-    // Counts one more pair with this pattern number. Throws std::bad_alloc when a new pattern finds no room.
-    void Add(std::uint32_t pattern) {
+    // Counts `count` (at least 1) more pairs with this pattern number. Throws std::bad_alloc when a new
+    // pattern finds no room.
+    void Add(std::uint32_t pattern, std::int64_t count = 1) {
         if (!dense_.empty()) {
-            ++dense_[pattern];
+            dense_[pattern] += count;
         } else {
             auto [entry, added] = sparse_.try_emplace(pattern, 0);
             if (added && sparse_.size() > patternLimit_) {
                 sparse_.erase(entry);
                 throw std::bad_alloc();
             }
-            ++entry->second;
+            entry->second += count;
         }
     }
+
+    // Whether the counts are kept in an array (tables of few fields), which never fails to grow.
+    bool Dense() const { return !dense_.empty(); }
 
     // Adds the counts of `other`, a table of as many fields. Throws std::bad_alloc, this table unchanged,
     // when the patterns of both do not fit.

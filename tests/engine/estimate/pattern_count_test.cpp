@@ -115,25 +115,56 @@ TEST_F(PatternCountTest, LinkageCountsPairsAcrossMatchingBlocks) {
     EXPECT_EQ(sink_.Trace(), (std::vector<std::string>{"KepEvent3(1,2)", "KepEvent3(2,2)"}));
 }
 
-TEST_F(PatternCountTest, StreamedCountEqualsTheTwoStoreCount) {
+// The pattern of every pair of a file-1 and a file-2 record sharing a field-0 value, values compared byte for
+// byte.
+std::map<std::uint32_t, std::int64_t> DirectLinkCount(const RecordStore& file1, const RecordStore& file2,
+                                                      int numFields) {
+    std::map<std::uint32_t, std::int64_t> direct;
+    for (std::uint32_t r1 = 0; r1 < file1.NumRecords(); ++r1) {
+        for (std::uint32_t r2 = 0; r2 < file2.NumRecords(); ++r2) {
+            if (file1.FieldValue(r1, 0) != file2.FieldValue(r2, 0)) {
+                continue;
+            }
+            std::uint32_t pattern = 0;
+            for (int k = 0; k < numFields; ++k) {
+                const auto v1 = file1.FieldValue(r1, 1 + static_cast<std::uint32_t>(k));
+                const auto v2 = file2.FieldValue(r2, 1 + static_cast<std::uint32_t>(k));
+                if (!IsMissingInPattern1(k, v1) && !IsMissingInPattern2(k, v2)) {
+                    pattern += (v1 == v2 ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
+                }
+            }
+            ++direct[pattern];
+        }
+    }
+    return direct;
+}
+
+// Both linkage counts against a direct walk, with values that share their first 8 bytes, values of exactly 8
+// bytes and values file 1 does not hold.
+TEST_F(PatternCountTest, LinkageCountsEqualADirectWalk) {
     std::mt19937 rng(11);
     const char* keys[] = {"", "A", "B", "C", "D"};
-    const char* names[] = {"", "UNK", "?", "SMITH", "JONES", "Smith"};
+    const char* names1[] = {"", "UNK", "?", "SMITH", "JONES", "Smith", "SMITHSON", "SMITHSONA", "SMITHSONB"};
+    const char* names2[] = {"", "UNK", "?", "SMITH", "JONES", "SMITHSONA", "SMITHSONC", "SMITHSO", "BROWN"};
     const char* dates[] = {"", "99999999", "00000000", "20010101", "20010102", "9"};
-    auto randomRows = [&](int n) {
+    auto randomRows = [&](int n, const char* const* names) {
         Rows rows;
         for (int i = 0; i < n; ++i) {
-            rows.push_back({keys[rng() % 5], names[rng() % 6], dates[rng() % 6]});
+            rows.push_back({keys[rng() % 5], names[rng() % 9], dates[rng() % 6]});
         }
         return rows;
     };
     for (int trial = 0; trial < 20; ++trial) {
-        const Rows rows1 = randomRows(1 + static_cast<int>(rng() % 40));
-        const Rows rows2 = randomRows(1 + static_cast<int>(rng() % 40));
+        const Rows rows1 = randomRows(1 + static_cast<int>(rng() % 40), names1);
+        const Rows rows2 = randomRows(1 + static_cast<int>(rng() % 40), names2);
         auto file1 = Store(rows1, StoreSide::File1);
         auto file2 = Store(rows2, StoreSide::File2);
+        const std::map<std::uint32_t, std::int64_t> direct = DirectLinkCount(*file1, *file2, 2);
+        const std::vector<std::pair<std::uint32_t, std::int64_t>> expected(direct.begin(), direct.end());
+
         PatternTable whole(2);
         CountPatternsLink(*file1, *file2, whole, Sink());
+        EXPECT_EQ(Seen(whole), expected) << "trial " << trial;
 
         PatternTable streamed(2);
         LinkPatternCounter counter(*file1, streamed);
@@ -145,7 +176,7 @@ TEST_F(PatternCountTest, StreamedCountEqualsTheTwoStoreCount) {
             }
         }
         counter.Finish();
-        EXPECT_EQ(Seen(streamed), Seen(whole)) << "trial " << trial;
+        EXPECT_EQ(Seen(streamed), expected) << "trial " << trial;
     }
 }
 
