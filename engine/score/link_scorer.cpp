@@ -6,6 +6,7 @@
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
 #include "engine/compare/packed_text.h"
+#include "engine/compare/quick_keys.h"
 #include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -43,9 +45,10 @@ struct SplitName {
     }
 };
 
-// The name rules' outcome for file-1 names already weighed against the scored record's name: for one scored
-// record the outcome depends on the file-1 value alone, and a block holds the same names many times. Entries
-// of earlier scored records are told apart by their stamp, so that nothing is cleared between records.
+// The weights of file-1 values of one field already weighed against the scored record's value: for one
+// scored record the name rules' outcome, or the weight by the field's method, depends on the file-1 value
+// alone, and a block holds the same values many times. Entries of earlier scored records are told apart by
+// their stamp, so that nothing is cleared between records.
 class NameCache {
 public:
     struct Entry {
@@ -64,21 +67,22 @@ public:
         }
     }
 
-    // The entry of `value` (up to kMaxBytes bytes), with `found` telling whether it holds its outcome; a new
-    // entry, to be filled, when it does not.
+    // The entry of `value` (up to kMaxBytes bytes, read as whole words from its start: a value in a record's
+    // slot), with `found` telling whether it holds its outcome; a new entry, to be filled, when it does not.
     Entry& Find(std::string_view value, bool& found) {
-        packed::PackedValue key;
-        key.Pack(value, false);
-        std::uint64_t h = key.size * 0x9e3779b97f4a7c15ULL;
-        for (int j = 0; j < key.words; ++j) {
-            h = (h ^ key.w[j]) * 0xff51afd7ed558ccdULL;
+        std::uint64_t w[packed::kMaxWords];
+        std::uint64_t h = value.size() * 0x9e3779b97f4a7c15ULL;
+        for (int j = 0; j < packed::kMaxWords; ++j) {
+            w[j] = packed::Word(value.data() + 8 * j) & packed::PrefixMask(value.size(), j);
+            h = (h ^ w[j]) * 0xff51afd7ed558ccdULL;
         }
         Entry& e = entries_[(h >> 32) & (kEntries - 1)];
-        found = e.stamp == stamp_ && e.size == key.size && std::equal(key.w, key.w + packed::kMaxWords, e.w);
+        found = e.stamp == stamp_ && e.size == value.size() &&
+                ((e.w[0] ^ w[0]) | (e.w[1] ^ w[1]) | (e.w[2] ^ w[2]) | (e.w[3] ^ w[3])) == 0;
         if (!found) {
             e.stamp = stamp_;
-            e.size = static_cast<std::uint32_t>(key.size);
-            std::copy(key.w, key.w + packed::kMaxWords, e.w);
+            e.size = static_cast<std::uint32_t>(value.size());
+            std::copy(w, w + packed::kMaxWords, e.w);
         }
         return e;
     }
@@ -135,7 +139,45 @@ struct QuickStep {
     std::uint32_t missingSize[kMissing] = {~0u, ~0u};
     bool hasMissing = false;
     std::uint64_t fold = 0; // all ones for Equal: the record's words are folded before they are compared
+    // The field's keys in the order walked, when the tables hold them, and what they are compared with: the
+    // scored value's number (none: a number no value has) or its digits.
+    LinkScoringTables::KeyKind keyKind = LinkScoringTables::KeyKind::None;
+    std::uint8_t keyBytes = 0;
+    const std::uint8_t* keys = nullptr;
+    std::uint32_t id = 0;
+    quick::DigitProbe digits;
 };
+
+// The file-1 values of linking field k (field f) that the quick score takes as missing, besides the empty
+// value, into `values`; returns how many.
+int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* values) {
+    if (s.fields[f].role == kRoleBirthDate) {
+        values[0] = s.dateMissingValue;
+        return 1;
+    }
+    const int n = std::clamp(s.matchParams[k].numMissing, 0, kMaxMissing);
+    std::copy(s.matchParams[k].missing, s.matchParams[k].missing + n, values);
+    return n;
+}
+
+// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one.
+template <typename Each> void Share(WorkerPool* pool, std::uint32_t n, const Each& each) {
+    if (!pool || pool->size() == 1) {
+        each(std::uint32_t{0}, n);
+        return;
+    }
+    const std::uint64_t parts = pool->size();
+    pool->Run([&](unsigned part) {
+        each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
+             static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
+    });
+}
+
+template <typename T> T Load(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
     return {AgreementWeight(params), DisagreementWeight(params), MethodWeightsOf(params),
@@ -277,9 +319,11 @@ public:
             return; // nothing to compare on: no pair can be scored
         }
         mode_ = s_.nameFreqSource == 3 ? 2 : s_.nameFreqSource;
-        if (nameCache_.size() < static_cast<std::size_t>(L_)) {
-            nameCache_.resize(static_cast<std::size_t>(L_));
+        if (nameCache_.size() < static_cast<std::size_t>(L_) + 2) {
+            nameCache_.resize(static_cast<std::size_t>(L_) + 2);
         }
+        nameCache_[CrossLastCache()].Renew();
+        nameCache_[CrossFirstCache()].Renew();
         for (int k = 0; k < L_; ++k) {
             const int f = nb_ + k;
             const LinkScoringTables::FieldWeights weights =
@@ -335,6 +379,10 @@ private:
         }
         const std::int32_t end = blocks[b].end;
         blockField_ = f;
+        if (outcomes_) {
+            WalkBlock(f, store1_.BlockStart(b, f), end);
+            return;
+        }
         if (const char* clustered = store1_.ClusteredRecords(f)) {
             const std::size_t size = store1_.RecordSize();
             for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
@@ -382,13 +430,11 @@ private:
             } else {
                 q.kind = count ? QuickKind::CountBytes : QuickKind::EqualBytes;
             }
-            const MatchFieldParams& p = s_.matchParams[k];
-            const bool birthDate = s_.fields[f].role == kRoleBirthDate;
-            q.numMissing = birthDate ? 1 : std::clamp(p.numMissing, 0, kMaxMissing);
+            std::string_view missing[kMaxMissing];
+            q.numMissing = QuickMissingValues(s_, static_cast<int>(f), k, missing);
             q.missingPacked = true;
             for (int i = 0; i < q.numMissing; ++i) {
-                q.missingPacked = q.missing[i].Pack(birthDate ? s_.dateMissingValue : p.missing[i], false) &&
-                                  q.missingPacked;
+                q.missingPacked = q.missing[i].Pack(missing[i], false) && q.missingPacked;
             }
         }
         // The table of outcomes, when made for these fields: fields missing in the scored record start out
@@ -414,6 +460,15 @@ private:
         step.shift = static_cast<std::uint32_t>(2 * k);
         step.lengthAt = static_cast<std::uint32_t>(nb_ + k);
         step.offset = q.offset;
+        step.keyKind = tables_->QuickKeyKind(k);
+        step.keyBytes = static_cast<std::uint8_t>(tables_->QuickKeyBytes(k));
+        if (step.keyKind == LinkScoringTables::KeyKind::Ids) {
+            // A value longer than any key's cannot be one of them.
+            step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(k, q.x) : 0;
+            step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+        } else if (step.keyKind == LinkScoringTables::KeyKind::Digits) {
+            step.digits = quick::DigitProbe(x_[k], step.keyBytes == 4 ? 8 : 16);
+        }
         bool fast =
             !wideLengths_ && q.missingPacked && (q.kind == QuickKind::Equal || q.kind == QuickKind::Count);
         fast = fast && q.numMissing <= QuickStep::kMissing;
@@ -479,14 +534,124 @@ private:
         return count < 3;
     }
 
-    // Scores file-1 record r, whose bytes are at `record`.
+    // Walks sort positions start .. end - 1 of field f with the table of outcomes, a few dozen records at a
+    // time: each field in the table's order is compared for the records whose states found so far leave an
+    // outcome open, from the field's keys when the tables hold them, else from the records; the records left
+    // are scored in order.
+    void WalkBlock(std::uint32_t f, std::int32_t start, std::int32_t end) {
+        clustered_ = store1_.ClusteredRecords(f);
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
+        }
+        std::uint8_t live[kChunk];
+        std::uint32_t patterns[kChunk];
+        for (std::int32_t base = start; base < end; base += kChunk) {
+            int count = std::min<std::int32_t>(kChunk, end - base);
+            for (int j = 0; j < count; ++j) {
+                live[j] = static_cast<std::uint8_t>(j);
+                patterns[j] = quickStart_;
+            }
+            for (int i = 0; i < numQuickOrder_ && count > 0; ++i) {
+                count = Filter(steps_[i], base, live, patterns, count);
+            }
+            for (int j = 0; j < count; ++j) {
+                const std::int32_t p = base + live[j];
+                const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
+                const char* record = RecordAt(p);
+                position_ = p;
+                pattern_ = patterns[j];
+                if (PatternReaches(record)) {
+                    QuickScoreOfPattern(record); // the values, states and weights the full score starts from
+                    Score(r);
+                }
+            }
+        }
+    }
+
+    static constexpr int kChunk = 64;
+
+    // The record at sort position p of the field walked.
+    const char* RecordAt(std::int32_t p) const {
+        if (clustered_) {
+            return clustered_ + static_cast<std::size_t>(p) * store1_.RecordSize();
+        }
+        return store1_.RecordData(static_cast<std::uint32_t>(store1_.SortedRecord(blockField_, p)));
+    }
+
+    // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
+    // are patterns[j]; keeps, in order, those whose outcome stays open and returns how many.
+    int Filter(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+               int count) const {
+        using Keys = LinkScoringTables::KeyKind;
+        if (step.keys && step.keyKind == Keys::Ids) {
+            switch (step.keyBytes) {
+            case 1:
+                return FilterIds<std::uint8_t>(step, base, live, patterns, count);
+            case 2:
+                return FilterIds<std::uint16_t>(step, base, live, patterns, count);
+            default:
+                return FilterIds<std::uint32_t>(step, base, live, patterns, count);
+            }
+        }
+        if (step.keys && step.keyKind == Keys::Digits) {
+            return step.keyBytes == 4 ? FilterDigits<std::uint32_t>(step, base, live, patterns, count)
+                                      : FilterDigits<std::uint64_t>(step, base, live, patterns, count);
+        }
+        return FilterBy(step, live, patterns, count,
+                        [&](int i) { return StepState(step, RecordAt(base + i)); });
+    }
+
+    template <typename StateOf>
+    int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
+                 const StateOf& stateOf) const {
+        int kept = 0;
+        for (int j = 0; j < count; ++j) {
+            const std::uint8_t i = live[j];
+            const std::uint32_t pattern = patterns[j] - ((kQuickUnknown - stateOf(i)) << step.shift);
+            live[kept] = i;
+            patterns[kept] = pattern;
+            kept += outcomes_[pattern] != 0 ? 1 : 0;
+        }
+        return kept;
+    }
+
+    template <typename T>
+    int FilterIds(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+                  int count) const {
+        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        return FilterBy(step, live, patterns, count, [&](int i) {
+            const std::uint32_t id = Load<T>(keys + i * sizeof(T));
+            const std::uint32_t disagrees = id != step.id ? 1 : 0;
+            return id == 0 ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
+        });
+    }
+
+    template <typename T>
+    int FilterDigits(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+                     int count) const {
+        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        return FilterBy(step, live, patterns, count, [&](int i) {
+            const T key = Load<T>(keys + i * sizeof(T));
+            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(key))
+                                                      : static_cast<std::uint64_t>(key);
+            if (code == quick::kUnread) [[unlikely]] {
+                return StepState(step, RecordAt(base + i));
+            }
+            const std::uint32_t disagrees = step.digits.Mismatches(code) < 3 ? 0 : 1;
+            return code == quick::kNoDigits ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
+        });
+    }
+
+    // Scores file-1 record r, whose bytes are at `record`, without the table of outcomes.
     void Evaluate(std::uint32_t r, const char* record) {
-        if (outcomes_ ? !QuickReaches(record) : QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
+        if (QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        if (outcomes_) {
-            QuickScoreOfPattern(record); // the values, states and weights the full score starts from
-        }
+        Score(r);
+    }
+
+    // The full score of file-1 record r, whose values and quick states are read.
+    void Score(std::uint32_t r) {
         const double score = FullScore();
         const bool passes = score / L_ >= s_.cutoff;
         if constexpr (Alt) {
@@ -503,21 +668,12 @@ private:
         }
     }
 
-    // Whether the quick score of the record reaches quickFloor_, from the table of outcomes: the fields are
-    // compared in the table's order until the states found rule every outcome out or settle it.
-    bool QuickReaches(const char* record) {
-        std::uint32_t& pattern = pattern_;
-        pattern = quickStart_;
-        for (int i = 0; i < numQuickOrder_; ++i) {
-            const QuickStep& step = steps_[i];
-            pattern -= (kQuickUnknown - StepState(step, record)) << step.shift;
-            if (outcomes_[pattern] == 0) {
-                return false;
-            }
-        }
-        const std::uint8_t outcome = outcomes_[pattern];
-        if (outcome == 3) {
-            return true;
+    // Whether the quick score of the record whose fields' states are pattern_ reaches quickFloor_, when
+    // the table of outcomes leaves it open.
+    bool PatternReaches(const char* record) {
+        const std::uint8_t outcome = outcomes_[pattern_];
+        if (outcome == 3 || outcome == 0) { // 0 only when no field was compared
+            return outcome == 3;
         }
         // Only the swapped-name test decides (Best, neither name agreeing): it reads both names, compared
         // or not.
@@ -582,7 +738,7 @@ private:
         return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - agrees;
     }
 
-    // QuickScore of a record whose pattern QuickReaches found whole.
+    // QuickScore of a record whose pattern WalkBlock found whole.
     double QuickScoreOfPattern(const char* record) {
         std::uint8_t states[kMaxLinkFields] = {};
         for (int k = 0; k < L_; ++k) {
@@ -638,7 +794,7 @@ private:
                 }
                 score += weight;
             } else {
-                w_[k] = ByMethodNoCase(k, y_[k], k);
+                w_[k] = CachedByMethod(k, y_[k], k, static_cast<std::size_t>(k));
                 score += w_[k];
             }
         }
@@ -702,6 +858,23 @@ private:
         return FieldWeightByMethod(upper, UpperInto(y, uy), s_.matchParams[method].method,
                                    methodWeights_[method]);
     }
+
+    // ByMethodNoCase through cache c of the scored record, for the methods that do more than a comparison or
+    // two; the caches after the fields' own hold the cross weights of swapped names, by the file-1 value.
+    double CachedByMethod(int k, std::string_view y, int method, std::size_t c) {
+        const int m = s_.matchParams[method].method;
+        if (y.size() > packed::kMaxBytes || m == kMethodSsn || m == kMethodExact || (m >= 11 && m <= 20)) {
+            return ByMethodNoCase(k, y, method);
+        }
+        bool found = false;
+        NameCache::Entry& entry = nameCache_[c].Find(y, found);
+        if (!found) {
+            entry.result = ByMethodNoCase(k, y, method);
+        }
+        return entry.result;
+    }
+    std::size_t CrossLastCache() const { return static_cast<std::size_t>(L_); }
+    std::size_t CrossFirstCache() const { return static_cast<std::size_t>(L_) + 1; }
 
     // The value-specific weight of a name of field k (the field's number among all fields is nb_ + k).
     double SpecificWeight(int k, std::string_view name) const {
@@ -804,8 +977,9 @@ private:
                 w_[first_] = a_[first_];
             } else {
                 // The cross weights count only when both are above 0: the second is not needed otherwise.
-                const double crossLast = ByMethodNoCase(last_, y_[first_], last_);
-                const double crossFirst = crossLast > 0 ? ByMethodNoCase(first_, y_[last_], first_) : 0.0;
+                const double crossLast = CachedByMethod(last_, y_[first_], last_, CrossLastCache());
+                const double crossFirst =
+                    crossLast > 0 ? CachedByMethod(first_, y_[last_], first_, CrossFirstCache()) : 0.0;
                 if (crossLast > 0 && crossFirst > 0) {
                     w_[last_] = crossLast;
                     w_[first_] = crossFirst;
@@ -832,8 +1006,8 @@ private:
             if (EqualNoCase(x_[last_], y_[first_]) && EqualNoCase(x_[first_], y_[last_])) {
                 return a_[first_] + a_[last_] - lastWeight_ - firstWeight_;
             }
-            const double wl = ByMethodNoCase(last_, y_[first_], last_);
-            const double wf = ByMethodNoCase(first_, y_[last_], first_);
+            const double wl = CachedByMethod(last_, y_[first_], last_, CrossLastCache());
+            const double wf = CachedByMethod(first_, y_[last_], first_, CrossFirstCache());
             if (wl + wf > lastWeight_ + firstWeight_) {
                 return wl + wf - firstWeight_ - lastWeight_;
             }
@@ -875,7 +1049,8 @@ private:
     const QuickField* quickFields_ = nullptr; // this thread's quick_
     const std::uint8_t* outcomes_ = nullptr;  // the quick score's outcomes by pattern, when made
     std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
-    std::uint32_t pattern_ = 0;               // the states QuickReaches found
+    std::uint32_t pattern_ = 0;               // the states WalkBlock found
+    const char* clustered_ = nullptr;         // the records of the walked field in its sort order, if any
     QuickStep steps_[kMaxLinkFields];         // the fields compared, in the order they are compared
     int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
@@ -953,11 +1128,91 @@ void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
     quickFields_ = l;
 }
 
+void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
+    for (int k = 0; k < kMaxLinkFields; ++k) {
+        keyKind_[k] = KeyKind::None;
+        keyBytes_[k] = 0;
+        ids_[k].clear();
+        for (auto& field : keys_) {
+            field[k].clear();
+        }
+    }
+    if (quickFields_ == 0) {
+        return; // the keys serve the walk with the table of outcomes only
+    }
+    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    const int l = quickFields_;
+    const LinkRoles roles = FindLinkRoles(s, nb, l);
+    const std::uint32_t n = store1.NumRecords();
+    try {
+        std::vector<std::uint64_t> byRecord(n);
+        for (int k = 0; k < l; ++k) {
+            const auto f = static_cast<std::uint32_t>(nb + k);
+            const bool digits = k == roles.ssn || k == roles.birthDate;
+            const std::uint32_t width = store1.FieldWidth(f);
+            if (f >= store1.NumFields() || width > (digits ? 16 : packed::kMaxBytes)) {
+                continue; // compared from the records
+            }
+            std::string_view missing[kMaxMissing];
+            const int numMissing = QuickMissingValues(s, nb + k, k, missing);
+            const auto isMissing = [&](std::string_view v) {
+                return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
+            };
+            int bytes = 0;
+            if (digits) {
+                bytes = width <= 8 ? 4 : 8;
+                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t r = from; r < to; ++r) {
+                        const std::string_view v = store1.FieldValue(r, f);
+                        byRecord[r] = isMissing(v) ? quick::kNoDigits : quick::DigitCode(v, 2 * bytes);
+                    }
+                });
+            } else {
+                quick::FoldedIds& ids = ids_[k];
+                for (std::uint32_t r = 0; r < n; ++r) {
+                    const std::string_view v = store1.FieldValue(r, f);
+                    packed::PackedValue folded;
+                    byRecord[r] = isMissing(v) || !folded.Pack(v, true) ? 0 : ids.Add(folded);
+                }
+                bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
+            }
+            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
+                    continue;
+                }
+                std::vector<std::uint8_t>& keys = keys_[b][k];
+                keys.resize(std::size_t{n} * static_cast<std::size_t>(bytes));
+                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t p = from; p < to; ++p) {
+                        // The low bytes of the key: all of a number, the first 8 digits of a code.
+                        const std::uint64_t key = byRecord[static_cast<std::size_t>(
+                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                        std::memcpy(keys.data() + std::size_t{p} * static_cast<std::size_t>(bytes), &key,
+                                    static_cast<std::size_t>(bytes));
+                    }
+                });
+            }
+            keyKind_[k] = digits ? KeyKind::Digits : KeyKind::Ids;
+            keyBytes_[k] = bytes;
+        }
+    } catch (const std::bad_alloc&) {
+        for (int k = 0; k < kMaxLinkFields; ++k) {
+            keyKind_[k] = KeyKind::None; // the walk reads the records
+            ids_[k].clear();
+            for (auto& field : keys_) {
+                field[k].clear();
+                field[k].shrink_to_fit();
+            }
+        }
+    }
+}
+
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
     BuildQuickOutcomes(s);
+    BuildQuickKeys(store1, s, pool);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();
@@ -970,18 +1225,7 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
     const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
     const std::uint32_t n = store1.NumRecords();
-    // Calls each(from, to) for shares of the records 0 .. n - 1, on the pool's threads when there is one.
-    const auto share = [&](const auto& each) {
-        if (!pool || pool->size() == 1) {
-            each(std::uint32_t{0}, n);
-            return;
-        }
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
-                 static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
-        });
-    };
+    const auto share = [&](const auto& each) { Share(pool, n, each); };
     try {
         std::vector<double> byRecord;
         for (int k = 0; k < l; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/compare/method_weight.h"
+#include "engine/compare/quick_keys.h"
 #include "engine/interface/sink.h"
 #include "engine/score/scored_pair.h"
 #include "engine/settings/engine_settings.h"
@@ -48,16 +49,36 @@ public:
     }
     int QuickOrder(int i) const { return quickOrder_[i]; }
 
+    // What the quick score compares in place of the values of linking field k, when the table of outcomes
+    // is made: the number of each value folded (Ids: 0 for a missing value) or its digit code (Digits:
+    // quick::kNoDigits for a missing value), `bytes` a key, in the sort order of each blocking field, so
+    // that a walk over a block reads them one after the other.
+    enum class KeyKind : std::uint8_t { None, Ids, Digits };
+    KeyKind QuickKeyKind(int k) const { return keyKind_[k]; }
+    int QuickKeyBytes(int k) const { return keyBytes_[k]; }
+    // The keys of field k by sort position of blocking field f, or null when not made.
+    const std::uint8_t* QuickKeys(std::uint32_t f, int k) const {
+        const std::vector<std::uint8_t>& v = keys_[f][k];
+        return v.empty() ? nullptr : v.data();
+    }
+    // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
+    std::uint32_t FoldedId(int k, const packed::PackedValue& folded) const { return ids_[k].Find(folded); }
+
 private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
+    void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
     std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
+    KeyKind keyKind_[kMaxLinkFields] = {};
+    int keyBytes_[kMaxLinkFields] = {};
+    quick::FoldedIds ids_[kMaxLinkFields];
+    std::vector<std::uint8_t> keys_[kMaxFields][kMaxLinkFields];
 };
 
 // Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking
