@@ -56,74 +56,100 @@ public:
 
     // The mismatching positions against a code that is neither kNoDigits nor kUnread.
     int Mismatches(std::uint64_t code) const {
-        std::uint64_t differ = (code ^ code_) & mask_;
-        differ = (differ | differ >> 1 | differ >> 2 | differ >> 3) & 0x1111111111111111ULL;
+        const std::uint64_t differ = Differ(code);
         // One bit a nibble, summed a byte at a time (at most 2 each), then the bytes summed
         const std::uint64_t bytes = (differ + (differ >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
         return beyond_ + static_cast<int>((bytes * 0x0101010101010101ULL) >> 56);
     }
 
+    // Whether Mismatches(code) is below 3. Inlined: walks call it for every record.
+    [[gnu::always_inline]] bool FewerThan3(std::uint64_t code) const {
+        const std::uint64_t differ = Differ(code);
+        const std::uint64_t less1 = differ & (differ - 1); // the lowest mismatch dropped
+        const std::uint64_t less2 = less1 & (less1 - 1);
+        const std::uint64_t rest = beyond_ == 0 ? less2 : beyond_ == 1 ? less1 : beyond_ == 2 ? differ : 1;
+        return rest == 0;
+    }
+
 private:
+    // One bit (the lowest of its nibble) for each position of the value that the code does not match.
+    std::uint64_t Differ(std::uint64_t code) const {
+        const std::uint64_t differ = (code ^ code_) & mask_;
+        return (differ | differ >> 1 | differ >> 2 | differ >> 3) & 0x1111111111111111ULL;
+    }
+
     std::uint64_t code_ = 0;
     std::uint64_t mask_ = 0;
     int beyond_ = 0;
 };
 
-// Numbers from 1 for the distinct values of up to packed::kMaxBytes bytes once folded (a to z as A to Z):
-// two values are equal with case ignored exactly when their numbers are.
+// Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as
+// A to Z): two values are equal with case ignored exactly when their numbers are. The values hold no NUL
+// byte (as no stored value does), so that their words alone tell their length.
 class FoldedIds {
 public:
+    explicit FoldedIds(int words = packed::kMaxWords) : words_(words) {}
+
     // The number of a folded value, 0 when none has been given.
     std::uint32_t Find(const packed::PackedValue& folded) const {
-        if (slots_.empty()) {
+        if (slots_.empty() || folded.words > words_) {
             return 0;
         }
-        for (std::size_t i = Hash(folded) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        for (std::size_t i = Hash(folded.w) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const std::uint32_t id = slots_[i];
-            if (id == 0 || Same(keys_[id - 1], folded)) {
+            if (id == 0 || Same(id, folded.w)) {
                 return id;
             }
         }
     }
 
-    // The number of a folded value, given it when it has none.
+    // The number of a folded value of at most `words` words, given it when it has none.
     std::uint32_t Add(const packed::PackedValue& folded) {
-        if (2 * (keys_.size() + 1) > slots_.size()) {
+        if (2 * (size() + 1) > slots_.size()) {
             Grow();
         }
-        std::size_t i = Hash(folded) & (slots_.size() - 1);
+        std::size_t i = Hash(folded.w) & (slots_.size() - 1);
         for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
-            if (Same(keys_[slots_[i] - 1], folded)) {
+            if (Same(slots_[i], folded.w)) {
                 return slots_[i];
             }
         }
-        keys_.push_back(folded);
-        slots_[i] = static_cast<std::uint32_t>(keys_.size());
+        keys_.insert(keys_.end(), folded.w, folded.w + words_);
+        slots_[i] = static_cast<std::uint32_t>(size());
         return slots_[i];
     }
 
-    std::size_t size() const { return keys_.size(); }
-    void clear() {
+    std::size_t size() const { return keys_.size() / static_cast<std::size_t>(words_); }
+    // Gives back the room kept for further values.
+    void ShrinkToFit() { keys_.shrink_to_fit(); }
+    // Empties the table for values of up to `words` words.
+    void Reset(int words) {
+        words_ = words;
         keys_.clear();
         slots_.clear();
     }
 
 private:
-    static std::uint64_t Hash(const packed::PackedValue& v) {
-        std::uint64_t h = v.size * 0x9e3779b97f4a7c15ULL;
-        for (int j = 0; j < v.words; ++j) {
-            h = (h ^ v.w[j]) * 0xff51afd7ed558ccdULL;
+    std::uint64_t Hash(const std::uint64_t* w) const {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (int j = 0; j < words_; ++j) {
+            h = (h ^ w[j]) * 0xff51afd7ed558ccdULL;
         }
         return h ^ (h >> 29);
     }
-    static bool Same(const packed::PackedValue& a, const packed::PackedValue& b) {
-        return a.size == b.size && a.w[0] == b.w[0] && a.w[1] == b.w[1] && a.w[2] == b.w[2] &&
-               a.w[3] == b.w[3];
+    bool Same(std::uint32_t id, const std::uint64_t* w) const {
+        const std::uint64_t* key = keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
+        std::uint64_t differ = 0;
+        for (int j = 0; j < words_; ++j) {
+            differ |= key[j] ^ w[j];
+        }
+        return differ == 0;
     }
     void Grow() {
         std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size());
-        for (std::size_t id = 1; id <= keys_.size(); ++id) {
-            std::size_t i = Hash(keys_[id - 1]) & (slots.size() - 1);
+        for (std::size_t id = 1; id <= size(); ++id) {
+            std::size_t i =
+                Hash(keys_.data() + (id - 1) * static_cast<std::size_t>(words_)) & (slots.size() - 1);
             while (slots[i] != 0) {
                 i = (i + 1) & (slots.size() - 1);
             }
@@ -132,8 +158,9 @@ private:
         slots_.swap(slots);
     }
 
-    std::vector<packed::PackedValue> keys_; // by number - 1
-    std::vector<std::uint32_t> slots_;      // open addressing: a number, 0 for an empty slot
+    int words_;
+    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on
+    std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
 };
 
 } // namespace corvane::quick

@@ -332,7 +332,6 @@ public:
             d_[k] = weights.disagree;
             x_[k] = holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(f));
             missing2_[k] = IsMissingValue2(k, x_[k]);
-            missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
             nameCache_[k].Renew();
             upperOwn_[k].clear();
@@ -373,26 +372,35 @@ private:
         if (blocks.empty()) {
             return;
         }
-        const std::int32_t b = FindBlock(key, blocks, 0, blocks.size() - 1);
-        if (b < 0) {
-            return;
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        if (tables_) {
+            if (!tables_->FindBlockOf(f, key, store1_, start, end)) {
+                return;
+            }
+        } else {
+            const std::int32_t b = FindBlock(key, blocks, 0, blocks.size() - 1);
+            if (b < 0) {
+                return;
+            }
+            start = store1_.BlockStart(b, f);
+            end = blocks[b].end;
         }
-        const std::int32_t end = blocks[b].end;
         blockField_ = f;
         if (outcomes_) {
-            WalkBlock(f, store1_.BlockStart(b, f), end);
+            WalkBlock(f, start, end);
             return;
         }
         if (const char* clustered = store1_.ClusteredRecords(f)) {
             const std::size_t size = store1_.RecordSize();
-            for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+            for (std::int32_t p = start; p < end; ++p) {
                 position_ = p;
                 Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)),
                          clustered + static_cast<std::size_t>(p) * size);
             }
             return;
         }
-        for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+        for (std::int32_t p = start; p < end; ++p) {
             if (p + kPrefetchDistance < end) {
                 Prefetch(store1_.SortedRecord(f, p + kPrefetchDistance));
             }
@@ -436,6 +444,9 @@ private:
             for (int i = 0; i < q.numMissing; ++i) {
                 q.missingPacked = q.missing[i].Pack(missing[i], false) && q.missingPacked;
             }
+            if (!q.missingPacked) {
+                missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+            }
         }
         // The table of outcomes, when made for these fields: fields missing in the scored record start out
         // missing, the others unknown until compared.
@@ -455,7 +466,8 @@ private:
 
     void PrepareStep(int k, QuickStep& step) const {
         const QuickField& q = quick_[k];
-        step = QuickStep();
+        // Set member by member: the step is prepared for every scored record.
+        step.kind = QuickStep::Other;
         step.k = k;
         step.shift = static_cast<std::uint32_t>(2 * k);
         step.lengthAt = static_cast<std::uint32_t>(nb_ + k);
@@ -463,15 +475,17 @@ private:
         step.keyKind = tables_->QuickKeyKind(k);
         step.keyBytes = static_cast<std::uint8_t>(tables_->QuickKeyBytes(k));
         if (step.keyKind == LinkScoringTables::KeyKind::Ids) {
-            // A value longer than any key's cannot be one of them.
-            step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(k, q.x) : 0;
-            step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+            step.id = 0; // looked up when first needed
         } else if (step.keyKind == LinkScoringTables::KeyKind::Digits) {
             step.digits = quick::DigitProbe(x_[k], step.keyBytes == 4 ? 8 : 16);
         }
         bool fast =
             !wideLengths_ && q.missingPacked && (q.kind == QuickKind::Equal || q.kind == QuickKind::Count);
         fast = fast && q.numMissing <= QuickStep::kMissing;
+        for (int i = 0; i < QuickStep::kMissing; ++i) {
+            step.missing[i] = 0;
+            step.missingSize[i] = ~0u;
+        }
         for (int i = 0; i < q.numMissing && fast; ++i) {
             fast = q.missing[i].size <= 8;
             step.missing[i] = q.missing[i].w[0];
@@ -547,12 +561,16 @@ private:
         std::uint32_t patterns[kChunk];
         for (std::int32_t base = start; base < end; base += kChunk) {
             int count = std::min<std::int32_t>(kChunk, end - base);
-            for (int j = 0; j < count; ++j) {
-                live[j] = static_cast<std::uint8_t>(j);
-                patterns[j] = quickStart_;
+            if (numQuickOrder_ > 0) {
+                count = Filter<true>(steps_[0], base, live, patterns, count);
+            } else {
+                for (int j = 0; j < count; ++j) {
+                    live[j] = static_cast<std::uint8_t>(j);
+                    patterns[j] = quickStart_;
+                }
             }
-            for (int i = 0; i < numQuickOrder_ && count > 0; ++i) {
-                count = Filter(steps_[i], base, live, patterns, count);
+            for (int i = 1; i < numQuickOrder_ && count > 0; ++i) {
+                count = Filter<false>(steps_[i], base, live, patterns, count);
             }
             for (int j = 0; j < count; ++j) {
                 const std::int32_t p = base + live[j];
@@ -579,35 +597,44 @@ private:
     }
 
     // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
-    // are patterns[j]; keeps, in order, those whose outcome stays open and returns how many.
-    int Filter(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+    // are patterns[j]; keeps, in order, those whose outcome stays open and returns how many. The first step
+    // takes the records base .. base + count - 1 with the pattern before any comparison.
+    template <bool First>
+    int Filter(QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                int count) const {
         using Keys = LinkScoringTables::KeyKind;
         if (step.keys && step.keyKind == Keys::Ids) {
+            if (step.id == 0) {
+                // The scored value's number; a value longer than any key's cannot be one of them.
+                const QuickField& q = quick_[step.k];
+                step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
+                step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+            }
             switch (step.keyBytes) {
             case 1:
-                return FilterIds<std::uint8_t>(step, base, live, patterns, count);
+                return FilterIds<First, std::uint8_t>(step, base, live, patterns, count);
             case 2:
-                return FilterIds<std::uint16_t>(step, base, live, patterns, count);
+                return FilterIds<First, std::uint16_t>(step, base, live, patterns, count);
             default:
-                return FilterIds<std::uint32_t>(step, base, live, patterns, count);
+                return FilterIds<First, std::uint32_t>(step, base, live, patterns, count);
             }
         }
         if (step.keys && step.keyKind == Keys::Digits) {
-            return step.keyBytes == 4 ? FilterDigits<std::uint32_t>(step, base, live, patterns, count)
-                                      : FilterDigits<std::uint64_t>(step, base, live, patterns, count);
+            return step.keyBytes == 4 ? FilterDigits<First, std::uint32_t>(step, base, live, patterns, count)
+                                      : FilterDigits<First, std::uint64_t>(step, base, live, patterns, count);
         }
-        return FilterBy(step, live, patterns, count,
-                        [&](int i) { return StepState(step, RecordAt(base + i)); });
+        return FilterBy<First>(step, live, patterns, count,
+                               [&](int i) { return StepState(step, RecordAt(base + i)); });
     }
 
-    template <typename StateOf>
+    template <bool First, typename StateOf>
     int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
                  const StateOf& stateOf) const {
         int kept = 0;
         for (int j = 0; j < count; ++j) {
-            const std::uint8_t i = live[j];
-            const std::uint32_t pattern = patterns[j] - ((kQuickUnknown - stateOf(i)) << step.shift);
+            const std::uint8_t i = First ? static_cast<std::uint8_t>(j) : live[j];
+            const std::uint32_t before = First ? quickStart_ : patterns[j];
+            const std::uint32_t pattern = before - ((kQuickUnknown - stateOf(i)) << step.shift);
             live[kept] = i;
             patterns[kept] = pattern;
             kept += outcomes_[pattern] != 0 ? 1 : 0;
@@ -615,29 +642,29 @@ private:
         return kept;
     }
 
-    template <typename T>
+    template <bool First, typename T>
     int FilterIds(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                   int count) const {
         const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
-        return FilterBy(step, live, patterns, count, [&](int i) {
+        return FilterBy<First>(step, live, patterns, count, [&](int i) {
             const std::uint32_t id = Load<T>(keys + i * sizeof(T));
             const std::uint32_t disagrees = id != step.id ? 1 : 0;
             return id == 0 ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
         });
     }
 
-    template <typename T>
+    template <bool First, typename T>
     int FilterDigits(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                      int count) const {
         const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
-        return FilterBy(step, live, patterns, count, [&](int i) {
+        return FilterBy<First>(step, live, patterns, count, [&](int i) {
             const T key = Load<T>(keys + i * sizeof(T));
             const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(key))
                                                       : static_cast<std::uint64_t>(key);
             if (code == quick::kUnread) [[unlikely]] {
                 return StepState(step, RecordAt(base + i));
             }
-            const std::uint32_t disagrees = step.digits.Mismatches(code) < 3 ? 0 : 1;
+            const std::uint32_t disagrees = step.digits.FewerThan3(code) ? 0 : 1;
             return code == quick::kNoDigits ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
         });
     }
@@ -1040,7 +1067,6 @@ private:
     std::string_view x_[kMaxLinkFields];
     std::string_view y_[kMaxLinkFields];
     bool missing2_[kMaxLinkFields] = {};
-    MissingValueTest missing1_[kMaxLinkFields];
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
@@ -1051,7 +1077,7 @@ private:
     std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
     std::uint32_t pattern_ = 0;               // the states WalkBlock found
     const char* clustered_ = nullptr;         // the records of the walked field in its sort order, if any
-    QuickStep steps_[kMaxLinkFields];         // the fields compared, in the order they are compared
+    static thread_local QuickStep steps_[kMaxLinkFields]; // the fields compared, in the order compared
     int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
@@ -1069,6 +1095,7 @@ private:
     static thread_local SplitName other_;
     static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
+    static thread_local MissingValueTest missing1_[kMaxLinkFields]; // made for the fields that need it
     // On the heap, for the fields of the run: only the threads that score take the memory.
     static thread_local std::vector<NameCache> nameCache_;
     static thread_local std::vector<std::uint32_t> listed_;
@@ -1078,6 +1105,8 @@ template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkF
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
 template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local MissingValueTest LinkScorer<Kind>::missing1_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local QuickStep LinkScorer<Kind>::steps_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local std::vector<NameCache> LinkScorer<Kind>::nameCache_;
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
@@ -1132,7 +1161,7 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
     for (int k = 0; k < kMaxLinkFields; ++k) {
         keyKind_[k] = KeyKind::None;
         keyBytes_[k] = 0;
-        ids_[k].clear();
+        ids_[k].Reset(packed::kMaxWords);
         for (auto& field : keys_) {
             field[k].clear();
         }
@@ -1169,11 +1198,13 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                 });
             } else {
                 quick::FoldedIds& ids = ids_[k];
+                ids.Reset(static_cast<int>((width + 7) / 8));
                 for (std::uint32_t r = 0; r < n; ++r) {
                     const std::string_view v = store1.FieldValue(r, f);
                     packed::PackedValue folded;
                     byRecord[r] = isMissing(v) || !folded.Pack(v, true) ? 0 : ids.Add(folded);
                 }
+                ids.ShrinkToFit();
                 bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
             }
             for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
@@ -1198,11 +1229,97 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
     } catch (const std::bad_alloc&) {
         for (int k = 0; k < kMaxLinkFields; ++k) {
             keyKind_[k] = KeyKind::None; // the walk reads the records
-            ids_[k].clear();
+            ids_[k].Reset(packed::kMaxWords);
             for (auto& field : keys_) {
                 field[k].clear();
                 field[k].shrink_to_fit();
             }
+        }
+    }
+}
+
+namespace {
+
+// The words of a key of up to 16 bytes, zero beyond it, and their hash.
+void KeyWords(std::string_view key, std::uint64_t* w) {
+    char bytes[16] = {};
+    std::memcpy(bytes, key.data(), key.size());
+    w[0] = packed::Word(bytes);
+    w[1] = packed::Word(bytes + 8);
+}
+
+std::size_t KeyHash(const std::uint64_t* w, std::size_t size) {
+    std::uint64_t h = (size * 0x9e3779b97f4a7c15ULL ^ w[0]) * 0xff51afd7ed558ccdULL;
+    h = (h ^ w[1]) * 0xff51afd7ed558ccdULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+void LinkScoringTables::BuildBlockTables(const RecordStore& store1) {
+    for (auto& slots : blockSlots_) {
+        slots.clear();
+    }
+    try {
+        for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
+            const BlockList& blocks = store1.Field(f).blocks;
+            std::vector<BlockSlot>& slots = blockSlots_[f];
+            if (!store1.Field(f).sortIndex || blocks.empty()) {
+                continue;
+            }
+            std::size_t size = 16;
+            while (size < 2 * static_cast<std::size_t>(blocks.size())) {
+                size *= 2;
+            }
+            slots.resize(size);
+            for (std::int32_t b = 0; b < blocks.size(); ++b) {
+                const std::string_view key = blocks[b].key;
+                if (key.size() > 16) {
+                    slots.clear();
+                    break;
+                }
+                BlockSlot slot;
+                KeyWords(key, slot.w);
+                slot.size = static_cast<std::uint32_t>(key.size());
+                slot.start = store1.BlockStart(b, f);
+                slot.end = blocks[b].end;
+                std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
+                while (slots[i].size != kNoBlock) {
+                    i = (i + 1) & (size - 1);
+                }
+                slots[i] = slot;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (auto& slots : blockSlots_) {
+            slots.clear(); // FindBlock searches the blocks
+        }
+    }
+}
+
+bool LinkScoringTables::FindBlockOf(std::uint32_t f, std::string_view key, const RecordStore& store1,
+                                    std::int32_t& start, std::int32_t& end) const {
+    const std::vector<BlockSlot>& slots = blockSlots_[f];
+    if (slots.empty() || key.size() > 16) {
+        const BlockList& blocks = store1.Field(f).blocks;
+        const std::int32_t b = blocks.empty() ? -1 : FindBlock(key, blocks, 0, blocks.size() - 1);
+        if (b >= 0) {
+            start = store1.BlockStart(b, f);
+            end = blocks[b].end;
+        }
+        return b >= 0;
+    }
+    std::uint64_t w[2];
+    KeyWords(key, w);
+    for (std::size_t i = KeyHash(w, key.size()) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+        const BlockSlot& slot = slots[i];
+        if (slot.size == kNoBlock) {
+            return false;
+        }
+        if (slot.size == key.size() && slot.w[0] == w[0] && slot.w[1] == w[1]) {
+            start = slot.start;
+            end = slot.end;
+            return true;
         }
     }
 }
@@ -1213,6 +1330,7 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     }
     BuildQuickOutcomes(s);
     BuildQuickKeys(store1, s, pool);
+    BuildBlockTables(store1);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();

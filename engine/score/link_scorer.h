@@ -8,6 +8,7 @@
 #include "engine/store/record_store.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The scorers of the two-file linkage: one record of file 2 (record 0 of a one-record holder) against the
@@ -64,11 +65,17 @@ public:
     // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
     std::uint32_t FoldedId(int k, const packed::PackedValue& folded) const { return ids_[k].Find(folded); }
 
+    // The sort positions start .. end - 1 of the block of field f of store1 whose key is `key`, as FindBlock
+    // finds it, from a hash table of the keys; false when there is none.
+    bool FindBlockOf(std::uint32_t f, std::string_view key, const RecordStore& store1, std::int32_t& start,
+                     std::int32_t& end) const;
+
 private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
     void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
+    void BuildBlockTables(const RecordStore& store1);
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
@@ -79,6 +86,16 @@ private:
     int keyBytes_[kMaxLinkFields] = {};
     quick::FoldedIds ids_[kMaxLinkFields];
     std::vector<std::uint8_t> keys_[kMaxFields][kMaxLinkFields];
+    // Open addressing by block key of up to 16 bytes: the key's words, its size (kNoBlock when the slot is
+    // empty) and its block's sort positions. Empty for a field with a longer key: FindBlock searches those.
+    struct BlockSlot {
+        std::uint64_t w[2] = {};
+        std::uint32_t size = kNoBlock;
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+    };
+    static constexpr std::uint32_t kNoBlock = ~0u;
+    std::vector<BlockSlot> blockSlots_[kMaxFields];
 };
 
 // Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking

@@ -42,8 +42,9 @@ TEST(QuickKeys, DigitCodesCountAsCountMismatches) {
             if (y.empty()) {
                 EXPECT_EQ(code, quick::kNoDigits);
             } else if (digits) {
-                EXPECT_EQ(quick::DigitProbe(x, maxDigits).Mismatches(code), CountMismatches(x, y))
-                    << "x " << x << " y " << y;
+                const quick::DigitProbe probe(x, maxDigits);
+                EXPECT_EQ(probe.Mismatches(code), CountMismatches(x, y)) << "x " << x << " y " << y;
+                EXPECT_EQ(probe.FewerThan3(code), CountMismatches(x, y) < 3) << "x " << x << " y " << y;
             }
         }
     }
