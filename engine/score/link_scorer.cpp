@@ -52,10 +52,10 @@ struct SplitName {
 class NameCache {
 public:
     struct Entry {
-        std::uint32_t stamp = 0;
-        std::uint32_t size = 0;
         std::uint64_t w[packed::kMaxWords] = {};
         double result = 0.0;
+        std::uint32_t stamp = 0;
+        std::uint8_t size = 0;
         bool has = false;
     };
 
@@ -69,26 +69,37 @@ public:
 
     // The entry of `value` (up to kMaxBytes bytes, read as whole words from its start: a value in a record's
     // slot), with `found` telling whether it holds its outcome; a new entry, to be filled, when it does not.
+    // Placed by the first word alone, which tells most values apart.
     Entry& Find(std::string_view value, bool& found) {
-        std::uint64_t w[packed::kMaxWords];
-        std::uint64_t h = value.size() * 0x9e3779b97f4a7c15ULL;
-        for (int j = 0; j < packed::kMaxWords; ++j) {
-            w[j] = packed::Word(value.data() + 8 * j) & packed::PrefixMask(value.size(), j);
-            h = (h ^ w[j]) * 0xff51afd7ed558ccdULL;
+        const std::size_t n = value.size();
+        const std::uint64_t first = packed::Word(value.data()) & packed::kKeep[n < 8 ? n : 8];
+        const std::uint64_t h = (first ^ (n * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+        Entry& e = entries_[h >> 56];
+        found = e.stamp == stamp_ && e.size == n && e.w[0] == first;
+        if (n > 8) {
+            std::uint64_t rest[packed::kMaxWords - 1];
+            std::uint64_t differ = 0;
+            for (int j = 1; j < packed::kMaxWords; ++j) {
+                rest[j - 1] = packed::Word(value.data() + 8 * j) & packed::PrefixMask(n, j);
+                differ |= rest[j - 1] ^ e.w[j];
+            }
+            found = found && differ == 0;
+            if (!found) {
+                std::copy(rest, rest + packed::kMaxWords - 1, e.w + 1);
+            }
+        } else if (!found) {
+            std::fill(e.w + 1, e.w + packed::kMaxWords, 0);
         }
-        Entry& e = entries_[(h >> 32) & (kEntries - 1)];
-        found = e.stamp == stamp_ && e.size == value.size() &&
-                ((e.w[0] ^ w[0]) | (e.w[1] ^ w[1]) | (e.w[2] ^ w[2]) | (e.w[3] ^ w[3])) == 0;
         if (!found) {
             e.stamp = stamp_;
-            e.size = static_cast<std::uint32_t>(value.size());
-            std::copy(w, w + packed::kMaxWords, e.w);
+            e.size = static_cast<std::uint8_t>(n);
+            e.w[0] = first;
         }
         return e;
     }
 
 private:
-    static constexpr std::size_t kEntries = 256;
+    static constexpr std::size_t kEntries = 256; // the top byte of a hash
     Entry entries_[kEntries];
     std::uint32_t stamp_ = 0;
 };
