@@ -572,16 +572,34 @@ private:
         std::uint32_t patterns[kChunk];
         for (std::int32_t base = start; base < end; base += kChunk) {
             int count = std::min<std::int32_t>(kChunk, end - base);
+            int before = count; // the records the last step compared
             if (numQuickOrder_ > 0) {
-                count = Filter<true>(steps_[0], base, live, patterns, count);
+                count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
             } else {
                 for (int j = 0; j < count; ++j) {
                     live[j] = static_cast<std::uint8_t>(j);
                     patterns[j] = quickStart_;
                 }
             }
-            for (int i = 1; i < numQuickOrder_ && count > 0; ++i) {
-                count = Filter<false>(steps_[i], base, live, patterns, count);
+            // While a step rules out many records the next is compared only for those left; once most are
+            // left, the remaining fields are compared for all of them and the outcome looked up once, on
+            // the whole pattern (which is 0 exactly when one of the patterns on the way there is).
+            int i = 1;
+            for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
+                before = count;
+                count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
+            }
+            if (i < numQuickOrder_ && count > 0) {
+                for (; i < numQuickOrder_; ++i) {
+                    Filter<Pass::Add>(steps_[i], base, live, patterns, count);
+                }
+                int kept = 0;
+                for (int j = 0; j < count; ++j) {
+                    live[kept] = live[j];
+                    patterns[kept] = patterns[j];
+                    kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
+                }
+                count = kept;
             }
             for (int j = 0; j < count; ++j) {
                 const std::int32_t p = base + live[j];
@@ -607,10 +625,15 @@ private:
         return store1_.RecordData(static_cast<std::uint32_t>(store1_.SortedRecord(blockField_, p)));
     }
 
+    // How Filter passes over the records: the first step, taking the records base .. base + count - 1 with
+    // the pattern before any comparison; a later step keeping those whose outcome stays open; or a later
+    // step only adding its field's states to the patterns of all `count` records.
+    enum class Pass { First, Keep, Add };
+
     // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
-    // are patterns[j]; keeps, in order, those whose outcome stays open and returns how many. The first step
-    // takes the records base .. base + count - 1 with the pattern before any comparison.
-    template <bool First>
+    // are patterns[j]; keeps, in order, those whose outcome stays open (except in an Add pass) and returns
+    // how many.
+    template <Pass P>
     int Filter(QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                int count) const {
         using Keys = LinkScoringTables::KeyKind;
@@ -623,24 +646,31 @@ private:
             }
             switch (step.keyBytes) {
             case 1:
-                return FilterIds<First, std::uint8_t>(step, base, live, patterns, count);
+                return FilterIds<P, std::uint8_t>(step, base, live, patterns, count);
             case 2:
-                return FilterIds<First, std::uint16_t>(step, base, live, patterns, count);
+                return FilterIds<P, std::uint16_t>(step, base, live, patterns, count);
             default:
-                return FilterIds<First, std::uint32_t>(step, base, live, patterns, count);
+                return FilterIds<P, std::uint32_t>(step, base, live, patterns, count);
             }
         }
         if (step.keys && step.keyKind == Keys::Digits) {
-            return step.keyBytes == 4 ? FilterDigits<First, std::uint32_t>(step, base, live, patterns, count)
-                                      : FilterDigits<First, std::uint64_t>(step, base, live, patterns, count);
+            return step.keyBytes == 4 ? FilterDigits<P, std::uint32_t>(step, base, live, patterns, count)
+                                      : FilterDigits<P, std::uint64_t>(step, base, live, patterns, count);
         }
-        return FilterBy<First>(step, live, patterns, count,
-                               [&](int i) { return StepState(step, RecordAt(base + i)); });
+        return FilterBy<P>(step, live, patterns, count,
+                           [&](int i) { return StepState(step, RecordAt(base + i)); });
     }
 
-    template <bool First, typename StateOf>
+    template <Pass P, typename StateOf>
     int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
                  const StateOf& stateOf) const {
+        constexpr bool First = P == Pass::First;
+        if constexpr (P == Pass::Add) {
+            for (int j = 0; j < count; ++j) {
+                patterns[j] -= (kQuickUnknown - stateOf(live[j])) << step.shift;
+            }
+            return count;
+        }
         int kept = 0;
         for (int j = 0; j < count; ++j) {
             const std::uint8_t i = First ? static_cast<std::uint8_t>(j) : live[j];
@@ -653,22 +683,22 @@ private:
         return kept;
     }
 
-    template <bool First, typename T>
+    template <Pass P, typename T>
     int FilterIds(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                   int count) const {
         const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
-        return FilterBy<First>(step, live, patterns, count, [&](int i) {
+        return FilterBy<P>(step, live, patterns, count, [&](int i) {
             const std::uint32_t id = Load<T>(keys + i * sizeof(T));
             const std::uint32_t disagrees = id != step.id ? 1 : 0;
             return id == 0 ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
         });
     }
 
-    template <bool First, typename T>
+    template <Pass P, typename T>
     int FilterDigits(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
                      int count) const {
         const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
-        return FilterBy<First>(step, live, patterns, count, [&](int i) {
+        return FilterBy<P>(step, live, patterns, count, [&](int i) {
             const T key = Load<T>(keys + i * sizeof(T));
             const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(key))
                                                       : static_cast<std::uint64_t>(key);
