@@ -813,6 +813,7 @@ private:
             y_[k] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + k));
             states[k] = static_cast<std::uint8_t>((pattern_ >> (2 * k)) & 3);
             skip_[k] = states[k] == kQuickMissing;
+            quickAgrees_[k] = states[k] == kQuickAgrees;
         }
         return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
                                 [this] { return SwappedNamesAgree(); });
@@ -825,6 +826,7 @@ private:
         for (int k = 0; k < L_; ++k) {
             states[k] = QuickStateOf(k, record, y_[k]);
             skip_[k] = states[k] == kQuickMissing;
+            quickAgrees_[k] = states[k] == kQuickAgrees;
         }
         return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
                                 [this] { return SwappedNamesAgree(); });
@@ -862,7 +864,9 @@ private:
                 }
                 score += weight;
             } else {
-                w_[k] = CachedByMethod(k, y_[k], k, static_cast<std::size_t>(k));
+                w_[k] = EqualByQuick(k)
+                            ? (quickAgrees_[k] ? methodWeights_[k].agree : methodWeights_[k].disagree)
+                            : CachedByMethod(k, y_[k], k, static_cast<std::size_t>(k));
                 score += w_[k];
             }
         }
@@ -940,6 +944,13 @@ private:
             entry.result = ByMethodNoCase(k, y, method);
         }
         return entry.result;
+    }
+    // Whether field k's weight by its method is settled by the quick score's state: the exact method
+    // compares the upper-cased values for equality, as the quick score compares them with case ignored.
+    bool EqualByQuick(int k) const {
+        const QuickKind kind = quickFields_[k].kind;
+        return s_.matchParams[k].method == kMethodExact &&
+               (kind == QuickKind::Equal || kind == QuickKind::EqualBytes);
     }
     std::size_t CrossLastCache() const { return static_cast<std::size_t>(L_); }
     std::size_t CrossFirstCache() const { return static_cast<std::size_t>(L_) + 1; }
@@ -1123,6 +1134,7 @@ private:
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
+    bool quickAgrees_[kMaxLinkFields] = {}; // the quick score's state of each field not skipped
     bool agree_[kMaxLinkFields] = {};
     double w_[kMaxLinkFields] = {};
     double lastWeight_ = 0.001, firstWeight_ = 0.001, middleWeight_ = 0.001;
