@@ -1207,6 +1207,13 @@ void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
         TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, a, d, floor);
     quickOutcomes_[static_cast<int>(ScorerKind::InMemory)] =
         TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, a, d, floor);
+    // A table that rules nothing out still serves: the walk's keys tell the fields' states for the full
+    // score more cheaply than the records do.
+    for (auto& outcomes : quickOutcomes_) {
+        if (outcomes.empty()) {
+            outcomes.assign(std::size_t{1} << (2 * l), 3);
+        }
+    }
     quickFields_ = l;
 }
 
