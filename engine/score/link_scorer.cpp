@@ -931,11 +931,13 @@ private:
                                    methodWeights_[method]);
     }
 
-    // ByMethodNoCase through cache c of the scored record, for the methods that do more than a comparison or
-    // two; the caches after the fields' own hold the cross weights of swapped names, by the file-1 value.
+    // ByMethodNoCase through cache c of the scored record, for the methods that grade by Jaro and the like:
+    // SSNs, dates and exact values, compared position by position, cost less than a look-up. The caches
+    // after the fields' own hold the cross weights of swapped names, by the file-1 value.
     double CachedByMethod(int k, std::string_view y, int method, std::size_t c) {
         const int m = s_.matchParams[method].method;
-        if (y.size() > packed::kMaxBytes || m == kMethodSsn || m == kMethodExact || (m >= 11 && m <= 20)) {
+        if (y.size() > packed::kMaxBytes || m == kMethodSsn || m == kMethodExact || m == kMethodDate ||
+            (m >= 11 && m <= 20)) {
             return ByMethodNoCase(k, y, method);
         }
         bool found = false;
