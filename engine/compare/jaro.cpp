@@ -1,5 +1,6 @@
 #include "engine/compare/jaro.h"
 
+#include "engine/compare/packed_text.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
 
@@ -64,11 +65,12 @@ double JaroShort(std::string_view probe, std::string_view target, std::size_t le
     // The comparison reads whole 16-byte chunks: the tail of the last one is defined, and masked off below.
     const std::size_t padded = (target.size() + 15) & ~std::size_t{15};
     std::memset(t + padded - 16, 0, 16);
-    if constexpr (std::is_same_v<Fold, SameBytes>) {
-        std::memcpy(t, target.data(), target.size());
-    } else {
-        for (std::size_t j = 0; j < target.size(); ++j) {
-            t[j] = fold(target[j]);
+    std::memcpy(t, target.data(), target.size());
+    if constexpr (!std::is_same_v<Fold, SameBytes>) {
+        // Eight bytes at a time (the bytes after the value are zero and stay so): as UpperAscii does.
+        for (std::size_t j = 0; j < target.size(); j += 8) {
+            const std::uint64_t folded = packed::FoldWord(packed::Word(t + j));
+            std::memcpy(t + j, &folded, sizeof folded);
         }
     }
     const std::size_t window = probe.size() / 2;
@@ -81,15 +83,30 @@ double JaroShort(std::string_view probe, std::string_view target, std::size_t le
         inTarget & (window + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (window + 1)) - 1);
     std::uint64_t marks = 0;
     std::size_t m = 0;
-    for (std::size_t i = 0; i < probe.size(); ++i) {
-        const char c = fold(probe[i]);
-        const std::uint64_t open = EqualBytes(t, target.size(), c) & span & ~marks;
-        // Branch-free: the lowest open position, if any, is marked, and the byte is kept only then.
-        marks |= open & (~open + 1);
-        matched[m] = c;
-        m += open != 0;
-        span = ((span << 1) | std::uint64_t{i < window}) & inTarget;
+    const auto match = [&](const auto& equalBytes) {
+        for (std::size_t i = 0; i < probe.size(); ++i) {
+            const char c = fold(probe[i]);
+            const std::uint64_t open = equalBytes(c) & span & ~marks;
+            // Branch-free: the lowest open position, if any, is marked, and the byte is kept only then.
+            marks |= open & (~open + 1);
+            matched[m] = c;
+            m += open != 0;
+            span = ((span << 1) | std::uint64_t{i < window}) & inTarget;
+        }
+    };
+#if defined(__SSE2__)
+    if (target.size() <= 16) { // one chunk, loaded once
+        const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+        match([&](char c) {
+            return std::uint64_t{
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))))};
+        });
+    } else {
+        match([&](char c) { return EqualBytes(t, target.size(), c); });
     }
+#else
+    match([&](char c) { return EqualBytes(t, target.size(), c); });
+#endif
     if (m == 0) {
         return 0.0;
     }

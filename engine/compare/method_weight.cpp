@@ -99,7 +99,7 @@ double NameWeight(std::string_view v1, std::string_view v2, double high, double 
     double s = 0.0;
     if (!n1.Split() && !n2.Split()) {
         // Values of letters alone are their own letters: the similarity is the one just worked out.
-        const bool asLetters = n1.Letters() == v1 && n2.Letters() == v2;
+        const bool asLetters = StringsEqual(n1.Letters(), v1) && StringsEqual(n2.Letters(), v2);
         s = WithPrefixBonus(asLetters ? letters : JaroSimilarity(v1, v2), prefix);
     } else if (!n2.Split()) {
         s = std::max({JaroSimilarity(n1.FirstLetters(), n2.Letters()),
@@ -137,7 +137,7 @@ double SsnWeight(std::string_view v1, std::string_view v2, const Weights& w) {
         // Four digits are the end of a full number: only the last four of each count.
         const std::string_view last1 = v1.substr(v1.size() - 4);
         const std::string_view last2 = v2.substr(v2.size() - 4);
-        if (last1 == last2) {
+        if (StringsEqual(last1, last2)) {
             return 0.95 * w.agree;
         }
         return MismatchWeight(CountMismatches(last1, last2), w);
@@ -193,7 +193,7 @@ double MiddleNameWeight(std::string_view v1, std::string_view v2, const Weights&
 
 double ZipWeight(std::string_view v1, std::string_view v2, const Weights& w) {
     const bool fiveDigit = (v1.size() == 5 && v2.size() >= 5) || (v2.size() == 5 && v1.size() >= 5);
-    if (fiveDigit && v1.substr(0, 5) == v2.substr(0, 5)) {
+    if (fiveDigit && StringsEqual(v1.substr(0, 5), v2.substr(0, 5))) {
         return 0.95 * w.agree;
     }
     if (fiveDigit) {
@@ -230,7 +230,7 @@ std::string_view DatePart(std::string_view date, std::size_t at) {
 
 bool SamePart(std::string_view date, std::string_view missingValue, std::size_t at) {
     const std::string_view part = DatePart(missingValue, at);
-    return !part.empty() && DatePart(date, at) == part;
+    return !part.empty() && StringsEqual(DatePart(date, at), part);
 }
 
 bool IsInvalidMonth(std::string_view month) {
@@ -291,7 +291,7 @@ double FieldWeightByMethod(std::string_view value1, std::string_view value2, int
     }
     if (method >= 11 && method <= 20) {
         const std::size_t n = static_cast<std::size_t>(method - 10);
-        return value1.substr(0, n) == value2.substr(0, n) ? w.agree : w.disagree;
+        return StringsEqual(value1.substr(0, n), value2.substr(0, n)) ? w.agree : w.disagree;
     }
     return StringsEqual(value1, value2) ? w.agree : w.disagree;
 }
@@ -304,19 +304,19 @@ int CompareDates(std::string_view date1, std::string_view date2) {
     const EngineSettings& s = Settings();
     const std::string_view missing1 = s.dateMissingValue;
     const std::string_view missing2 = s.deduplicating == 1 ? s.dateMissingValue : s.dateMissingValue0;
-    const bool sameYear = date1.substr(0, 4) == date2.substr(0, 4);
+    const bool sameYear = StringsEqual(date1.substr(0, 4), date2.substr(0, 4));
     if (SamePart(date1, missing1, 4) || SamePart(date2, missing2, 4)) {
         return sameYear ? 2 : 1;
     }
     if (SamePart(date1, missing1, 6) || SamePart(date2, missing2, 6)) {
-        return date1.substr(0, 6) == date2.substr(0, 6) ? 3 : 1;
+        return StringsEqual(date1.substr(0, 6), date2.substr(0, 6)) ? 3 : 1;
     }
-    if (date1 == date2) {
+    if (StringsEqual(date1, date2)) {
         return 0;
     }
     const std::string_view month1 = date1.substr(4, 2);
     const std::string_view month2 = date2.substr(4, 2);
-    if (month1 == date2.substr(6, 2) && date1.substr(6, 2) == month2 && sameYear) {
+    if (StringsEqual(month1, date2.substr(6, 2)) && StringsEqual(date1.substr(6, 2), month2) && sameYear) {
         return IsInvalidMonth(month1) || IsInvalidMonth(month2) ? 5 : 4;
     }
     return 1;

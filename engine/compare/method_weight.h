@@ -43,9 +43,17 @@ int CompareMiddleNames(std::string_view a, std::string_view b);
 // (upper-cased) in Nicknames(). Only its first occurrence in the list is examined.
 bool IsNickname(std::string_view name, std::string_view candidate);
 
-// Same length and same bytes.
+// Same length and same bytes. A loop rather than a call of memcmp: the values compared are short.
 inline bool StringsEqual(std::string_view a, std::string_view b) {
-    return a == b;
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include "engine/compare/missing_values.h"
 #include "engine/compare/name_helpers.h"
 #include "engine/compare/packed_text.h"
+#include "engine/compare/quick_keys.h"
 #include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -43,16 +45,17 @@ struct SplitName {
     }
 };
 
-// The name rules' outcome for file-1 names already weighed against the scored record's name: for one scored
-// record the outcome depends on the file-1 value alone, and a block holds the same names many times. Entries
-// of earlier scored records are told apart by their stamp, so that nothing is cleared between records.
+// The weights of file-1 values of one field already weighed against the scored record's value: for one
+// scored record the name rules' outcome, or the weight by the field's method, depends on the file-1 value
+// alone, and a block holds the same values many times. Entries of earlier scored records are told apart by
+// their stamp, so that nothing is cleared between records.
 class NameCache {
 public:
     struct Entry {
-        std::uint32_t stamp = 0;
-        std::uint32_t size = 0;
         std::uint64_t w[packed::kMaxWords] = {};
         double result = 0.0;
+        std::uint32_t stamp = 0;
+        std::uint8_t size = 0;
         bool has = false;
     };
 
@@ -64,27 +67,39 @@ public:
         }
     }
 
-    // The entry of `value` (up to kMaxBytes bytes), with `found` telling whether it holds its outcome; a new
-    // entry, to be filled, when it does not.
+    // The entry of `value` (up to kMaxBytes bytes, read as whole words from its start: a value in a record's
+    // slot), with `found` telling whether it holds its outcome; a new entry, to be filled, when it does not.
+    // Placed by the first word alone, which tells most values apart.
     Entry& Find(std::string_view value, bool& found) {
-        packed::PackedValue key;
-        key.Pack(value, false);
-        std::uint64_t h = key.size * 0x9e3779b97f4a7c15ULL;
-        for (int j = 0; j < key.words; ++j) {
-            h = (h ^ key.w[j]) * 0xff51afd7ed558ccdULL;
+        const std::size_t n = value.size();
+        const std::uint64_t first = packed::Word(value.data()) & packed::kKeep[n < 8 ? n : 8];
+        const std::uint64_t h = (first ^ (n * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+        Entry& e = entries_[h >> 56];
+        found = e.stamp == stamp_ && e.size == n && e.w[0] == first;
+        if (n > 8) {
+            std::uint64_t rest[packed::kMaxWords - 1];
+            std::uint64_t differ = 0;
+            for (int j = 1; j < packed::kMaxWords; ++j) {
+                rest[j - 1] = packed::Word(value.data() + 8 * j) & packed::PrefixMask(n, j);
+                differ |= rest[j - 1] ^ e.w[j];
+            }
+            found = found && differ == 0;
+            if (!found) {
+                std::copy(rest, rest + packed::kMaxWords - 1, e.w + 1);
+            }
+        } else if (!found) {
+            std::fill(e.w + 1, e.w + packed::kMaxWords, 0);
         }
-        Entry& e = entries_[(h >> 32) & (kEntries - 1)];
-        found = e.stamp == stamp_ && e.size == key.size && std::equal(key.w, key.w + packed::kMaxWords, e.w);
         if (!found) {
             e.stamp = stamp_;
-            e.size = static_cast<std::uint32_t>(key.size);
-            std::copy(key.w, key.w + packed::kMaxWords, e.w);
+            e.size = static_cast<std::uint8_t>(n);
+            e.w[0] = first;
         }
         return e;
     }
 
 private:
-    static constexpr std::size_t kEntries = 256;
+    static constexpr std::size_t kEntries = 256; // the top byte of a hash
     Entry entries_[kEntries];
     std::uint32_t stamp_ = 0;
 };
@@ -135,7 +150,45 @@ struct QuickStep {
     std::uint32_t missingSize[kMissing] = {~0u, ~0u};
     bool hasMissing = false;
     std::uint64_t fold = 0; // all ones for Equal: the record's words are folded before they are compared
+    // The field's keys in the order walked, when the tables hold them, and what they are compared with: the
+    // scored value's number (none: a number no value has) or its digits.
+    LinkScoringTables::KeyKind keyKind = LinkScoringTables::KeyKind::None;
+    std::uint8_t keyBytes = 0;
+    const std::uint8_t* keys = nullptr;
+    std::uint32_t id = 0;
+    quick::DigitProbe digits;
 };
+
+// The file-1 values of linking field k (field f) that the quick score takes as missing, besides the empty
+// value, into `values`; returns how many.
+int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* values) {
+    if (s.fields[f].role == kRoleBirthDate) {
+        values[0] = s.dateMissingValue;
+        return 1;
+    }
+    const int n = std::clamp(s.matchParams[k].numMissing, 0, kMaxMissing);
+    std::copy(s.matchParams[k].missing, s.matchParams[k].missing + n, values);
+    return n;
+}
+
+// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one.
+template <typename Each> void Share(WorkerPool* pool, std::uint32_t n, const Each& each) {
+    if (!pool || pool->size() == 1) {
+        each(std::uint32_t{0}, n);
+        return;
+    }
+    const std::uint64_t parts = pool->size();
+    pool->Run([&](unsigned part) {
+        each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
+             static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
+    });
+}
+
+template <typename T> T Load(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 LinkScoringTables::FieldWeights FieldWeightsOf(const MatchFieldParams& params) {
     return {AgreementWeight(params), DisagreementWeight(params), MethodWeightsOf(params),
@@ -277,9 +330,11 @@ public:
             return; // nothing to compare on: no pair can be scored
         }
         mode_ = s_.nameFreqSource == 3 ? 2 : s_.nameFreqSource;
-        if (nameCache_.size() < static_cast<std::size_t>(L_)) {
-            nameCache_.resize(static_cast<std::size_t>(L_));
+        if (nameCache_.size() < static_cast<std::size_t>(L_) + 2) {
+            nameCache_.resize(static_cast<std::size_t>(L_) + 2);
         }
+        nameCache_[CrossLastCache()].Renew();
+        nameCache_[CrossFirstCache()].Renew();
         for (int k = 0; k < L_; ++k) {
             const int f = nb_ + k;
             const LinkScoringTables::FieldWeights weights =
@@ -288,7 +343,6 @@ public:
             d_[k] = weights.disagree;
             x_[k] = holder_.FieldValue(holderRecord_, static_cast<std::uint32_t>(f));
             missing2_[k] = IsMissingValue2(k, x_[k]);
-            missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             own_[k].ready = false;
             nameCache_[k].Renew();
             upperOwn_[k].clear();
@@ -329,22 +383,35 @@ private:
         if (blocks.empty()) {
             return;
         }
-        const std::int32_t b = FindBlock(key, blocks, 0, blocks.size() - 1);
-        if (b < 0) {
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        if (tables_) {
+            if (!tables_->FindBlockOf(f, key, store1_, start, end)) {
+                return;
+            }
+        } else {
+            const std::int32_t b = FindBlock(key, blocks, 0, blocks.size() - 1);
+            if (b < 0) {
+                return;
+            }
+            start = store1_.BlockStart(b, f);
+            end = blocks[b].end;
+        }
+        blockField_ = f;
+        if (outcomes_) {
+            WalkBlock(f, start, end);
             return;
         }
-        const std::int32_t end = blocks[b].end;
-        blockField_ = f;
         if (const char* clustered = store1_.ClusteredRecords(f)) {
             const std::size_t size = store1_.RecordSize();
-            for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+            for (std::int32_t p = start; p < end; ++p) {
                 position_ = p;
                 Evaluate(static_cast<std::uint32_t>(store1_.SortedRecord(f, p)),
                          clustered + static_cast<std::size_t>(p) * size);
             }
             return;
         }
-        for (std::int32_t p = store1_.BlockStart(b, f); p < end; ++p) {
+        for (std::int32_t p = start; p < end; ++p) {
             if (p + kPrefetchDistance < end) {
                 Prefetch(store1_.SortedRecord(f, p + kPrefetchDistance));
             }
@@ -382,13 +449,14 @@ private:
             } else {
                 q.kind = count ? QuickKind::CountBytes : QuickKind::EqualBytes;
             }
-            const MatchFieldParams& p = s_.matchParams[k];
-            const bool birthDate = s_.fields[f].role == kRoleBirthDate;
-            q.numMissing = birthDate ? 1 : std::clamp(p.numMissing, 0, kMaxMissing);
+            std::string_view missing[kMaxMissing];
+            q.numMissing = QuickMissingValues(s_, static_cast<int>(f), k, missing);
             q.missingPacked = true;
             for (int i = 0; i < q.numMissing; ++i) {
-                q.missingPacked = q.missing[i].Pack(birthDate ? s_.dateMissingValue : p.missing[i], false) &&
-                                  q.missingPacked;
+                q.missingPacked = q.missing[i].Pack(missing[i], false) && q.missingPacked;
+            }
+            if (!q.missingPacked) {
+                missing1_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
             }
         }
         // The table of outcomes, when made for these fields: fields missing in the scored record start out
@@ -409,14 +477,26 @@ private:
 
     void PrepareStep(int k, QuickStep& step) const {
         const QuickField& q = quick_[k];
-        step = QuickStep();
+        // Set member by member: the step is prepared for every scored record.
+        step.kind = QuickStep::Other;
         step.k = k;
         step.shift = static_cast<std::uint32_t>(2 * k);
         step.lengthAt = static_cast<std::uint32_t>(nb_ + k);
         step.offset = q.offset;
+        step.keyKind = tables_->QuickKeyKind(k);
+        step.keyBytes = static_cast<std::uint8_t>(tables_->QuickKeyBytes(k));
+        if (step.keyKind == LinkScoringTables::KeyKind::Ids) {
+            step.id = 0; // looked up when first needed
+        } else if (step.keyKind == LinkScoringTables::KeyKind::Digits) {
+            step.digits = quick::DigitProbe(x_[k], step.keyBytes == 4 ? 8 : 16);
+        }
         bool fast =
             !wideLengths_ && q.missingPacked && (q.kind == QuickKind::Equal || q.kind == QuickKind::Count);
         fast = fast && q.numMissing <= QuickStep::kMissing;
+        for (int i = 0; i < QuickStep::kMissing; ++i) {
+            step.missing[i] = 0;
+            step.missingSize[i] = ~0u;
+        }
         for (int i = 0; i < q.numMissing && fast; ++i) {
             fast = q.missing[i].size <= 8;
             step.missing[i] = q.missing[i].w[0];
@@ -479,14 +559,167 @@ private:
         return count < 3;
     }
 
-    // Scores file-1 record r, whose bytes are at `record`.
+    // Walks sort positions start .. end - 1 of field f with the table of outcomes, a few dozen records at a
+    // time: each field in the table's order is compared for the records whose states found so far leave an
+    // outcome open, from the field's keys when the tables hold them, else from the records; the records left
+    // are scored in order.
+    void WalkBlock(std::uint32_t f, std::int32_t start, std::int32_t end) {
+        clustered_ = store1_.ClusteredRecords(f);
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
+        }
+        std::uint8_t live[kChunk];
+        std::uint32_t patterns[kChunk];
+        for (std::int32_t base = start; base < end; base += kChunk) {
+            int count = std::min<std::int32_t>(kChunk, end - base);
+            int before = count; // the records the last step compared
+            if (numQuickOrder_ > 0) {
+                count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
+            } else {
+                for (int j = 0; j < count; ++j) {
+                    live[j] = static_cast<std::uint8_t>(j);
+                    patterns[j] = quickStart_;
+                }
+            }
+            // While a step rules out many records the next is compared only for those left; once most are
+            // left, the remaining fields are compared for all of them and the outcome looked up once, on
+            // the whole pattern (which is 0 exactly when one of the patterns on the way there is).
+            int i = 1;
+            for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
+                before = count;
+                count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
+            }
+            if (i < numQuickOrder_ && count > 0) {
+                for (; i < numQuickOrder_; ++i) {
+                    Filter<Pass::Add>(steps_[i], base, live, patterns, count);
+                }
+                int kept = 0;
+                for (int j = 0; j < count; ++j) {
+                    live[kept] = live[j];
+                    patterns[kept] = patterns[j];
+                    kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
+                }
+                count = kept;
+            }
+            for (int j = 0; j < count; ++j) {
+                const std::int32_t p = base + live[j];
+                const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
+                const char* record = RecordAt(p);
+                position_ = p;
+                pattern_ = patterns[j];
+                if (PatternReaches(record)) {
+                    QuickScoreOfPattern(record); // the values, states and weights the full score starts from
+                    Score(r);
+                }
+            }
+        }
+    }
+
+    static constexpr int kChunk = 64;
+
+    // The record at sort position p of the field walked.
+    const char* RecordAt(std::int32_t p) const {
+        if (clustered_) {
+            return clustered_ + static_cast<std::size_t>(p) * store1_.RecordSize();
+        }
+        return store1_.RecordData(static_cast<std::uint32_t>(store1_.SortedRecord(blockField_, p)));
+    }
+
+    // How Filter passes over the records: the first step, taking the records base .. base + count - 1 with
+    // the pattern before any comparison; a later step keeping those whose outcome stays open; or a later
+    // step only adding its field's states to the patterns of all `count` records.
+    enum class Pass { First, Keep, Add };
+
+    // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
+    // are patterns[j]; keeps, in order, those whose outcome stays open (except in an Add pass) and returns
+    // how many.
+    template <Pass P>
+    int Filter(QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+               int count) const {
+        using Keys = LinkScoringTables::KeyKind;
+        if (step.keys && step.keyKind == Keys::Ids) {
+            if (step.id == 0) {
+                // The scored value's number; a value longer than any key's cannot be one of them.
+                const QuickField& q = quick_[step.k];
+                step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
+                step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+            }
+            switch (step.keyBytes) {
+            case 1:
+                return FilterIds<P, std::uint8_t>(step, base, live, patterns, count);
+            case 2:
+                return FilterIds<P, std::uint16_t>(step, base, live, patterns, count);
+            default:
+                return FilterIds<P, std::uint32_t>(step, base, live, patterns, count);
+            }
+        }
+        if (step.keys && step.keyKind == Keys::Digits) {
+            return step.keyBytes == 4 ? FilterDigits<P, std::uint32_t>(step, base, live, patterns, count)
+                                      : FilterDigits<P, std::uint64_t>(step, base, live, patterns, count);
+        }
+        return FilterBy<P>(step, live, patterns, count,
+                           [&](int i) { return StepState(step, RecordAt(base + i)); });
+    }
+
+    template <Pass P, typename StateOf>
+    int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
+                 const StateOf& stateOf) const {
+        constexpr bool First = P == Pass::First;
+        if constexpr (P == Pass::Add) {
+            for (int j = 0; j < count; ++j) {
+                patterns[j] -= (kQuickUnknown - stateOf(live[j])) << step.shift;
+            }
+            return count;
+        }
+        int kept = 0;
+        for (int j = 0; j < count; ++j) {
+            const std::uint8_t i = First ? static_cast<std::uint8_t>(j) : live[j];
+            const std::uint32_t before = First ? quickStart_ : patterns[j];
+            const std::uint32_t pattern = before - ((kQuickUnknown - stateOf(i)) << step.shift);
+            live[kept] = i;
+            patterns[kept] = pattern;
+            kept += outcomes_[pattern] != 0 ? 1 : 0;
+        }
+        return kept;
+    }
+
+    template <Pass P, typename T>
+    int FilterIds(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+                  int count) const {
+        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        return FilterBy<P>(step, live, patterns, count, [&](int i) {
+            const std::uint32_t id = Load<T>(keys + i * sizeof(T));
+            const std::uint32_t disagrees = id != step.id ? 1 : 0;
+            return id == 0 ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
+        });
+    }
+
+    template <Pass P, typename T>
+    int FilterDigits(const QuickStep& step, std::int32_t base, std::uint8_t* live, std::uint32_t* patterns,
+                     int count) const {
+        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        return FilterBy<P>(step, live, patterns, count, [&](int i) {
+            const T key = Load<T>(keys + i * sizeof(T));
+            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(key))
+                                                      : static_cast<std::uint64_t>(key);
+            if (code == quick::kUnread) [[unlikely]] {
+                return StepState(step, RecordAt(base + i));
+            }
+            const std::uint32_t disagrees = step.digits.FewerThan3(code) ? 0 : 1;
+            return code == quick::kNoDigits ? std::uint32_t{kQuickMissing} : kQuickAgrees + disagrees;
+        });
+    }
+
+    // Scores file-1 record r, whose bytes are at `record`, without the table of outcomes.
     void Evaluate(std::uint32_t r, const char* record) {
-        if (outcomes_ ? !QuickReaches(record) : QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
+        if (QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        if (outcomes_) {
-            QuickScoreOfPattern(record); // the values, states and weights the full score starts from
-        }
+        Score(r);
+    }
+
+    // The full score of file-1 record r, whose values and quick states are read.
+    void Score(std::uint32_t r) {
         const double score = FullScore();
         const bool passes = score / L_ >= s_.cutoff;
         if constexpr (Alt) {
@@ -503,21 +736,12 @@ private:
         }
     }
 
-    // Whether the quick score of the record reaches quickFloor_, from the table of outcomes: the fields are
-    // compared in the table's order until the states found rule every outcome out or settle it.
-    bool QuickReaches(const char* record) {
-        std::uint32_t& pattern = pattern_;
-        pattern = quickStart_;
-        for (int i = 0; i < numQuickOrder_; ++i) {
-            const QuickStep& step = steps_[i];
-            pattern -= (kQuickUnknown - StepState(step, record)) << step.shift;
-            if (outcomes_[pattern] == 0) {
-                return false;
-            }
-        }
-        const std::uint8_t outcome = outcomes_[pattern];
-        if (outcome == 3) {
-            return true;
+    // Whether the quick score of the record whose fields' states are pattern_ reaches quickFloor_, when
+    // the table of outcomes leaves it open.
+    bool PatternReaches(const char* record) {
+        const std::uint8_t outcome = outcomes_[pattern_];
+        if (outcome == 3 || outcome == 0) { // 0 only when no field was compared
+            return outcome == 3;
         }
         // Only the swapped-name test decides (Best, neither name agreeing): it reads both names, compared
         // or not.
@@ -582,13 +806,14 @@ private:
         return missing ? std::uint32_t{kQuickMissing} : kQuickDisagrees - agrees;
     }
 
-    // QuickScore of a record whose pattern QuickReaches found whole.
+    // QuickScore of a record whose pattern WalkBlock found whole.
     double QuickScoreOfPattern(const char* record) {
         std::uint8_t states[kMaxLinkFields] = {};
         for (int k = 0; k < L_; ++k) {
             y_[k] = store1_.ValueIn(record, static_cast<std::uint32_t>(nb_ + k));
             states[k] = static_cast<std::uint8_t>((pattern_ >> (2 * k)) & 3);
             skip_[k] = states[k] == kQuickMissing;
+            quickAgrees_[k] = states[k] == kQuickAgrees;
         }
         return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
                                 [this] { return SwappedNamesAgree(); });
@@ -601,6 +826,7 @@ private:
         for (int k = 0; k < L_; ++k) {
             states[k] = QuickStateOf(k, record, y_[k]);
             skip_[k] = states[k] == kQuickMissing;
+            quickAgrees_[k] = states[k] == kQuickAgrees;
         }
         return QuickTotal<Kind>(s_, L_, roles_, a_, d_, states, w_, agree_,
                                 [this] { return SwappedNamesAgree(); });
@@ -638,7 +864,9 @@ private:
                 }
                 score += weight;
             } else {
-                w_[k] = ByMethodNoCase(k, y_[k], k);
+                w_[k] = EqualByQuick(k)
+                            ? (quickAgrees_[k] ? methodWeights_[k].agree : methodWeights_[k].disagree)
+                            : CachedByMethod(k, y_[k], k, static_cast<std::size_t>(k));
                 score += w_[k];
             }
         }
@@ -702,6 +930,32 @@ private:
         return FieldWeightByMethod(upper, UpperInto(y, uy), s_.matchParams[method].method,
                                    methodWeights_[method]);
     }
+
+    // ByMethodNoCase through cache c of the scored record, for the methods that grade by Jaro and the like:
+    // SSNs, dates and exact values, compared position by position, cost less than a look-up. The caches
+    // after the fields' own hold the cross weights of swapped names, by the file-1 value.
+    double CachedByMethod(int k, std::string_view y, int method, std::size_t c) {
+        const int m = s_.matchParams[method].method;
+        if (y.size() > packed::kMaxBytes || m == kMethodSsn || m == kMethodExact || m == kMethodDate ||
+            (m >= 11 && m <= 20)) {
+            return ByMethodNoCase(k, y, method);
+        }
+        bool found = false;
+        NameCache::Entry& entry = nameCache_[c].Find(y, found);
+        if (!found) {
+            entry.result = ByMethodNoCase(k, y, method);
+        }
+        return entry.result;
+    }
+    // Whether field k's weight by its method is settled by the quick score's state: the exact method
+    // compares the upper-cased values for equality, as the quick score compares them with case ignored.
+    bool EqualByQuick(int k) const {
+        const QuickKind kind = quickFields_[k].kind;
+        return s_.matchParams[k].method == kMethodExact &&
+               (kind == QuickKind::Equal || kind == QuickKind::EqualBytes);
+    }
+    std::size_t CrossLastCache() const { return static_cast<std::size_t>(L_); }
+    std::size_t CrossFirstCache() const { return static_cast<std::size_t>(L_) + 1; }
 
     // The value-specific weight of a name of field k (the field's number among all fields is nb_ + k).
     double SpecificWeight(int k, std::string_view name) const {
@@ -804,8 +1058,9 @@ private:
                 w_[first_] = a_[first_];
             } else {
                 // The cross weights count only when both are above 0: the second is not needed otherwise.
-                const double crossLast = ByMethodNoCase(last_, y_[first_], last_);
-                const double crossFirst = crossLast > 0 ? ByMethodNoCase(first_, y_[last_], first_) : 0.0;
+                const double crossLast = CachedByMethod(last_, y_[first_], last_, CrossLastCache());
+                const double crossFirst =
+                    crossLast > 0 ? CachedByMethod(first_, y_[last_], first_, CrossFirstCache()) : 0.0;
                 if (crossLast > 0 && crossFirst > 0) {
                     w_[last_] = crossLast;
                     w_[first_] = crossFirst;
@@ -832,8 +1087,8 @@ private:
             if (EqualNoCase(x_[last_], y_[first_]) && EqualNoCase(x_[first_], y_[last_])) {
                 return a_[first_] + a_[last_] - lastWeight_ - firstWeight_;
             }
-            const double wl = ByMethodNoCase(last_, y_[first_], last_);
-            const double wf = ByMethodNoCase(first_, y_[last_], first_);
+            const double wl = CachedByMethod(last_, y_[first_], last_, CrossLastCache());
+            const double wf = CachedByMethod(first_, y_[last_], first_, CrossFirstCache());
             if (wl + wf > lastWeight_ + firstWeight_) {
                 return wl + wf - firstWeight_ - lastWeight_;
             }
@@ -866,7 +1121,6 @@ private:
     std::string_view x_[kMaxLinkFields];
     std::string_view y_[kMaxLinkFields];
     bool missing2_[kMaxLinkFields] = {};
-    MissingValueTest missing1_[kMaxLinkFields];
     MethodWeights methodWeights_[kMaxLinkFields];
     double nameDisagree_[kMaxLinkFields] = {};
     bool wideLengths_ = false;
@@ -875,12 +1129,14 @@ private:
     const QuickField* quickFields_ = nullptr; // this thread's quick_
     const std::uint8_t* outcomes_ = nullptr;  // the quick score's outcomes by pattern, when made
     std::uint32_t quickStart_ = 0;            // the pattern before any field is compared
-    std::uint32_t pattern_ = 0;               // the states QuickReaches found
-    QuickStep steps_[kMaxLinkFields];         // the fields compared, in the order they are compared
+    std::uint32_t pattern_ = 0;               // the states WalkBlock found
+    const char* clustered_ = nullptr;         // the records of the walked field in its sort order, if any
+    static thread_local QuickStep steps_[kMaxLinkFields]; // the fields compared, in the order compared
     int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
+    bool quickAgrees_[kMaxLinkFields] = {}; // the quick score's state of each field not skipped
     bool agree_[kMaxLinkFields] = {};
     double w_[kMaxLinkFields] = {};
     double lastWeight_ = 0.001, firstWeight_ = 0.001, middleWeight_ = 0.001;
@@ -894,6 +1150,7 @@ private:
     static thread_local SplitName other_;
     static thread_local std::string upperOwn_[kMaxLinkFields]; // the own values upper-cased, once used
     static thread_local QuickField quick_[kMaxLinkFields];
+    static thread_local MissingValueTest missing1_[kMaxLinkFields]; // made for the fields that need it
     // On the heap, for the fields of the run: only the threads that score take the memory.
     static thread_local std::vector<NameCache> nameCache_;
     static thread_local std::vector<std::uint32_t> listed_;
@@ -903,6 +1160,8 @@ template <ScorerKind Kind> thread_local OwnName LinkScorer<Kind>::own_[kMaxLinkF
 template <ScorerKind Kind> thread_local SplitName LinkScorer<Kind>::other_;
 template <ScorerKind Kind> thread_local std::string LinkScorer<Kind>::upperOwn_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local QuickField LinkScorer<Kind>::quick_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local MissingValueTest LinkScorer<Kind>::missing1_[kMaxLinkFields];
+template <ScorerKind Kind> thread_local QuickStep LinkScorer<Kind>::steps_[kMaxLinkFields];
 template <ScorerKind Kind> thread_local std::vector<NameCache> LinkScorer<Kind>::nameCache_;
 template <ScorerKind Kind> thread_local std::vector<std::uint32_t> LinkScorer<Kind>::listed_;
 
@@ -950,7 +1209,181 @@ void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
         TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, a, d, floor);
     quickOutcomes_[static_cast<int>(ScorerKind::InMemory)] =
         TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, a, d, floor);
+    // A table that rules nothing out still serves: the walk's keys tell the fields' states for the full
+    // score more cheaply than the records do.
+    for (auto& outcomes : quickOutcomes_) {
+        if (outcomes.empty()) {
+            outcomes.assign(std::size_t{1} << (2 * l), 3);
+        }
+    }
     quickFields_ = l;
+}
+
+void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
+    for (int k = 0; k < kMaxLinkFields; ++k) {
+        keyKind_[k] = KeyKind::None;
+        keyBytes_[k] = 0;
+        ids_[k].Reset(packed::kMaxWords);
+        for (auto& field : keys_) {
+            field[k].clear();
+        }
+    }
+    if (quickFields_ == 0) {
+        return; // the keys serve the walk with the table of outcomes only
+    }
+    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
+    const int l = quickFields_;
+    const LinkRoles roles = FindLinkRoles(s, nb, l);
+    const std::uint32_t n = store1.NumRecords();
+    try {
+        std::vector<std::uint64_t> byRecord(n);
+        for (int k = 0; k < l; ++k) {
+            const auto f = static_cast<std::uint32_t>(nb + k);
+            const bool digits = k == roles.ssn || k == roles.birthDate;
+            const std::uint32_t width = store1.FieldWidth(f);
+            if (f >= store1.NumFields() || width > (digits ? 16 : packed::kMaxBytes)) {
+                continue; // compared from the records
+            }
+            std::string_view missing[kMaxMissing];
+            const int numMissing = QuickMissingValues(s, nb + k, k, missing);
+            const auto isMissing = [&](std::string_view v) {
+                return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
+            };
+            int bytes = 0;
+            if (digits) {
+                bytes = width <= 8 ? 4 : 8;
+                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t r = from; r < to; ++r) {
+                        const std::string_view v = store1.FieldValue(r, f);
+                        byRecord[r] = isMissing(v) ? quick::kNoDigits : quick::DigitCode(v, 2 * bytes);
+                    }
+                });
+            } else {
+                quick::FoldedIds& ids = ids_[k];
+                ids.Reset(static_cast<int>((width + 7) / 8));
+                for (std::uint32_t r = 0; r < n; ++r) {
+                    const std::string_view v = store1.FieldValue(r, f);
+                    packed::PackedValue folded;
+                    byRecord[r] = isMissing(v) || !folded.Pack(v, true) ? 0 : ids.Add(folded);
+                }
+                ids.ShrinkToFit();
+                bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
+            }
+            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
+                    continue;
+                }
+                std::vector<std::uint8_t>& keys = keys_[b][k];
+                keys.resize(std::size_t{n} * static_cast<std::size_t>(bytes));
+                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t p = from; p < to; ++p) {
+                        // The low bytes of the key: all of a number, the first 8 digits of a code.
+                        const std::uint64_t key = byRecord[static_cast<std::size_t>(
+                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                        std::memcpy(keys.data() + std::size_t{p} * static_cast<std::size_t>(bytes), &key,
+                                    static_cast<std::size_t>(bytes));
+                    }
+                });
+            }
+            keyKind_[k] = digits ? KeyKind::Digits : KeyKind::Ids;
+            keyBytes_[k] = bytes;
+        }
+    } catch (const std::bad_alloc&) {
+        for (int k = 0; k < kMaxLinkFields; ++k) {
+            keyKind_[k] = KeyKind::None; // the walk reads the records
+            ids_[k].Reset(packed::kMaxWords);
+            for (auto& field : keys_) {
+                field[k].clear();
+                field[k].shrink_to_fit();
+            }
+        }
+    }
+}
+
+namespace {
+
+// The words of a key of up to 16 bytes, zero beyond it, and their hash.
+void KeyWords(std::string_view key, std::uint64_t* w) {
+    char bytes[16] = {};
+    std::memcpy(bytes, key.data(), key.size());
+    w[0] = packed::Word(bytes);
+    w[1] = packed::Word(bytes + 8);
+}
+
+std::size_t KeyHash(const std::uint64_t* w, std::size_t size) {
+    std::uint64_t h = (size * 0x9e3779b97f4a7c15ULL ^ w[0]) * 0xff51afd7ed558ccdULL;
+    h = (h ^ w[1]) * 0xff51afd7ed558ccdULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+void LinkScoringTables::BuildBlockTables(const RecordStore& store1) {
+    for (auto& slots : blockSlots_) {
+        slots.clear();
+    }
+    try {
+        for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
+            const BlockList& blocks = store1.Field(f).blocks;
+            std::vector<BlockSlot>& slots = blockSlots_[f];
+            if (!store1.Field(f).sortIndex || blocks.empty()) {
+                continue;
+            }
+            std::size_t size = 16;
+            while (size < 2 * static_cast<std::size_t>(blocks.size())) {
+                size *= 2;
+            }
+            slots.resize(size);
+            for (std::int32_t b = 0; b < blocks.size(); ++b) {
+                const std::string_view key = blocks[b].key;
+                if (key.size() > 16) {
+                    slots.clear();
+                    break;
+                }
+                BlockSlot slot;
+                KeyWords(key, slot.w);
+                slot.size = static_cast<std::uint32_t>(key.size());
+                slot.start = store1.BlockStart(b, f);
+                slot.end = blocks[b].end;
+                std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
+                while (slots[i].size != kNoBlock) {
+                    i = (i + 1) & (size - 1);
+                }
+                slots[i] = slot;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (auto& slots : blockSlots_) {
+            slots.clear(); // FindBlock searches the blocks
+        }
+    }
+}
+
+bool LinkScoringTables::FindBlockOf(std::uint32_t f, std::string_view key, const RecordStore& store1,
+                                    std::int32_t& start, std::int32_t& end) const {
+    const std::vector<BlockSlot>& slots = blockSlots_[f];
+    if (slots.empty() || key.size() > 16) {
+        const BlockList& blocks = store1.Field(f).blocks;
+        const std::int32_t b = blocks.empty() ? -1 : FindBlock(key, blocks, 0, blocks.size() - 1);
+        if (b >= 0) {
+            start = store1.BlockStart(b, f);
+            end = blocks[b].end;
+        }
+        return b >= 0;
+    }
+    std::uint64_t w[2];
+    KeyWords(key, w);
+    for (std::size_t i = KeyHash(w, key.size()) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+        const BlockSlot& slot = slots[i];
+        if (slot.size == kNoBlock) {
+            return false;
+        }
+        if (slot.size == key.size() && slot.w[0] == w[0] && slot.w[1] == w[1]) {
+            start = slot.start;
+            end = slot.end;
+            return true;
+        }
+    }
 }
 
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
@@ -958,6 +1391,8 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
     BuildQuickOutcomes(s);
+    BuildQuickKeys(store1, s, pool);
+    BuildBlockTables(store1);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();
@@ -970,18 +1405,7 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
     const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
     const std::uint32_t n = store1.NumRecords();
-    // Calls each(from, to) for shares of the records 0 .. n - 1, on the pool's threads when there is one.
-    const auto share = [&](const auto& each) {
-        if (!pool || pool->size() == 1) {
-            each(std::uint32_t{0}, n);
-            return;
-        }
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
-                 static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
-        });
-    };
+    const auto share = [&](const auto& each) { Share(pool, n, each); };
     try {
         std::vector<double> byRecord;
         for (int k = 0; k < l; ++k) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/compare/method_weight.h"
+#include "engine/compare/quick_keys.h"
 #include "engine/interface/sink.h"
 #include "engine/score/scored_pair.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The scorers of the two-file linkage: one record of file 2 (record 0 of a one-record holder) against the
@@ -48,16 +50,52 @@ public:
     }
     int QuickOrder(int i) const { return quickOrder_[i]; }
 
+    // What the quick score compares in place of the values of linking field k, when the table of outcomes
+    // is made: the number of each value folded (Ids: 0 for a missing value) or its digit code (Digits:
+    // quick::kNoDigits for a missing value), `bytes` a key, in the sort order of each blocking field, so
+    // that a walk over a block reads them one after the other.
+    enum class KeyKind : std::uint8_t { None, Ids, Digits };
+    KeyKind QuickKeyKind(int k) const { return keyKind_[k]; }
+    int QuickKeyBytes(int k) const { return keyBytes_[k]; }
+    // The keys of field k by sort position of blocking field f, or null when not made.
+    const std::uint8_t* QuickKeys(std::uint32_t f, int k) const {
+        const std::vector<std::uint8_t>& v = keys_[f][k];
+        return v.empty() ? nullptr : v.data();
+    }
+    // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
+    std::uint32_t FoldedId(int k, const packed::PackedValue& folded) const { return ids_[k].Find(folded); }
+
+    // The sort positions start .. end - 1 of the block of field f of store1 whose key is `key`, as FindBlock
+    // finds it, from a hash table of the keys; false when there is none.
+    bool FindBlockOf(std::uint32_t f, std::string_view key, const RecordStore& store1, std::int32_t& start,
+                     std::int32_t& end) const;
+
 private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
+    void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
+    void BuildBlockTables(const RecordStore& store1);
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
     std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
+    KeyKind keyKind_[kMaxLinkFields] = {};
+    int keyBytes_[kMaxLinkFields] = {};
+    quick::FoldedIds ids_[kMaxLinkFields];
+    std::vector<std::uint8_t> keys_[kMaxFields][kMaxLinkFields];
+    // Open addressing by block key of up to 16 bytes: the key's words, its size (kNoBlock when the slot is
+    // empty) and its block's sort positions. Empty for a field with a longer key: FindBlock searches those.
+    struct BlockSlot {
+        std::uint64_t w[2] = {};
+        std::uint32_t size = kNoBlock;
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+    };
+    static constexpr std::uint32_t kNoBlock = ~0u;
+    std::vector<BlockSlot> blockSlots_[kMaxFields];
 };
 
 // Sends KepEvent3(file2Record, rows0), then appends the best-scoring file-1 record whose score per linking

@@ -1,7 +1,10 @@
 #include "engine/compare/jaro.h"
 
+#include "engine/phonetic/name_text.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -103,6 +106,14 @@ TEST(JaroTest, AgreesWithTheDefinitionOnRandomValues) {
             b += alphabet[random() % letters];
         }
         ASSERT_EQ(JaroSimilarity(a, b), PlainJaro(a, b)) << a << " / " << b;
+        // The name comparison folds a to z itself: the same grade as for the values upper-cased first.
+        std::string upperA = a;
+        std::string upperB = b;
+        std::transform(upperA.begin(), upperA.end(), upperA.begin(), UpperAscii);
+        std::transform(upperB.begin(), upperB.end(), upperB.begin(), UpperAscii);
+        ASSERT_EQ(StringComparatorWeight(a, b, kRoleFirstName, 1.0, -1.0),
+                  StringComparatorWeight(upperA, upperB, kRoleFirstName, 1.0, -1.0))
+            << a << " / " << b;
     }
 }
 

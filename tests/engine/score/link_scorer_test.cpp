@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace corvane {
 namespace {
@@ -333,30 +334,41 @@ TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
 
 // The table of quick-score outcomes must send to the full score exactly the pairs the quick score itself
 // sends, whatever the first-stage cutoff: with missing values on either side, a value too long to be packed,
-// swapped names and the duplicate-item list.
+// swapped names and the duplicate-item list; and so must the keys that stand for the values in block order
+// (more than a walk's few dozen records a block, more distinct names than a byte numbers, numbers that are
+// not all digits or longer than the codes, a last name compared from the records when its field is wider
+// than the keys take).
 TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
-    const Rows file1 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
-                        {"B", "SMITH", "JON", "19500110", "123456780", "m"},
-                        {"B", "JOHN", "SMITH", "19500101", "999999999", "M"},
-                        {"B", "SMYTHE", "JOHNNY", "00000000", "", "F"},
-                        {"B", "smith", "john", "19510101", "UNKNOWN", ""},
-                        {"B", "JONES-SMITH", "MARY ANN", "19600202", "123456789", "F"},
-                        {"B", "SMITHSONIANWASHINGTONIANS", "JOHN", "19500101", "123450000", "M"},
-                        {"B", "", "JOHN", "19500101", "023456789", "M"},
-                        {"B", "SMITH", "", "", "123456789", "X"}};
+    Rows file1 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
+                  {"B", "SMITH", "JON", "19500110", "123456780", "m"},
+                  {"B", "JOHN", "SMITH", "19500101", "999999999", "M"},
+                  {"B", "SMYTHE", "JOHNNY", "00000000", "", "F"},
+                  {"B", "smith", "john", "19510101", "UNKNOWN", ""},
+                  {"B", "JONES-SMITH", "MARY ANN", "19600202", "123456789", "F"},
+                  {"B", "SMITHSONIANWASHINGTONIANS", "JOHN", "19500101", "123450000", "M"},
+                  {"B", "", "JOHN", "19500101", "023456789", "M"},
+                  {"B", "SMITH", "", "", "123456789", "X"},
+                  {"B", "SMITH", "JOHN", "1950010", "12345678X", "M"},
+                  {"B", "SMITH", "JOHN", "19500101", "1234567890", "M"}};
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        file1.push_back({"B", i % 2 ? "SMITH" : "JOHN" + n, "J" + n, "195001" + n, "1234567" + n, "M"});
+    }
     const Rows file2 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
                         {"B", "JOHN", "SMITH", "19500101", "999999999", "M"},
                         {"B", "SMITHSONIANWASHINGTONIANS", "JOHN", "19500102", "UNKNOWN", "M"},
                         {"B", "SMITH", "JOHN", "00000000", "", "F"},
                         {"B", "SMITH", "", "19500101", "123456789", ""},
-                        {"B", "JONES SMITH", "MARY", "19600202", "123456780", "F"}};
+                        {"B", "JONES SMITH", "MARY", "19600202", "123456780", "F"},
+                        {"B", "JOHN17", "J17", "19500117", "12345671", "M"}};
     const int roles[] = {kRoleLastName, kRoleFirstName, kRoleBirthDate, kRoleSsn, 0};
     const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate, kMethodSsn, kMethodExact};
     for (const bool list : {false, true}) {
         for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
             SCOPED_TRACE(::testing::Message() << "list " << list << " low cutoff " << lowCutoff);
             EngineSettings& s = LinkSettings(5);
-            s.fields[1].len = s.fields[1].len0 = 30;
+            s.fields[1].len = s.fields[1].len0 = list ? 40 : 30;
+            s.fields[3].len = s.fields[3].len0 = 8;
             for (int k = 0; k < 5; ++k) {
                 s.fields[1 + k].role = roles[k];
                 s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "engine/compare/packed_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Small keys that stand for short values in the quick comparisons of a scorer, so that a walk over many
+// records reads a few bytes of each instead of its values. Equal values (a to z taken as A to Z) get equal
+// numbers; numbers of digits get one nibble a digit, from which the mismatching positions are counted.
+namespace corvane::quick {
+
+// A value of up to 16 decimal digits as one nibble a digit (nibble i for byte i), 0xF beyond its end. The
+// empty value's code is kNoDigits; a value that is longer or holds another byte is kUnread: its positions
+// have to be compared byte by byte. Codes of up to 8 digits keep their meaning in the low 32 bits.
+inline constexpr std::uint64_t kNoDigits = ~std::uint64_t{0};
+inline constexpr std::uint64_t kUnread = ~std::uint64_t{0xf0}; // 0xF before a digit: no value's code
+
+inline std::uint64_t DigitCode(std::string_view value, std::size_t maxDigits) {
+    if (value.size() > maxDigits) {
+        return kUnread;
+    }
+    std::uint64_t code = kNoDigits;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(value[i]) - '0');
+        if (digit > 9) {
+            return kUnread;
+        }
+        code &= ~(std::uint64_t{0xf ^ digit} << (4 * i));
+    }
+    return code;
+}
+
+// A 32-bit code read back as the 64-bit one.
+inline std::uint64_t WidenDigitCode(std::uint32_t code) {
+    return code | (std::uint64_t{0xffffffff} << 32);
+}
+
+// One value compared with the digit codes of values of at most `maxDigits` digits as CountMismatches(value,
+// other) does: every position of `value` counts where the other holds another byte or has ended.
+class DigitProbe {
+public:
+    DigitProbe() = default;
+    DigitProbe(std::string_view value, std::size_t maxDigits) {
+        const std::size_t n = std::min(value.size(), maxDigits);
+        beyond_ = static_cast<int>(value.size() - n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(value[i]) - '0');
+            // 0xA: no digit and no end, so that a byte other than a digit mismatches every code
+            code_ |= std::uint64_t{digit > 9 ? 0xau : digit} << (4 * i);
+            mask_ |= std::uint64_t{0xf} << (4 * i);
+        }
+    }
+
+    // The mismatching positions against a code that is neither kNoDigits nor kUnread.
+    int Mismatches(std::uint64_t code) const {
+        const std::uint64_t differ = Differ(code);
+        // One bit a nibble, summed a byte at a time (at most 2 each), then the bytes summed
+        const std::uint64_t bytes = (differ + (differ >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        return beyond_ + static_cast<int>((bytes * 0x0101010101010101ULL) >> 56);
+    }
+
+    // Whether Mismatches(code) is below 3. Inlined: walks call it for every record.
+    [[gnu::always_inline]] bool FewerThan3(std::uint64_t code) const {
+        const std::uint64_t differ = Differ(code);
+        const std::uint64_t less1 = differ & (differ - 1); // the lowest mismatch dropped
+        const std::uint64_t less2 = less1 & (less1 - 1);
+        const std::uint64_t rest = beyond_ == 0 ? less2 : beyond_ == 1 ? less1 : beyond_ == 2 ? differ : 1;
+        return rest == 0;
+    }
+
+private:
+    // One bit (the lowest of its nibble) for each position of the value that the code does not match.
+    std::uint64_t Differ(std::uint64_t code) const {
+        const std::uint64_t differ = (code ^ code_) & mask_;
+        return (differ | differ >> 1 | differ >> 2 | differ >> 3) & 0x1111111111111111ULL;
+    }
+
+    std::uint64_t code_ = 0;
+    std::uint64_t mask_ = 0;
+    int beyond_ = 0;
+};
+
+// Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as
+// A to Z): two values are equal with case ignored exactly when their numbers are. The values hold no NUL
+// byte (as no stored value does), so that their words alone tell their length.
+class FoldedIds {
+public:
+    explicit FoldedIds(int words = packed::kMaxWords) : words_(words) {}
+
+    // The number of a folded value, 0 when none has been given.
+    std::uint32_t Find(const packed::PackedValue& folded) const {
+        if (slots_.empty() || folded.words > words_) {
+            return 0;
+        }
+        for (std::size_t i = Hash(folded.w) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const std::uint32_t id = slots_[i];
+            if (id == 0 || Same(id, folded.w)) {
+                return id;
+            }
+        }
+    }
+
+    // The number of a folded value of at most `words` words, given it when it has none.
+    std::uint32_t Add(const packed::PackedValue& folded) {
+        if (2 * (size() + 1) > slots_.size()) {
+            Grow();
+        }
+        std::size_t i = Hash(folded.w) & (slots_.size() - 1);
+        for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
+            if (Same(slots_[i], folded.w)) {
+                return slots_[i];
+            }
+        }
+        keys_.insert(keys_.end(), folded.w, folded.w + words_);
+        slots_[i] = static_cast<std::uint32_t>(size());
+        return slots_[i];
+    }
+
+    std::size_t size() const { return keys_.size() / static_cast<std::size_t>(words_); }
+    // Gives back the room kept for further values.
+    void ShrinkToFit() { keys_.shrink_to_fit(); }
+    // Empties the table for values of up to `words` words.
+    void Reset(int words) {
+        words_ = words;
+        keys_.clear();
+        slots_.clear();
+    }
+
+private:
+    std::uint64_t Hash(const std::uint64_t* w) const {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (int j = 0; j < words_; ++j) {
+            h = (h ^ w[j]) * 0xff51afd7ed558ccdULL;
+        }
+        return h ^ (h >> 29);
+    }
+    bool Same(std::uint32_t id, const std::uint64_t* w) const {
+        const std::uint64_t* key = keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
+        std::uint64_t differ = 0;
+        for (int j = 0; j < words_; ++j) {
+            differ |= key[j] ^ w[j];
+        }
+        return differ == 0;
+    }
+    void Grow() {
+        std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size());
+        for (std::size_t id = 1; id <= size(); ++id) {
+            std::size_t i =
+                Hash(keys_.data() + (id - 1) * static_cast<std::size_t>(words_)) & (slots.size() - 1);
+            while (slots[i] != 0) {
+                i = (i + 1) & (slots.size() - 1);
+            }
+            slots[i] = static_cast<std::uint32_t>(id);
+        }
+        slots_.swap(slots);
+    }
+
+    int words_;
+    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on
+    std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
+};
+
+} // namespace corvane::quick

@@ -1,0 +1,86 @@
+#include "engine/compare/quick_keys.h"
+
+#include "engine/compare/jaro.h"
+#include "engine/phonetic/name_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// Digit codes of 8 (kept in 32 bits) and 16 digits must count exactly the mismatches CountMismatches counts,
+// for probes of any length and bytes, against every value the codes can hold; values they cannot hold are
+// told apart.
+TEST(QuickKeys, DigitCodesCountAsCountMismatches) {
+    std::mt19937 random(5);
+    const std::string alphabet = "0123456789/A\xff";
+    const auto text = [&](std::size_t n, std::size_t symbols) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) {
+            t.push_back(alphabet[random() % symbols]);
+        }
+        return t;
+    };
+    for (const std::size_t maxDigits : {std::size_t{8}, std::size_t{16}}) {
+        for (int round = 0; round < 20000; ++round) {
+            const std::string x = text(random() % (maxDigits + 4), random() % 4 == 0 ? alphabet.size() : 10);
+            std::string y = random() % 3 == 0 ? x : text(random() % (maxDigits + 3), 10);
+            if (random() % 3 == 0 && !y.empty()) {
+                y[random() % y.size()] = alphabet[random() % alphabet.size()];
+            }
+            std::uint64_t code = quick::DigitCode(y, maxDigits);
+            if (maxDigits == 8) {
+                code = quick::WidenDigitCode(static_cast<std::uint32_t>(code));
+            }
+            const bool digits =
+                y.size() <= maxDigits && y.find_first_not_of("0123456789") == std::string::npos;
+            ASSERT_EQ(code == quick::kUnread, !digits) << y;
+            if (y.empty()) {
+                EXPECT_EQ(code, quick::kNoDigits);
+            } else if (digits) {
+                const quick::DigitProbe probe(x, maxDigits);
+                EXPECT_EQ(probe.Mismatches(code), CountMismatches(x, y)) << "x " << x << " y " << y;
+                EXPECT_EQ(probe.FewerThan3(code), CountMismatches(x, y) < 3) << "x " << x << " y " << y;
+            }
+        }
+    }
+}
+
+// Values get one number exactly when they are equal with case ignored, across growth of the table; a value
+// never given one is not found.
+TEST(QuickKeys, FoldedIdsNumberValuesEqualWithCaseIgnored) {
+    std::mt19937 random(3);
+    const std::string alphabet = "aAbBzZ`{@[\xe1\xc1";
+    std::vector<std::string> values;
+    for (int i = 0; i < 3000; ++i) {
+        std::string v;
+        for (std::size_t n = random() % 6; n > 0; --n) {
+            v.push_back(alphabet[random() % alphabet.size()]);
+        }
+        values.push_back(random() % 50 == 0 ? v + std::string(packed::kMaxBytes - v.size(), 'q') : v);
+    }
+    quick::FoldedIds ids;
+    std::vector<std::uint32_t> numbers;
+    for (const std::string& v : values) {
+        packed::PackedValue folded;
+        ASSERT_TRUE(folded.Pack(v, true));
+        numbers.push_back(ids.Add(folded));
+        EXPECT_EQ(ids.Find(folded), numbers.back());
+    }
+    for (std::size_t i = 0; i < values.size(); i += 7) {
+        for (std::size_t j = 0; j < values.size(); j += 5) {
+            ASSERT_EQ(numbers[i] == numbers[j], EqualNoCase(values[i], values[j]))
+                << values[i] << " " << values[j];
+        }
+    }
+    packed::PackedValue absent;
+    absent.Pack("NEVER", true);
+    EXPECT_EQ(ids.Find(absent), 0u);
+}
+
+} // namespace
+} // namespace corvane
