@@ -51,30 +51,30 @@ ReportResult WriteDedupReport(const RecordStore& store, const PairList& pairs, R
 
     const std::vector<std::int32_t> positions = PairPositions(pairs);
     const std::vector<std::int32_t> setIds = DedupSetIds(pairs, positions);
-    std::string_view values1[kMaxLinkFields];
-    std::string_view values2[kMaxLinkFields];
     const auto n = static_cast<std::int64_t>(pairs.size());
-    for (std::int64_t p = n - 1; p >= 0; --p) {
+    WritePairsInOrder(file, n, [&](ReportFile& out, std::int64_t p) {
         const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[static_cast<std::size_t>(p)])];
         auto recordLine = [&](std::uint32_t record) {
-            WriteLeadingCells(file, n - p, setIds[static_cast<std::size_t>(p)], record);
+            WriteLeadingCells(out, n - p, setIds[static_cast<std::size_t>(p)], record);
             for (std::size_t col = 0; col < columnFields.size(); ++col) {
                 const int f = columnFields[col];
                 // ID fields are printed as stored.
-                WriteValueCell(file, store.FieldValue(record, static_cast<std::uint32_t>(f)), widths[col],
+                WriteValueCell(out, store.FieldValue(record, static_cast<std::uint32_t>(f)), widths[col],
                                f < c.FirstId() ? s.fields[f].dateFormat : 0);
             }
         };
         recordLine(pair.file2Record);
-        file.Tab();
-        file.EndLine();
+        out.Tab();
+        out.EndLine();
         recordLine(pair.file1Record);
+        std::string_view values1[kMaxLinkFields];
+        std::string_view values2[kMaxLinkFields];
         for (int k = 0; k < c.numLink; ++k) {
             values1[k] = store.FieldValue(pair.file2Record, static_cast<std::uint32_t>(c.nb + k));
             values2[k] = store.FieldValue(pair.file1Record, static_cast<std::uint32_t>(c.nb + k));
         }
-        WriteTrailingCells(file, PairClass(roles, values1, values2, c.numLink), pair.score);
-    }
+        WriteTrailingCells(out, PairClass(roles, values1, values2, c.numLink), pair.score);
+    });
     return file.Commit() ? ReportResult::Written : ReportResult::Failed;
 }
 

@@ -3,7 +3,6 @@
 #include "engine/input/delimited_reader.h"
 #include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
-#include "engine/parallel/worker_pool.h"
 #include "engine/report/report_parts.h"
 #include "engine/report/set_ids.h"
 #include "engine/settings/engine_log.h"
@@ -11,7 +10,6 @@
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace corvane {
@@ -46,9 +44,6 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     // Lines beyond the count were never scored: they are passed over, as the scoring did.
     return input::CompletePass(path, opened, reader.Failed(), i, 0, counted, 2);
 }
-
-// Pairs in one run of a report's lines formatted on another thread.
-constexpr std::int64_t kReportPairsPerRun = 2048;
 
 struct Columns {
     std::vector<std::int64_t> id1;
@@ -152,37 +147,7 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
         WriteTrailingCells(out, PairClass(roles, values1, values2, c.numLink), pair.score);
     };
 
-    // The pairs go out from the last position to the first. On several threads, a round of pairs is cut into
-    // runs of positions that the threads take in turn, each gathering the lines of its runs, which then go
-    // out in order.
-    WorkerPool pool(ScoringThreadCount());
-    if (pool.size() == 1) {
-        for (std::int64_t p = n - 1; p >= 0; --p) {
-            writePair(file, p);
-        }
-        return;
-    }
-    const std::int64_t runs = 2 * static_cast<std::int64_t>(pool.size());
-    std::vector<ReportFile> gathered(static_cast<std::size_t>(runs));
-    const std::int64_t round = runs * kReportPairsPerRun;
-    for (std::int64_t top = n; top > 0; top -= round) {
-        const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
-        std::atomic<std::int64_t> next{0};
-        pool.Run([&](unsigned) {
-            for (std::int64_t run = next++; run < runs; run = next++) {
-                ReportFile& out = gathered[static_cast<std::size_t>(run)];
-                out.Gathered().clear();
-                const std::int64_t from = top - (top - bottom) * run / runs;
-                const std::int64_t to = top - (top - bottom) * (run + 1) / runs;
-                for (std::int64_t p = from - 1; p >= to; --p) {
-                    writePair(out, p);
-                }
-            }
-        });
-        for (ReportFile& out : gathered) {
-            file.Lines(out.Gathered());
-        }
-    }
+    WritePairsInOrder(file, n, writePair);
 }
 
 } // namespace

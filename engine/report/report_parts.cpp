@@ -2,11 +2,14 @@
 
 #include "engine/compare/missing_values.h"
 #include "engine/input/value_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/settings/engine_settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace corvane {
 
@@ -258,6 +261,41 @@ void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& coun
     file.Right(static_cast<std::int64_t>(numPairs), 8);
     file.EndLine();
     file.EndLine();
+}
+
+// Pairs in one run of a report's lines formatted on another thread.
+constexpr std::int64_t kReportPairsPerRun = 2048;
+
+void WritePairsInOrder(ReportFile& file, std::int64_t count,
+                       const std::function<void(ReportFile& out, std::int64_t p)>& writePair) {
+    WorkerPool pool(ScoringThreadCount());
+    if (pool.size() == 1) {
+        for (std::int64_t p = count - 1; p >= 0; --p) {
+            writePair(file, p);
+        }
+        return;
+    }
+    const std::int64_t runs = 2 * static_cast<std::int64_t>(pool.size());
+    std::vector<ReportFile> gathered(static_cast<std::size_t>(runs));
+    const std::int64_t round = runs * kReportPairsPerRun;
+    for (std::int64_t top = count; top > 0; top -= round) {
+        const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
+        std::atomic<std::int64_t> next{0};
+        pool.Run([&](unsigned) {
+            for (std::int64_t run = next++; run < runs; run = next++) {
+                ReportFile& out = gathered[static_cast<std::size_t>(run)];
+                out.Gathered().clear();
+                const std::int64_t from = top - (top - bottom) * run / runs;
+                const std::int64_t to = top - (top - bottom) * (run + 1) / runs;
+                for (std::int64_t p = from - 1; p >= to; --p) {
+                    writePair(out, p);
+                }
+            }
+        });
+        for (ReportFile& out : gathered) {
+            file.Lines(out.Gathered());
+        }
+    }
 }
 
 } // namespace corvane

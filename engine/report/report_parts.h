@@ -4,6 +4,7 @@
 #include "engine/settings/engine_settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,5 +74,12 @@ void WriteValueCell(ReportFile& file, std::string_view value, std::int64_t width
 // A column of the pair table: its width is the larger of the name's length (name, or name0 for file 2) and
 // the field's cell width (cellLen, else len; file 2: cellLen0, else len0).
 std::int64_t CellWidth(const FieldDesc& field, bool file2);
+
+// Writes the lines of the pairs at positions count - 1 down to 0, writePair(out, p) giving those of position
+// p, to `file` in that order. On several threads (ScoringThreadCount) a round of positions is cut into runs
+// that the threads take in turn, each gathering its runs' lines into a buffer of its own; the buffers then go
+// out in order, so the file is the same for any thread count.
+void WritePairsInOrder(ReportFile& file, std::int64_t count,
+                       const std::function<void(ReportFile& out, std::int64_t p)>& writePair);
 
 } // namespace corvane
