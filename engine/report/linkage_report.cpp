@@ -3,6 +3,7 @@
 #include "engine/input/delimited_reader.h"
 #include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/report_parts.h"
 #include "engine/report/set_ids.h"
 #include "engine/settings/engine_log.h"
@@ -10,6 +11,7 @@
 #include "platform/text/program_paths.h"
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 namespace corvane {
@@ -92,17 +94,31 @@ void WriteHeader(ReportFile& file, ReportKind kind, const std::tm& started, cons
     WriteTrailingHeaderCells(file);
 }
 
+// The report's order of the pairs and, for a Linkage Report, each position's Set ID.
+struct PairOrder {
+    std::vector<std::int32_t> positions;
+    std::vector<std::int32_t> setIds;
+};
+
+PairOrder MakePairOrder(const PairList& pairs, bool withSetIds) {
+    PairOrder order;
+    order.positions = PairPositions(pairs);
+    if (withSetIds) {
+        order.setIds = LinkageSetIds(pairs, order.positions);
+    }
+    return order;
+}
+
 // Linkage: `store2` holds pair q's file-2 record as its record q, and the second cell is the Set ID.
 // LinkageBest: `store2` is the whole file 2, and the second cell is the file's number.
 void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store1, const RecordStore& store2,
-                     const PairList& pairs, const ReportFields& c) {
+                     const PairList& pairs, const ReportFields& c, const PairOrder& order) {
     const EngineSettings& s = Settings();
     const bool best = kind == ReportKind::LinkageBest;
     const Columns cols = MakeColumns(c);
     const ClassRoles roles = CurrentClassRoles();
-    const std::vector<std::int32_t> positions = PairPositions(pairs);
-    const std::vector<std::int32_t> setIds =
-        best ? std::vector<std::int32_t>() : LinkageSetIds(pairs, positions);
+    const std::vector<std::int32_t>& positions = order.positions;
+    const std::vector<std::int32_t>& setIds = order.setIds;
     const auto n = static_cast<std::int64_t>(pairs.size());
     // The two lines of the pair at position p of the report's order.
     const auto writePair = [&](ReportFile& out, std::int64_t p) {
@@ -161,10 +177,15 @@ ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, 
         return ReportResult::Failed;
     }
     WriteHeader(file, ReportKind::Linkage, started, counts, pairs.size());
+    // The order and the Set IDs need only the pairs: on several threads they are worked out while file 2 is
+    // read on this one, which makes the sink's calls.
+    std::future<PairOrder> order =
+        std::async(ScoringThreadCount() > 1 ? std::launch::async : std::launch::deferred,
+                   [&pairs] { return MakePairOrder(pairs, true); });
     if (!ReadPairedLines(store2, pairs, sink)) {
         return ReportResult::Failed; // the older report stays
     }
-    WritePairBlocks(file, ReportKind::Linkage, store1, store2, pairs, counts);
+    WritePairBlocks(file, ReportKind::Linkage, store1, store2, pairs, counts, order.get());
     if (!file.Commit()) {
         return ReportResult::Failed;
     }
@@ -185,7 +206,8 @@ ReportResult WriteLinkageReportBest(const RecordStore& store1, const RecordStore
     if (!opened) {
         return ReportResult::Failed;
     }
-    WritePairBlocks(file, ReportKind::LinkageBest, store1, store2, pairs, counts);
+    WritePairBlocks(file, ReportKind::LinkageBest, store1, store2, pairs, counts,
+                    MakePairOrder(pairs, false));
     return file.Commit() ? ReportResult::Written : ReportResult::Failed;
 }
 
