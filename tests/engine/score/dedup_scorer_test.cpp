@@ -167,7 +167,8 @@ TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
 // The table of screening outcomes must send to the scoring pass exactly the pairs the field-by-field
 // screening sends, whatever the low cutoff, and the name weights kept for a block's repeated names must be
 // those of each pair on its own: with missing values on either side, swapped names, values too long to be
-// read as words and a second blocking field.
+// read as words and a second blocking field, whose blocks hold many partners from several blocks of the
+// first.
 TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath) {
     const Rows rows = {{"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
                        {"B", "SMITH", "JON", "", "19500110", "123456780", "m"},
@@ -181,7 +182,18 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
                        {"B", "", "JOHN", "", "19500101", "023456789", "M"},
                        {"B", "SMITH", "", "", "", "123456789", "X"},
                        {"C", "JOHN", "SMITH", "A", "19500101", "123456789", "M"},
-                       {"C", "SMYTH", "JOHN", "", "19500101", "1234500001234500001234500001234599", "M"}};
+                       {"C", "SMYTH", "JOHN", "", "19500101", "1234500001234500001234500001234599", "M"},
+                       {"D", "SMITH", "JOHN", "", "19500101", "123456700", "F"},
+                       {"D", "JOHN", "SMITH", "", "19500101", "", "M"},
+                       {"E", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JON", "A", "19500101",
+                        "1234500001234500001234500001234500", "M"},
+                       {"E", "", "", "", "19500101", "UNKNOWN", ""},
+                       {"F", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
+                       {"F", "SMITH", "JON", "A", "19500101", "123450789", "M"},
+                       {"F", "JONES", "MARY", "", "19500101", "", "F"},
+                       {"G", "SMITH", "JOHNNY", "", "19500101", "923456780", "M"},
+                       {"G", "JOHNNY", "SMITH", "", "19500101", "123456789", ""},
+                       {"G", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "UNKNOWN", "M"}};
     const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate, kRoleSsn, kRoleNone};
     const std::int16_t methods[] = {kMethodLastName, kMethodFirstName, kMethodMiddleName,
                                     kMethodDate,     kMethodSsn,       kMethodExact};
