@@ -36,11 +36,14 @@ public:
     // unmade and the scorers work without them. With a pool, its threads share the records out.
     void Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool = nullptr);
     const FieldWeights& Weights(int k) const { return weights_[k]; }
-    // The name weights of linking field k by sort position of blocking field f, or null when not made.
-    const double* InBlockOrder(std::uint32_t f, int k) const {
-        const std::vector<double>& v = ordered_[f][k];
+    // The name weights of linking field k by sort position of blocking field f, as numbers into
+    // NameWeight(k, .), or null when not made. Four bytes a record in place of a double: few distinct
+    // weights, each kept once.
+    const std::uint32_t* InBlockOrder(std::uint32_t f, int k) const {
+        const std::vector<std::uint32_t>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
+    double NameWeight(int k, std::uint32_t number) const { return nameWeights_[k][number]; }
 
     // The quick score's outcome by pattern of the linking fields' states for scorer `kind` (two bits a
     // field), or null when not made for `fields` linking fields; and the order in which to compare them.
@@ -81,7 +84,8 @@ private:
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
-    std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
+    std::vector<std::uint32_t> ordered_[kMaxFields][kMaxLinkFields];
+    std::vector<double> nameWeights_[kMaxLinkFields]; // distinct by their bits
     KeyKind keyKind_[kMaxLinkFields] = {};
     int keyBytes_[kMaxLinkFields] = {};
     quick::FoldedIds ids_[kMaxLinkFields];
