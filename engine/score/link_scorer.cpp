@@ -1004,9 +1004,9 @@ private:
             Buffer by(y_[k].size());
             const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            const std::uint32_t* known = tables_ ? tables_->InBlockOrder(blockField_, k) : nullptr;
-            double sw = std::min(own.specific,
-                                 known ? tables_->NameWeight(k, known[position_]) : SpecificWeight(k, ny));
+            const bool known = tables_ && tables_->InBlockOrder(blockField_, k);
+            double sw = std::min(own.specific, known ? tables_->NameWeightAt(blockField_, k, position_)
+                                                     : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
                 return StringComparatorWeight(nx, ny, 2, sw, nameDisagree_[k]);
@@ -1474,16 +1474,20 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
                 }
             });
             const std::vector<std::uint32_t> numbers = NumberDistinct(byRecord, nameWeights_[k]);
+            const std::size_t bytes = nameWeights_[k].size() <= 0x10000 ? 2 : 4;
+            numberBytes_[k] = bytes;
             for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
                 if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
                     continue;
                 }
-                std::vector<std::uint32_t>& ordered = ordered_[b][k];
-                ordered.resize(n);
+                std::vector<std::uint8_t>& ordered = ordered_[b][k];
+                ordered.resize(std::size_t{n} * bytes);
                 share([&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t p = from; p < to; ++p) {
-                        ordered[p] = numbers[static_cast<std::size_t>(
+                        // The low bytes of the number
+                        const std::uint32_t number = numbers[static_cast<std::size_t>(
                             store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                        std::memcpy(ordered.data() + std::size_t{p} * bytes, &number, bytes);
                     }
                 });
             }

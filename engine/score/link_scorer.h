@@ -8,6 +8,7 @@
 #include "engine/store/record_store.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -36,14 +37,20 @@ public:
     // unmade and the scorers work without them. With a pool, its threads share the records out.
     void Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool = nullptr);
     const FieldWeights& Weights(int k) const { return weights_[k]; }
-    // The name weights of linking field k by sort position of blocking field f, as numbers into
-    // NameWeight(k, .), or null when not made. Four bytes a record in place of a double: few distinct
-    // weights, each kept once.
-    const std::uint32_t* InBlockOrder(std::uint32_t f, int k) const {
-        const std::vector<std::uint32_t>& v = ordered_[f][k];
+    // The name weights of linking field k by sort position of blocking field f, as numbers (2 or 4 bytes
+    // each) into a table of the field's distinct weights, or null when not made: far fewer bytes a record
+    // than a double.
+    const std::uint8_t* InBlockOrder(std::uint32_t f, int k) const {
+        const std::vector<std::uint8_t>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
-    double NameWeight(int k, std::uint32_t number) const { return nameWeights_[k][number]; }
+    // The name weight at sort position p of blocking field f, where InBlockOrder(f, k) is not null.
+    double NameWeightAt(std::uint32_t f, int k, std::int32_t p) const {
+        std::uint32_t number = 0; // the low bytes
+        std::memcpy(&number, ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k],
+                    numberBytes_[k]);
+        return nameWeights_[k][number];
+    }
 
     // The quick score's outcome by pattern of the linking fields' states for scorer `kind` (two bits a
     // field), or null when not made for `fields` linking fields; and the order in which to compare them.
@@ -84,8 +91,9 @@ private:
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
-    std::vector<std::uint32_t> ordered_[kMaxFields][kMaxLinkFields];
+    std::vector<std::uint8_t> ordered_[kMaxFields][kMaxLinkFields];
     std::vector<double> nameWeights_[kMaxLinkFields]; // distinct by their bits
+    std::size_t numberBytes_[kMaxLinkFields] = {};
     KeyKind keyKind_[kMaxLinkFields] = {};
     int keyBytes_[kMaxLinkFields] = {};
     quick::FoldedIds ids_[kMaxLinkFields];
