@@ -46,10 +46,15 @@ public:
     }
     // The name weight at sort position p of blocking field f, where InBlockOrder(f, k) is not null.
     double NameWeightAt(std::uint32_t f, int k, std::int32_t p) const {
-        std::uint32_t number = 0; // the low bytes
-        std::memcpy(&number, ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k],
-                    numberBytes_[k]);
-        return nameWeights_[k][number];
+        const std::uint8_t* at = ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k];
+        std::uint16_t narrow;
+        std::uint32_t wide;
+        std::memcpy(&narrow, at, sizeof narrow);
+        if (numberBytes_[k] == sizeof narrow) {
+            return nameWeights_[k][narrow];
+        }
+        std::memcpy(&wide, at, sizeof wide);
+        return nameWeights_[k][wide];
     }
 
     // The quick score's outcome by pattern of the linking fields' states for scorer `kind` (two bits a
