@@ -14,6 +14,7 @@
 #include "engine/settings/engine_log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -1003,8 +1004,9 @@ private:
             Buffer by(y_[k].size());
             const std::string_view nx = own.normalized;
             const std::string_view ny(by.data(), NormalizeNameDigitsInto(y_[k], by.data()));
-            const double* known = tables_ ? tables_->InBlockOrder(blockField_, k) : nullptr;
-            double sw = std::min(own.specific, known ? known[position_] : SpecificWeight(k, ny));
+            const bool known = tables_ && tables_->InBlockOrder(blockField_, k);
+            double sw = std::min(own.specific, known ? tables_->NameWeightAt(blockField_, k, position_)
+                                                     : SpecificWeight(k, ny));
             sw = CapBySsn(sw);
             if (role == kRoleLastName) {
                 return StringComparatorWeight(nx, ny, 2, sw, nameDisagree_[k]);
@@ -1386,6 +1388,47 @@ bool LinkScoringTables::FindBlockOf(std::uint32_t f, std::string_view key, const
     }
 }
 
+namespace {
+
+// Numbers each weight by its place in `distinct`, where each weight's bits occur once, so that reading
+// distinct[number] gives back the very same double.
+std::vector<std::uint32_t> NumberDistinct(const std::vector<double>& weights, std::vector<double>& distinct) {
+    std::vector<std::uint32_t> numbers(weights.size());
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint32_t> slots(64, ~0u); // open addressing: a number, ~0u for an empty slot
+    for (std::size_t r = 0; r < weights.size(); ++r) {
+        const std::uint64_t w = std::bit_cast<std::uint64_t>(weights[r]);
+        std::size_t i = static_cast<std::size_t>((w * 0x9e3779b97f4a7c15ULL) >> 32) & (slots.size() - 1);
+        while (slots[i] != ~0u && bits[slots[i]] != w) {
+            i = (i + 1) & (slots.size() - 1);
+        }
+        if (slots[i] == ~0u) {
+            slots[i] = static_cast<std::uint32_t>(bits.size());
+            bits.push_back(w);
+        }
+        numbers[r] = slots[i];
+        if (2 * bits.size() > slots.size()) {
+            std::vector<std::uint32_t> grown(2 * slots.size(), ~0u);
+            for (std::uint32_t id = 0; id < bits.size(); ++id) {
+                std::size_t j =
+                    static_cast<std::size_t>((bits[id] * 0x9e3779b97f4a7c15ULL) >> 32) & (grown.size() - 1);
+                while (grown[j] != ~0u) {
+                    j = (j + 1) & (grown.size() - 1);
+                }
+                grown[j] = id;
+            }
+            slots.swap(grown);
+        }
+    }
+    distinct.resize(bits.size());
+    for (std::size_t id = 0; id < bits.size(); ++id) {
+        distinct[id] = std::bit_cast<double>(bits[id]);
+    }
+    return numbers;
+}
+
+} // namespace
+
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
@@ -1397,6 +1440,9 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
         for (auto& weights : field) {
             weights.clear();
         }
+    }
+    for (auto& weights : nameWeights_) {
+        weights.clear();
     }
     const int mode = s.nameFreqSource == 3 ? 2 : s.nameFreqSource;
     if (mode != 0 && mode != 2) {
@@ -1427,16 +1473,21 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
                     byRecord[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
                 }
             });
+            const std::vector<std::uint32_t> numbers = NumberDistinct(byRecord, nameWeights_[k]);
+            const std::size_t bytes = nameWeights_[k].size() <= 0x10000 ? 2 : 4;
+            numberBytes_[k] = bytes;
             for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
                 if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
                     continue;
                 }
-                std::vector<double>& ordered = ordered_[b][k];
-                ordered.resize(n);
+                std::vector<std::uint8_t>& ordered = ordered_[b][k];
+                ordered.resize(std::size_t{n} * bytes);
                 share([&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t p = from; p < to; ++p) {
-                        ordered[p] = byRecord[static_cast<std::size_t>(
+                        // The low bytes of the number
+                        const std::uint32_t number = numbers[static_cast<std::size_t>(
                             store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
+                        std::memcpy(ordered.data() + std::size_t{p} * bytes, &number, bytes);
                     }
                 });
             }
@@ -1446,6 +1497,9 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
             for (auto& weights : field) {
                 weights.clear(); // the scorers weigh each pair themselves
             }
+        }
+        for (auto& weights : nameWeights_) {
+            weights.clear();
         }
     }
 }

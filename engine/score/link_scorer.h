@@ -8,6 +8,7 @@
 #include "engine/store/record_store.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +37,24 @@ public:
     // unmade and the scorers work without them. With a pool, its threads share the records out.
     void Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool = nullptr);
     const FieldWeights& Weights(int k) const { return weights_[k]; }
-    // The name weights of linking field k by sort position of blocking field f, or null when not made.
-    const double* InBlockOrder(std::uint32_t f, int k) const {
-        const std::vector<double>& v = ordered_[f][k];
+    // The name weights of linking field k by sort position of blocking field f, as numbers (2 or 4 bytes
+    // each) into a table of the field's distinct weights, or null when not made: far fewer bytes a record
+    // than a double.
+    const std::uint8_t* InBlockOrder(std::uint32_t f, int k) const {
+        const std::vector<std::uint8_t>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
+    }
+    // The name weight at sort position p of blocking field f, where InBlockOrder(f, k) is not null.
+    double NameWeightAt(std::uint32_t f, int k, std::int32_t p) const {
+        const std::uint8_t* at = ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k];
+        std::uint16_t narrow;
+        std::uint32_t wide;
+        std::memcpy(&narrow, at, sizeof narrow);
+        if (numberBytes_[k] == sizeof narrow) {
+            return nameWeights_[k][narrow];
+        }
+        std::memcpy(&wide, at, sizeof wide);
+        return nameWeights_[k][wide];
     }
 
     // The quick score's outcome by pattern of the linking fields' states for scorer `kind` (two bits a
@@ -81,7 +96,9 @@ private:
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
-    std::vector<double> ordered_[kMaxFields][kMaxLinkFields];
+    std::vector<std::uint8_t> ordered_[kMaxFields][kMaxLinkFields];
+    std::vector<double> nameWeights_[kMaxLinkFields]; // distinct by their bits
+    std::size_t numberBytes_[kMaxLinkFields] = {};
     KeyKind keyKind_[kMaxLinkFields] = {};
     int keyBytes_[kMaxLinkFields] = {};
     quick::FoldedIds ids_[kMaxLinkFields];

@@ -273,58 +273,71 @@ TEST(LinkScorerBest, ScoresNothingWithoutABlockingField) {
 
 // The runs take weights from tables made once for file 1 and read records from copies in block order; the
 // pairs must be those of weighing every pair by itself from the records where they are, for every source of
-// name weights.
+// name weights; also with many value counts, so many distinct name weights, each kept once in the tables.
 TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
-    const Rows file1 = {{"B", "SMITH", "JOHN", "19500101"},
-                        {"B", "SMITH", "JON", "19500101"},
-                        {"B", "SM1TH", "J0HN", "19500110"},
-                        {"B", "SMITH-JONES", "MARY ANN", "19600202"},
-                        {"B", "SMYTHE", "JOHNNY", ""},
-                        {"B", "JONES", "SMITH", "19500101"},
-                        {"B", "WASHINGTONIAN", "ELIZABETH", "19701231"},
-                        {"B", "smith", "john", "19500101"}};
-    const Rows file2 = {{"B", "SMITH", "JOHN", "19500101"},   {"B", "SMITH JONES", "MARY", "19600202"},
-                        {"B", "JOHN", "SMITH", "19500101"},   {"B", "WASHINGTON", "ELIZABETH", "19701231"},
-                        {"B", "SM1TH", "JOHNNY", "19501001"}, {"B", "", "", ""}};
+    const Rows few = {{"B", "SMITH", "JOHN", "19500101"},
+                      {"B", "SMITH", "JON", "19500101"},
+                      {"B", "SM1TH", "J0HN", "19500110"},
+                      {"B", "SMITH-JONES", "MARY ANN", "19600202"},
+                      {"B", "SMYTHE", "JOHNNY", ""},
+                      {"B", "JONES", "SMITH", "19500101"},
+                      {"B", "WASHINGTONIAN", "ELIZABETH", "19701231"},
+                      {"B", "smith", "john", "19500101"}};
+    const Rows fewFile2 = {{"B", "SMITH", "JOHN", "19500101"},   {"B", "SMITH JONES", "MARY", "19600202"},
+                           {"B", "JOHN", "SMITH", "19500101"},   {"B", "WASHINGTON", "ELIZABETH", "19701231"},
+                           {"B", "SM1TH", "JOHNNY", "19501001"}, {"B", "", "", ""}};
+    Rows many;
+    for (int i = 0; i < 80; ++i) {
+        const std::string name =
+            std::string("HARR") + static_cast<char>('A' + i % 26) + static_cast<char>('A' + i / 26);
+        for (int copy = 0; copy <= i % 40; ++copy) {
+            many.push_back({"B", name, i % 2 ? "JOHN" : "JOAN" + name, "19500101"});
+        }
+    }
+    const Rows manyFile2 = {{"B", "HARRIS", "JOHN", "19500101"}, {"B", "HARRAB", "JOANHARRAB", "19500101"}};
     SurnameFrequencies() = {{"SMITH", 1.006}, {"JONES", 0.621}};
     FirstNameFrequencies() = {{"JOHN", 3.271}, {"MARY", 2.629}};
     for (const int source : {0, 1, 2, 3, 5}) {
         SCOPED_TRACE(source);
-        EngineSettings& s = LinkSettings(3);
-        s.fields[1].role = kRoleLastName;
-        s.fields[2].role = kRoleFirstName;
-        s.fields[3].role = kRoleBirthDate;
-        s.fields[1].len = s.fields[1].len0 = 15;
-        const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate};
-        for (int k = 0; k < 3; ++k) {
-            s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
-            s.matchParams[k].m = 0.95;
-            s.matchParams[k].u = 0.02 * (k + 1);
-        }
-        s.nameFreqSource = source;
-        s.lowCutoff = -1000;
-        s.cutoff = -1000;
-        const auto store1 = StoreOfRows(file1, StoreSide::File1);
-        store1->ComputeValueFrequencies(1);
-        store1->ComputeValueFrequencies(2);
-        LinkScoringTables tables;
-        tables.Build(*store1, s);
-        EXPECT_EQ(tables.InBlockOrder(0, 0) != nullptr, source == 0 || source == 2 || source == 3);
-        EXPECT_EQ(tables.InBlockOrder(0, 2), nullptr); // not a name field
-        EXPECT_EQ(tables.InBlockOrder(1, 0), nullptr); // not a blocking field
-        for (std::uint32_t r = 0; r < file2.size(); ++r) {
-            const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
-            holder->ComputeValueFrequencies(1);
-            PairList plain;
-            ScoreLinkRecordAlt(r, *holder, *store1, s, plain);
-            ASSERT_TRUE(store1->ClusterRecords(0));
-            PairList prepared;
-            ScoreLinkRecordAlt(r, *holder, *store1, s, prepared, &tables);
-            store1->DropClusters();
-            ASSERT_EQ(prepared.size(), plain.size());
-            for (std::size_t i = 0; i < plain.size(); ++i) {
-                EXPECT_EQ(prepared[i].file1Record, plain[i].file1Record);
-                EXPECT_EQ(prepared[i].score, plain[i].score); // bit for bit
+        for (const bool manyCounts : {false, true}) {
+            const Rows& file1 = manyCounts ? many : few;
+            const Rows& file2 = manyCounts ? manyFile2 : fewFile2;
+            EngineSettings& s = LinkSettings(3);
+            s.fields[1].role = kRoleLastName;
+            s.fields[2].role = kRoleFirstName;
+            s.fields[3].role = kRoleBirthDate;
+            s.fields[1].len = s.fields[1].len0 = 15;
+            const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate};
+            for (int k = 0; k < 3; ++k) {
+                s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
+                s.matchParams[k].m = 0.95;
+                s.matchParams[k].u = 0.02 * (k + 1);
+            }
+            s.nameFreqSource = source;
+            s.lowCutoff = -1000;
+            s.cutoff = -1000;
+            const auto store1 = StoreOfRows(file1, StoreSide::File1);
+            store1->ComputeValueFrequencies(1);
+            store1->ComputeValueFrequencies(2);
+            LinkScoringTables tables;
+            tables.Build(*store1, s);
+            EXPECT_EQ(tables.InBlockOrder(0, 0) != nullptr, source == 0 || source == 2 || source == 3);
+            EXPECT_EQ(tables.InBlockOrder(0, 2), nullptr); // not a name field
+            EXPECT_EQ(tables.InBlockOrder(1, 0), nullptr); // not a blocking field
+            for (std::uint32_t r = 0; r < file2.size(); ++r) {
+                const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
+                holder->ComputeValueFrequencies(1);
+                PairList plain;
+                ScoreLinkRecordAlt(r, *holder, *store1, s, plain);
+                ASSERT_TRUE(store1->ClusterRecords(0));
+                PairList prepared;
+                ScoreLinkRecordAlt(r, *holder, *store1, s, prepared, &tables);
+                store1->DropClusters();
+                ASSERT_EQ(prepared.size(), plain.size());
+                for (std::size_t i = 0; i < plain.size(); ++i) {
+                    EXPECT_EQ(prepared[i].file1Record, plain[i].file1Record);
+                    EXPECT_EQ(prepared[i].score, plain[i].score); // bit for bit
+                }
             }
         }
     }
