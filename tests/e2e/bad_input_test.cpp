@@ -59,6 +59,16 @@ void WriteSmallReport(Scenario& s) {
     ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
 }
 
+// The steps that open the small report in the review, as a user does from the Manual Review menu.
+const QString kOpenSmallReport = QStringLiteral(R"(wait frmVeltro
+resize frmVeltro 1270 1000
+answer file ${PROGRAM}/report/LinkageReport.txt
+menu frmVeltro viewNew
+wait DlgImport
+click DlgImport cmdok
+wait Report
+)");
+
 TEST(BadInput, TheImportDialogGivesItsMessageForABinaryFileAndForOneColumn) {
     Scenario s("scenario6_import");
     // Bytes of a file that is no text at all (a compressed file, say), and a file of one column.
@@ -120,14 +130,7 @@ TEST(BadInput, AViewFileCutShortGivesItsMessageAndTheGoodViewStillOpens) {
     Scenario s("scenario6_view");
     WriteSmallReport(s);
     // A view saved from the review, as a user keeps one.
-    ExpectRanThrough(s.Run(QStringLiteral(R"(wait frmVeltro
-resize frmVeltro 1270 1000
-answer file ${PROGRAM}/report/LinkageReport.txt
-menu frmVeltro viewNew
-wait DlgImport
-click DlgImport cmdok
-wait Report
-answer file ${PROGRAM}/report/sample.view
+    ExpectRanThrough(s.Run(kOpenSmallReport + QStringLiteral(R"(answer file ${PROGRAM}/report/sample.view
 menu Report subSaveViewAs
 quit
 )")));
@@ -219,14 +222,7 @@ TEST(BadInput, AnExportToAFullDiskGivesItsMessageAndKeepsTheEarlierExport) {
     small.Fill();
 
     const QString target = QString::fromStdString((disk / "matches.txt").string());
-    const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
-resize frmVeltro 1270 1000
-answer file ${PROGRAM}/report/LinkageReport.txt
-menu frmVeltro viewNew
-wait DlgImport
-click DlgImport cmdok
-wait Report
-menu Report subexport
+    const RunOutcome r = s.Run(kOpenSmallReport + QStringLiteral(R"(menu Report subexport
 wait ExportDlg
 click ExportDlg Check1
 answer file %1
@@ -240,7 +236,7 @@ waitgone ExportDlg
 shot Report review_after_export
 quit
 )")
-                                   .arg(target));
+                                                      .arg(target));
     ExpectRanThrough(r);
     EXPECT_TRUE(
         r.log.contains(QStringLiteral("msgbox title=\"Veltro\" icon=vbExclamation buttons=vbOKOnly text=\"") +
