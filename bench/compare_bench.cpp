@@ -1,7 +1,9 @@
 // Field comparison by matching method on registry-like value pairs, and the agreement-pattern counts of EM:
 // pairs counted per second within one store (deduplication), across two stores, and streamed.
+#include "engine/compare/jaro.h"
 #include "engine/compare/method_weight.h"
 #include "engine/estimate/pattern_count.h"
+#include "engine/phonetic/name_text.h"
 #include "engine/settings/engine_log.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
@@ -107,11 +109,13 @@ void BM_FieldWeightByMethod(benchmark::State& state) {
     MatchFieldParams params;
     params.m = 0.95;
     params.u = 0.01;
+    // As the scorers call it: the field's weights worked out once.
+    const MethodWeights weights = MethodWeightsOf(params);
     const auto pairs = Pairs(method);
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& p = pairs[i++ & 4095];
-        benchmark::DoNotOptimize(FieldWeightByMethod(p.first, p.second, method, params));
+        benchmark::DoNotOptimize(FieldWeightByMethod(p.first, p.second, method, weights));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -127,6 +131,33 @@ BENCHMARK(BM_FieldWeightByMethod)
     ->Arg(8)
     ->Arg(9)
     ->Arg(15);
+
+// The name comparison of the full score (last-name and first-name bands, case ignored) and the letters of a
+// name it is given, on name pairs as blocking meets them.
+void BM_StringComparatorWeight(benchmark::State& state) {
+    const int nameType = static_cast<int>(state.range(0));
+    const auto pairs = Pairs(nameType == kRoleLastName ? kMethodLastName : kMethodFirstName);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = pairs[i++ & 4095];
+        benchmark::DoNotOptimize(StringComparatorWeight(p.first, p.second, nameType, 4.1, -2.7));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StringComparatorWeight)->ArgName("nameType")->Arg(kRoleLastName)->Arg(kRoleFirstName);
+
+void BM_NormalizeNameDigits(benchmark::State& state) {
+    const auto pairs = Pairs(kMethodLastName);
+    char out[64];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = pairs[i++ & 4095];
+        benchmark::DoNotOptimize(NormalizeNameDigitsInto(p.second, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NormalizeNameDigits);
 
 // Settings of six linking fields behind one blocking field, and a store of `records` records in `blocks`
 // blocks with values drawn from small pools, so that pairs agree on some fields and not on others.

@@ -56,7 +56,70 @@ std::uint64_t EqualBytes(const char* text, std::size_t size, char c) {
     return mask;
 }
 
-// Jaro for a target of at most 64 bytes: the marks are one word, and the window search is a mask operation.
+#if defined(__SSE2__)
+// A value of 1 to 16 bytes as two words, zero beyond it, folded when `fold` changes bytes. Inlined: it is
+// the larger part of the work on short names.
+template <typename Fold>
+[[gnu::always_inline]] inline void LoadFolded(std::string_view text, std::uint64_t& low,
+                                              std::uint64_t& high) {
+    const std::size_t n = text.size();
+    if (n > 8) {
+        // The last eight bytes moved down over those already in `low`.
+        low = packed::Word(text.data());
+        high = packed::Word(text.data() + n - 8) >> (8 * (16 - n));
+    } else {
+        low = packed::PartialWord(text.data(), n);
+        high = 0;
+    }
+    if constexpr (!std::is_same_v<Fold, SameBytes>) {
+        low = packed::FoldWord(low);
+        high = packed::FoldWord(high);
+    }
+}
+
+// Jaro for a target of at most 16 bytes, the common case of names: both values are loaded as words without
+// a copy, the target is one SSE register, and a probe byte's open positions are a mask operation. The same
+// matches and transpositions as JaroShort: each probe byte takes the lowest unmarked equal position of its
+// window.
+template <typename Fold>
+double JaroUpTo16(std::string_view probe, std::string_view target, std::size_t len1, std::size_t len2) {
+    alignas(16) std::uint64_t t[2];
+    alignas(16) std::uint64_t p[2];
+    LoadFolded<Fold>(target, t[0], t[1]);
+    LoadFolded<Fold>(probe, p[0], p[1]);
+    const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    const auto* probeBytes = reinterpret_cast<const unsigned char*>(p);
+    const auto* targetBytes = reinterpret_cast<const unsigned char*>(t);
+    const std::size_t n = probe.size();
+    const std::size_t window = n / 2;
+    // Positions i - window .. i + window: the 2 window + 1 low bits moved up by i, then down by window.
+    const std::uint64_t width = (std::uint64_t{2} << (2 * window)) - 1;
+    std::uint64_t open = (std::uint64_t{1} << target.size()) - 1; // not yet matched
+    unsigned char matched[16];
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = probeBytes[i];
+        const auto equal = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c)))));
+        const std::uint64_t candidates = equal & open & ((width << i) >> window);
+        open ^= candidates & (~candidates + 1);
+        matched[m] = c;
+        m += candidates != 0;
+    }
+    if (m == 0) {
+        return 0.0;
+    }
+    std::size_t transposed = 0;
+    std::size_t k = 0;
+    for (std::uint64_t bits = open ^ ((std::uint64_t{1} << target.size()) - 1); bits != 0; bits &= bits - 1) {
+        transposed += targetBytes[std::countr_zero(bits)] != matched[k++];
+    }
+    return JaroFormula(m, transposed, len1, len2);
+}
+#endif
+
+// Jaro for a target of at most 64 bytes (any length without SSE2): the marks are one word, and the window
+// search is a mask operation.
 template <typename Fold>
 double JaroShort(std::string_view probe, std::string_view target, std::size_t len1, std::size_t len2,
                  Fold fold) {
@@ -94,19 +157,7 @@ double JaroShort(std::string_view probe, std::string_view target, std::size_t le
             span = ((span << 1) | std::uint64_t{i < window}) & inTarget;
         }
     };
-#if defined(__SSE2__)
-    if (target.size() <= 16) { // one chunk, loaded once
-        const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-        match([&](char c) {
-            return std::uint64_t{
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))))};
-        });
-    } else {
-        match([&](char c) { return EqualBytes(t, target.size(), c); });
-    }
-#else
     match([&](char c) { return EqualBytes(t, target.size(), c); });
-#endif
     if (m == 0) {
         return 0.0;
     }
@@ -125,12 +176,25 @@ template <typename Fold> double Jaro(std::string_view first, std::string_view se
     if (len1 == 0 || len2 == 0) {
         return 0.0;
     }
+    if (len1 < 4 && len2 < 4) {
+        // Below 0.98 such values count 0, and only identical ones reach it (every byte matched in order): 1.
+        std::size_t same = len1 == len2 ? 1 : 0;
+        for (std::size_t i = 0; same != 0 && i < len1; ++i) {
+            same = fold(first[i]) == fold(second[i]) ? 1 : 0;
+        }
+        return same != 0 ? 1.0 : 0.0;
+    }
     // The shorter value probes the longer; of two of one length the first probes.
     std::string_view probe = first;
     std::string_view target = second;
     if (len2 < len1) {
         std::swap(probe, target);
     }
+#if defined(__SSE2__)
+    if (target.size() <= 16) {
+        return JaroUpTo16<Fold>(probe, target, len1, len2);
+    }
+#endif
     if (target.size() <= 64) {
         return JaroShort(probe, target, len1, len2, fold);
     }

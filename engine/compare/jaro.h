@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/compare/packed_text.h"
 #include "engine/settings/engine_settings.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <string_view>
 
 namespace corvane {
@@ -32,13 +33,11 @@ double StringComparatorWeight(std::string_view value1, std::string_view value2, 
 // The positions, up to the end of the shorter value, at which the bytes neither are equal nor differ by
 // exactly 32 (the same letter in the other case). 0 when `a` is empty.
 inline int CountMismatchesNoCase(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
     int mismatches = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = static_cast<unsigned char>(a[i]);
-        const int y = static_cast<unsigned char>(b[i]);
-        mismatches += x != y && std::abs(x - y) != 32 ? 1 : 0;
-    }
+    packed::ForEachWordPair(a.data(), b.data(), std::min(a.size(), b.size()),
+                            [&mismatches](std::uint64_t x, std::uint64_t y) {
+                                mismatches += packed::HighBits(packed::CaseMismatchBytes(x, y));
+                            });
     return mismatches;
 }
 
@@ -47,9 +46,9 @@ inline int CountMismatchesNoCase(std::string_view a, std::string_view b) {
 inline int CountMismatches(std::string_view a, std::string_view b) {
     const std::size_t shared = std::min(a.size(), b.size());
     int mismatches = static_cast<int>(a.size() - shared);
-    for (std::size_t i = 0; i < shared; ++i) {
-        mismatches += a[i] != b[i] ? 1 : 0;
-    }
+    packed::ForEachWordPair(a.data(), b.data(), shared, [&mismatches](std::uint64_t x, std::uint64_t y) {
+        mismatches += packed::NonzeroBytes(x ^ y);
+    });
     return mismatches;
 }
 

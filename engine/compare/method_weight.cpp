@@ -51,37 +51,48 @@ bool IsNameSeparator(char c) {
 // letters first, and the unchanged second part (the bytes after the first separator, separators dropped).
 class NameParts {
 public:
-    explicit NameParts(std::string_view value) : letters_(value.size()), second_(value.size()) {
+    explicit NameParts(std::string_view value)
+        : plain_(packed::AllLetters(value)), buffer_(plain_ ? 0 : value.size()),
+          second_(plain_ ? 0 : value.size()) {
+        if (plain_) {
+            // Letters alone, and so no separator: the value is its own letters.
+            letters_ = value;
+            firstLetters_ = value.size();
+            return;
+        }
         const std::size_t sep = std::find_if(value.begin(), value.end(), IsNameSeparator) - value.begin();
         split_ = sep < value.size();
         // Separators are not letters, so the letters of the whole value are those of its first part followed
         // by those of the rest.
-        firstLetters_ = NormalizeNameDigitsInto(value.substr(0, sep), letters_.data());
-        allLetters_ = firstLetters_;
+        firstLetters_ = NormalizeNameDigitsInto(value.substr(0, sep), buffer_.data());
+        std::size_t all = firstLetters_;
         if (split_) {
             const std::string_view rest = value.substr(sep + 1);
-            allLetters_ += NormalizeNameDigitsInto(rest, letters_.data() + firstLetters_);
+            all += NormalizeNameDigitsInto(rest, buffer_.data() + firstLetters_);
             for (char c : rest) {
                 if (!IsNameSeparator(c)) {
                     second_[secondSize_++] = c;
                 }
             }
         }
+        letters_ = std::string_view(buffer_.data(), all);
     }
 
+    // Whether the value is letters alone: then, and only then, its letters are the value itself (a digit 0
+    // or 1 would be read as a letter, any other byte dropped).
+    bool Plain() const { return plain_; }
     bool Split() const { return split_; }
-    std::string_view Letters() const { return {letters_.data(), allLetters_}; }
-    std::string_view FirstLetters() const { return {letters_.data(), firstLetters_}; }
-    std::string_view SecondLetters() const {
-        return {letters_.data() + firstLetters_, allLetters_ - firstLetters_};
-    }
+    std::string_view Letters() const { return letters_; }
+    std::string_view FirstLetters() const { return letters_.substr(0, firstLetters_); }
+    std::string_view SecondLetters() const { return letters_.substr(firstLetters_); }
     std::string_view Second() const { return {second_.data(), secondSize_}; }
 
 private:
-    NameBuffer letters_;
+    bool plain_ = false;
+    NameBuffer buffer_;
     NameBuffer second_;
+    std::string_view letters_;
     std::size_t firstLetters_ = 0;
-    std::size_t allLetters_ = 0;
     std::size_t secondSize_ = 0;
     bool split_ = false;
 };
@@ -99,8 +110,7 @@ double NameWeight(std::string_view v1, std::string_view v2, double high, double 
     double s = 0.0;
     if (!n1.Split() && !n2.Split()) {
         // Values of letters alone are their own letters: the similarity is the one just worked out.
-        const bool asLetters = StringsEqual(n1.Letters(), v1) && StringsEqual(n2.Letters(), v2);
-        s = WithPrefixBonus(asLetters ? letters : JaroSimilarity(v1, v2), prefix);
+        s = WithPrefixBonus(n1.Plain() && n2.Plain() ? letters : JaroSimilarity(v1, v2), prefix);
     } else if (!n2.Split()) {
         s = std::max({JaroSimilarity(n1.FirstLetters(), n2.Letters()),
                       JaroSimilarity(n1.SecondLetters(), n2.Letters()),
@@ -223,18 +233,17 @@ double ConfirmationWeight(std::string_view v1, std::string_view v2, double agree
     return StringsEqual(v1, v2) ? agree : 0.0;
 }
 
-// The two-character part of a date at `at`; empty when the date does not reach it, which matches no date.
-std::string_view DatePart(std::string_view date, std::size_t at) {
-    return date.size() >= at + 2 ? date.substr(at, 2) : std::string_view();
-}
-
-bool SamePart(std::string_view date, std::string_view missingValue, std::size_t at) {
-    const std::string_view part = DatePart(missingValue, at);
-    return !part.empty() && StringsEqual(DatePart(date, at), part);
-}
-
 bool IsInvalidMonth(std::string_view month) {
     return month[0] >= '2' || (month[0] == '1' && month[1] >= '3');
+}
+
+// Kept out of FieldWeightByMethod, whose other methods need no buffers.
+[[gnu::noinline]] double GenericStringWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    NameBuffer n1(v1.size());
+    NameBuffer n2(v2.size());
+    const std::string_view l1(n1.data(), NormalizeNameDigitsInto(v1, n1.data()));
+    const std::string_view l2(n2.data(), NormalizeNameDigitsInto(v2, n2.data()));
+    return BandWeight(JaroSimilarity(l1, l2), 0.96, 0.80, 3.0, w);
 }
 
 // The upper-cased copy of `text` into `out`, which holds text.size() bytes.
@@ -275,13 +284,8 @@ double FieldWeightByMethod(std::string_view value1, std::string_view value2, int
         return DateWeight(value1, value2, w);
     case kMethodMiddleName:
         return MiddleNameWeight(value1, value2, w);
-    case kMethodGenericString: {
-        NameBuffer n1(value1.size());
-        NameBuffer n2(value2.size());
-        const std::string_view l1(n1.data(), NormalizeNameDigitsInto(value1, n1.data()));
-        const std::string_view l2(n2.data(), NormalizeNameDigitsInto(value2, n2.data()));
-        return BandWeight(JaroSimilarity(l1, l2), 0.96, 0.80, 3.0, w);
-    }
+    case kMethodGenericString:
+        return GenericStringWeight(value1, value2, w);
     case kMethodZipCode:
         return ZipWeight(value1, value2, w);
     case kMethodConfirmation:
@@ -301,23 +305,37 @@ int CompareDates(std::string_view date1, std::string_view date2) {
         const int k = CountMismatches(date1, date2);
         return k <= 2 ? k - 3 : -5;
     }
-    const EngineSettings& s = Settings();
+    // The one settings object of the program, changed in place: its reference is taken once.
+    static const EngineSettings& s = Settings();
     const std::string_view missing1 = s.dateMissingValue;
     const std::string_view missing2 = s.deduplicating == 1 ? s.dateMissingValue : s.dateMissingValue0;
-    const bool sameYear = StringsEqual(date1.substr(0, 4), date2.substr(0, 4));
-    if (SamePart(date1, missing1, 4) || SamePart(date2, missing2, 4)) {
+    // The first eight bytes as words: year in bytes 0-3, month 4-5, day 6-7 (of the missing values as far as
+    // they reach; a part they do not reach matches no date).
+    const std::uint64_t d1 = packed::Word(date1.data());
+    const std::uint64_t d2 = packed::Word(date2.data());
+    const std::uint64_t m1 = packed::PartialWord(missing1.data(), std::min<std::size_t>(missing1.size(), 8));
+    const std::uint64_t m2 = packed::PartialWord(missing2.data(), std::min<std::size_t>(missing2.size(), 8));
+    constexpr std::uint64_t kYear = 0xffffffffULL;
+    constexpr std::uint64_t kMonth = 0xffffULL << 32;
+    constexpr std::uint64_t kDay = 0xffffULL << 48;
+    const auto samePart = [](std::uint64_t date, std::uint64_t missing, std::size_t missingSize,
+                             std::uint64_t part, std::size_t end) {
+        return missingSize >= end && ((date ^ missing) & part) == 0;
+    };
+    const bool sameYear = ((d1 ^ d2) & kYear) == 0;
+    if (samePart(d1, m1, missing1.size(), kMonth, 6) || samePart(d2, m2, missing2.size(), kMonth, 6)) {
         return sameYear ? 2 : 1;
     }
-    if (SamePart(date1, missing1, 6) || SamePart(date2, missing2, 6)) {
-        return StringsEqual(date1.substr(0, 6), date2.substr(0, 6)) ? 3 : 1;
+    if (samePart(d1, m1, missing1.size(), kDay, 8) || samePart(d2, m2, missing2.size(), kDay, 8)) {
+        return ((d1 ^ d2) & (kYear | kMonth)) == 0 ? 3 : 1;
     }
     if (StringsEqual(date1, date2)) {
         return 0;
     }
-    const std::string_view month1 = date1.substr(4, 2);
-    const std::string_view month2 = date2.substr(4, 2);
-    if (StringsEqual(month1, date2.substr(6, 2)) && StringsEqual(date1.substr(6, 2), month2) && sameYear) {
-        return IsInvalidMonth(month1) || IsInvalidMonth(month2) ? 5 : 4;
+    const std::uint64_t month1 = (d1 & kMonth) >> 32;
+    const std::uint64_t month2 = (d2 & kMonth) >> 32;
+    if (month1 == (d2 & kDay) >> 48 && (d1 & kDay) >> 48 == month2 && sameYear) {
+        return IsInvalidMonth(date1.substr(4, 2)) || IsInvalidMonth(date2.substr(4, 2)) ? 5 : 4;
     }
     return 1;
 }
@@ -336,7 +354,8 @@ int CompareMiddleNames(std::string_view a, std::string_view b) {
 }
 
 bool IsNickname(std::string_view name, std::string_view candidate) {
-    const NicknameTable& table = Nicknames();
+    // One table for the life of the program, filled or emptied in place: its reference is taken once.
+    static const NicknameTable& table = Nicknames();
     if (table.empty()) {
         return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/compare/packed_text.h"
 #include "engine/settings/engine_settings.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace corvane {
@@ -43,17 +45,16 @@ int CompareMiddleNames(std::string_view a, std::string_view b);
 // (upper-cased) in Nicknames(). Only its first occurrence in the list is examined.
 bool IsNickname(std::string_view name, std::string_view candidate);
 
-// Same length and same bytes. A loop rather than a call of memcmp: the values compared are short.
+// Same length and same bytes, compared eight at a time: the values compared are short, and a call of memcmp
+// costs more than the comparison.
 inline bool StringsEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
+    std::uint64_t differ = 0;
+    packed::ForEachWordPair(a.data(), b.data(), a.size(),
+                            [&differ](std::uint64_t x, std::uint64_t y) { differ |= x ^ y; });
+    return differ == 0;
 }
 
 } // namespace corvane

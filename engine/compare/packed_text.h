@@ -44,6 +44,78 @@ inline std::uint64_t Word(const char* p) {
     return w;
 }
 
+// The n bytes at p (n at most 8) as a word, zero beyond them; reads no byte past p + n, so that values of
+// any size can be taken a word at a time. Two overlapping loads in place of a loop over the bytes.
+inline std::uint64_t PartialWord(const char* p, std::size_t n) {
+    if (n >= 8) {
+        return Word(p);
+    }
+    if (n >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        return head | (std::uint64_t{tail} << (8 * (n - 4)));
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
+// Writes bytes 0 .. n-1 of w (n at most 8) to out, and nothing past out + n.
+inline void StorePartialWord(char* out, std::uint64_t w, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, &w, 8);
+    } else if (n >= 4) {
+        const auto head = static_cast<std::uint32_t>(w);
+        const auto tail = static_cast<std::uint32_t>(w >> (8 * (n - 4)));
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0) {
+        const auto byte = [w](std::size_t i) { return static_cast<char>(w >> (8 * i)); };
+        out[0] = byte(0);
+        out[n / 2] = byte(n / 2);
+        out[n - 1] = byte(n - 1);
+    }
+}
+
+// The high bit of each byte of v that is one of the 52 ASCII letters: with bit 5 set, the letters are the
+// bytes 0x61 to 0x7a (bytes of 0x80 and above are no letters).
+inline std::uint64_t LetterBytes(std::uint64_t v) {
+    const std::uint64_t lower = (v & kLow7) | 0x2020202020202020ULL;
+    const std::uint64_t atLeastA = lower + 0x1f1f1f1f1f1f1f1fULL; // high bit set where lower >= 'a'
+    const std::uint64_t aboveZ = lower + 0x0505050505050505ULL;   // high bit set where lower > 'z'
+    return atLeastA & ~aboveZ & ~v & kHigh;
+}
+
+// Whether every byte of `text` is one of the 52 ASCII letters (true for an empty text).
+inline bool AllLetters(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+        const std::size_t n = std::min<std::size_t>(text.size() - i, 8);
+        const std::uint64_t all = kHigh & kKeep[n];
+        if ((LetterBytes(PartialWord(text.data() + i, n)) & all) != all) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls each(wordA, wordB) for the first n bytes of a and b, eight at a time, the last word zero-padded.
+template <typename Each>
+inline void ForEachWordPair(const char* a, const char* b, std::size_t n, Each&& each) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        each(Word(a + i), Word(b + i));
+    }
+    if (i < n) {
+        each(PartialWord(a + i, n - i), PartialWord(b + i, n - i));
+    }
+}
+
 // Each byte from a to z made A to Z, every other byte kept.
 inline std::uint64_t FoldWord(std::uint64_t v) {
     const std::uint64_t h = v & kLow7;
@@ -57,6 +129,11 @@ inline std::uint64_t FoldWord(std::uint64_t v) {
 inline int NonzeroBytes(std::uint64_t v) {
     const std::uint64_t t = (((v & kLow7) + kLow7) | v) & kHigh;
     return static_cast<int>(((t >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// How many bytes of v have their high bit set, for v holding no other bits.
+inline int HighBits(std::uint64_t v) {
+    return static_cast<int>(((v >> 7) * 0x0101010101010101ULL) >> 56);
 }
 
 // The high bit of each byte of v that is zero.
@@ -144,8 +221,7 @@ inline int MismatchesNoCase(const PackedValue& x, const char* y, std::size_t ySi
     const std::size_t shared = std::min(x.size, ySize);
     int count = 0;
     for (int j = 0; j < x.words; ++j) {
-        const std::uint64_t flags = CaseMismatchBytes(x.w[j], Word(y + 8 * j)) & PrefixMask(shared, j);
-        count += static_cast<int>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
+        count += HighBits(CaseMismatchBytes(x.w[j], Word(y + 8 * j)) & PrefixMask(shared, j));
     }
     return count;
 }

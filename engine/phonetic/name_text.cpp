@@ -1,13 +1,31 @@
 #include "engine/phonetic/name_text.h"
 
+#include "engine/compare/packed_text.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane {
 
 std::size_t NormalizeNameDigitsInto(std::string_view name, char* out) {
+    // Names are mostly letters alone: eight bytes at a time while every byte is one, copied as they are.
     std::size_t n = 0;
-    for (char c : name) {
+    const char* p = name.data();
+    const std::size_t size = name.size();
+    for (; n < size; n += 8) {
+        const std::size_t chunk = std::min<std::size_t>(size - n, 8);
+        const std::uint64_t w = packed::PartialWord(p + n, chunk);
+        const std::uint64_t all = packed::kHigh & packed::kKeep[chunk];
+        if ((packed::LetterBytes(w) & all) != all) {
+            break;
+        }
+        packed::StorePartialWord(out + n, w, chunk);
+    }
+    if (n >= size) {
+        return size;
+    }
+    for (char c : name.substr(n)) {
         if (IsAsciiLetter(static_cast<unsigned char>(c))) {
             out[n++] = c;
         } else if (c == '0') {

@@ -89,30 +89,51 @@ double PlainJaro(const std::string& first, const std::string& second) {
     return first.size() < 4 && second.size() < 4 && jaro < 0.98 ? 0.0 : jaro;
 }
 
+// StringComparatorWeight as its definition reads, from the similarity of the upper-cased values.
+double PlainComparatorWeight(const std::string& a, const std::string& b, int nameType, double agree,
+                             double disagree) {
+    if (a.size() == 1 || b.size() == 1) {
+        const char x = a.empty() ? '\0' : UpperAscii(a[0]);
+        const char y = b.empty() ? '\0' : UpperAscii(b[0]);
+        return x == y ? 0.5 * agree : disagree;
+    }
+    const double c = PlainJaro(ToUpperCase(a), ToUpperCase(b));
+    const bool firstName = nameType == kRoleFirstName;
+    if (c >= (firstName ? 0.92 : 0.96)) {
+        return c * agree;
+    }
+    if (c < (firstName ? 0.75 : 0.80)) {
+        return disagree;
+    }
+    return std::min(agree - (firstName ? 1.5 : 3.0) * (1.0 - c) * (agree - disagree), c * agree);
+}
+
 TEST(JaroTest, AgreesWithTheDefinitionOnRandomValues) {
+    // Every length to 40, across the short forms' limits of 16 and 64 bytes, and some longer ones; small
+    // alphabets so that matches and transpositions are frequent, with the two cases of letters, digits,
+    // blanks and hyphens.
     std::mt19937 random(7);
-    const std::size_t lengths[] = {0, 1, 3, 4, 5, 9, 10, 16, 17, 31, 33, 63, 64, 65, 100, 130, 300};
-    for (int round = 0; round < 3000; ++round) {
-        const std::size_t la = lengths[random() % std::size(lengths)];
-        const std::size_t lb = round % 3 == 0 ? la : lengths[random() % std::size(lengths)];
-        const char* alphabet = round % 2 ? "AB" : "ABCDEFab";
-        const std::size_t letters = round % 2 ? 2 : 8;
+    const std::size_t longer[] = {63, 64, 65, 100, 130, 300};
+    const std::string alphabets[] = {"AB", "ABCDEFab", "aAbB0 -1", "abcdefghij", "Aa"};
+    const auto length = [&](int round) {
+        return round % 10 == 9 ? longer[random() % std::size(longer)] : random() % 41;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t la = length(round);
+        const std::size_t lb = round % 3 == 0 ? la : length(round);
+        const std::string& alphabet = alphabets[round % std::size(alphabets)];
         std::string a;
         std::string b;
         for (std::size_t i = 0; i < la; ++i) {
-            a += alphabet[random() % letters];
+            a += alphabet[random() % alphabet.size()];
         }
         for (std::size_t i = 0; i < lb; ++i) {
-            b += alphabet[random() % letters];
+            b += alphabet[random() % alphabet.size()];
         }
         ASSERT_EQ(JaroSimilarity(a, b), PlainJaro(a, b)) << a << " / " << b;
-        // The name comparison folds a to z itself: the same grade as for the values upper-cased first.
-        std::string upperA = a;
-        std::string upperB = b;
-        std::transform(upperA.begin(), upperA.end(), upperA.begin(), UpperAscii);
-        std::transform(upperB.begin(), upperB.end(), upperB.begin(), UpperAscii);
-        ASSERT_EQ(StringComparatorWeight(a, b, kRoleFirstName, 1.0, -1.0),
-                  StringComparatorWeight(upperA, upperB, kRoleFirstName, 1.0, -1.0))
+        const int nameType = round % 2 ? kRoleFirstName : kRoleLastName;
+        ASSERT_EQ(StringComparatorWeight(a, b, nameType, 2.5, -1.5),
+                  PlainComparatorWeight(a, b, nameType, 2.5, -1.5))
             << a << " / " << b;
     }
 }
