@@ -248,8 +248,28 @@ bool IsInvalidMonth(std::string_view month) {
 
 // The upper-cased copy of `text` into `out`, which holds text.size() bytes.
 std::string_view UpperInto(std::string_view text, char* out) {
-    std::transform(text.begin(), text.end(), out, UpperAscii);
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+        const std::size_t n = std::min<std::size_t>(text.size() - i, 8);
+        packed::StorePartialWord(out + i, packed::FoldWord(packed::PartialWord(text.data() + i, n)), n);
+    }
     return {out, text.size()};
+}
+
+[[gnu::noinline]] bool ListedNickname(const NicknameTable& table, std::string_view name,
+                                      std::string_view candidate) {
+    NameBuffer nameBuffer(name.size());
+    const auto it = table.find(UpperInto(name, nameBuffer.data()));
+    if (it == table.end()) {
+        return false;
+    }
+    NameBuffer candidateBuffer(candidate.size());
+    const std::string_view list = it->second;
+    const std::size_t at = list.find(UpperInto(candidate, candidateBuffer.data()));
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t after = at + candidate.size();
+    return after < list.size() && list[after] == ';';
 }
 
 } // namespace
@@ -354,24 +374,10 @@ int CompareMiddleNames(std::string_view a, std::string_view b) {
 }
 
 bool IsNickname(std::string_view name, std::string_view candidate) {
-    // One table for the life of the program, filled or emptied in place: its reference is taken once.
+    // One table for the life of the program, filled or emptied in place: its reference is taken once. Most
+    // runs have no table, and the look-up is kept out of line so that they pay for nothing more.
     static const NicknameTable& table = Nicknames();
-    if (table.empty()) {
-        return false;
-    }
-    NameBuffer nameBuffer(name.size());
-    const auto it = table.find(UpperInto(name, nameBuffer.data()));
-    if (it == table.end()) {
-        return false;
-    }
-    NameBuffer candidateBuffer(candidate.size());
-    const std::string_view list = it->second;
-    const std::size_t at = list.find(UpperInto(candidate, candidateBuffer.data()));
-    if (at == std::string_view::npos) {
-        return false;
-    }
-    const std::size_t after = at + candidate.size();
-    return after < list.size() && list[after] == ';';
+    return !table.empty() && ListedNickname(table, name, candidate);
 }
 
 } // namespace corvane

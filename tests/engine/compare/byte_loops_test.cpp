@@ -4,6 +4,7 @@
 // that the sanitizers catch a read past its end.
 #include "engine/compare/jaro.h"
 #include "engine/compare/method_weight.h"
+#include "engine/input/name_tables.h"
 #include "engine/phonetic/name_text.h"
 #include "engine/settings/engine_settings.h"
 
@@ -161,6 +162,29 @@ TEST(ByteLoops, NameWeightsAsFromCopiedParts) {
                   PlainNameWeight(a.View(), b.View(), firstName, w))
             << a.View() << " / " << b.View();
     }
+}
+
+TEST(ByteLoops, NicknamesLookedUpUpperCased) {
+    Nicknames().clear();
+    Nicknames()["AB"] = "BA;ABBA;B;";
+    Nicknames()["ABABABABAB"] = "AB;BAB;";
+    std::mt19937 random(9);
+    for (int round = 0; round < 20000; ++round) {
+        const Value name(random, random() % 12, "aAbB");
+        const Value candidate(random, random() % 5, "aAbB");
+        const std::string key = ToUpperCase(name.View());
+        const std::string wanted = ToUpperCase(candidate.View());
+        const auto it = Nicknames().find(key);
+        bool listed = false;
+        if (it != Nicknames().end()) {
+            const std::size_t at = it->second.find(wanted);
+            listed = at != std::string::npos && at + wanted.size() < it->second.size() &&
+                     it->second[at + wanted.size()] == ';';
+        }
+        ASSERT_EQ(IsNickname(name.View(), candidate.View()), listed)
+            << name.View() << " / " << candidate.View();
+    }
+    Nicknames().clear();
 }
 
 // The date codes as first written, part by part.
