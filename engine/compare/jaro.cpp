@@ -118,8 +118,8 @@ double JaroUpTo16(std::string_view probe, std::string_view target, std::size_t l
 }
 #endif
 
-// Jaro for a target of at most 64 bytes (any length without SSE2): the marks are one word, and the window
-// search is a mask operation.
+// Jaro for a target of at most 64 bytes (those above 16 where SSE2 serves the shorter): the marks are one
+// word, and the window search is a mask operation.
 template <typename Fold>
 double JaroShort(std::string_view probe, std::string_view target, std::size_t len1, std::size_t len2,
                  Fold fold) {
