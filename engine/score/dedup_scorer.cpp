@@ -90,12 +90,13 @@ public:
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
     const std::uint16_t* Missing() const { return missingByNumber_.data(); }
-    // In that order, the place of the first record numbered above `record`, and the place of record m.
+    // In that order, the place of the first record numbered above `record`.
     std::int32_t FirstAbove(std::uint32_t record) const {
         return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
                                          numbers_.begin());
     }
-    std::int32_t Place(std::int32_t m) const { return places_[static_cast<std::size_t>(m)]; }
+    // The record at place i in that order, as its place in block order.
+    std::int32_t AtPlace(std::int32_t i) const { return order_[static_cast<std::size_t>(i)]; }
 
 private:
     // Where field k's column `c` (0 hashes, 1 lengths) starts in byField_.
@@ -112,11 +113,10 @@ private:
     // In the order of the record numbers, which makes the partners of a walked record the records from one
     // place to the end:
     std::vector<std::uint32_t> numbers_;         // the records
-    std::vector<std::int32_t> places_;           // by block order: the record's place
     std::vector<std::uint16_t> missingByNumber_; // missing bits
     std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
     std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
-    std::vector<std::int32_t> order_;            // reused by Gather
+    std::vector<std::int32_t> order_;            // by place in that order: the place in block order
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -158,12 +158,10 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
         return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
     });
     numbers_.resize(n);
-    places_.resize(n);
     missingByNumber_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto m = static_cast<std::size_t>(byNumber[i]);
         numbers_[i] = records_[m];
-        places_[m] = static_cast<std::int32_t>(i);
         missingByNumber_[i] = missing_[m];
     }
     byField_.resize(n * 2 * static_cast<std::size_t>(l));
@@ -193,6 +191,12 @@ GatheredPartner GatheredBlock::Partner(std::int32_t m) const {
             offsets_};
 }
 
+// How a linking field enters the bound on the full score: weighed exactly as the full score weighs it
+// (value-specific or exact, middle name, a method comparing the values or their beginnings for equality, a
+// method that reads no name rule, this one only when the bound needs it), or by its largest weight (a name
+// field, by the name rules for the walked record's name; a name-like method, by the method's largest).
+enum class FieldBound : std::uint8_t { ValueSpecific, Name, Middle, Same, Method, MethodCap };
+
 // What every walker reads and none changes: the weights of the linking fields and, per record, its missing
 // bits and value hashes. Made once, before any walk.
 struct ScoringTables {
@@ -201,6 +205,7 @@ struct ScoringTables {
     std::uint32_t n = 0;
     int walkField = -1; // -1: no blocking field, no pair
     double agree[kMaxLinkFields] = {};
+    MethodWeights methodWeights[kMaxLinkFields]; // what FieldWeightByMethod grades between
     double disagree[kMaxLinkFields] = {};
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
     bool keepNames = false; // name weights kept for the walked record's partners of the same name
@@ -222,6 +227,16 @@ struct ScoringTables {
     // until the outcome is settled; those of a gathered block's records all at once, field by field.
     std::vector<std::uint8_t> outcomes;
     int order[kMaxLinkFields] = {};
+    // The bound on the full score (ScoreBound), used when each name role belongs to one field at most:
+    // how each field enters it, the most FieldWeightByMethod gives by each field's method, the name rules'
+    // disagreement weight, and the cutoff as a total with a margin far above any rounding of the sums.
+    bool bounded = false;
+    FieldBound boundKind[kMaxLinkFields] = {};
+    double methodCap[kMaxLinkFields] = {};
+    std::size_t sameBytes[kMaxLinkFields] = {}; // FieldBound::Same: the bytes compared
+    double comparatorDisagree[kMaxLinkFields] = {};
+    double scoreFloor = 0.0;
+    double boundMargin = 0.0;
 };
 
 // What the screening pass finds of one linking field of a pair; in the table, also not compared yet.
@@ -285,6 +300,65 @@ void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
     }
 }
 
+// Fills the tables of the bound on the full score. Every term a full score can hold is at most the largest
+// of |agree|, |disagree|, the method and name rule weights and the largest frequency weight ln(N) x C of a
+// field, a few of them per field; the margin, 1e-9 of their sum, is far above the rounding of sums of so
+// few terms.
+void PrepareBound(const EngineSettings& s, ScoringTables& t) {
+    const int l = t.l;
+    int names[3] = {};
+    for (int k = 0; k < l; ++k) {
+        const int role = s.fields[t.b + k].role;
+        names[0] += role == kRoleLastName ? 1 : 0;
+        names[1] += role == kRoleFirstName ? 1 : 0;
+        names[2] += role == kRoleMiddleName ? 1 : 0;
+    }
+    t.bounded = l > 0 && names[0] <= 1 && names[1] <= 1 && names[2] <= 1;
+    if (!t.bounded) {
+        return;
+    }
+    const double rarest = std::log(static_cast<double>(std::max(t.n, 1u))) * kLog3Factor +
+                          (t.roles.ssn >= 0 ? std::fabs(t.agree[t.roles.ssn]) : 0.0);
+    double magnitude = 1.0 + std::fabs(s.cutoff * l) + 4 * rarest;
+    for (int k = 0; k < l; ++k) {
+        const MatchFieldParams& params = s.matchParams[k];
+        const MethodWeights method = MethodWeightsOf(params);
+        t.methodCap[k] = std::max({method.agree, method.disagree, 0.0});
+        t.comparatorDisagree[k] = StringComparatorDisagreement(params);
+        magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]) + std::fabs(method.agree) +
+                     std::fabs(method.disagree) + std::fabs(t.comparatorDisagree[k]) + 2 * rarest;
+        if (params.method == kMethodValueSpecificOrExact) {
+            t.boundKind[k] = FieldBound::ValueSpecific;
+            continue;
+        }
+        switch (s.fields[t.b + k].role) {
+        case kRoleLastName:
+        case kRoleFirstName:
+            t.boundKind[k] = FieldBound::Name;
+            break;
+        case kRoleMiddleName:
+            t.boundKind[k] = FieldBound::Middle;
+            break;
+        default:
+            // The methods that grade by Jaro over name parts are bounded; the rest are weighed.
+            if (params.method == kMethodLastName || params.method == kMethodFirstName ||
+                params.method == kMethodGenericString) {
+                t.boundKind[k] = FieldBound::MethodCap;
+            } else if (params.method >= kMethodSsn && params.method <= kMethodConfirmation) {
+                t.boundKind[k] = FieldBound::Method;
+            } else {
+                t.boundKind[k] = FieldBound::Same;
+                t.sameBytes[k] = params.method >= 11 && params.method <= 20
+                                     ? static_cast<std::size_t>(params.method - 10)
+                                     : std::string_view::npos;
+            }
+            break;
+        }
+    }
+    t.scoreFloor = s.cutoff * l;
+    t.boundMargin = 1e-9 * magnitude;
+}
+
 // Logs the Double Metaphone test and the weights, and fills the tables.
 void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
              ScoringTables& t) {
@@ -306,6 +380,7 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     for (int k = 0; k < l; ++k) {
         t.disagree[k] = DisagreementWeight(s.matchParams[k]);
         t.agree[k] = AgreementWeight(s.matchParams[k]);
+        t.methodWeights[k] = MethodWeightsOf(s.matchParams[k]);
         Log().Line("dwgt=", t.disagree[k]);
         Log().Line("wgt=", t.agree[k]);
     }
@@ -363,6 +438,7 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     t.keepNames = path == DedupPath::Shortcut;
     if (path == DedupPath::Shortcut) {
         TabulateScreen(s, t);
+        PrepareBound(s, t);
     }
 
     // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
@@ -428,8 +504,13 @@ private:
     template <typename Partner> bool SwappedNamesAgree(const Partner& q) const;
     template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
+    void StartBound();
+    double NameCap(int k, std::string_view w) const;
+    double SwappedRareness();
+    template <typename Partner> bool ScoreCannotReach(const Partner& q);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
+    double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
     double FrequencyWeight(std::uint32_t field, std::string_view value) const {
         return Rareness(Count(field, value));
@@ -466,6 +547,7 @@ private:
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
     static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
+    std::vector<std::int32_t> passed_; // the gathered partners that pass the screening, by block order
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
@@ -483,6 +565,18 @@ private:
     static constexpr std::size_t kKeptNames = 256; // a field
     std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
     std::uint32_t nameStamp_ = 0;
+    // What the bound on the full score takes from r's values alone, made when r's first pair is scored:
+    // by field, the most the name rules give r's name against a name without separators and against any
+    // name, whether r's name has separators, and the weight of agreeing on r's value of a value-specific
+    // field; the weight of r's last and first names found in each other's fields.
+    bool boundStarted_ = false;
+    double rare_[kMaxLinkFields] = {}; // the agreement weight NameWeight grades r's name with
+    double splitNameCap_[kMaxLinkFields] = {};
+    bool rSplit_[kMaxLinkFields] = {};
+    std::string rLetters_[kMaxLinkFields]; // r's name as StringComparatorWeight compares it
+    std::uint32_t rLetterSet_[kMaxLinkFields] = {};
+    double sameValueWeight_[kMaxLinkFields] = {};
+    double swappedRareness_ = 0.0;
 };
 
 // Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
@@ -529,6 +623,7 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
         }
         StartScreen();
         NewNameStamp();
+        boundStarted_ = false;
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
@@ -600,11 +695,23 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     }
     const std::int32_t first = walkBlock_.FirstAbove(r_);
     ScreenGatheredBlock(first);
-    for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        const std::int32_t place = walkBlock_.Place(m);
-        if (place >= first && GatheredReaches(m, patterns_[static_cast<std::size_t>(place - first)])) {
-            ScoreScreened(walkBlock_.Partner(m), rule);
+    // The partners that reach the low cutoff, found in the order of the record numbers and scored in block
+    // order, as the walk takes them; most fail on their pattern alone.
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    const std::uint32_t* patterns = patterns_.data();
+    passed_.clear();
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+        const std::uint32_t screened = patterns[i];
+        if (outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0) {
+            const std::int32_t m = walkBlock_.AtPlace(first + static_cast<std::int32_t>(i));
+            if (GatheredReaches(m, screened)) {
+                passed_.push_back(m);
+            }
         }
+    }
+    std::sort(passed_.begin(), passed_.end());
+    for (const std::int32_t m : passed_) {
+        ScoreScreened(walkBlock_.Partner(m), rule);
     }
 }
 
@@ -691,12 +798,16 @@ template <typename Partner> void DedupWalker::Consider(const Partner& q, Crosswi
 
 // Scores a pair that passed the screening and keeps it when it reaches the cutoff.
 template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, CrosswiseRule rule) {
+    if (keptWith_[q.record] == r_ + 1 || (t_.bounded && ScoreCannotReach(q))) {
+        return; // kept already, or proved below the cutoff
+    }
     const double perField = static_cast<double>(t_.l);
     const double score = Score(q, rule);
-    if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
-        pairs_->push_back(ScoredPair{r_, q.record, score});
-        keptWith_[q.record] = r_ + 1;
-    }
+    if (score / perField >= s_.cutoff)
+        if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
+            pairs_->push_back(ScoredPair{r_, q.record, score});
+            keptWith_[q.record] = r_ + 1;
+        }
 }
 
 void DedupWalker::StartScreen() {
@@ -821,6 +932,243 @@ template <typename Partner> double DedupWalker::Screen(const Partner& q) const {
     return score;
 }
 
+// Whether a name holds a separator, which sends it through the compound-name rules.
+bool HasNameSeparator(std::string_view name) {
+    for (const char c : name) {
+        if (c == '-' || c == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The letter StringComparatorWeight compares for byte c of a name (NormalizeNameDigits, then upper-cased),
+// or 0 for a byte it drops.
+char ComparedLetter(char c) {
+    if (IsAsciiLetter(static_cast<unsigned char>(c))) {
+        return UpperAscii(c);
+    }
+    return c == '0' ? 'O' : c == '1' ? 'L' : '\0';
+}
+
+// Bit c - 'A' for each letter c of an upper-cased name.
+std::uint32_t LetterSet(std::string_view letters) {
+    std::uint32_t set = 0;
+    for (const char c : letters) {
+        set |= 1u << (c - 'A');
+    }
+    return set;
+}
+
+// The most NameWeight gives r's name in name field k against w when neither has a separator: a share of the
+// agreement weight for a name beginning or ending the other, a quarter of `rare` for a nickname, half of it
+// or the disagreement weight for an initial, and what StringComparatorWeight grades: the disagreement
+// weight below the lower band, at most J x rare above it, J the Jaro similarity. J is at most
+// (m / l1 + m / l2 + 1) / 3 with m the matched letters, themselves at most the letters of either name found
+// anywhere in the other; the bands are read with a margin far above the rounding of either figure.
+double DedupWalker::NameCap(int k, std::string_view w) const {
+    if (rSplit_[k] || HasNameSeparator(w)) {
+        return splitNameCap_[k];
+    }
+    const double a = t_.agree[k];
+    const double rare = rare_[k];
+    double cap = t_.comparatorDisagree[k];
+    const std::size_t la = rValues_[k].size();
+    const std::size_t lb = w.size();
+    if (!((la <= 10 && lb <= 10) || la < 5 || lb < 5) && (lb >= la + 6 || la >= lb + 6)) {
+        cap = std::max({cap, 0.6 * a, 0.5 * a});
+    }
+    const bool firstName = s_.fields[t_.b + k].role == kRoleFirstName;
+    if (firstName) {
+        cap = std::max(cap, 0.25 * rare);
+    }
+    const std::string& v = rLetters_[k];
+    const std::uint32_t vSet = rLetterSet_[k];
+    std::uint32_t wSet = 0;
+    std::size_t l2 = 0;
+    std::size_t wInV = 0;
+    for (const char c : w) {
+        if (const char letter = ComparedLetter(c)) {
+            const std::uint32_t bit = 1u << (letter - 'A');
+            wSet |= bit;
+            wInV += (vSet & bit) != 0 ? 1 : 0;
+            ++l2;
+        }
+    }
+    const std::size_t l1 = v.size();
+    if (l1 == 1 || l2 == 1) {
+        return std::max({cap, 0.5 * rare});
+    }
+    if (l1 == 0 || l2 == 0) {
+        return cap; // a similarity of 0
+    }
+    std::size_t vInW = 0;
+    for (const char c : v) {
+        vInW += (wSet & (1u << (c - 'A'))) != 0 ? 1 : 0;
+    }
+    const auto m = static_cast<double>(std::min(vInW, wInV));
+    const double most =
+        std::min(1.0, (m / static_cast<double>(l1) + m / static_cast<double>(l2) + 1.0) / 3.0 + 1e-9);
+    if (most < (firstName ? 0.75 : 0.80)) {
+        return cap;
+    }
+    return std::max({cap, most * rare, 0.0});
+}
+
+void DedupWalker::StartBound() {
+    boundStarted_ = true;
+    const unsigned missing = t_.missing[r_];
+    const int ssn = t_.roles.ssn;
+    for (int k = 0; k < t_.l; ++k) {
+        if ((missing & (1u << k)) != 0) {
+            continue;
+        }
+        const std::string_view v = rValues_[k];
+        if (t_.boundKind[k] == FieldBound::ValueSpecific) {
+            // As Score weighs agreement on v.
+            double weight = t_.agree[k];
+            if (store_.Field(Field(k)).valueSpecific == 1) {
+                const std::int32_t f = Count(Field(k), v);
+                weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
+            }
+            sameValueWeight_[k] = weight;
+            continue;
+        }
+        if (t_.boundKind[k] != FieldBound::Name) {
+            continue;
+        }
+        // Every weight NameWeight can return for v against a name with separators: fixed shares of the
+        // agreement weight, the frequency weight of v or a share of it, the field's disagreement weight, and
+        // whatever the rules for names without them give (NameCap).
+        const double a = t_.agree[k];
+        const double frequency = FrequencyWeight(Field(k), v);
+        const double rare = ssn >= 0 ? std::min(frequency, 0.8 * t_.agree[ssn]) : frequency;
+        rare_[k] = rare;
+        splitNameCap_[k] =
+            std::max({0.6 * a, 0.5 * a, rare, 0.5 * rare, 0.25 * rare, 0.0, t_.comparatorDisagree[k],
+                      frequency, 0.8 * frequency, 0.25 * a, 0.2 * a, 0.4 * a, t_.disagree[k]});
+        rLetters_[k].clear();
+        for (const char c : v) {
+            if (const char letter = ComparedLetter(c)) {
+                rLetters_[k].push_back(letter);
+            }
+        }
+        rLetterSet_[k] = LetterSet(rLetters_[k]);
+        rSplit_[k] = HasNameSeparator(v);
+    }
+    swappedRareness_ = std::numeric_limits<double>::quiet_NaN(); // worked out when needed
+}
+
+// The weight of r's last and first names found in each other's fields, as Score weighs them.
+double DedupWalker::SwappedRareness() {
+    if (std::isnan(swappedRareness_)) {
+        const int last = t_.roles.lastName;
+        const int first = t_.roles.firstName;
+        const std::string_view rLast = rValues_[last];
+        const std::string_view rFirst = rValues_[first];
+        swappedRareness_ = Rareness(std::max(Count(Field(last), rLast), Count(Field(first), rLast))) +
+                           Rareness(std::max(Count(Field(first), rFirst), Count(Field(last), rFirst)));
+    }
+    return swappedRareness_;
+}
+
+// Whether the pair's full score proves below the cutoff without being worked out. The bound is Score's sum
+// with the cheap fields weighed as Score weighs them and the name fields and name-like methods at their
+// largest weights; the swapped-name term replaces the two name weights by at most the larger of the
+// crosswise weights (bounded, or worked out as Score works them out) and r's names' frequency weights; a
+// pair the first and middle name term may apply to is left to Score. The sums differ from the exact ones
+// only in rounding, far below the margin.
+template <typename Partner> bool DedupWalker::ScoreCannotReach(const Partner& q) {
+    if (!boundStarted_) {
+        StartBound();
+    }
+    const unsigned missing = t_.missing[r_] | q.missing;
+    double sum = 0.0;    // the fields weighed
+    double capped = 0.0; // the fields bounded, the name fields apart
+    double names = 0.0;  // the name fields' bounds
+    double middleWeight = kNameWeightUnset;
+    unsigned nameFields = 0;
+    unsigned weighLater = 0; // FieldBound::Method fields, bounded until the bound needs their weights
+    for (int k = 0; k < t_.l; ++k) {
+        if (missing & (1u << k)) {
+            continue;
+        }
+        switch (t_.boundKind[k]) {
+        case FieldBound::ValueSpecific:
+            sum += rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k)) ? sameValueWeight_[k]
+                                                                                      : t_.disagree[k];
+            break;
+        case FieldBound::Name:
+            names += NameCap(k, q.Value(k));
+            nameFields |= 1u << k;
+            break;
+        case FieldBound::Middle:
+            middleWeight = MiddleNameWeight(k, rValues_[k], q.Value(k));
+            sum += middleWeight;
+            break;
+        case FieldBound::Same: {
+            // FieldWeightByMethod of the upper-cased values: equal upper-cased is equal with case ignored.
+            const std::size_t n = t_.sameBytes[k];
+            const bool same = n == std::string_view::npos
+                                  ? rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k))
+                                  : EqualNoCase(rValues_[k].substr(0, n), q.Value(k).substr(0, n));
+            sum += same ? t_.methodWeights[k].agree : t_.methodWeights[k].disagree;
+            break;
+        }
+        case FieldBound::Method:
+            weighLater |= 1u << k;
+            capped += t_.methodCap[k];
+            break;
+        case FieldBound::MethodCap:
+            capped += t_.methodCap[k];
+            break;
+        }
+    }
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
+    const int middle = t_.roles.middleName;
+    if (first >= 0 && middle >= 0 && (nameFields & (1u << first)) != 0 && middleWeight < 0 &&
+        rHashes_[first] == q.hashes[middle] && rHashes_[middle] == q.hashes[first]) {
+        return false; // the first and middle name term may apply
+    }
+    const double floor = t_.scoreFloor - t_.boundMargin;
+    // The swapped-name term can apply only with both names weighed; then their weights are replaced by at
+    // most the crosswise weights, or r's names' frequency weights when each equals the other's partner.
+    const bool swappable =
+        last >= 0 && first >= 0 && (nameFields & (1u << last)) != 0 && (nameFields & (1u << first)) != 0;
+    const bool crossed = swappable && rHashes_[last] == q.hashes[first] && rHashes_[first] == q.hashes[last];
+    double lastAndFirst = names;
+    if (swappable) {
+        lastAndFirst = std::max(names, t_.methodCap[first] + t_.methodCap[last]);
+        if (crossed) {
+            lastAndFirst = std::max(lastAndFirst, SwappedRareness());
+        }
+    }
+    if (sum + capped + lastAndFirst < floor) {
+        return true;
+    }
+    for (int k = 0; weighLater != 0; ++k) {
+        if ((weighLater >> k) & 1u) {
+            weighLater &= ~(1u << k);
+            capped -= t_.methodCap[k];
+            sum += UpperMethodWeight(rValues_[k], q.Value(k), k);
+            if (sum + capped + lastAndFirst < floor) {
+                return true;
+            }
+        }
+    }
+    if (!swappable || sum + capped + names >= floor) {
+        return false;
+    }
+    // Only the crosswise weights stand between the pair and the proof: work them out as Score does.
+    lastAndFirst = std::max(names, UpperMethodWeight(rValues_[first], q.Value(last), first) +
+                                       UpperMethodWeight(rValues_[last], q.Value(first), last));
+    if (crossed) {
+        lastAndFirst = std::max(lastAndFirst, SwappedRareness());
+    }
+    return sum + capped + lastAndFirst < floor;
+}
+
 template <typename Partner> double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
     const unsigned missing = t_.missing[r_] | q.missing;
     double score = 0.0;
@@ -853,21 +1201,7 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
                 weight = firstWeight = NameWeightOf(k, q);
                 break;
             case kRoleMiddleName:
-                switch (CompareMiddleNames(v, w)) {
-                case 0:
-                    weight = t_.agree[k];
-                    break;
-                case 1:
-                    weight = t_.disagree[k];
-                    break;
-                case 2:
-                    weight = 0.8 * t_.agree[k];
-                    break;
-                default:
-                    weight = 0.0;
-                    break;
-                }
-                middleWeight = weight;
+                weight = middleWeight = MiddleNameWeight(k, v, w);
                 break;
             default:
                 weight = UpperMethodWeight(v, w, k);
@@ -918,15 +1252,29 @@ template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partne
     return kept.weight;
 }
 
+// The weight of middle names v and w in linking field k.
+double DedupWalker::MiddleNameWeight(int k, std::string_view v, std::string_view w) const {
+    switch (CompareMiddleNames(v, w)) {
+    case 0:
+        return t_.agree[k];
+    case 1:
+        return t_.disagree[k];
+    case 2:
+        return 0.8 * t_.agree[k];
+    default:
+        return 0.0;
+    }
+}
+
 // FieldWeightByMethod of the two values upper-cased, by the method and parameters of linking field k.
 double DedupWalker::UpperMethodWeight(std::string_view v, std::string_view w, int k) const {
     ValueBuffer upper1(v.size());
     ValueBuffer upper2(w.size());
     std::transform(v.begin(), v.end(), upper1.data(), UpperAscii);
     std::transform(w.begin(), w.end(), upper2.data(), UpperAscii);
-    const MatchFieldParams& params = s_.matchParams[k];
     return FieldWeightByMethod(std::string_view(upper1.data(), v.size()),
-                               std::string_view(upper2.data(), w.size()), params.method, params);
+                               std::string_view(upper2.data(), w.size()), s_.matchParams[k].method,
+                               t_.methodWeights[k]);
 }
 
 double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
