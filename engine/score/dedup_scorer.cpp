@@ -85,7 +85,7 @@ public:
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     GatheredPartner Partner(std::int32_t m) const;
     // Field k of every record of the block, one after the other in the order of the record numbers:
-    // hashes, lengths and first 8 bytes (the bytes past a value's end are any); and their missing bits.
+    // hashes, lengths and first 8 bytes (0 past a value's end); and their missing bits.
     const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
@@ -175,7 +175,8 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
             const std::size_t at = m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k);
             hashColumn[i] = hashes_[at];
             lengthColumn[i] = lengths_[at];
-            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
+            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]) &
+                            packed::kKeep[std::min<std::uint32_t>(lengths_[at], 8)];
         }
     }
 }
@@ -462,6 +463,7 @@ struct ScreenStep {
     bool packed = false; // x holds r's value
     packed::PackedValue x;
     std::uint64_t firstWord = 0; // r's first 8 bytes, 0 past its end
+    bool noZeroByte = false;     // none of those up to its end is 0
     std::uint32_t size = 0;      // of r's value
 };
 
@@ -745,12 +747,30 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
         const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
         const std::uint32_t maybe =
             step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
-        for (std::size_t m = 0; m < n; ++m) {
-            const std::uint32_t shared = std::min(step.size, lengths[m]);
-            const int count =
-                static_cast<int>(step.size - shared) +
-                packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
-            pattern[m] |= count < 3 ? maybe : disagrees;
+        if (!step.noZeroByte) {
+            for (std::size_t m = 0; m < n; ++m) {
+                const std::uint32_t shared = std::min(step.size, lengths[m]);
+                const int count =
+                    static_cast<int>(step.size - shared) +
+                    packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
+                pattern[m] |= count < 3 ? maybe : disagrees;
+            }
+        } else if (step.size <= 8) {
+            // The partner's bytes past its end are 0 and r's are not: each such position of r's value
+            // mismatches by itself, as the count has it.
+            const std::uint64_t keep = packed::kKeep[step.size];
+            for (std::size_t m = 0; m < n; ++m) {
+                pattern[m] |=
+                    packed::NonzeroBytes((words[m] ^ step.firstWord) & keep) < 3 ? maybe : disagrees;
+            }
+        } else {
+            // Past the first word, r's positions beyond the partner's end count.
+            const auto size = static_cast<int>(step.size);
+            for (std::size_t m = 0; m < n; ++m) {
+                const int beyond = size - std::max(static_cast<int>(lengths[m]), 8);
+                const int count = std::max(beyond, 0) + packed::NonzeroBytes(words[m] ^ step.firstWord);
+                pattern[m] |= count < 3 ? maybe : disagrees;
+            }
         }
     }
     // Fields missing in the partner: state 0, nothing to confirm.
@@ -829,6 +849,8 @@ void DedupWalker::StartScreen() {
             char head[8] = {};
             std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
             step.firstWord = packed::Word(head);
+            step.noZeroByte = std::find(head, head + std::min<std::size_t>(rValues_[k].size(), 8), '\0') ==
+                              head + std::min<std::size_t>(rValues_[k].size(), 8);
             step.size = static_cast<std::uint32_t>(rValues_[k].size());
             stepOf_[k] = numSteps_ - 1;
         }

@@ -197,7 +197,7 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
         {"G", "JOHNNY", "SMITH", "", "19500101", "123456789", "", "1234"},
         {"G", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "UNKNOWN", "M", "54321"},
         {"H", "SMITH", "ANN", "JOHN", "19500101", "123456789", "M", "12345"},
-        {"H", "SMITH", "JOHN", "ANN", "19500101", "123456789", "M", "12345"},
+        {"H", "SMITH", "JOHN", "ANN", "19500101", "123450709", "M", "12345"},
         {"H", "SMITH-JONES", "JOHN", "ANN", "19500101", "123456789", "M", "12345"},
         {"H", "ZAPATA", "XIMENA", "", "19500101", "123456789", "F", "12345"},
         {"H", "XIMENA", "ZAPATA", "", "19500101", "123456789", "F", "12345"}};
