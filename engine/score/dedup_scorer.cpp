@@ -478,6 +478,80 @@ constexpr std::array<std::uint32_t, 256> kStateBits = [] {
     return bits;
 }();
 
+// What the bound reads of a name byte: the bit of the letter the name comparisons see for it (a letter
+// upper-cased, digits 0 and 1 read as O and L; 0 for a byte they drop), whether it is a letter itself, and
+// whether it is a separator of compound names.
+struct NameByte {
+    std::uint32_t letter = 0;
+    bool isLetter = false;
+    bool separator = false;
+};
+constexpr std::array<NameByte, 256> kNameBytes = [] {
+    std::array<NameByte, 256> bytes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        NameByte& b = bytes[c];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            b.letter = 1u << ((c & ~32u) - 'A');
+            b.isLetter = true;
+        } else if (c == '0') {
+            b.letter = 1u << ('O' - 'A');
+        } else if (c == '1') {
+            b.letter = 1u << ('L' - 'A');
+        }
+        b.separator = c == '-' || c == ' ';
+    }
+    return bytes;
+}();
+
+const NameByte& NameByteOf(char c) {
+    return kNameBytes[static_cast<unsigned char>(c)];
+}
+
+// The letters of a name as the bound reads them: their set, their number, how many of them are in each of
+// two given sets, and whether the name has a separator or any byte that is not a letter.
+struct NameLetters {
+    std::uint32_t set = 0;
+    std::uint32_t size = 0;
+    std::uint32_t inSet = 0;
+    std::uint32_t inOther = 0;
+    bool split = false;
+    bool lettersOnly = true;
+};
+
+NameLetters ReadNameLetters(std::string_view name, std::uint32_t set, std::uint32_t other) {
+    NameLetters n;
+    for (const char c : name) {
+        const NameByte& b = NameByteOf(c);
+        n.set |= b.letter;
+        n.size += b.letter != 0 ? 1 : 0;
+        n.inSet += (b.letter & set) != 0 ? 1 : 0;
+        n.inOther += (b.letter & other) != 0 ? 1 : 0;
+        n.split = n.split || b.separator;
+        n.lettersOnly = n.lettersOnly && b.isLetter;
+    }
+    return n;
+}
+
+// How many of the letters of `name` are in `set`.
+std::uint32_t LettersIn(std::string_view name, std::uint32_t set) {
+    std::uint32_t count = 0;
+    for (const char c : name) {
+        count += (NameByteOf(c).letter & set) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// At least the Jaro similarity of two names of l1 and l2 letters of which at most m may match:
+// (m / l1 + m / l2 + 1) / 3, the transpositions taken as none, with a margin far above the rounding of
+// either figure; 0 when either is empty.
+double MostJaro(std::uint32_t m, std::uint32_t l1, std::uint32_t l2) {
+    if (l1 == 0 || l2 == 0) {
+        return 0.0;
+    }
+    const auto matched = static_cast<double>(m);
+    return std::min(1.0, (matched / l1 + matched / l2 + 1.0) / 3.0 + 1e-9);
+}
+
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
 class DedupWalker {
@@ -507,7 +581,8 @@ private:
     template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     void StartBound();
-    double NameCap(int k, std::string_view w) const;
+    double NameCap(int k, std::string_view w, const NameLetters& letters) const;
+    double CrosswiseCap(int k, std::string_view w, const NameLetters& letters) const;
     double SwappedRareness();
     template <typename Partner> bool ScoreCannotReach(const Partner& q);
     double NameWeight(int k, std::string_view v, std::string_view w);
@@ -575,8 +650,10 @@ private:
     double rare_[kMaxLinkFields] = {}; // the agreement weight NameWeight grades r's name with
     double splitNameCap_[kMaxLinkFields] = {};
     bool rSplit_[kMaxLinkFields] = {};
-    std::string rLetters_[kMaxLinkFields]; // r's name as StringComparatorWeight compares it
+    std::uint32_t rLetterCount_[kMaxLinkFields] = {};
     std::uint32_t rLetterSet_[kMaxLinkFields] = {};
+    bool rLettersOnly_[kMaxLinkFields] = {};
+    NameLetters partnerNames_[kMaxLinkFields]; // the pair's partner's names, read by ScoreCannotReach
     double sameValueWeight_[kMaxLinkFields] = {};
     double swappedRareness_ = 0.0;
 };
@@ -954,42 +1031,13 @@ template <typename Partner> double DedupWalker::Screen(const Partner& q) const {
     return score;
 }
 
-// Whether a name holds a separator, which sends it through the compound-name rules.
-bool HasNameSeparator(std::string_view name) {
-    for (const char c : name) {
-        if (c == '-' || c == ' ') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The letter StringComparatorWeight compares for byte c of a name (NormalizeNameDigits, then upper-cased),
-// or 0 for a byte it drops.
-char ComparedLetter(char c) {
-    if (IsAsciiLetter(static_cast<unsigned char>(c))) {
-        return UpperAscii(c);
-    }
-    return c == '0' ? 'O' : c == '1' ? 'L' : '\0';
-}
-
-// Bit c - 'A' for each letter c of an upper-cased name.
-std::uint32_t LetterSet(std::string_view letters) {
-    std::uint32_t set = 0;
-    for (const char c : letters) {
-        set |= 1u << (c - 'A');
-    }
-    return set;
-}
-
-// The most NameWeight gives r's name in name field k against w when neither has a separator: a share of the
-// agreement weight for a name beginning or ending the other, a quarter of `rare` for a nickname, half of it
-// or the disagreement weight for an initial, and what StringComparatorWeight grades: the disagreement
-// weight below the lower band, at most J x rare above it, J the Jaro similarity. J is at most
-// (m / l1 + m / l2 + 1) / 3 with m the matched letters, themselves at most the letters of either name found
-// anywhere in the other; the bands are read with a margin far above the rounding of either figure.
-double DedupWalker::NameCap(int k, std::string_view w) const {
-    if (rSplit_[k] || HasNameSeparator(w)) {
+// The most NameWeight gives r's name in name field k against w (read as `letters`) when neither has a
+// separator: a share of the agreement weight for a name beginning or ending the other, a quarter of `rare`
+// for a nickname, half of it or the disagreement weight for an initial, and what StringComparatorWeight
+// grades: the disagreement weight below the lower band, at most J x rare above it (J the Jaro similarity,
+// at most MostJaro of the letters of either name found in the other).
+double DedupWalker::NameCap(int k, std::string_view w, const NameLetters& letters) const {
+    if (rSplit_[k] || letters.split) {
         return splitNameCap_[k];
     }
     const double a = t_.agree[k];
@@ -1004,37 +1052,43 @@ double DedupWalker::NameCap(int k, std::string_view w) const {
     if (firstName) {
         cap = std::max(cap, 0.25 * rare);
     }
-    const std::string& v = rLetters_[k];
-    const std::uint32_t vSet = rLetterSet_[k];
-    std::uint32_t wSet = 0;
-    std::size_t l2 = 0;
-    std::size_t wInV = 0;
-    for (const char c : w) {
-        if (const char letter = ComparedLetter(c)) {
-            const std::uint32_t bit = 1u << (letter - 'A');
-            wSet |= bit;
-            wInV += (vSet & bit) != 0 ? 1 : 0;
-            ++l2;
-        }
-    }
-    const std::size_t l1 = v.size();
+    const std::uint32_t l1 = rLetterCount_[k];
+    const std::uint32_t l2 = letters.size;
     if (l1 == 1 || l2 == 1) {
-        return std::max({cap, 0.5 * rare});
+        return std::max(cap, 0.5 * rare);
     }
-    if (l1 == 0 || l2 == 0) {
-        return cap; // a similarity of 0
-    }
-    std::size_t vInW = 0;
-    for (const char c : v) {
-        vInW += (wSet & (1u << (c - 'A'))) != 0 ? 1 : 0;
-    }
-    const auto m = static_cast<double>(std::min(vInW, wInV));
-    const double most =
-        std::min(1.0, (m / static_cast<double>(l1) + m / static_cast<double>(l2) + 1.0) / 3.0 + 1e-9);
+    const double most = MostJaro(std::min(LettersIn(rValues_[k], letters.set), letters.inSet), l1, l2);
     if (most < (firstName ? 0.75 : 0.80)) {
         return cap;
     }
     return std::max({cap, most * rare, 0.0});
+}
+
+// The most UpperMethodWeight gives r's name in field k against the partner's name w of the other name field
+// (read as `letters`, inOther counting its letters in the set of r's name in field k): the method's largest
+// weight, unless it is a name method and both are letters only. Then the method grades the Jaro similarity of
+// the upper-cased names with a bonus of 0.1 x p x (1 - J) for p leading bytes alike (at most 4), rising with
+// J: the disagreement weight below the lower band, at most that similarity x the agreement weight above it.
+double DedupWalker::CrosswiseCap(int k, std::string_view w, const NameLetters& letters) const {
+    const std::int16_t method = s_.matchParams[k].method;
+    const MethodWeights& weights = t_.methodWeights[k];
+    if ((method != kMethodLastName && method != kMethodFirstName) || !rLettersOnly_[k] ||
+        !letters.lettersOnly) {
+        return t_.methodCap[k];
+    }
+    const std::string_view v = rValues_[k];
+    const std::size_t shared = std::min({v.size(), w.size(), std::size_t{4}});
+    std::size_t prefix = 0;
+    while (prefix < shared && UpperAscii(v[prefix]) == UpperAscii(w[prefix])) {
+        ++prefix;
+    }
+    const double jaro =
+        MostJaro(std::min(LettersIn(v, letters.set), letters.inOther), rLetterCount_[k], letters.size);
+    const double most = std::min(1.0, jaro + 0.1 * static_cast<double>(prefix) * (1.0 - jaro) + 1e-9);
+    if (most < (method == kMethodFirstName ? 0.75 : 0.80)) {
+        return weights.disagree;
+    }
+    return std::max({weights.disagree, most * weights.agree, 0.0});
 }
 
 void DedupWalker::StartBound() {
@@ -1069,14 +1123,11 @@ void DedupWalker::StartBound() {
         splitNameCap_[k] =
             std::max({0.6 * a, 0.5 * a, rare, 0.5 * rare, 0.25 * rare, 0.0, t_.comparatorDisagree[k],
                       frequency, 0.8 * frequency, 0.25 * a, 0.2 * a, 0.4 * a, t_.disagree[k]});
-        rLetters_[k].clear();
-        for (const char c : v) {
-            if (const char letter = ComparedLetter(c)) {
-                rLetters_[k].push_back(letter);
-            }
-        }
-        rLetterSet_[k] = LetterSet(rLetters_[k]);
-        rSplit_[k] = HasNameSeparator(v);
+        const NameLetters letters = ReadNameLetters(v, 0, 0);
+        rLetterSet_[k] = letters.set;
+        rLetterCount_[k] = letters.size;
+        rSplit_[k] = letters.split;
+        rLettersOnly_[k] = letters.lettersOnly;
     }
     swappedRareness_ = std::numeric_limits<double>::quiet_NaN(); // worked out when needed
 }
@@ -1120,10 +1171,15 @@ template <typename Partner> bool DedupWalker::ScoreCannotReach(const Partner& q)
             sum += rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k)) ? sameValueWeight_[k]
                                                                                       : t_.disagree[k];
             break;
-        case FieldBound::Name:
-            names += NameCap(k, q.Value(k));
+        case FieldBound::Name: {
+            const std::string_view w = q.Value(k);
+            // Also read against r's other name, for the crosswise comparison.
+            const int other = k == t_.roles.lastName ? t_.roles.firstName : t_.roles.lastName;
+            partnerNames_[k] = ReadNameLetters(w, rLetterSet_[k], other >= 0 ? rLetterSet_[other] : 0);
+            names += NameCap(k, w, partnerNames_[k]);
             nameFields |= 1u << k;
             break;
+        }
         case FieldBound::Middle:
             middleWeight = MiddleNameWeight(k, rValues_[k], q.Value(k));
             sum += middleWeight;
@@ -1161,7 +1217,9 @@ template <typename Partner> bool DedupWalker::ScoreCannotReach(const Partner& q)
     const bool crossed = swappable && rHashes_[last] == q.hashes[first] && rHashes_[first] == q.hashes[last];
     double lastAndFirst = names;
     if (swappable) {
-        lastAndFirst = std::max(names, t_.methodCap[first] + t_.methodCap[last]);
+        // r's first name against the partner's last, and r's last against the partner's first.
+        lastAndFirst = std::max(names, CrosswiseCap(first, q.Value(last), partnerNames_[last]) +
+                                           CrosswiseCap(last, q.Value(first), partnerNames_[first]));
         if (crossed) {
             lastAndFirst = std::max(lastAndFirst, SwappedRareness());
         }
