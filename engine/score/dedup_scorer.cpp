@@ -624,6 +624,7 @@ private:
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
     static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
+    std::vector<std::uint32_t> open_;  // places from `first` whose outcome the patterns leave open
     std::vector<std::int32_t> passed_; // the gathered partners that pass the screening, by block order
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
@@ -776,16 +777,12 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     ScreenGatheredBlock(first);
     // The partners that reach the low cutoff, found in the order of the record numbers and scored in block
     // order, as the walk takes them; most fail on their pattern alone.
-    const std::uint8_t* outcomes = t_.outcomes.data();
     const std::uint32_t* patterns = patterns_.data();
     passed_.clear();
-    for (std::size_t i = 0; i < patterns_.size(); ++i) {
-        const std::uint32_t screened = patterns[i];
-        if (outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0) {
-            const std::int32_t m = walkBlock_.AtPlace(first + static_cast<std::int32_t>(i));
-            if (GatheredReaches(m, screened)) {
-                passed_.push_back(m);
-            }
+    for (const std::uint32_t i : open_) {
+        const std::int32_t m = walkBlock_.AtPlace(first + static_cast<std::int32_t>(i));
+        if (GatheredReaches(m, patterns[i])) {
+            passed_.push_back(m);
         }
     }
     std::sort(passed_.begin(), passed_.end());
@@ -798,6 +795,7 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
 // `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
 // be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
 // (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+// The places whose outcome the pattern does not settle as failing go to open_.
 void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
     const auto n = static_cast<std::size_t>(walkBlock_.size() - first);
     const auto from = static_cast<std::size_t>(first);
@@ -850,12 +848,21 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
             }
         }
     }
-    // Fields missing in the partner: state 0, nothing to confirm.
+    // Fields missing in the partner: state 0, nothing to confirm. Then the partners whose outcome is not
+    // settled as failing with the fields to confirm left open.
     const std::uint16_t* __restrict missing = walkBlock_.Missing() + from;
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    open_.resize(n);
+    std::uint32_t* __restrict open = open_.data();
+    std::size_t opened = 0;
     for (std::size_t m = 0; m < n; ++m) {
         const unsigned gone = missing[m] & present;
-        pattern[m] &= ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        const std::uint32_t screened = pattern[m] & ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        pattern[m] = screened;
+        open[opened] = static_cast<std::uint32_t>(m);
+        opened += outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0 ? 1 : 0;
     }
+    open_.resize(opened);
 }
 
 // Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
