@@ -459,9 +459,11 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
 // enough, as words (folded for a field compared by equality with case ignored).
 struct ScreenStep {
     int k = 0;
-    bool count = false;  // screened by mismatch count
-    bool packed = false; // x holds r's value
-    packed::PackedValue x;
+    bool count = false; // screened by mismatch count
+    // r's value as words, made when a pair first compares the field in full (PackOnce)
+    mutable bool made = false;
+    mutable bool packed = false; // x holds r's value
+    mutable packed::PackedValue x;
     std::uint64_t firstWord = 0; // r's first 8 bytes, 0 past its end
     bool noZeroByte = false;     // none of those up to its end is 0
     std::uint32_t size = 0;      // of r's value
@@ -579,6 +581,7 @@ private:
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
     template <typename Partner> bool SwappedNamesAgree(const Partner& q) const;
     template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
+    void PackOnce(const ScreenStep& step) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
     void StartBound();
     double NameCap(int k, std::string_view w, const NameLetters& letters) const;
@@ -610,9 +613,11 @@ private:
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
     const std::uint32_t* rHashes_ = nullptr;
-    // r's last and first names as words, for the swapped-name test, when both are short enough
-    packed::PackedValue rLast_, rFirst_;
-    bool rNamesPacked_ = false;
+    // r's last and first names as words, for the swapped-name test, when both are short enough; made when
+    // the test first reads them
+    enum NamesState : std::uint8_t { kNamesToPack, kNamesPacked, kNamesUnpacked };
+    mutable packed::PackedValue rLast_, rFirst_;
+    mutable NamesState rNamesState_ = kNamesUnpacked;
     // The screening pattern before any field of a partner is compared, its outcome, and the fields to
     // compare in the table's order (those not missing in r).
     std::uint32_t screenStart_ = 0;
@@ -820,8 +825,7 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
         // first word holds all of r's value they settle an agreement too.
         const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k) + from;
         const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
-        const std::uint32_t maybe =
-            step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        const std::uint32_t maybe = step.size <= 8 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
         if (!step.noZeroByte) {
             for (std::size_t m = 0; m < n; ++m) {
                 const std::uint32_t shared = std::min(step.size, lengths[m]);
@@ -929,7 +933,7 @@ void DedupWalker::StartScreen() {
             ScreenStep& step = steps_[numSteps_++];
             step.k = k;
             step.count = t_.countMismatches[k];
-            step.packed = step.x.Pack(rValues_[k], !step.count);
+            step.made = false;
             char head[8] = {};
             std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
             step.firstWord = packed::Word(head);
@@ -942,8 +946,14 @@ void DedupWalker::StartScreen() {
     startOutcome_ = t_.outcomes[screenStart_];
     const int last = t_.roles.lastName;
     const int first = t_.roles.firstName;
-    rNamesPacked_ =
-        last >= 0 && first >= 0 && rLast_.Pack(rValues_[last], false) && rFirst_.Pack(rValues_[first], false);
+    rNamesState_ = last >= 0 && first >= 0 ? kNamesToPack : kNamesUnpacked;
+}
+
+void DedupWalker::PackOnce(const ScreenStep& step) const {
+    if (!step.made) {
+        step.made = true;
+        step.packed = step.x.Pack(rValues_[step.k], !step.count);
+    }
 }
 
 // Whether the step's field, missing on neither side, agrees in the screening pass.
@@ -953,9 +963,11 @@ template <typename Partner> bool DedupWalker::Agrees(const ScreenStep& step, con
         if (rHashes_[k] != q.hashes[k]) {
             return false;
         }
+        PackOnce(step);
         const std::string_view w = q.Value(k);
         return step.packed ? packed::SameAsFolded(step.x, w.data(), w.size()) : EqualNoCase(rValues_[k], w);
     }
+    PackOnce(step);
     const std::string_view w = q.Value(k);
     if (!step.packed) {
         return CountMismatches(rValues_[k], w) < 3;
@@ -994,10 +1006,17 @@ template <typename Partner> bool DedupWalker::ScreenReaches(const Partner& q) co
 template <typename Partner> bool DedupWalker::SwappedNamesAgree(const Partner& q) const {
     const std::string_view qLast = q.Value(t_.roles.lastName);
     const std::string_view qFirst = q.Value(t_.roles.firstName);
-    return rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
-                               packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
-                         : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
-                               CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
+    if (rNamesState_ == kNamesToPack) {
+        rNamesState_ = rLast_.Pack(rValues_[t_.roles.lastName], false) &&
+                               rFirst_.Pack(rValues_[t_.roles.firstName], false)
+                           ? kNamesPacked
+                           : kNamesUnpacked;
+    }
+    return rNamesState_ == kNamesPacked
+               ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
+                     packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
+               : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
+                     CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
 }
 
 // The cheap pass: plain equality and mismatch counts only.
