@@ -480,33 +480,33 @@ constexpr std::array<std::uint32_t, 256> kStateBits = [] {
     return bits;
 }();
 
-// What the bound reads of a name byte: the bit of the letter the name comparisons see for it (a letter
-// upper-cased, digits 0 and 1 read as O and L; 0 for a byte they drop), whether it is a letter itself, and
-// whether it is a separator of compound names.
-struct NameByte {
-    std::uint32_t letter = 0;
-    bool isLetter = false;
-    bool separator = false;
-};
-constexpr std::array<NameByte, 256> kNameBytes = [] {
-    std::array<NameByte, 256> bytes{};
+// What the bound reads of a name byte, in one word: the bit of the letter the name comparisons see for it
+// (bits 0 .. 25: a letter upper-cased, digits 0 and 1 read as O and L; none for a byte they drop), bit 32
+// for a separator of compound names, bit 33 for a byte that is not a letter.
+constexpr std::uint64_t kSeparatorBit = std::uint64_t{1} << 32;
+constexpr std::uint64_t kNotLetterBit = std::uint64_t{1} << 33;
+constexpr std::array<std::uint64_t, 256> kNameBytes = [] {
+    std::array<std::uint64_t, 256> bytes{};
     for (unsigned c = 0; c < 256; ++c) {
-        NameByte& b = bytes[c];
+        std::uint64_t& b = bytes[c];
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            b.letter = 1u << ((c & ~32u) - 'A');
-            b.isLetter = true;
-        } else if (c == '0') {
-            b.letter = 1u << ('O' - 'A');
-        } else if (c == '1') {
-            b.letter = 1u << ('L' - 'A');
+            b = std::uint64_t{1} << ((c & ~32u) - 'A');
+        } else {
+            b = kNotLetterBit;
+            if (c == '0') {
+                b |= std::uint64_t{1} << ('O' - 'A');
+            } else if (c == '1') {
+                b |= std::uint64_t{1} << ('L' - 'A');
+            } else if (c == '-' || c == ' ') {
+                b |= kSeparatorBit;
+            }
         }
-        b.separator = c == '-' || c == ' ';
     }
     return bytes;
 }();
 
-const NameByte& NameByteOf(char c) {
-    return kNameBytes[static_cast<unsigned char>(c)];
+std::uint32_t LetterOf(char c) {
+    return static_cast<std::uint32_t>(kNameBytes[static_cast<unsigned char>(c)]);
 }
 
 // The letters of a name as the bound reads them: their set, their number, how many of them are in each of
@@ -522,15 +522,18 @@ struct NameLetters {
 
 NameLetters ReadNameLetters(std::string_view name, std::uint32_t set, std::uint32_t other) {
     NameLetters n;
+    std::uint64_t all = 0;
     for (const char c : name) {
-        const NameByte& b = NameByteOf(c);
-        n.set |= b.letter;
-        n.size += b.letter != 0 ? 1 : 0;
-        n.inSet += (b.letter & set) != 0 ? 1 : 0;
-        n.inOther += (b.letter & other) != 0 ? 1 : 0;
-        n.split = n.split || b.separator;
-        n.lettersOnly = n.lettersOnly && b.isLetter;
+        const std::uint64_t b = kNameBytes[static_cast<unsigned char>(c)];
+        const auto letter = static_cast<std::uint32_t>(b);
+        all |= b;
+        n.size += letter != 0 ? 1 : 0;
+        n.inSet += (letter & set) != 0 ? 1 : 0;
+        n.inOther += (letter & other) != 0 ? 1 : 0;
     }
+    n.set = static_cast<std::uint32_t>(all);
+    n.split = (all & kSeparatorBit) != 0;
+    n.lettersOnly = (all & kNotLetterBit) == 0;
     return n;
 }
 
@@ -538,7 +541,7 @@ NameLetters ReadNameLetters(std::string_view name, std::uint32_t set, std::uint3
 std::uint32_t LettersIn(std::string_view name, std::uint32_t set) {
     std::uint32_t count = 0;
     for (const char c : name) {
-        count += (NameByteOf(c).letter & set) != 0 ? 1 : 0;
+        count += (LetterOf(c) & set) != 0 ? 1 : 0;
     }
     return count;
 }
