@@ -753,7 +753,18 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         return;
     }
     const std::int32_t end = blocks[b].end;
+    // The partners lie all over the store: their tables and record are fetched a few partners ahead.
+    constexpr std::int32_t kAhead = 4;
     for (std::int32_t p = store_.BlockStart(b, field); p < end; ++p) {
+        if (p + kAhead < end) {
+            const auto ahead = static_cast<std::uint32_t>(store_.SortedRecord(field, p + kAhead));
+            if (ahead > r_) {
+                __builtin_prefetch(t_.hashes.data() +
+                                   static_cast<std::size_t>(ahead) * static_cast<std::size_t>(t_.l));
+                __builtin_prefetch(t_.missing.data() + ahead);
+                __builtin_prefetch(store_.RecordData(ahead));
+            }
+        }
         const auto q = static_cast<std::uint32_t>(store_.SortedRecord(field, p));
         if (q <= r_) {
             continue;
