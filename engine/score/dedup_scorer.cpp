@@ -134,7 +134,15 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     lengths_.resize(n * static_cast<std::size_t>(l));
     hashes_.resize(n * static_cast<std::size_t>(l));
     text_.resize(n * stride_ + packed::kMaxBytes); // a value is read a word at a time, past its end
+    constexpr std::size_t kAhead = 4;              // the records lie all over the store: fetched a few ahead
     for (std::size_t m = 0; m < n; ++m) {
+        if (m + kAhead < n) {
+            const auto ahead = static_cast<std::uint32_t>(
+                store.SortedRecord(walkField, start + static_cast<std::int32_t>(m + kAhead)));
+            __builtin_prefetch(store.RecordData(ahead));
+            __builtin_prefetch(hashes.data() + static_cast<std::size_t>(ahead) * static_cast<std::size_t>(l));
+            __builtin_prefetch(missing.data() + ahead);
+        }
         const auto q =
             static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
         records_[m] = q;
