@@ -236,7 +236,7 @@ struct ScoringTables {
     // until the outcome is settled; those of a gathered block's records all at once, field by field.
     std::vector<std::uint8_t> outcomes;
     int order[kMaxLinkFields] = {};
-    // The bound on the full score (ScoreBound), used when each name role belongs to one field at most:
+    // The bound on the full score (ScoreCannotReach), used when each name role belongs to one field at most:
     // how each field enters it, the most FieldWeightByMethod gives by each field's method, the name rules'
     // disagreement weight, and the cutoff as a total with a margin far above any rounding of the sums.
     bool bounded = false;
@@ -660,9 +660,10 @@ private:
     std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
     std::uint32_t nameStamp_ = 0;
     // What the bound on the full score takes from r's values alone, made when r's first pair is scored:
-    // by field, the most the name rules give r's name against a name without separators and against any
-    // name, whether r's name has separators, and the weight of agreeing on r's value of a value-specific
-    // field; the weight of r's last and first names found in each other's fields.
+    // by name field, the agreement weight its name rules grade with, the most they give against a name with
+    // separators, and its letters (NameLetters); by value-specific field, the weight of agreeing on r's
+    // value; and, made when first needed, the weight of r's last and first names found in each other's
+    // fields (NaN until then).
     bool boundStarted_ = false;
     double rare_[kMaxLinkFields] = {}; // the agreement weight NameWeight grades r's name with
     double splitNameCap_[kMaxLinkFields] = {};
