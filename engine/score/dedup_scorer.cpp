@@ -602,6 +602,7 @@ private:
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
+    bool SurelyDisagrees(int k, std::string_view v, std::string_view w) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
     double FrequencyWeight(std::uint32_t field, std::string_view value) const {
         return Rareness(Count(field, value));
@@ -1243,8 +1244,12 @@ template <typename Partner> bool DedupWalker::ScoreCannotReach(const Partner& q)
             break;
         }
         case FieldBound::Method:
-            weighLater |= 1u << k;
-            capped += t_.methodCap[k];
+            if (SurelyDisagrees(k, rValues_[k], q.Value(k))) {
+                sum += t_.methodWeights[k].disagree;
+            } else {
+                weighLater |= 1u << k;
+                capped += t_.methodCap[k];
+            }
             break;
         case FieldBound::MethodCap:
             capped += t_.methodCap[k];
@@ -1379,6 +1384,32 @@ template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partne
         kept = {nameStamp_, hash, name, NameWeight(k, rValues_[k], name)};
     }
     return kept.weight;
+}
+
+// CountMismatches of v and w upper-cased.
+int UpperMismatches(std::string_view v, std::string_view w) {
+    const std::size_t shared = std::min(v.size(), w.size());
+    int mismatches = static_cast<int>(v.size() - shared);
+    for (std::size_t i = 0; i < shared; ++i) {
+        mismatches += UpperAscii(v[i]) != UpperAscii(w[i]) ? 1 : 0;
+    }
+    return mismatches;
+}
+
+// Whether UpperMethodWeight(v, w, k) is the method's disagreement weight, as its code shows for an SSN or a
+// date method without weighing: two numbers neither of 4 bytes (the last four of a full number) that
+// mismatch in 3 places or more; two dates of 8 bytes or more of different years (no missing part, swap or
+// equality can then apply) that mismatch in 3 places or more.
+bool DedupWalker::SurelyDisagrees(int k, std::string_view v, std::string_view w) const {
+    switch (s_.matchParams[k].method) {
+    case kMethodSsn:
+        return v.size() != 4 && w.size() != 4 && UpperMismatches(v, w) >= 3;
+    case kMethodDate:
+        return v.size() >= 8 && w.size() >= 8 && UpperMismatches(v.substr(0, 4), w.substr(0, 4)) != 0 &&
+               UpperMismatches(v, w) >= 3;
+    default:
+        return false;
+    }
 }
 
 // The weight of middle names v and w in linking field k.

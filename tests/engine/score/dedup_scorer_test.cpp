@@ -168,8 +168,9 @@ TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
 // screening sends, whatever the low cutoff, the bound on the full score must leave out only pairs below
 // the cutoff, and the name weights kept for a block's repeated names must be those of each pair on its own:
 // with missing values on either side, swapped last and first names, swapped first and middle names,
-// compound names, value-specific and bounded fields, values too long to be read as words and a second
-// blocking field, whose blocks hold many partners from several blocks of the first.
+// compound names, value-specific and bounded fields, dates with swapped or missing parts, numbers of four
+// digits, values too long to be read as words and a second blocking field, whose blocks hold many partners
+// from several blocks of the first.
 TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath) {
     const Rows rows = {
         {"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M", "12345"},
@@ -200,7 +201,12 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
         {"H", "SMITH", "JOHN", "ANN", "19500101", "123450709", "M", "12345"},
         {"H", "SMITH-JONES", "JOHN", "ANN", "19500101", "123456789", "M", "12345"},
         {"H", "ZAPATA", "XIMENA", "", "19500101", "123456789", "F", "12345"},
-        {"H", "XIMENA", "ZAPATA", "", "19500101", "123456789", "F", "12345"}};
+        {"H", "XIMENA", "ZAPATA", "", "19500101", "123456789", "F", "12345"},
+        {"H", "SMITH", "JOHN", "ANN", "19610101", "6789", "M", "12345"},
+        {"H", "SMITH", "JOHN", "", "19500312", "123456789", "M", "12345"},
+        {"H", "SMITH", "JON", "", "19501203", "123456789", "M", "12345"},
+        {"H", "SMYTH", "JOHN", "", "19500015", "123456789", "M", "12345"},
+        {"H", "SMYTH", "JON", "", "19501231", "123456789", "M", "12345"}};
     const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate,
                          kRoleSsn,      kRoleNone,      kRoleNone};
     // The sex field exact or value-specific; the area field weighed (zip code) or bounded by its method's
