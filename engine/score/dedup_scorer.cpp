@@ -641,8 +641,9 @@ private:
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
     static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
-    std::vector<std::uint32_t> open_;  // places from `first` whose outcome the patterns leave open
-    std::vector<std::int32_t> passed_; // the gathered partners that pass the screening, by block order
+    std::vector<std::uint32_t> open_;       // places from `first` whose outcome the patterns leave open
+    std::vector<std::int32_t> passed_;      // the gathered partners that pass the screening, by block order
+    std::vector<std::uint8_t> passedMarks_; // by block order: 1 for a partner in passed_, else 0
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
@@ -814,9 +815,24 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
             passed_.push_back(m);
         }
     }
-    std::sort(passed_.begin(), passed_.end());
+    // A few are sorted; many are marked and the block read in order.
+    const std::int32_t size = walkBlock_.size();
+    if (passed_.size() * 16 < static_cast<std::size_t>(size)) {
+        std::sort(passed_.begin(), passed_.end());
+        for (const std::int32_t m : passed_) {
+            ScoreScreened(walkBlock_.Partner(m), rule);
+        }
+        return;
+    }
+    passedMarks_.resize(static_cast<std::size_t>(size));
     for (const std::int32_t m : passed_) {
-        ScoreScreened(walkBlock_.Partner(m), rule);
+        passedMarks_[static_cast<std::size_t>(m)] = 1;
+    }
+    for (std::int32_t m = 0; m < size; ++m) {
+        if (passedMarks_[static_cast<std::size_t>(m)] != 0) {
+            passedMarks_[static_cast<std::size_t>(m)] = 0;
+            ScoreScreened(walkBlock_.Partner(m), rule);
+        }
     }
 }
 
