@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,7 +66,12 @@ void Configure(const std::string& file) {
     s.reportName = (Folder() / "DedupReport.txt").string();
     s.configFile = "bench.cfg";
     s.compMprob = 1;
-    s.cutoff = 1.0;
+    // VELTRO_BENCH_LOW_CUTOFF and VELTRO_BENCH_CUTOFF set the screening and the keeping cutoff per linking
+    // field (0 and 1 unless set), so the rates and outputs can be read at other cutoffs too.
+    const char* low = std::getenv("VELTRO_BENCH_LOW_CUTOFF");
+    const char* cutoff = std::getenv("VELTRO_BENCH_CUTOFF");
+    s.lowCutoff = low ? std::strtod(low, nullptr) : 0.0;
+    s.cutoff = cutoff ? std::strtod(cutoff, nullptr) : 1.0;
     s.numBlockingOnlyFields = 1;
     s.fields[0] = {0, 1, kPhoneticSoundex, 0, 0, 4, 0, 0, 2, 0, 0, 0, "soundex on LASTNAME", ""};
     s.phoneticFields[0] = 0;

@@ -85,17 +85,18 @@ public:
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     GatheredPartner Partner(std::int32_t m) const;
     // Field k of every record of the block, one after the other in the order of the record numbers:
-    // hashes, lengths and first 8 bytes (the bytes past a value's end are any); and their missing bits.
+    // hashes, lengths and first 8 bytes (0 past a value's end); and their missing bits.
     const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
     const std::uint16_t* Missing() const { return missingByNumber_.data(); }
-    // In that order, the place of the first record numbered above `record`, and the place of record m.
+    // In that order, the place of the first record numbered above `record`.
     std::int32_t FirstAbove(std::uint32_t record) const {
         return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
                                          numbers_.begin());
     }
-    std::int32_t Place(std::int32_t m) const { return places_[static_cast<std::size_t>(m)]; }
+    // The record at place i in that order, as its place in block order.
+    std::int32_t AtPlace(std::int32_t i) const { return order_[static_cast<std::size_t>(i)]; }
 
 private:
     // Where field k's column `c` (0 hashes, 1 lengths) starts in byField_.
@@ -112,11 +113,10 @@ private:
     // In the order of the record numbers, which makes the partners of a walked record the records from one
     // place to the end:
     std::vector<std::uint32_t> numbers_;         // the records
-    std::vector<std::int32_t> places_;           // by block order: the record's place
     std::vector<std::uint16_t> missingByNumber_; // missing bits
     std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
     std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
-    std::vector<std::int32_t> order_;            // reused by Gather
+    std::vector<std::int32_t> order_;            // by place in that order: the place in block order
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -134,7 +134,15 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
     lengths_.resize(n * static_cast<std::size_t>(l));
     hashes_.resize(n * static_cast<std::size_t>(l));
     text_.resize(n * stride_ + packed::kMaxBytes); // a value is read a word at a time, past its end
+    constexpr std::size_t kAhead = 4;              // the records lie all over the store: fetched a few ahead
     for (std::size_t m = 0; m < n; ++m) {
+        if (m + kAhead < n) {
+            const auto ahead = static_cast<std::uint32_t>(
+                store.SortedRecord(walkField, start + static_cast<std::int32_t>(m + kAhead)));
+            __builtin_prefetch(store.RecordData(ahead));
+            __builtin_prefetch(hashes.data() + static_cast<std::size_t>(ahead) * static_cast<std::size_t>(l));
+            __builtin_prefetch(missing.data() + ahead);
+        }
         const auto q =
             static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
         records_[m] = q;
@@ -158,12 +166,10 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
         return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
     });
     numbers_.resize(n);
-    places_.resize(n);
     missingByNumber_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto m = static_cast<std::size_t>(byNumber[i]);
         numbers_[i] = records_[m];
-        places_[m] = static_cast<std::int32_t>(i);
         missingByNumber_[i] = missing_[m];
     }
     byField_.resize(n * 2 * static_cast<std::size_t>(l));
@@ -177,7 +183,8 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
             const std::size_t at = m * static_cast<std::size_t>(l) + static_cast<std::size_t>(k);
             hashColumn[i] = hashes_[at];
             lengthColumn[i] = lengths_[at];
-            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]);
+            wordColumn[i] = packed::Word(text_.data() + m * stride_ + offsets_[k]) &
+                            packed::kKeep[std::min<std::uint32_t>(lengths_[at], 8)];
         }
     }
 }
@@ -193,6 +200,12 @@ GatheredPartner GatheredBlock::Partner(std::int32_t m) const {
             offsets_};
 }
 
+// How a linking field enters the bound on the full score: weighed exactly as the full score weighs it
+// (value-specific or exact, middle name, a method comparing the values or their beginnings for equality, a
+// method that reads no name rule, this one only when the bound needs it), or by its largest weight (a name
+// field, by the name rules for the walked record's name; a name-like method, by the method's largest).
+enum class FieldBound : std::uint8_t { ValueSpecific, Name, Middle, Same, Method, MethodCap };
+
 // What every walker reads and none changes: the weights of the linking fields and, per record, its missing
 // bits and value hashes. Made once, before any walk.
 struct ScoringTables {
@@ -201,6 +214,7 @@ struct ScoringTables {
     std::uint32_t n = 0;
     int walkField = -1; // -1: no blocking field, no pair
     double agree[kMaxLinkFields] = {};
+    MethodWeights methodWeights[kMaxLinkFields]; // what FieldWeightByMethod grades between
     double disagree[kMaxLinkFields] = {};
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
     bool keepNames = false; // name weights kept for the walked record's partners of the same name
@@ -222,6 +236,16 @@ struct ScoringTables {
     // until the outcome is settled; those of a gathered block's records all at once, field by field.
     std::vector<std::uint8_t> outcomes;
     int order[kMaxLinkFields] = {};
+    // The bound on the full score (ScoreCannotReach), used when each name role belongs to one field at most:
+    // how each field enters it, the most FieldWeightByMethod gives by each field's method, the name rules'
+    // disagreement weight, and the cutoff as a total with a margin far above any rounding of the sums.
+    bool bounded = false;
+    FieldBound boundKind[kMaxLinkFields] = {};
+    double methodCap[kMaxLinkFields] = {};
+    std::size_t sameBytes[kMaxLinkFields] = {}; // FieldBound::Same: the bytes compared
+    double comparatorDisagree[kMaxLinkFields] = {};
+    double scoreFloor = 0.0;
+    double boundMargin = 0.0;
 };
 
 // What the screening pass finds of one linking field of a pair; in the table, also not compared yet.
@@ -285,6 +309,65 @@ void TabulateScreen(const EngineSettings& s, ScoringTables& t) {
     }
 }
 
+// Fills the tables of the bound on the full score. Every term a full score can hold is at most the largest
+// of |agree|, |disagree|, the method and name rule weights and the largest frequency weight ln(N) x C of a
+// field, a few of them per field; the margin, 1e-9 of their sum, is far above the rounding of sums of so
+// few terms.
+void PrepareBound(const EngineSettings& s, ScoringTables& t) {
+    const int l = t.l;
+    int names[3] = {};
+    for (int k = 0; k < l; ++k) {
+        const int role = s.fields[t.b + k].role;
+        names[0] += role == kRoleLastName ? 1 : 0;
+        names[1] += role == kRoleFirstName ? 1 : 0;
+        names[2] += role == kRoleMiddleName ? 1 : 0;
+    }
+    t.bounded = l > 0 && names[0] <= 1 && names[1] <= 1 && names[2] <= 1;
+    if (!t.bounded) {
+        return;
+    }
+    const double rarest = std::log(static_cast<double>(std::max(t.n, 1u))) * kLog3Factor +
+                          (t.roles.ssn >= 0 ? std::fabs(t.agree[t.roles.ssn]) : 0.0);
+    double magnitude = 1.0 + std::fabs(s.cutoff * l) + 4 * rarest;
+    for (int k = 0; k < l; ++k) {
+        const MatchFieldParams& params = s.matchParams[k];
+        const MethodWeights method = MethodWeightsOf(params);
+        t.methodCap[k] = std::max({method.agree, method.disagree, 0.0});
+        t.comparatorDisagree[k] = StringComparatorDisagreement(params);
+        magnitude += std::fabs(t.agree[k]) + std::fabs(t.disagree[k]) + std::fabs(method.agree) +
+                     std::fabs(method.disagree) + std::fabs(t.comparatorDisagree[k]) + 2 * rarest;
+        if (params.method == kMethodValueSpecificOrExact) {
+            t.boundKind[k] = FieldBound::ValueSpecific;
+            continue;
+        }
+        switch (s.fields[t.b + k].role) {
+        case kRoleLastName:
+        case kRoleFirstName:
+            t.boundKind[k] = FieldBound::Name;
+            break;
+        case kRoleMiddleName:
+            t.boundKind[k] = FieldBound::Middle;
+            break;
+        default:
+            // The methods that grade by Jaro over name parts are bounded; the rest are weighed.
+            if (params.method == kMethodLastName || params.method == kMethodFirstName ||
+                params.method == kMethodGenericString) {
+                t.boundKind[k] = FieldBound::MethodCap;
+            } else if (params.method >= kMethodSsn && params.method <= kMethodConfirmation) {
+                t.boundKind[k] = FieldBound::Method;
+            } else {
+                t.boundKind[k] = FieldBound::Same;
+                t.sameBytes[k] = params.method >= 11 && params.method <= 20
+                                     ? static_cast<std::size_t>(params.method - 10)
+                                     : std::string_view::npos;
+            }
+            break;
+        }
+    }
+    t.scoreFloor = s.cutoff * l;
+    t.boundMargin = 1e-9 * magnitude;
+}
+
 // Logs the Double Metaphone test and the weights, and fills the tables.
 void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
              ScoringTables& t) {
@@ -306,6 +389,7 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     for (int k = 0; k < l; ++k) {
         t.disagree[k] = DisagreementWeight(s.matchParams[k]);
         t.agree[k] = AgreementWeight(s.matchParams[k]);
+        t.methodWeights[k] = MethodWeightsOf(s.matchParams[k]);
         Log().Line("dwgt=", t.disagree[k]);
         Log().Line("wgt=", t.agree[k]);
     }
@@ -363,6 +447,7 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     t.keepNames = path == DedupPath::Shortcut;
     if (path == DedupPath::Shortcut) {
         TabulateScreen(s, t);
+        PrepareBound(s, t);
     }
 
     // The walk follows field 0, or without blocking-only fields the first linking field used for blocking;
@@ -382,10 +467,13 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
 // enough, as words (folded for a field compared by equality with case ignored).
 struct ScreenStep {
     int k = 0;
-    bool count = false;  // screened by mismatch count
-    bool packed = false; // x holds r's value
-    packed::PackedValue x;
+    bool count = false; // screened by mismatch count
+    // r's value as words, made when a pair first compares the field in full (PackOnce)
+    mutable bool made = false;
+    mutable bool packed = false; // x holds r's value
+    mutable packed::PackedValue x;
     std::uint64_t firstWord = 0; // r's first 8 bytes, 0 past its end
+    bool noZeroByte = false;     // none of those up to its end is 0
     std::uint32_t size = 0;      // of r's value
 };
 
@@ -399,6 +487,83 @@ constexpr std::array<std::uint32_t, 256> kStateBits = [] {
     }
     return bits;
 }();
+
+// What the bound reads of a name byte, in one word: the bit of the letter the name comparisons see for it
+// (bits 0 .. 25: a letter upper-cased, digits 0 and 1 read as O and L; none for a byte they drop), bit 32
+// for a separator of compound names, bit 33 for a byte that is not a letter.
+constexpr std::uint64_t kSeparatorBit = std::uint64_t{1} << 32;
+constexpr std::uint64_t kNotLetterBit = std::uint64_t{1} << 33;
+constexpr std::array<std::uint64_t, 256> kNameBytes = [] {
+    std::array<std::uint64_t, 256> bytes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        std::uint64_t& b = bytes[c];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            b = std::uint64_t{1} << ((c & ~32u) - 'A');
+        } else {
+            b = kNotLetterBit;
+            if (c == '0') {
+                b |= std::uint64_t{1} << ('O' - 'A');
+            } else if (c == '1') {
+                b |= std::uint64_t{1} << ('L' - 'A');
+            } else if (c == '-' || c == ' ') {
+                b |= kSeparatorBit;
+            }
+        }
+    }
+    return bytes;
+}();
+
+std::uint32_t LetterOf(char c) {
+    return static_cast<std::uint32_t>(kNameBytes[static_cast<unsigned char>(c)]);
+}
+
+// The letters of a name as the bound reads them: their set, their number, how many of them are in each of
+// two given sets, and whether the name has a separator or any byte that is not a letter.
+struct NameLetters {
+    std::uint32_t set = 0;
+    std::uint32_t size = 0;
+    std::uint32_t inSet = 0;
+    std::uint32_t inOther = 0;
+    bool split = false;
+    bool lettersOnly = true;
+};
+
+NameLetters ReadNameLetters(std::string_view name, std::uint32_t set, std::uint32_t other) {
+    NameLetters n;
+    std::uint64_t all = 0;
+    for (const char c : name) {
+        const std::uint64_t b = kNameBytes[static_cast<unsigned char>(c)];
+        const auto letter = static_cast<std::uint32_t>(b);
+        all |= b;
+        n.size += letter != 0 ? 1 : 0;
+        n.inSet += (letter & set) != 0 ? 1 : 0;
+        n.inOther += (letter & other) != 0 ? 1 : 0;
+    }
+    n.set = static_cast<std::uint32_t>(all);
+    n.split = (all & kSeparatorBit) != 0;
+    n.lettersOnly = (all & kNotLetterBit) == 0;
+    return n;
+}
+
+// How many of the letters of `name` are in `set`.
+std::uint32_t LettersIn(std::string_view name, std::uint32_t set) {
+    std::uint32_t count = 0;
+    for (const char c : name) {
+        count += (LetterOf(c) & set) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// At least the Jaro similarity of two names of l1 and l2 letters of which at most m may match:
+// (m / l1 + m / l2 + 1) / 3, the transpositions taken as none, with a margin far above the rounding of
+// either figure; 0 when either is empty.
+double MostJaro(std::uint32_t m, std::uint32_t l1, std::uint32_t l2) {
+    if (l1 == 0 || l2 == 0) {
+        return 0.0;
+    }
+    const auto matched = static_cast<double>(m);
+    return std::min(1.0, (matched / l1 + matched / l2 + 1.0) / 3.0 + 1e-9);
+}
 
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
@@ -427,9 +592,17 @@ private:
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
     template <typename Partner> bool SwappedNamesAgree(const Partner& q) const;
     template <typename Partner> bool Agrees(const ScreenStep& step, const Partner& q) const;
+    void PackOnce(const ScreenStep& step) const;
     template <typename Partner> double Score(const Partner& q, CrosswiseRule rule);
+    void StartBound();
+    double NameCap(int k, std::string_view w, const NameLetters& letters) const;
+    double CrosswiseCap(int k, std::string_view w, const NameLetters& letters) const;
+    double SwappedRareness();
+    template <typename Partner> bool ScoreCannotReach(const Partner& q);
     double NameWeight(int k, std::string_view v, std::string_view w);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
+    double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
+    bool SurelyDisagrees(int k, std::string_view v, std::string_view w) const;
     // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
     double FrequencyWeight(std::uint32_t field, std::string_view value) const {
         return Rareness(Count(field, value));
@@ -452,9 +625,11 @@ private:
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
     const std::uint32_t* rHashes_ = nullptr;
-    // r's last and first names as words, for the swapped-name test, when both are short enough
-    packed::PackedValue rLast_, rFirst_;
-    bool rNamesPacked_ = false;
+    // r's last and first names as words, for the swapped-name test, when both are short enough; made when
+    // the test first reads them
+    enum NamesState : std::uint8_t { kNamesToPack, kNamesPacked, kNamesUnpacked };
+    mutable packed::PackedValue rLast_, rFirst_;
+    mutable NamesState rNamesState_ = kNamesUnpacked;
     // The screening pattern before any field of a partner is compared, its outcome, and the fields to
     // compare in the table's order (those not missing in r).
     std::uint32_t screenStart_ = 0;
@@ -466,6 +641,9 @@ private:
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
     static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
+    std::vector<std::uint32_t> open_;       // places from `first` whose outcome the patterns leave open
+    std::vector<std::int32_t> passed_;      // the gathered partners that pass the screening, by block order
+    std::vector<std::uint8_t> passedMarks_; // by block order: 1 for a partner in passed_, else 0
     std::string first1_, second1_, first2_, second2_;
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
@@ -483,6 +661,21 @@ private:
     static constexpr std::size_t kKeptNames = 256; // a field
     std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
     std::uint32_t nameStamp_ = 0;
+    // What the bound on the full score takes from r's values alone, made when r's first pair is scored:
+    // by name field, the agreement weight its name rules grade with, the most they give against a name with
+    // separators, and its letters (NameLetters); by value-specific field, the weight of agreeing on r's
+    // value; and, made when first needed, the weight of r's last and first names found in each other's
+    // fields (NaN until then).
+    bool boundStarted_ = false;
+    double rare_[kMaxLinkFields] = {}; // the agreement weight NameWeight grades r's name with
+    double splitNameCap_[kMaxLinkFields] = {};
+    bool rSplit_[kMaxLinkFields] = {};
+    std::uint32_t rLetterCount_[kMaxLinkFields] = {};
+    std::uint32_t rLetterSet_[kMaxLinkFields] = {};
+    bool rLettersOnly_[kMaxLinkFields] = {};
+    NameLetters partnerNames_[kMaxLinkFields]; // the pair's partner's names, read by ScoreCannotReach
+    double sameValueWeight_[kMaxLinkFields] = {};
+    double swappedRareness_ = 0.0;
 };
 
 // Gathers the block of the walk's field that holds `position`: the blocks lie end to end over all positions.
@@ -529,6 +722,7 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
         }
         StartScreen();
         NewNameStamp();
+        boundStarted_ = false;
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
@@ -570,7 +764,18 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         return;
     }
     const std::int32_t end = blocks[b].end;
+    // The partners lie all over the store: their tables and record are fetched a few partners ahead.
+    constexpr std::int32_t kAhead = 4;
     for (std::int32_t p = store_.BlockStart(b, field); p < end; ++p) {
+        if (p + kAhead < end) {
+            const auto ahead = static_cast<std::uint32_t>(store_.SortedRecord(field, p + kAhead));
+            if (ahead > r_) {
+                __builtin_prefetch(t_.hashes.data() +
+                                   static_cast<std::size_t>(ahead) * static_cast<std::size_t>(t_.l));
+                __builtin_prefetch(t_.missing.data() + ahead);
+                __builtin_prefetch(store_.RecordData(ahead));
+            }
+        }
         const auto q = static_cast<std::uint32_t>(store_.SortedRecord(field, p));
         if (q <= r_) {
             continue;
@@ -600,9 +805,32 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     }
     const std::int32_t first = walkBlock_.FirstAbove(r_);
     ScreenGatheredBlock(first);
-    for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-        const std::int32_t place = walkBlock_.Place(m);
-        if (place >= first && GatheredReaches(m, patterns_[static_cast<std::size_t>(place - first)])) {
+    // The partners that reach the low cutoff, found in the order of the record numbers and scored in block
+    // order, as the walk takes them; most fail on their pattern alone.
+    const std::uint32_t* patterns = patterns_.data();
+    passed_.clear();
+    for (const std::uint32_t i : open_) {
+        const std::int32_t m = walkBlock_.AtPlace(first + static_cast<std::int32_t>(i));
+        if (GatheredReaches(m, patterns[i])) {
+            passed_.push_back(m);
+        }
+    }
+    // A few are sorted; many are marked and the block read in order.
+    const std::int32_t size = walkBlock_.size();
+    if (passed_.size() * 16 < static_cast<std::size_t>(size)) {
+        std::sort(passed_.begin(), passed_.end());
+        for (const std::int32_t m : passed_) {
+            ScoreScreened(walkBlock_.Partner(m), rule);
+        }
+        return;
+    }
+    passedMarks_.resize(static_cast<std::size_t>(size));
+    for (const std::int32_t m : passed_) {
+        passedMarks_[static_cast<std::size_t>(m)] = 1;
+    }
+    for (std::int32_t m = 0; m < size; ++m) {
+        if (passedMarks_[static_cast<std::size_t>(m)] != 0) {
+            passedMarks_[static_cast<std::size_t>(m)] = 0;
             ScoreScreened(walkBlock_.Partner(m), rule);
         }
     }
@@ -612,6 +840,7 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
 // `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
 // be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
 // (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+// The places whose outcome the pattern does not settle as failing go to open_.
 void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
     const auto n = static_cast<std::size_t>(walkBlock_.size() - first);
     const auto from = static_cast<std::size_t>(first);
@@ -636,22 +865,48 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
         // first word holds all of r's value they settle an agreement too.
         const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k) + from;
         const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
-        const std::uint32_t maybe =
-            step.packed && step.x.words <= 1 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
-        for (std::size_t m = 0; m < n; ++m) {
-            const std::uint32_t shared = std::min(step.size, lengths[m]);
-            const int count =
-                static_cast<int>(step.size - shared) +
-                packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
-            pattern[m] |= count < 3 ? maybe : disagrees;
+        const std::uint32_t maybe = step.size <= 8 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        if (!step.noZeroByte) {
+            for (std::size_t m = 0; m < n; ++m) {
+                const std::uint32_t shared = std::min(step.size, lengths[m]);
+                const int count =
+                    static_cast<int>(step.size - shared) +
+                    packed::NonzeroBytes((words[m] ^ step.firstWord) & packed::kKeep[std::min(shared, 8u)]);
+                pattern[m] |= count < 3 ? maybe : disagrees;
+            }
+        } else if (step.size <= 8) {
+            // The partner's bytes past its end are 0 and r's are not: each such position of r's value
+            // mismatches by itself, as the count has it.
+            const std::uint64_t keep = packed::kKeep[step.size];
+            for (std::size_t m = 0; m < n; ++m) {
+                pattern[m] |=
+                    packed::NonzeroBytes((words[m] ^ step.firstWord) & keep) < 3 ? maybe : disagrees;
+            }
+        } else {
+            // Past the first word, r's positions beyond the partner's end count.
+            const auto size = static_cast<int>(step.size);
+            for (std::size_t m = 0; m < n; ++m) {
+                const int beyond = size - std::max(static_cast<int>(lengths[m]), 8);
+                const int count = std::max(beyond, 0) + packed::NonzeroBytes(words[m] ^ step.firstWord);
+                pattern[m] |= count < 3 ? maybe : disagrees;
+            }
         }
     }
-    // Fields missing in the partner: state 0, nothing to confirm.
+    // Fields missing in the partner: state 0, nothing to confirm. Then the partners whose outcome is not
+    // settled as failing with the fields to confirm left open.
     const std::uint16_t* __restrict missing = walkBlock_.Missing() + from;
+    const std::uint8_t* outcomes = t_.outcomes.data();
+    open_.resize(n);
+    std::uint32_t* __restrict open = open_.data();
+    std::size_t opened = 0;
     for (std::size_t m = 0; m < n; ++m) {
         const unsigned gone = missing[m] & present;
-        pattern[m] &= ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        const std::uint32_t screened = pattern[m] & ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        pattern[m] = screened;
+        open[opened] = static_cast<std::uint32_t>(m);
+        opened += outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0 ? 1 : 0;
     }
+    open_.resize(opened);
 }
 
 // Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
@@ -691,12 +946,16 @@ template <typename Partner> void DedupWalker::Consider(const Partner& q, Crosswi
 
 // Scores a pair that passed the screening and keeps it when it reaches the cutoff.
 template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, CrosswiseRule rule) {
+    if (keptWith_[q.record] == r_ + 1 || (t_.bounded && ScoreCannotReach(q))) {
+        return; // kept already, or proved below the cutoff
+    }
     const double perField = static_cast<double>(t_.l);
     const double score = Score(q, rule);
-    if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
-        pairs_->push_back(ScoredPair{r_, q.record, score});
-        keptWith_[q.record] = r_ + 1;
-    }
+    if (score / perField >= s_.cutoff)
+        if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
+            pairs_->push_back(ScoredPair{r_, q.record, score});
+            keptWith_[q.record] = r_ + 1;
+        }
 }
 
 void DedupWalker::StartScreen() {
@@ -714,10 +973,12 @@ void DedupWalker::StartScreen() {
             ScreenStep& step = steps_[numSteps_++];
             step.k = k;
             step.count = t_.countMismatches[k];
-            step.packed = step.x.Pack(rValues_[k], !step.count);
+            step.made = false;
             char head[8] = {};
             std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
             step.firstWord = packed::Word(head);
+            step.noZeroByte = std::find(head, head + std::min<std::size_t>(rValues_[k].size(), 8), '\0') ==
+                              head + std::min<std::size_t>(rValues_[k].size(), 8);
             step.size = static_cast<std::uint32_t>(rValues_[k].size());
             stepOf_[k] = numSteps_ - 1;
         }
@@ -725,8 +986,14 @@ void DedupWalker::StartScreen() {
     startOutcome_ = t_.outcomes[screenStart_];
     const int last = t_.roles.lastName;
     const int first = t_.roles.firstName;
-    rNamesPacked_ =
-        last >= 0 && first >= 0 && rLast_.Pack(rValues_[last], false) && rFirst_.Pack(rValues_[first], false);
+    rNamesState_ = last >= 0 && first >= 0 ? kNamesToPack : kNamesUnpacked;
+}
+
+void DedupWalker::PackOnce(const ScreenStep& step) const {
+    if (!step.made) {
+        step.made = true;
+        step.packed = step.x.Pack(rValues_[step.k], !step.count);
+    }
 }
 
 // Whether the step's field, missing on neither side, agrees in the screening pass.
@@ -736,9 +1003,11 @@ template <typename Partner> bool DedupWalker::Agrees(const ScreenStep& step, con
         if (rHashes_[k] != q.hashes[k]) {
             return false;
         }
+        PackOnce(step);
         const std::string_view w = q.Value(k);
         return step.packed ? packed::SameAsFolded(step.x, w.data(), w.size()) : EqualNoCase(rValues_[k], w);
     }
+    PackOnce(step);
     const std::string_view w = q.Value(k);
     if (!step.packed) {
         return CountMismatches(rValues_[k], w) < 3;
@@ -777,10 +1046,17 @@ template <typename Partner> bool DedupWalker::ScreenReaches(const Partner& q) co
 template <typename Partner> bool DedupWalker::SwappedNamesAgree(const Partner& q) const {
     const std::string_view qLast = q.Value(t_.roles.lastName);
     const std::string_view qFirst = q.Value(t_.roles.firstName);
-    return rNamesPacked_ ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
-                               packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
-                         : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
-                               CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
+    if (rNamesState_ == kNamesToPack) {
+        rNamesState_ = rLast_.Pack(rValues_[t_.roles.lastName], false) &&
+                               rFirst_.Pack(rValues_[t_.roles.firstName], false)
+                           ? kNamesPacked
+                           : kNamesUnpacked;
+    }
+    return rNamesState_ == kNamesPacked
+               ? packed::MismatchesNoCase(rLast_, qFirst.data(), qFirst.size()) < 3 &&
+                     packed::MismatchesNoCase(rFirst_, qLast.data(), qLast.size()) < 3
+               : CountMismatchesNoCase(rValues_[t_.roles.lastName], qFirst) < 3 &&
+                     CountMismatchesNoCase(rValues_[t_.roles.firstName], qLast) < 3;
 }
 
 // The cheap pass: plain equality and mismatch counts only.
@@ -821,6 +1097,228 @@ template <typename Partner> double DedupWalker::Screen(const Partner& q) const {
     return score;
 }
 
+// The most NameWeight gives r's name in name field k against w (read as `letters`) when neither has a
+// separator: a share of the agreement weight for a name beginning or ending the other, a quarter of `rare`
+// for a nickname, half of it or the disagreement weight for an initial, and what StringComparatorWeight
+// grades: the disagreement weight below the lower band, at most J x rare above it (J the Jaro similarity,
+// at most MostJaro of the letters of either name found in the other).
+double DedupWalker::NameCap(int k, std::string_view w, const NameLetters& letters) const {
+    if (rSplit_[k] || letters.split) {
+        return splitNameCap_[k];
+    }
+    const double a = t_.agree[k];
+    const double rare = rare_[k];
+    double cap = t_.comparatorDisagree[k];
+    const std::size_t la = rValues_[k].size();
+    const std::size_t lb = w.size();
+    if (!((la <= 10 && lb <= 10) || la < 5 || lb < 5) && (lb >= la + 6 || la >= lb + 6)) {
+        cap = std::max({cap, 0.6 * a, 0.5 * a});
+    }
+    const bool firstName = s_.fields[t_.b + k].role == kRoleFirstName;
+    if (firstName) {
+        cap = std::max(cap, 0.25 * rare);
+    }
+    const std::uint32_t l1 = rLetterCount_[k];
+    const std::uint32_t l2 = letters.size;
+    if (l1 == 1 || l2 == 1) {
+        return std::max(cap, 0.5 * rare);
+    }
+    const double most = MostJaro(std::min(LettersIn(rValues_[k], letters.set), letters.inSet), l1, l2);
+    if (most < (firstName ? 0.75 : 0.80)) {
+        return cap;
+    }
+    return std::max({cap, most * rare, 0.0});
+}
+
+// The most UpperMethodWeight gives r's name in field k against the partner's name w of the other name field
+// (read as `letters`, inOther counting its letters in the set of r's name in field k): the method's largest
+// weight, unless it is a name method and both are letters only. Then the method grades the Jaro similarity of
+// the upper-cased names with a bonus of 0.1 x p x (1 - J) for p leading bytes alike (at most 4), rising with
+// J: the disagreement weight below the lower band, at most that similarity x the agreement weight above it.
+double DedupWalker::CrosswiseCap(int k, std::string_view w, const NameLetters& letters) const {
+    const std::int16_t method = s_.matchParams[k].method;
+    const MethodWeights& weights = t_.methodWeights[k];
+    if ((method != kMethodLastName && method != kMethodFirstName) || !rLettersOnly_[k] ||
+        !letters.lettersOnly) {
+        return t_.methodCap[k];
+    }
+    const std::string_view v = rValues_[k];
+    const std::size_t shared = std::min({v.size(), w.size(), std::size_t{4}});
+    std::size_t prefix = 0;
+    while (prefix < shared && UpperAscii(v[prefix]) == UpperAscii(w[prefix])) {
+        ++prefix;
+    }
+    const double jaro =
+        MostJaro(std::min(LettersIn(v, letters.set), letters.inOther), rLetterCount_[k], letters.size);
+    const double most = std::min(1.0, jaro + 0.1 * static_cast<double>(prefix) * (1.0 - jaro) + 1e-9);
+    if (most < (method == kMethodFirstName ? 0.75 : 0.80)) {
+        return weights.disagree;
+    }
+    return std::max({weights.disagree, most * weights.agree, 0.0});
+}
+
+void DedupWalker::StartBound() {
+    boundStarted_ = true;
+    const unsigned missing = t_.missing[r_];
+    const int ssn = t_.roles.ssn;
+    for (int k = 0; k < t_.l; ++k) {
+        if ((missing & (1u << k)) != 0) {
+            continue;
+        }
+        const std::string_view v = rValues_[k];
+        if (t_.boundKind[k] == FieldBound::ValueSpecific) {
+            // As Score weighs agreement on v.
+            double weight = t_.agree[k];
+            if (store_.Field(Field(k)).valueSpecific == 1) {
+                const std::int32_t f = Count(Field(k), v);
+                weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
+            }
+            sameValueWeight_[k] = weight;
+            continue;
+        }
+        if (t_.boundKind[k] != FieldBound::Name) {
+            continue;
+        }
+        // Every weight NameWeight can return for v against a name with separators: fixed shares of the
+        // agreement weight, the frequency weight of v or a share of it, the field's disagreement weight, and
+        // whatever the rules for names without them give (NameCap).
+        const double a = t_.agree[k];
+        const double frequency = FrequencyWeight(Field(k), v);
+        const double rare = ssn >= 0 ? std::min(frequency, 0.8 * t_.agree[ssn]) : frequency;
+        rare_[k] = rare;
+        splitNameCap_[k] =
+            std::max({0.6 * a, 0.5 * a, rare, 0.5 * rare, 0.25 * rare, 0.0, t_.comparatorDisagree[k],
+                      frequency, 0.8 * frequency, 0.25 * a, 0.2 * a, 0.4 * a, t_.disagree[k]});
+        const NameLetters letters = ReadNameLetters(v, 0, 0);
+        rLetterSet_[k] = letters.set;
+        rLetterCount_[k] = letters.size;
+        rSplit_[k] = letters.split;
+        rLettersOnly_[k] = letters.lettersOnly;
+    }
+    swappedRareness_ = std::numeric_limits<double>::quiet_NaN(); // worked out when needed
+}
+
+// The weight of r's last and first names found in each other's fields, as Score weighs them.
+double DedupWalker::SwappedRareness() {
+    if (std::isnan(swappedRareness_)) {
+        const int last = t_.roles.lastName;
+        const int first = t_.roles.firstName;
+        const std::string_view rLast = rValues_[last];
+        const std::string_view rFirst = rValues_[first];
+        swappedRareness_ = Rareness(std::max(Count(Field(last), rLast), Count(Field(first), rLast))) +
+                           Rareness(std::max(Count(Field(first), rFirst), Count(Field(last), rFirst)));
+    }
+    return swappedRareness_;
+}
+
+// Whether the pair's full score proves below the cutoff without being worked out. The bound is Score's sum
+// with the cheap fields weighed as Score weighs them and the name fields and name-like methods at their
+// largest weights; the swapped-name term replaces the two name weights by at most the larger of the
+// crosswise weights (bounded, or worked out as Score works them out) and r's names' frequency weights; a
+// pair the first and middle name term may apply to is left to Score. The sums differ from the exact ones
+// only in rounding, far below the margin.
+template <typename Partner> bool DedupWalker::ScoreCannotReach(const Partner& q) {
+    if (!boundStarted_) {
+        StartBound();
+    }
+    const unsigned missing = t_.missing[r_] | q.missing;
+    double sum = 0.0;    // the fields weighed
+    double capped = 0.0; // the fields bounded, the name fields apart
+    double names = 0.0;  // the name fields' bounds
+    double middleWeight = kNameWeightUnset;
+    unsigned nameFields = 0;
+    unsigned weighLater = 0; // FieldBound::Method fields, bounded until the bound needs their weights
+    for (int k = 0; k < t_.l; ++k) {
+        if (missing & (1u << k)) {
+            continue;
+        }
+        switch (t_.boundKind[k]) {
+        case FieldBound::ValueSpecific:
+            sum += rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k)) ? sameValueWeight_[k]
+                                                                                      : t_.disagree[k];
+            break;
+        case FieldBound::Name: {
+            const std::string_view w = q.Value(k);
+            // Also read against r's other name, for the crosswise comparison.
+            const int other = k == t_.roles.lastName ? t_.roles.firstName : t_.roles.lastName;
+            partnerNames_[k] = ReadNameLetters(w, rLetterSet_[k], other >= 0 ? rLetterSet_[other] : 0);
+            names += NameCap(k, w, partnerNames_[k]);
+            nameFields |= 1u << k;
+            break;
+        }
+        case FieldBound::Middle:
+            middleWeight = MiddleNameWeight(k, rValues_[k], q.Value(k));
+            sum += middleWeight;
+            break;
+        case FieldBound::Same: {
+            // FieldWeightByMethod of the upper-cased values: equal upper-cased is equal with case ignored.
+            const std::size_t n = t_.sameBytes[k];
+            const bool same = n == std::string_view::npos
+                                  ? rHashes_[k] == q.hashes[k] && EqualNoCase(rValues_[k], q.Value(k))
+                                  : EqualNoCase(rValues_[k].substr(0, n), q.Value(k).substr(0, n));
+            sum += same ? t_.methodWeights[k].agree : t_.methodWeights[k].disagree;
+            break;
+        }
+        case FieldBound::Method:
+            if (SurelyDisagrees(k, rValues_[k], q.Value(k))) {
+                sum += t_.methodWeights[k].disagree;
+            } else {
+                weighLater |= 1u << k;
+                capped += t_.methodCap[k];
+            }
+            break;
+        case FieldBound::MethodCap:
+            capped += t_.methodCap[k];
+            break;
+        }
+    }
+    const int last = t_.roles.lastName;
+    const int first = t_.roles.firstName;
+    const int middle = t_.roles.middleName;
+    if (first >= 0 && middle >= 0 && (nameFields & (1u << first)) != 0 && middleWeight < 0 &&
+        rHashes_[first] == q.hashes[middle] && rHashes_[middle] == q.hashes[first]) {
+        return false; // the first and middle name term may apply
+    }
+    const double floor = t_.scoreFloor - t_.boundMargin;
+    // The swapped-name term can apply only with both names weighed; then their weights are replaced by at
+    // most the crosswise weights, or r's names' frequency weights when each equals the other's partner.
+    const bool swappable =
+        last >= 0 && first >= 0 && (nameFields & (1u << last)) != 0 && (nameFields & (1u << first)) != 0;
+    const bool crossed = swappable && rHashes_[last] == q.hashes[first] && rHashes_[first] == q.hashes[last];
+    double lastAndFirst = names;
+    if (swappable) {
+        // r's first name against the partner's last, and r's last against the partner's first.
+        lastAndFirst = std::max(names, CrosswiseCap(first, q.Value(last), partnerNames_[last]) +
+                                           CrosswiseCap(last, q.Value(first), partnerNames_[first]));
+        if (crossed) {
+            lastAndFirst = std::max(lastAndFirst, SwappedRareness());
+        }
+    }
+    if (sum + capped + lastAndFirst < floor) {
+        return true;
+    }
+    for (int k = 0; weighLater != 0; ++k) {
+        if ((weighLater >> k) & 1u) {
+            weighLater &= ~(1u << k);
+            capped -= t_.methodCap[k];
+            sum += UpperMethodWeight(rValues_[k], q.Value(k), k);
+            if (sum + capped + lastAndFirst < floor) {
+                return true;
+            }
+        }
+    }
+    if (!swappable || sum + capped + names >= floor) {
+        return false;
+    }
+    // Only the crosswise weights stand between the pair and the proof: work them out as Score does.
+    lastAndFirst = std::max(names, UpperMethodWeight(rValues_[first], q.Value(last), first) +
+                                       UpperMethodWeight(rValues_[last], q.Value(first), last));
+    if (crossed) {
+        lastAndFirst = std::max(lastAndFirst, SwappedRareness());
+    }
+    return sum + capped + lastAndFirst < floor;
+}
+
 template <typename Partner> double DedupWalker::Score(const Partner& q, CrosswiseRule rule) {
     const unsigned missing = t_.missing[r_] | q.missing;
     double score = 0.0;
@@ -853,21 +1351,7 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
                 weight = firstWeight = NameWeightOf(k, q);
                 break;
             case kRoleMiddleName:
-                switch (CompareMiddleNames(v, w)) {
-                case 0:
-                    weight = t_.agree[k];
-                    break;
-                case 1:
-                    weight = t_.disagree[k];
-                    break;
-                case 2:
-                    weight = 0.8 * t_.agree[k];
-                    break;
-                default:
-                    weight = 0.0;
-                    break;
-                }
-                middleWeight = weight;
+                weight = middleWeight = MiddleNameWeight(k, v, w);
                 break;
             default:
                 weight = UpperMethodWeight(v, w, k);
@@ -918,15 +1402,55 @@ template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partne
     return kept.weight;
 }
 
+// CountMismatches of v and w upper-cased.
+int UpperMismatches(std::string_view v, std::string_view w) {
+    const std::size_t shared = std::min(v.size(), w.size());
+    int mismatches = static_cast<int>(v.size() - shared);
+    for (std::size_t i = 0; i < shared; ++i) {
+        mismatches += UpperAscii(v[i]) != UpperAscii(w[i]) ? 1 : 0;
+    }
+    return mismatches;
+}
+
+// Whether UpperMethodWeight(v, w, k) is the method's disagreement weight, as its code shows for an SSN or a
+// date method without weighing: two numbers neither of 4 bytes (the last four of a full number) that
+// mismatch in 3 places or more; two dates of 8 bytes or more of different years (no missing part, swap or
+// equality can then apply) that mismatch in 3 places or more.
+bool DedupWalker::SurelyDisagrees(int k, std::string_view v, std::string_view w) const {
+    switch (s_.matchParams[k].method) {
+    case kMethodSsn:
+        return v.size() != 4 && w.size() != 4 && UpperMismatches(v, w) >= 3;
+    case kMethodDate:
+        return v.size() >= 8 && w.size() >= 8 && UpperMismatches(v.substr(0, 4), w.substr(0, 4)) != 0 &&
+               UpperMismatches(v, w) >= 3;
+    default:
+        return false;
+    }
+}
+
+// The weight of middle names v and w in linking field k.
+double DedupWalker::MiddleNameWeight(int k, std::string_view v, std::string_view w) const {
+    switch (CompareMiddleNames(v, w)) {
+    case 0:
+        return t_.agree[k];
+    case 1:
+        return t_.disagree[k];
+    case 2:
+        return 0.8 * t_.agree[k];
+    default:
+        return 0.0;
+    }
+}
+
 // FieldWeightByMethod of the two values upper-cased, by the method and parameters of linking field k.
 double DedupWalker::UpperMethodWeight(std::string_view v, std::string_view w, int k) const {
     ValueBuffer upper1(v.size());
     ValueBuffer upper2(w.size());
     std::transform(v.begin(), v.end(), upper1.data(), UpperAscii);
     std::transform(w.begin(), w.end(), upper2.data(), UpperAscii);
-    const MatchFieldParams& params = s_.matchParams[k];
     return FieldWeightByMethod(std::string_view(upper1.data(), v.size()),
-                               std::string_view(upper2.data(), w.size()), params.method, params);
+                               std::string_view(upper2.data(), w.size()), s_.matchParams[k].method,
+                               t_.methodWeights[k]);
 }
 
 double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {

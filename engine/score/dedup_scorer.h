@@ -17,8 +17,9 @@ class RecordStore;
 // The walk is spread over ScoringThreadCount() threads (each keeps a list of 4 bytes a record); the pairs,
 // the log lines and the sink calls are those of one thread, and every sink call is made on the caller's.
 // `path` picks how pairs are worked out: Shortcut screens by a table of outcomes by pattern of field states,
-// made once, and keeps a walked record's name weights for its partners of the same name; PairByPair screens
-// each pair field by field and weighs each on its own. Both give the same pairs bit for bit.
+// made once, keeps a walked record's name weights for its partners of the same name, and leaves out without
+// a full score each pair an upper bound of its score proves below the cutoff; PairByPair screens each pair
+// field by field and weighs each in full. Both give the same pairs bit for bit.
 enum class DedupPath { Shortcut, PairByPair };
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
                          const Sink& sink, DedupPath path = DedupPath::Shortcut);

@@ -165,64 +165,106 @@ TEST_F(DedupScorerTest, ValueSpecificExactFieldWeighsByRarity) {
 }
 
 // The table of screening outcomes must send to the scoring pass exactly the pairs the field-by-field
-// screening sends, whatever the low cutoff, and the name weights kept for a block's repeated names must be
-// those of each pair on its own: with missing values on either side, swapped names, values too long to be
-// read as words and a second blocking field, whose blocks hold many partners from several blocks of the
-// first.
+// screening sends, whatever the low cutoff, the bound on the full score must leave out only pairs below
+// the cutoff, and the name weights kept for a block's repeated names must be those of each pair on its own:
+// with missing values on either side, swapped last and first names, swapped first and middle names,
+// compound names, value-specific and bounded fields, dates with swapped or missing parts, numbers of four
+// digits, values too long to be read as words and a second blocking field, whose blocks hold many partners
+// from several blocks of the first.
 TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath) {
-    const Rows rows = {{"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
-                       {"B", "SMITH", "JON", "", "19500110", "123456780", "m"},
-                       {"B", "JOHN", "SMITH", "A", "19500101", "999999999", "M"},
-                       {"B", "SMYTHE", "JOHNNY", "ANN", "00000000", "", "F"},
-                       {"B", "smith", "john", "a", "19510101", "UNKNOWN", ""},
-                       {"B", "JONES-SMITH", "MARY ANN", "", "19600202", "123456789", "F"},
-                       {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "123450000", "M"},
-                       {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101",
-                        "1234500001234500001234500001234500", "M"},
-                       {"B", "", "JOHN", "", "19500101", "023456789", "M"},
-                       {"B", "SMITH", "", "", "", "123456789", "X"},
-                       {"C", "JOHN", "SMITH", "A", "19500101", "123456789", "M"},
-                       {"C", "SMYTH", "JOHN", "", "19500101", "1234500001234500001234500001234599", "M"},
-                       {"D", "SMITH", "JOHN", "", "19500101", "123456700", "F"},
-                       {"D", "JOHN", "SMITH", "", "19500101", "", "M"},
-                       {"E", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JON", "A", "19500101",
-                        "1234500001234500001234500001234500", "M"},
-                       {"E", "", "", "", "19500101", "UNKNOWN", ""},
-                       {"F", "SMITH", "JOHN", "A", "19500101", "123456789", "M"},
-                       {"F", "SMITH", "JON", "A", "19500101", "123450789", "M"},
-                       {"F", "JONES", "MARY", "", "19500101", "", "F"},
-                       {"G", "SMITH", "JOHNNY", "", "19500101", "923456780", "M"},
-                       {"G", "JOHNNY", "SMITH", "", "19500101", "123456789", ""},
-                       {"G", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "UNKNOWN", "M"}};
-    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate, kRoleSsn, kRoleNone};
-    const std::int16_t methods[] = {kMethodLastName, kMethodFirstName, kMethodMiddleName,
-                                    kMethodDate,     kMethodSsn,       kMethodExact};
-    for (const bool dateBlocks : {false, true}) {
-        for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
-            SCOPED_TRACE(::testing::Message() << "date blocks " << dateBlocks << " low cutoff " << lowCutoff);
-            EngineSettings& s = Settings();
-            s.numLinkFields = 6;
-            for (int k = 0; k < 6; ++k) {
-                s.fields[1 + k].role = roles[k];
-                s.fields[1 + k].len = 40;
-                s.fields[1 + k].blocking = 0;
-                s.matchParams[k] = Params(methods[k]);
-                s.matchParams[k].m = 0.9 - 0.05 * k;
-                s.matchParams[k].u = 0.01 * (k + 1);
-            }
-            s.fields[4].blocking = dateBlocks ? 1 : 0;
-            s.matchParams[4].numMissing = 1;
-            s.matchParams[4].missing[0] = "UNKNOWN";
-            s.dateMissingValue = "00000000";
-            s.lowCutoff = lowCutoff;
-            s.cutoff = -1000.0; // every screened pair is kept
-            const PairList plain = Score(rows, DedupPath::PairByPair);
-            const PairList tabled = Score(rows, DedupPath::Shortcut);
-            ASSERT_EQ(tabled.size(), plain.size());
-            for (std::size_t i = 0; i < plain.size(); ++i) {
-                EXPECT_EQ(tabled[i].file2Record, plain[i].file2Record);
-                EXPECT_EQ(tabled[i].file1Record, plain[i].file1Record);
-                EXPECT_EQ(tabled[i].score, plain[i].score); // bit for bit
+    const Rows rows = {
+        {"B", "SMITH", "JOHN", "A", "19500101", "123456789", "M", "12345"},
+        {"B", "SMITH", "JON", "", "19500110", "123456780", "m", "12345"},
+        {"B", "JOHN", "SMITH", "A", "19500101", "999999999", "M", "12354"},
+        {"B", "SMYTHE", "JOHNNY", "ANN", "00000000", "", "F", "1234"},
+        {"B", "smith", "john", "a", "19510101", "UNKNOWN", "", "123456789"},
+        {"B", "JONES-SMITH", "MARY ANN", "", "19600202", "123456789", "F", "12345-6789"},
+        {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "123450000", "M", "54321"},
+        {"B", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101",
+         "1234500001234500001234500001234500", "M", "54321"},
+        {"B", "", "JOHN", "", "19500101", "023456789", "M", ""},
+        {"B", "SMITH", "", "", "", "123456789", "X", "12345"},
+        {"C", "JOHN", "SMITH", "A", "19500101", "123456789", "M", "12345"},
+        {"C", "SMYTH", "JOHN", "", "19500101", "1234500001234500001234500001234599", "M", "12340"},
+        {"D", "SMITH", "JOHN", "", "19500101", "123456700", "F", "99999"},
+        {"D", "JOHN", "SMITH", "", "19500101", "", "M", "12345"},
+        {"E", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JON", "A", "19500101",
+         "1234500001234500001234500001234500", "M", "54321"},
+        {"E", "", "", "", "19500101", "UNKNOWN", "", ""},
+        {"F", "SMITH", "JOHN", "A", "19500101", "123456789", "M", "12345"},
+        {"F", "SMITH", "JON", "A", "19500101", "123450789", "M", "12354"},
+        {"F", "JONES", "MARY", "", "19500101", "", "F", "12345"},
+        {"G", "SMITH", "JOHNNY", "", "19500101", "923456780", "M", "12345"},
+        {"G", "JOHNNY", "SMITH", "", "19500101", "123456789", "", "1234"},
+        {"G", "SMITHSONIANWASHINGTONIANSOFTHEEAST", "JOHN", "", "19500101", "UNKNOWN", "M", "54321"},
+        {"H", "SMITH", "ANN", "JOHN", "19500101", "123456789", "M", "12345"},
+        {"H", "SMITH", "JOHN", "ANN", "19500101", "123450709", "M", "12345"},
+        {"H", "SMITH-JONES", "JOHN", "ANN", "19500101", "123456789", "M", "12345"},
+        {"H", "ZAPATA", "XIMENA", "", "19500101", "123456789", "F", "12345"},
+        {"H", "XIMENA", "ZAPATA", "", "19500101", "123456789", "F", "12345"},
+        {"H", "SMITH", "JOHN", "ANN", "19610101", "6789", "M", "12345"},
+        {"H", "SMITH", "JOHN", "", "19500312", "123456789", "M", "12345"},
+        {"H", "SMITH", "JON", "", "19501203", "123456789", "M", "12345"},
+        {"H", "SMYTH", "JOHN", "", "19500015", "123456789", "M", "12345"},
+        {"H", "SMYTH", "JON", "", "19501231", "123456789", "M", "12345"}};
+    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate,
+                         kRoleSsn,      kRoleNone,      kRoleNone};
+    // The sex field exact or value-specific; the area field weighed (zip code) or bounded by its method's
+    // largest weight (generic string); name fields of weak weights, against which rare swapped names weigh
+    // more than any crosswise comparison.
+    struct Variant {
+        std::int16_t sexMethod;
+        std::int16_t areaMethod;
+        bool weakNames;
+    };
+    const Variant variants[] = {{kMethodExact, kMethodZipCode, false},
+                                {kMethodValueSpecificOrExact, kMethodGenericString, false},
+                                {kMethodExact, kMethodZipCode, true}};
+    // Below the low cutoff, every screened pair is kept; the others leave the bound on the full score to
+    // decide many pairs, close to their scores.
+    const double cutoffs[] = {-1000.0, -0.5, 0.5, 1.0, 1.5, 2.0, 3.0};
+    for (const Variant& variant : variants) {
+        for (const bool dateBlocks : {false, true}) {
+            for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
+                for (const double cutoff : cutoffs) {
+                    SCOPED_TRACE(::testing::Message() << "sex method " << variant.sexMethod << " weak names "
+                                                      << variant.weakNames << " date blocks " << dateBlocks
+                                                      << " low cutoff " << lowCutoff << " cutoff " << cutoff);
+                    EngineSettings& s = Settings();
+                    s.numLinkFields = 7;
+                    const std::int16_t methods[] = {kMethodLastName,   kMethodFirstName, kMethodMiddleName,
+                                                    kMethodDate,       kMethodSsn,       variant.sexMethod,
+                                                    variant.areaMethod};
+                    for (int k = 0; k < 7; ++k) {
+                        s.fields[1 + k].role = roles[k];
+                        s.fields[1 + k].len = 40;
+                        s.fields[1 + k].blocking = 0;
+                        s.matchParams[k] = Params(methods[k]);
+                        s.matchParams[k].m = 0.9 - 0.05 * k;
+                        s.matchParams[k].u = 0.01 * (k + 1);
+                    }
+                    if (variant.weakNames) {
+                        for (int k = 0; k < 2; ++k) {
+                            s.matchParams[k].m = 0.6;
+                            s.matchParams[k].u = 0.3;
+                        }
+                    }
+                    s.fields[6].valueSpecific = variant.sexMethod == kMethodValueSpecificOrExact ? 1 : 0;
+                    s.fields[4].blocking = dateBlocks ? 1 : 0;
+                    s.matchParams[4].numMissing = 1;
+                    s.matchParams[4].missing[0] = "UNKNOWN";
+                    s.dateMissingValue = "00000000";
+                    s.lowCutoff = lowCutoff;
+                    s.cutoff = cutoff;
+                    const PairList plain = Score(rows, DedupPath::PairByPair);
+                    const PairList tabled = Score(rows, DedupPath::Shortcut);
+                    ASSERT_EQ(tabled.size(), plain.size());
+                    for (std::size_t i = 0; i < plain.size(); ++i) {
+                        EXPECT_EQ(tabled[i].file2Record, plain[i].file2Record);
+                        EXPECT_EQ(tabled[i].file1Record, plain[i].file1Record);
+                        EXPECT_EQ(tabled[i].score, plain[i].score); // bit for bit
+                    }
+                }
             }
         }
     }
