@@ -67,25 +67,29 @@ inline Letters Read(std::string_view text, std::uint32_t maskA, std::uint32_t ma
     Letters out;
     std::uint32_t a = 0;
     std::uint32_t b = 0;
-    std::uint32_t size = 0;
     std::uint32_t mask = 0;
-    std::uint32_t firstBit = 0;
     std::uint8_t kinds = 0;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         const std::uint32_t bit = kBitOf[u];
         kinds |= kKindOf[u];
-        firstBit = firstBit == 0 ? bit : firstBit;
         mask |= bit;
-        size += bit != 0 ? 1 : 0;
         a += (maskA & bit) != 0 ? 1 : 0;
         b += (maskB & bit) != 0 ? 1 : 0;
     }
     out.mask = mask;
-    out.size = size;
-    out.first = firstBit == 0 ? kNoLetter : static_cast<std::uint8_t>(__builtin_ctz(firstBit));
     out.onlyLetters = (kinds & 1) == 0;
     out.separator = (kinds & 2) != 0;
+    if (out.onlyLetters) { // every byte a letter
+        out.size = static_cast<std::uint32_t>(text.size());
+        out.first = text.empty() ? kNoLetter : LetterOf(text[0]);
+    } else {
+        for (const char c : text) {
+            const std::uint8_t l = LetterOf(c);
+            out.first = out.size == 0 ? l : out.first;
+            out.size += l != kNoLetter ? 1 : 0;
+        }
+    }
     inA = a;
     inB = b;
     return out;

@@ -1216,7 +1216,8 @@ private:
                 profile_[k].Build(Own(k).normalized);
                 std::uint32_t unused = 0;
                 rawLetters_[k] = jaro_ceiling::Read(x_[k], 0, 0, unused, unused).onlyLetters;
-                const double raw = CapBySsn(OwnRawWeight(k));
+                // A name of letters alone is its own normalized name: its raw weight is the same.
+                const double raw = CapBySsn(rawLetters_[k] ? Own(k).specific : OwnRawWeight(k));
                 compoundHi_[k] = std::max({a_[k], d_[k], raw, 0.0});
                 compoundLo_[k] = std::min({a_[k], d_[k], raw, 0.0});
                 ownCompound_[k] = own_[k].split.compound;
@@ -1228,6 +1229,7 @@ private:
             }
         }
         nicknames_ = !Nicknames().empty();
+        std::fill(memoSet_, memoSet_ + kMaxLinkFields, false);
         // The magnitudes of every weight but the value-specific ones (added for each pair), and of what the
         // swapped-name term adds and takes off.
         sizeConst_ = 0.0;
@@ -1274,7 +1276,7 @@ private:
                 break;
             case FieldClass::ByQuick:
             case FieldClass::Cheap:
-                known_[k] = MethodWeight(k);
+                known_[k] = CheapWeight(k);
                 rest += known_[k];
                 break;
             case FieldClass::Middle:
@@ -1512,6 +1514,40 @@ private:
         }
     }
 
+    // MethodWeight of a field settled by the quick score or compared position by position: an SSN weighed
+    // here (SsnWeight of the upper-cased values, without copies), the others remembered for the last
+    // file-1 value, which a block of that field hands out many times in a row.
+    double CheapWeight(int k) {
+        if (class_[k] == FieldClass::ByQuick || s_.matchParams[k].method != kMethodSsn) {
+            if (memoSet_[k] && StringsEqual(y_[k], memoY_[k])) {
+                return memoW_[k];
+            }
+            memoSet_[k] = class_[k] == FieldClass::Cheap;
+            memoY_[k] = y_[k];
+            return memoW_[k] = MethodWeight(k);
+        }
+        std::string_view v1 = x_[k];
+        std::string_view v2 = y_[k];
+        const MethodWeights& w = methodWeights_[k];
+        if ((v1.size() == 4 && v2.size() >= 4) || (v2.size() == 4 && v1.size() >= 4)) {
+            // Four digits are the end of a full number: only the last four of each count.
+            v1.remove_prefix(v1.size() - 4);
+            v2.remove_prefix(v2.size() - 4);
+            if (EqualNoCase(v1, v2)) {
+                return 0.95 * w.agree;
+            }
+        }
+        const std::size_t shared = std::min(v1.size(), v2.size());
+        std::size_t mismatches = v1.size() - shared;
+        for (std::size_t i = 0; i < shared; ++i) {
+            mismatches += UpperAscii(v1[i]) != UpperAscii(v2[i]) ? 1 : 0;
+        }
+        return mismatches == 0   ? w.agree
+               : mismatches == 1 ? 0.5 * w.agree
+               : mismatches == 2 ? 0.0
+                                 : w.disagree;
+    }
+
     // The highest weight a zip-code field k can get (ZipWeight of the upper-cased values), and whether it
     // is that weight exactly: five digits alike give 0.95 of the agreement weight; otherwise the Jaro
     // similarity of what follows the common start grades it, and two different values shorter than 4
@@ -1653,7 +1689,10 @@ private:
     double ownSpecific_[kMaxLinkFields] = {};
     double fieldSize_[kMaxLinkFields] = {};
     double sizeConst_ = 0.0;
-    int listFields_ = 0;                        // linking fields in the duplicate-item list
+    int listFields_ = 0;                // linking fields in the duplicate-item list
+    bool memoSet_[kMaxLinkFields] = {}; // CheapWeight's weight of file-1 value memoY_
+    std::string_view memoY_[kMaxLinkFields];
+    double memoW_[kMaxLinkFields] = {};
     double crossLimit_[kMaxLinkFields][5] = {}; // by the length of the common start
     double nameHi_[kMaxLinkFields] = {};
     double nameLo_[kMaxLinkFields] = {};

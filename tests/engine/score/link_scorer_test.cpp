@@ -438,7 +438,8 @@ TEST(LinkScorer, UpperBoundOfTheFullScoreChangesNoPair) {
                                             "JACK", "WALKER", "ANN",      "",     "J0HN", "ELIZABETH"};
     const std::vector<std::string> middle = {"", "A", "ANN", "B", "MARY", "ALBERT"};
     const std::vector<std::string> dates = {"19500101", "19500110", "19501001", "00000000", "", "1950010"};
-    const std::vector<std::string> ssns = {"123456789", "123456780", "987654321", "UNKNOWN", "", "6789"};
+    const std::vector<std::string> ssns = {"123456789", "123456780", "123456700", "987654321", "UNKNOWN",
+                                           "",          "6789",      "12345678x", "12345678X"};
     const std::vector<std::string> sexes = {"M", "F", "m", ""};
     const std::vector<std::string> zips = {"40944", "40622", "40945", "409441234", "", "4094"};
     std::mt19937 random(11);
