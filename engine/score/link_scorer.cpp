@@ -1456,12 +1456,29 @@ private:
         double hi = compoundHi_[k];
         double lo = compoundLo_[k];
         sw_[k] = 0.0;
+        nameFinal_[k] = false;
         if (!ownCompound_[k]) {
             double sw = std::min(ownSpecific_[k], tables_->NameWeightAt(blockField_, k, position_));
             sw = CapBySsn(sw);
             sw_[k] = sw;
-            hi = std::max({hi, nameDisagree_[k], sw});
-            lo = std::min({lo, nameDisagree_[k], sw});
+            if (quickAgrees_[k]) {
+                // The same name, case aside, and no compound one: its letters are alike, so the rules give
+                // the Jaro similarity 1 times sw, half sw for an initial, the disagreement weight for a name
+                // without letters; a first name may also be its own nickname.
+                const std::uint32_t size = profile_[k].letters.size;
+                hi = lo = size == 0 ? nameDisagree_[k] : size == 1 ? 0.5 * sw : 1.0 * sw;
+                nameFinal_[k] = true;
+                if (k == first_ && nicknames_) {
+                    hi = std::max(hi, 0.25 * sw);
+                    lo = std::min(lo, 0.25 * sw);
+                } else {
+                    nameValue_[k] = hi;
+                    nameKnown_[k] = true;
+                }
+            } else {
+                hi = std::max({hi, nameDisagree_[k], sw});
+                lo = std::min({lo, nameDisagree_[k], sw});
+            }
         }
         nameHi_[k] = hi;
         nameLo_[k] = lo;
@@ -1470,6 +1487,9 @@ private:
     // CoarseName refined by the letters of the file-1 name, `yInX` of which occur in the own name. Records
     // the weight in nameKnown_ and nameValue_ when it is settled.
     void FineName(int k, const jaro_ceiling::Letters& y, std::uint32_t yInX) {
+        if (nameFinal_[k]) {
+            return; // CoarseName settled it
+        }
         const double a = a_[k];
         if (ownCompound_[k] || y.separator) {
             nameHi_[k] = compoundHi_[k]; // the compound patterns only
@@ -1697,6 +1717,7 @@ private:
     double nameHi_[kMaxLinkFields] = {};
     double nameLo_[kMaxLinkFields] = {};
     double sw_[kMaxLinkFields] = {};
+    bool nameFinal_[kMaxLinkFields] = {};   // CoarseName's bounds are as fine as FineName's
     bool costlyKnown_[kMaxLinkFields] = {}; // known_ holds the weight of a field graded by Jaro
 
     // Reused by every call on this thread, so that no pair allocates.
