@@ -437,7 +437,8 @@ TEST(LinkScorer, UpperBoundOfTheFullScoreChangesNoPair) {
     const std::vector<std::string> first = {"JOHN", "JON",    "MARY ANN", "MARY", "J",    "ANTHONY",  "TONY",
                                             "JACK", "WALKER", "ANN",      "",     "J0HN", "ELIZABETH"};
     const std::vector<std::string> middle = {"", "A", "ANN", "B", "MARY", "ALBERT"};
-    const std::vector<std::string> dates = {"19500101", "19500110", "19501001", "00000000", "", "1950010"};
+    const std::vector<std::string> dates = {"19500101", "19500110", "19501001", "00000000", "",
+                                            "1950010",  "19501301", "19500113", "19500100", "19510100"};
     const std::vector<std::string> ssns = {"123456789", "123456780", "123456700", "987654321", "UNKNOWN",
                                            "",          "6789",      "12345678x", "12345678X"};
     const std::vector<std::string> sexes = {"M", "F", "m", ""};
