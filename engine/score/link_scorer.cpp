@@ -1538,9 +1538,6 @@ private:
     // here (SsnWeight of the upper-cased values, without copies), the others remembered for the last
     // file-1 value, which a block of that field hands out many times in a row.
     double CheapWeight(int k) {
-        if (class_[k] == FieldClass::Cheap && s_.matchParams[k].method == kMethodDate) {
-            return DateWeightOf(x_[k], y_[k], methodWeights_[k]);
-        }
         if (class_[k] == FieldClass::ByQuick || s_.matchParams[k].method != kMethodSsn) {
             if (memoSet_[k] && StringsEqual(y_[k], memoY_[k])) {
                 return memoW_[k];
@@ -1569,78 +1566,6 @@ private:
                : mismatches == 1 ? 0.5 * w.agree
                : mismatches == 2 ? 0.0
                                  : w.disagree;
-    }
-
-    // DateWeight of the upper-cased values, without copies: CompareDates against the date missing values of
-    // the settings, then, unless that settles it, the positions at which the dates differ.
-    static double DateWeightOf(std::string_view v1, std::string_view v2, const MethodWeights& w) {
-        const auto mismatches = [](std::string_view a, std::string_view b) {
-            const std::size_t shared = std::min(a.size(), b.size());
-            std::size_t n = a.size() - shared;
-            for (std::size_t i = 0; i < shared; ++i) {
-                n += UpperAscii(a[i]) != UpperAscii(b[i]) ? 1 : 0;
-            }
-            return n;
-        };
-        // Whether bytes `at` and at + 1 of `date` (upper-cased) are those of `missing`, which reaches them.
-        const auto samePart = [](std::string_view date, std::string_view missing, std::size_t at) {
-            return missing.size() >= at + 2 && date.size() >= at + 2 && UpperAscii(date[at]) == missing[at] &&
-                   UpperAscii(date[at + 1]) == missing[at + 1];
-        };
-        const auto invalidMonth = [](char a, char b) {
-            a = UpperAscii(a);
-            return a >= '2' || (a == '1' && UpperAscii(b) >= '3');
-        };
-        int code = 1;
-        if (v1.size() < 8 || v2.size() < 8) {
-            const std::size_t k = mismatches(v1, v2);
-            code = k <= 2 ? static_cast<int>(k) - 3 : -5;
-        } else {
-            const EngineSettings& s = Settings();
-            const std::string_view missing1 = s.dateMissingValue;
-            const std::string_view missing2 = s.deduplicating == 1 ? s.dateMissingValue : s.dateMissingValue0;
-            const bool sameYear = EqualNoCase(v1.substr(0, 4), v2.substr(0, 4));
-            if (samePart(v1, missing1, 4) || samePart(v2, missing2, 4)) {
-                code = sameYear ? 2 : 1;
-            } else if (samePart(v1, missing1, 6) || samePart(v2, missing2, 6)) {
-                code = EqualNoCase(v1.substr(0, 6), v2.substr(0, 6)) ? 3 : 1;
-            } else if (EqualNoCase(v1, v2)) {
-                code = 0;
-            } else if (EqualNoCase(v1.substr(4, 2), v2.substr(6, 2)) &&
-                       EqualNoCase(v1.substr(6, 2), v2.substr(4, 2)) && sameYear) {
-                code = invalidMonth(v1[4], v1[5]) || invalidMonth(v2[4], v2[5]) ? 5 : 4;
-            }
-        }
-        switch (code) {
-        case 0:
-            return w.agree;
-        case 5:
-            return 0.8 * w.agree;
-        case 3:
-            return 0.4 * w.agree;
-        case 4:
-            return 0.2 * w.agree;
-        case 2:
-            return 0.1 * w.agree;
-        case -3:
-            return 0.9 * w.agree;
-        case -2:
-            return 0.6 * w.agree;
-        case -1:
-            return 0.1 * w.agree;
-        default:
-            break;
-        }
-        switch (mismatches(v1, v2)) {
-        case 0:
-            return w.agree;
-        case 1:
-            return 0.3 * w.agree;
-        case 2:
-            return 0.1 * w.agree;
-        default:
-            return w.disagree;
-        }
     }
 
     // The highest weight a zip-code field k can get (ZipWeight of the upper-cased values), and whether it
