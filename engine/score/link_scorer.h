@@ -133,6 +133,11 @@ void ScoreLinkRecord(std::uint32_t file2Record, const RecordStore& holder, const
 void ScoreLinkRecordAlt(std::uint32_t file2Record, const RecordStore& holder, const RecordStore& store1,
                         const EngineSettings& s, PairList& pairs, const LinkScoringTables* tables = nullptr);
 
+// With tables, the scorers pass over a pair past the quick score when an upper bound of its full score
+// proves that the pair can neither reach the cutoff nor beat the record's best so far (on by default). Off,
+// every such pair is fully scored: the results are the same, which tests check.
+void UseFullScoreBound(bool on);
+
 // The scorer of the in-memory run: walks every record of `store2` in the sort order of its first blocking
 // field (blocking-only field 0, else the first blocking linking field; with none it scores nothing), sends
 // KepEvent3(position + 1, records) for each, and appends its best file-1 record reaching `cutoff`, if any.

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace corvane {
@@ -421,6 +423,142 @@ TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
             }
         }
     }
+}
+
+// The scorers pass over pairs whose full score an upper bound proves unable to change the result. With the
+// bound and without it the pairs and their scores must be the same, bit for bit: with cutoffs right at the
+// scores of the best pairs (where a bound too low by a hair shows) and far below them, on equal best scores,
+// with swapped names, compound names, initials and nicknames, value-specific weights from either source,
+// missing values and the duplicate-item list, for the best pair, the high-score set and the in-memory scorer.
+TEST(LinkScorer, UpperBoundOfTheFullScoreChangesNoPair) {
+    const std::vector<std::string> last = {
+        "SMITH", "SMYTHE", "JOHNSON", "JONES-SMITH", "WASHINGTONIAN", "WASHINGTON", "SM1TH",  "walker",
+        "MARY",  "O NEIL", "LI",      "WALKERS",     "JOHNS",         "",           "SCHMIDT"};
+    const std::vector<std::string> first = {"JOHN", "JON",    "MARY ANN", "MARY", "J",    "ANTHONY",  "TONY",
+                                            "JACK", "WALKER", "ANN",      "",     "J0HN", "ELIZABETH"};
+    const std::vector<std::string> middle = {"", "A", "ANN", "B", "MARY", "ALBERT"};
+    const std::vector<std::string> dates = {"19500101", "19500110", "19501001", "00000000", "",
+                                            "1950010",  "19501301", "19500113", "19500100", "19510100"};
+    const std::vector<std::string> ssns = {"123456789", "123456780", "123456700", "987654321", "UNKNOWN",
+                                           "",          "6789",      "12345678x", "12345678X"};
+    const std::vector<std::string> sexes = {"M", "F", "m", ""};
+    const std::vector<std::string> zips = {"40944", "40622", "40945", "409441234", "", "4094"};
+    std::mt19937 random(11);
+    const auto pick = [&](const std::vector<std::string>& values) {
+        return values[std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(random)];
+    };
+    // Records whose names come back swapped in file 2, then others at random, two of them twice.
+    Rows file1 = {{"B", "SMITH", "JOHN", "ANN", "19500101", "123456789", "M", "40944"},
+                  {"B", "WALKER", "MARY", "", "19500101", "", "F", "40945"},
+                  {"B", "SMITH", "JOHN", "SMITH", "19501001", "987654321", "M", "409441234"}};
+    for (int i = 0; i < 80; ++i) {
+        file1.push_back({i % 3 ? "B" : "C", pick(last), pick(first), pick(middle), pick(dates), pick(ssns),
+                         pick(sexes), pick(zips)});
+    }
+    file1.push_back(file1[5]); // equal scores: the first evaluated stays the best
+    file1.push_back(file1[5]);
+    Rows file2 = {
+        file1[5],
+        {"B", "JOHN", "SMITH", "ANN", "19500101", "123456789", "M", "40944"},      // last and first swapped
+        {"B", "SMITH", "ANN", "JOHN", "19500101", "123456789", "M", "40944"},      // first and middle
+        {"B", "MARY", "WALKERS", "", "19500101", "", "F", "40945"},                // crossed, alike
+        {"B", "JOHN", "SMITH", "JOHN", "19501001", "987654321", "M", "409441234"}, // both
+        {"B", "SMITH", "JACK", "ANN", "19500101", "123456789", "M", "40944"}};     // a nickname
+    for (int i = 0; i < 24; ++i) {
+        std::vector<std::string> row = file1[static_cast<std::size_t>(3 + i * 3)];
+        row[1 + i % 7] = i % 2 ? pick(i % 7 == 0 ? last : i % 7 == 1 ? first : dates) : std::string();
+        file2.push_back(row);
+    }
+    const auto configure = [](double lowCutoff, int list, int source) -> EngineSettings& {
+        EngineSettings& s = LinkSettings(7);
+        const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate, kRoleSsn, 0, 0};
+        const int methods[] = {kMethodLastName, kMethodFirstName, kMethodMiddleName, kMethodDate,
+                               kMethodSsn,      kMethodExact,     kMethodZipCode};
+        for (int k = 0; k < 7; ++k) {
+            s.fields[1 + k].role = roles[k];
+            s.fields[1 + k].len = s.fields[1 + k].len0 = 15;
+            s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
+            s.matchParams[k].m = 0.95 - 0.03 * k;
+            s.matchParams[k].u = 0.01 + 0.02 * k;
+        }
+        s.fields[4].blocking = 1; // records are reached through two blocks
+        s.matchParams[4].numMissing = 1;
+        s.matchParams[4].missing[0] = "UNKNOWN";
+        s.dateMissingValue = "00000000";
+        const std::vector<std::vector<int>> lists = {{}, {5, 6}, {0, 1}, {1, 2, 3}, {0, 4, 4}};
+        s.array1Count = static_cast<int>(lists[list].size());
+        std::copy(lists[list].begin(), lists[list].end(), s.array1);
+        s.nameFreqSource = source;
+        s.lowCutoff = lowCutoff;
+        return s;
+    };
+    const auto same = [](const PairList& with, const PairList& without) {
+        ASSERT_EQ(with.size(), without.size());
+        for (std::size_t i = 0; i < with.size(); ++i) {
+            EXPECT_EQ(with[i].file1Record, without[i].file1Record);
+            EXPECT_EQ(with[i].file2Record, without[i].file2Record);
+            EXPECT_EQ(with[i].score, without[i].score); // bit for bit
+        }
+    };
+    SurnameFrequencies() = {{"SMITH", 1.006}, {"JONES", 0.621}};
+    FirstNameFrequencies() = {{"JOHN", 3.271}, {"MARY", 2.629}};
+    for (int variant = 0; variant < 10; ++variant) {
+        const int list = variant % 5;
+        const int source = variant / 5 == 1 ? 2 : 0;
+        const double lowCutoff = variant % 2 ? -1000.0 : -0.5;
+        SCOPED_TRACE(::testing::Message() << "list " << list << " source " << source << " low " << lowCutoff);
+        EngineSettings& s = configure(lowCutoff, list, source);
+        if (variant % 3 != 2) {
+            Nicknames() = {{"ANTHONY", "TONY;TON;"}, {"JOHN", "JON;JACK;"}};
+        }
+        const auto store1 = StoreOfRows(file1, StoreSide::File1);
+        store1->BuildBlockIndex(4);
+        for (std::uint32_t f = 1; f <= 7; ++f) {
+            store1->ComputeValueFrequencies(f);
+        }
+        LinkScoringTables tables;
+        tables.Build(*store1, s);
+        for (std::uint32_t r = 0; r < file2.size(); ++r) {
+            const auto holder = StoreOfRows(Rows{file2[r]}, StoreSide::File2);
+            // Every pair past the quick score, then cutoffs at the best three of their scores.
+            s.cutoff = -1000;
+            PairList all;
+            ScoreLinkRecordAlt(r, *holder, *store1, s, all, &tables);
+            std::vector<double> cutoffs = {-1000.0};
+            std::sort(all.begin(), all.end(),
+                      [](const ScoredPair& a, const ScoredPair& b) { return a.score > b.score; });
+            for (std::size_t i = 0; i < all.size() && i < 3; ++i) {
+                cutoffs.push_back(all[i].score / 7);
+            }
+            for (const double cutoff : cutoffs) {
+                s.cutoff = cutoff;
+                for (const bool alt : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "record " << r << " cutoff " << cutoff << " alt " << alt);
+                    const auto score = alt ? ScoreLinkRecordAlt : ScoreLinkRecord;
+                    PairList with, without;
+                    score(r, *holder, *store1, s, with, &tables);
+                    UseFullScoreBound(false);
+                    score(r, *holder, *store1, s, without, &tables);
+                    UseFullScoreBound(true);
+                    same(with, without);
+                }
+            }
+        }
+        const auto store2 = StoreOfRows(file2, StoreSide::File2);
+        for (const double cutoff : {-1000.0, 0.6, 1.2}) {
+            s.cutoff = cutoff;
+            PairList with, without;
+            ScoreLinkPairsBest(*store2, *store1, s, with, Sink());
+            UseFullScoreBound(false);
+            ScoreLinkPairsBest(*store2, *store1, s, without, Sink());
+            UseFullScoreBound(true);
+            same(with, without);
+        }
+        Nicknames().clear();
+    }
+    SurnameFrequencies().clear();
+    FirstNameFrequencies().clear();
 }
 
 } // namespace
