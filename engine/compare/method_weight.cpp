@@ -141,18 +141,21 @@ double MismatchWeight(int mismatches, const Weights& w) {
     }
 }
 
-double SsnWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+// SSNs: the mismatches counted by `mismatches` grade the weight.
+template <typename Mismatches>
+double SsnWeightBy(std::string_view v1, std::string_view v2, const Weights& w, const Mismatches& mismatches) {
     const bool partial = (v1.size() == 4 && v2.size() >= 4) || (v2.size() == 4 && v1.size() >= 4);
     if (partial) {
         // Four digits are the end of a full number: only the last four of each count.
-        const std::string_view last1 = v1.substr(v1.size() - 4);
-        const std::string_view last2 = v2.substr(v2.size() - 4);
-        if (StringsEqual(last1, last2)) {
-            return 0.95 * w.agree;
-        }
-        return MismatchWeight(CountMismatches(last1, last2), w);
+        const int count = mismatches(v1.substr(v1.size() - 4), v2.substr(v2.size() - 4));
+        return count == 0 ? 0.95 * w.agree : MismatchWeight(count, w);
     }
-    return MismatchWeight(CountMismatches(v1, v2), w);
+    return MismatchWeight(mismatches(v1, v2), w);
+}
+
+double SsnWeight(std::string_view v1, std::string_view v2, const Weights& w) {
+    return SsnWeightBy(v1, v2, w,
+                       [](std::string_view a, std::string_view b) { return CountMismatches(a, b); });
 }
 
 double DateWeight(std::string_view v1, std::string_view v2, const Weights& w) {
@@ -378,6 +381,17 @@ bool IsNickname(std::string_view name, std::string_view candidate) {
     // runs have no table, and the look-up is kept out of line so that they pay for nothing more.
     static const NicknameTable& table = Nicknames();
     return !table.empty() && ListedNickname(table, name, candidate);
+}
+
+double SsnWeightNoCase(std::string_view v1, std::string_view v2, const MethodWeights& weights) {
+    return SsnWeightBy(v1, v2, weights, [](std::string_view a, std::string_view b) {
+        const std::size_t shared = std::min(a.size(), b.size());
+        int count = static_cast<int>(a.size() - shared);
+        for (std::size_t i = 0; i < shared; ++i) {
+            count += UpperAscii(a[i]) != UpperAscii(b[i]) ? 1 : 0;
+        }
+        return count;
+    });
 }
 
 } // namespace corvane

@@ -30,6 +30,9 @@ double FieldWeightByMethod(std::string_view value1, std::string_view value2, int
 double FieldWeightByMethod(std::string_view value1, std::string_view value2, int method,
                            const MethodWeights& weights);
 
+// The SSN method's weight of the two values upper-cased, without copying them.
+double SsnWeightNoCase(std::string_view v1, std::string_view v2, const MethodWeights& weights);
+
 // Compares two dates stored year first (YYYYMMDD), date 1 of file 1 and date 2 of file 2 (of file 1 in a
 // deduplication), against the date missing values of the settings: 0 identical, 1 different, 2 a month
 // missing and the years equal, 3 a day missing and year and month equal, 4 month and day swapped, 5 swapped

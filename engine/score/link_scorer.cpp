@@ -1535,8 +1535,8 @@ private:
     }
 
     // MethodWeight of a field settled by the quick score or compared position by position: an SSN weighed
-    // here (SsnWeight of the upper-cased values, without copies), the others remembered for the last
-    // file-1 value, which a block of that field hands out many times in a row.
+    // in place, the others remembered for the last file-1 value, which a block of that field hands out many
+    // times in a row.
     double CheapWeight(int k) {
         if (class_[k] == FieldClass::ByQuick || s_.matchParams[k].method != kMethodSsn) {
             if (memoSet_[k] && StringsEqual(y_[k], memoY_[k])) {
@@ -1546,26 +1546,7 @@ private:
             memoY_[k] = y_[k];
             return memoW_[k] = MethodWeight(k);
         }
-        std::string_view v1 = x_[k];
-        std::string_view v2 = y_[k];
-        const MethodWeights& w = methodWeights_[k];
-        if ((v1.size() == 4 && v2.size() >= 4) || (v2.size() == 4 && v1.size() >= 4)) {
-            // Four digits are the end of a full number: only the last four of each count.
-            v1.remove_prefix(v1.size() - 4);
-            v2.remove_prefix(v2.size() - 4);
-            if (EqualNoCase(v1, v2)) {
-                return 0.95 * w.agree;
-            }
-        }
-        const std::size_t shared = std::min(v1.size(), v2.size());
-        std::size_t mismatches = v1.size() - shared;
-        for (std::size_t i = 0; i < shared; ++i) {
-            mismatches += UpperAscii(v1[i]) != UpperAscii(v2[i]) ? 1 : 0;
-        }
-        return mismatches == 0   ? w.agree
-               : mismatches == 1 ? 0.5 * w.agree
-               : mismatches == 2 ? 0.0
-                                 : w.disagree;
+        return SsnWeightNoCase(x_[k], y_[k], methodWeights_[k]);
     }
 
     // The highest weight a zip-code field k can get (ZipWeight of the upper-cased values), and whether it
