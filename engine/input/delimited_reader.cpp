@@ -121,13 +121,14 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
         std::vector<ColumnSplit> splits(pool.size());
         std::vector<WidthScan::Cut> cuts;
         std::uint64_t surplus = 0;
-        input::ForEachLineChunk(
-            reader, pool, static_cast<std::uint64_t>(INT32_MAX), surplus,
-            [&](unsigned part, std::string_view text, std::uint32_t r) {
-                ScanLine(text, static_cast<std::int32_t>(r) + 1, delim, plan, n, firstOfColumn1, splits[part],
-                         parts[part]);
+        input::ForEachLineBlock(
+            reader, pool, static_cast<std::uint64_t>(INT32_MAX), &surplus, input::kReadLinesPerBatch,
+            [](const input::LineBlock&) {},
+            [&](unsigned part, const input::LineBlock& block, std::size_t i) {
+                ScanLine(block.Line(i), static_cast<std::int32_t>(block.first + i) + 1, delim, plan, n,
+                         firstOfColumn1, splits[part], parts[part]);
             },
-            [&](const input::LineChunk& chunk, std::size_t) {
+            [&](const input::LineBlock& block, std::size_t) {
                 for (WidthScan& part : parts) {
                     cuts.insert(cuts.end(), part.cuts.begin(), part.cuts.end());
                     part.cuts.clear();
@@ -136,7 +137,7 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
                     cuts.begin(), cuts.end(),
                     [](const WidthScan::Cut& a, const WidthScan::Cut& b) { return a.record < b.record; });
                 LogCuts(cuts);
-                for (std::size_t i = 0; i < chunk.size(); ++i) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
                     ++count;
                     sink.Event5(count);
                 }

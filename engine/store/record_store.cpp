@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace corvane {
 
 namespace {
@@ -22,8 +20,6 @@ std::size_t allocationLimit = 0;
 bool WithinLimit(std::size_t bytes) {
     return allocationLimit == 0 || bytes <= allocationLimit;
 }
-
-constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
 
 // KeyPrefix of a key in a slot, up to its terminator.
 std::uint64_t SlotPrefix(const char* key) {
@@ -112,40 +108,6 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
     return &it->count;
 }
 
-bool RecordStore::Buffer::Allocate(std::size_t size) {
-    if (!WithinLimit(size)) {
-        return false;
-    }
-    bytes = size;
-    if (size >= kMapAtLeast) {
-        // Fresh pages are zero; huge pages spare the first write to each 4 KB page a fault of its own.
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            madvise(p, size, MADV_HUGEPAGE);
-            data = static_cast<char*>(p);
-            mapped = true;
-            return true;
-        }
-    }
-    data = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
-    return data != nullptr;
-}
-
-RecordStore::Buffer::~Buffer() {
-    Release();
-}
-
-void RecordStore::Buffer::Release() {
-    if (mapped) {
-        munmap(data, bytes);
-    } else {
-        std::free(data);
-    }
-    data = nullptr;
-    bytes = 0;
-    mapped = false;
-}
-
 RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
                          StoreSide side) {
     numFields_ = std::min<std::uint32_t>(numFields, kMaxFields);
@@ -169,7 +131,7 @@ RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, cons
     const bool fits = running <= std::numeric_limits<std::uint32_t>::max() &&
                       !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes) &&
                       !__builtin_add_overflow(bytes, kSlotReadBytes, &bytes);
-    if (!fits || !records_.Allocate(bytes)) {
+    if (!fits || !WithinLimit(bytes) || !records_.Allocate(bytes)) {
         Log().Line("Insufficient memory!");
         RunErrorCode = side == StoreSide::File1 ? 201 : 202;
         failed_ = true;
@@ -188,7 +150,7 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
     if (haveClusters_) {
         DropClusters();
     }
-    char* record = records_.data + static_cast<std::size_t>(r) * recordSize_;
+    char* record = records_.data() + static_cast<std::size_t>(r) * recordSize_;
     char* slot = record + offsets_[f];
     std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
     if (const void* nul = n > 0 ? std::memchr(text.data(), '\0', n) : nullptr) {
@@ -409,16 +371,16 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_ || !fields_[f].sortIndex || fields_[f].blocks.empty()) {
         return false;
     }
-    Buffer& copy = clustered_[f];
+    PageBuffer& copy = clustered_[f];
     copy.Release();
     const std::size_t bytes = static_cast<std::size_t>(numRecords_) * recordSize_ + kSlotReadBytes;
-    if (!copy.Allocate(bytes)) {
+    if (!WithinLimit(bytes) || !copy.Allocate(bytes)) {
         return false;
     }
     const std::int32_t* x = fields_[f].sortIndex.get();
     const auto copyRange = [&](std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t p = from; p < to; ++p) {
-            std::memcpy(copy.data + static_cast<std::size_t>(p) * recordSize_,
+            std::memcpy(copy.data() + static_cast<std::size_t>(p) * recordSize_,
                         RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
         }
     };
@@ -433,7 +395,7 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
 }
 
 void RecordStore::DropClusters() {
-    for (Buffer& copy : clustered_) {
+    for (PageBuffer& copy : clustered_) {
         copy.Release();
     }
     haveClusters_ = false;
