@@ -94,10 +94,12 @@ constexpr std::size_t kReadLinesPerBatch = 64;
 
 // The lines of `reader` (LineEnds::Data, past any header) in blocks: the first `limit` lines (those beyond
 // are only counted in `*surplus`; without `surplus` the file is read no further than it must be for them), a
-// block at a time, go to whichever thread of `pool` is free in batches of
-// `linesPerBatch`, as work(part, block, i) for line i of the block (line number block.first + i), while the
-// calling thread reads the next block. On the calling thread, before(block) runs before a block's lines
-// are handed out, and done(block, batches) after the last of them. Batch b is lines linesPerBatch * b ..
+// block at a time, go to whichever thread of `pool` is free in batches of `linesPerBatch`, as
+// work(part, block, i) for line i of the block (line number block.first + i). On the calling thread,
+// before(block) runs before a block's lines are handed out and done(block, batches) after the last of them,
+// block after block in file order; meanwhile the other threads work on the next block, so that they need not
+// wait for the calling thread. Up to three blocks are under way at once, each with its own block.slot (0..2)
+// for what callers keep per block. Batch b is lines linesPerBatch * b ..
 template <typename Before, typename Work, typename Done>
 void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
                       std::uint64_t* surplus, std::size_t linesPerBatch, const Before& before,
@@ -122,10 +124,15 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
             taken += block.size();
         } while (block.size() == 0 && !blocks.Ended());
     };
-    const KeptLineBlock one;
-    const KeptLineBlock two;
-    LineBlock* current = &*one;
-    LineBlock* next = &*two;
+    const KeptLineBlock kept[3];
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        (*kept[slot]).slot = slot;
+    }
+    LineBlock* waiting = nullptr; // worked on, waiting for done()
+    std::size_t doneBatches = 0;
+    LineBlock* current = &*kept[0];
+    LineBlock* next = &*kept[1];
+    LineBlock* spare = &*kept[2];
     fill(*current);
     while (current->size() > 0) {
         before(static_cast<const LineBlock&>(*current));
@@ -134,6 +141,9 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
         pool.RunShared([&](unsigned part) {
             if (part == 0) {
                 fill(*next);
+                if (waiting) {
+                    done(static_cast<const LineBlock&>(*waiting), doneBatches);
+                }
             }
             for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
                 const std::size_t end = std::min(current->size(), (b + 1) * linesPerBatch);
@@ -142,8 +152,16 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
                 }
             }
         });
-        done(static_cast<const LineBlock&>(*current), batches);
-        std::swap(current, next);
+        if (waiting) {
+            spare = waiting;
+        }
+        waiting = current;
+        doneBatches = batches;
+        current = next;
+        next = spare;
+    }
+    if (waiting) {
+        done(static_cast<const LineBlock&>(*waiting), doneBatches);
     }
 }
 

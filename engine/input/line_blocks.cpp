@@ -9,8 +9,8 @@ namespace corvane::input {
 namespace {
 constexpr std::size_t kLineBlockBytes = std::size_t{2} << 20;
 std::size_t blockBytesForTesting = 0;
-// Blocks kept for the next pass: two a pass over a file, and a reader of the other file at the same time.
-constexpr std::size_t kKeptBlocks = 4;
+// Blocks kept for the next pass: the three a pass over a file has under way.
+constexpr std::size_t kKeptBlocks = 3;
 std::mutex keptMutex;
 std::vector<std::unique_ptr<LineBlock>>& Kept() {
     static auto* const kept = new std::vector<std::unique_ptr<LineBlock>>;

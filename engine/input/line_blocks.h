@@ -26,6 +26,7 @@ public:
     void Truncate(std::size_t count) { count_ = std::min(count_, count); }
 
     std::uint64_t first = 0; // the number of its first line, 0 for the first line the block reader read
+    std::size_t slot = 0;    // which of the blocks under way at once it is, for what callers keep per block
 
 private:
     friend class LineBlockReader;

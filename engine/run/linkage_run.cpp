@@ -107,10 +107,10 @@ std::vector<std::unique_ptr<RecordStore>> LineHolders(const WorkerPool& pool, co
     return holders;
 }
 
-// Reads file 2 a block at a time; for each block before(block) runs on the calling thread, then the threads
-// of `pool` take batches of its lines in turn and call work(batch, holder, line index in the block, record
-// number) with the line parsed into their holder, while the calling thread reads the next block; then
-// done(block, batches) runs on the calling thread. False when the file did not give every counted record.
+// Reads file 2 a block at a time, as input::ForEachLineBlock: the threads of `pool` take batches of a block's
+// lines in turn and call work(block, batch, holder, line index in the block) with the line parsed into their
+// holder; before(block) and done(block, batches) run on the calling thread, done while the other threads
+// work on the next block. False when the file did not give every counted record.
 template <typename Before, typename Work, typename Done>
 bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore>>& holders,
                        const Before& before, const Work& work, const Done& done) {
@@ -125,7 +125,7 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
             [&](unsigned part, const input::LineBlock& block, std::size_t i) {
                 RecordStore& holder = *holders[part];
                 ParseFile2Line(block.Line(i), holder);
-                work(i / kLinesPerBatch, holder, i, static_cast<std::uint32_t>(block.first + i));
+                work(block, i / kLinesPerBatch, holder, i);
             },
             [&](const input::LineBlock& block, std::size_t batches) {
                 read += block.size();
@@ -154,21 +154,21 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
                 counter.Add(holder, 0);
             });
         } else {
-            std::vector<LinkPatternCounter::Prepared> prepared;
+            std::vector<LinkPatternCounter::Prepared> prepared[3]; // by block slot
             complete = ForEachFile2Block(
                 pool, holders,
                 [&](const input::LineBlock& block) {
-                    if (prepared.size() < block.size()) {
-                        prepared.resize(block.size());
+                    if (prepared[block.slot].size() < block.size()) {
+                        prepared[block.slot].resize(block.size());
                     }
                 },
-                [&](std::size_t, const RecordStore& line, std::size_t i, std::uint32_t) {
-                    counter.Prepare(line, 0, prepared[i]);
+                [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
+                    counter.Prepare(line, 0, prepared[block.slot][i]);
                 },
                 [&](const input::LineBlock& block, std::size_t) {
                     for (std::size_t i = 0; i < block.size(); ++i) {
                         sink.Event3(static_cast<INT>(block.first + i), s.rows0);
-                        counter.Add(prepared[i]);
+                        counter.Add(prepared[block.slot][i]);
                     }
                 });
         }
@@ -239,25 +239,26 @@ Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt,
         return complete ? Scoring::Done : Scoring::FileChanged;
     }
 
-    std::vector<PairList> found; // by batch
+    std::vector<PairList> found[3]; // by block slot and batch
     const bool complete = ForEachFile2Block(
         pool, holders,
         [&](const input::LineBlock& block) {
             const std::size_t batches = (block.size() + kLinesPerBatch - 1) / kLinesPerBatch;
-            if (found.size() < batches) {
-                found.resize(batches);
+            if (found[block.slot].size() < batches) {
+                found[block.slot].resize(batches);
             }
         },
-        [&](std::size_t b, const RecordStore& holder, std::size_t, std::uint32_t record) {
-            score(record, holder, found[b]);
+        [&](const input::LineBlock& block, std::size_t b, const RecordStore& holder, std::size_t i) {
+            score(static_cast<std::uint32_t>(block.first + i), holder, found[block.slot][b]);
         },
         [&](const input::LineBlock& block, std::size_t batches) {
             for (std::size_t i = 0; i < block.size(); ++i) {
                 sink.Event3(static_cast<INT>(block.first + i), s.rows0);
             }
             for (std::size_t b = 0; b < batches; ++b) {
-                pairs.insert(pairs.end(), found[b].begin(), found[b].end());
-                found[b].clear();
+                PairList& list = found[block.slot][b];
+                pairs.insert(pairs.end(), list.begin(), list.end());
+                list.clear();
             }
         });
     return complete ? Scoring::Done : Scoring::FileChanged;

@@ -221,9 +221,11 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     };
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
-    std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
-                                                  ? new (std::nothrow) std::uint64_t[numRecords_]
-                                                  : nullptr);
+    PageBuffer prefixBuffer;
+    std::uint64_t* const prefixes =
+        WithinLimit(static_cast<std::size_t>(n) * 8) && prefixBuffer.Allocate(static_cast<std::size_t>(n) * 8)
+            ? reinterpret_cast<std::uint64_t*>(prefixBuffer.data())
+            : nullptr;
     onShares([&](unsigned part) {
         for (std::int32_t r = share(part); r < share(part + 1); ++r) {
             x[r] = r;
@@ -232,7 +234,7 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
             }
         }
     });
-    const std::uint64_t* prefix = prefixes.get();
+    const std::uint64_t* prefix = prefixes;
     auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
         const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
         const char* slotB = Slot(static_cast<std::uint32_t>(b), f);
