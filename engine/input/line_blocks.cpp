@@ -11,6 +11,8 @@ constexpr std::size_t kLineBlockBytes = std::size_t{2} << 20;
 std::size_t blockBytesForTesting = 0;
 // Blocks kept for the next pass: the three a pass over a file has under way.
 constexpr std::size_t kKeptBlocks = 3;
+// The most line places a kept block keeps: those of lines of some 16 bytes and more.
+constexpr std::size_t kKeptSpans = kLineBlockBytes / 16;
 std::mutex keptMutex;
 std::vector<std::unique_ptr<LineBlock>>& Kept() {
     static auto* const kept = new std::vector<std::unique_ptr<LineBlock>>;
@@ -35,6 +37,9 @@ KeptLineBlock::KeptLineBlock() {
 }
 
 KeptLineBlock::~KeptLineBlock() {
+    if (block_->spans_.capacity() > kKeptSpans) {
+        std::vector<LineBlock::Span>().swap(block_->spans_); // a file of very short lines keeps no more
+    }
     const std::lock_guard lock(keptMutex);
     if (Kept().size() < kKeptBlocks) {
         Kept().push_back(std::move(block_));

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <system_error>
 
 namespace corvane {
 
@@ -25,9 +27,11 @@ public:
             return;
         }
         lock.unlock();
-        std::thread([this, idle = new Idle, first = std::move(task)]() mutable {
-            Serve(idle, std::move(first));
+        auto idle = std::make_unique<Idle>();
+        std::thread([this, self = idle.get(), first = std::move(task)]() mutable {
+            Serve(self, std::move(first));
         }).detach();
+        idle.release(); // the thread's own from now on: it deletes it when it ends
     }
 
 private:
@@ -87,9 +91,21 @@ unsigned ScoringThreadCount() {
 }
 
 WorkerPool::WorkerPool(unsigned threads) : size_(threads == 0 ? 1 : threads), claimed_(size_, 1) {
-    live_ = size_ - 1;
     for (unsigned part = 1; part < size_; ++part) {
-        Threads().Start([this, part] { Work(part); });
+        {
+            std::lock_guard lock(mutex_);
+            ++live_;
+        }
+        try {
+            Threads().Start([this, part] { Work(part); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pool works with those it has.
+            std::lock_guard lock(mutex_);
+            --live_;
+            size_ = part;
+            claimed_.resize(size_);
+            break;
+        }
     }
 }
 
