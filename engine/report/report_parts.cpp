@@ -276,28 +276,15 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
         return;
     }
     const std::int64_t runs = 2 * static_cast<std::int64_t>(pool.size());
-    // Two rounds' runs: the calling thread writes out one round while the others format the next.
-    std::vector<ReportFile> gathered(2 * static_cast<std::size_t>(runs));
-    const auto writeRound = [&](std::size_t half) {
-        for (std::int64_t run = 0; run < runs; ++run) {
-            ReportFile& out = gathered[half * static_cast<std::size_t>(runs) + static_cast<std::size_t>(run)];
-            file.Lines(out.Gathered());
-            out.Gathered().clear();
-        }
-    };
+    std::vector<ReportFile> gathered(static_cast<std::size_t>(runs));
     const std::int64_t round = runs * kReportPairsPerRun;
-    std::size_t half = 0;
-    bool waiting = false; // the other half holds a round not written yet
-    for (std::int64_t top = count; top > 0; top -= round, half ^= 1) {
+    for (std::int64_t top = count; top > 0; top -= round) {
         const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
         std::atomic<std::int64_t> next{0};
-        pool.RunShared([&](unsigned part) {
-            if (part == 0 && waiting) {
-                writeRound(half ^ 1);
-            }
+        pool.RunShared([&](unsigned) {
             for (std::int64_t run = next++; run < runs; run = next++) {
-                ReportFile& out =
-                    gathered[half * static_cast<std::size_t>(runs) + static_cast<std::size_t>(run)];
+                ReportFile& out = gathered[static_cast<std::size_t>(run)];
+                out.Gathered().clear();
                 const std::int64_t from = top - (top - bottom) * run / runs;
                 const std::int64_t to = top - (top - bottom) * (run + 1) / runs;
                 for (std::int64_t p = from - 1; p >= to; --p) {
@@ -305,10 +292,9 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
                 }
             }
         });
-        waiting = true;
-    }
-    if (waiting) {
-        writeRound(half ^ 1);
+        for (ReportFile& out : gathered) {
+            file.Lines(out.Gathered());
+        }
     }
 }
 

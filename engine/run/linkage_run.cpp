@@ -154,14 +154,10 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
                 counter.Add(holder, 0);
             });
         } else {
-            std::vector<LinkPatternCounter::Prepared> prepared[3]; // by block slot
+            PageArray<LinkPatternCounter::Prepared> prepared[3]; // by block slot
             complete = ForEachFile2Block(
                 pool, holders,
-                [&](const input::LineBlock& block) {
-                    if (prepared[block.slot].size() < block.size()) {
-                        prepared[block.slot].resize(block.size());
-                    }
-                },
+                [&](const input::LineBlock& block) { prepared[block.slot].Reserve(block.size()); },
                 [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
                     counter.Prepare(line, 0, prepared[block.slot][i]);
                 },

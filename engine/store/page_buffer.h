@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace corvane {
 
@@ -28,6 +30,30 @@ private:
     char* data_ = nullptr;
     std::size_t bytes_ = 0;
     std::size_t mapped_ = 0; // bytes mapped from data_, 0 when allocated on the heap
+};
+
+// An array of plain `T` in a PageBuffer, its elements left as they are: its pages are first touched by
+// whichever threads write the elements, not by the thread that makes room for them.
+template <typename T> class PageArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "elements live in plain bytes");
+
+public:
+    // Makes room for at least `n` elements; the elements are kept only when there was room already.
+    void Reserve(std::size_t n) {
+        if (n > capacity_) {
+            capacity_ = 0;
+            if (!buffer_.Allocate(n * sizeof(T))) {
+                throw std::bad_alloc();
+            }
+            capacity_ = n;
+        }
+    }
+    T& operator[](std::size_t i) { return reinterpret_cast<T*>(buffer_.data())[i]; }
+
+private:
+    PageBuffer buffer_;
+    std::size_t capacity_ = 0;
 };
 
 } // namespace corvane
