@@ -9,7 +9,7 @@
 namespace corvane {
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = PageBuffer::kHugePage;
 constexpr std::size_t kMapAtLeast = kHugePage;
 } // namespace
 

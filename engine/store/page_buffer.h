@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -11,6 +12,9 @@ namespace corvane {
 // dearest part of filling a buffer). Neither copyable nor movable.
 class PageBuffer {
 public:
+    // The size of a huge page; buffers of at least this size are mapped.
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
     PageBuffer() = default;
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
@@ -39,17 +43,23 @@ template <typename T> class PageArray {
                   "elements live in plain bytes");
 
 public:
-    // Makes room for at least `n` elements; the elements are kept only when there was room already.
+    // Makes room for at least `n` elements; the elements are kept only when there was room already. A large
+    // array takes a huge page at least, so that its pages are few.
     void Reserve(std::size_t n) {
         if (n > capacity_) {
             capacity_ = 0;
-            if (!buffer_.Allocate(n * sizeof(T))) {
+            std::size_t bytes = n * sizeof(T);
+            if (bytes >= PageBuffer::kHugePage / 4) {
+                bytes = std::max(bytes, PageBuffer::kHugePage);
+            }
+            if (!buffer_.Allocate(bytes)) {
                 throw std::bad_alloc();
             }
-            capacity_ = n;
+            capacity_ = bytes / sizeof(T);
         }
     }
     T& operator[](std::size_t i) { return reinterpret_cast<T*>(buffer_.data())[i]; }
+    const T& operator[](std::size_t i) const { return reinterpret_cast<const T*>(buffer_.data())[i]; }
 
 private:
     PageBuffer buffer_;
