@@ -42,6 +42,23 @@ bool PageBuffer::Allocate(std::size_t size) {
     return data_ != nullptr;
 }
 
+char* PageBuffer::Detach(std::size_t& mapped) {
+    char* data = data_;
+    mapped = mapped_;
+    data_ = nullptr;
+    bytes_ = 0;
+    mapped_ = 0;
+    return data;
+}
+
+void PageRelease::operator()(void* p) const {
+    if (mapped > 0) {
+        munmap(p, mapped);
+    } else {
+        std::free(p);
+    }
+}
+
 void PageBuffer::Swap(PageBuffer& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(bytes_, other.bytes_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -22,7 +23,15 @@ public:
 
     // Replaces the buffer by `size` zero bytes; false (and no buffer) when there is no memory.
     bool Allocate(std::size_t size);
+    // As Allocate, for an array whose pages are first touched one at a time: one of a quarter of a huge page
+    // or more takes a whole huge page at least, so that its pages are few.
+    bool AllocateArray(std::size_t size) {
+        return Allocate(size >= kHugePage / 4 ? std::max(size, kHugePage) : size);
+    }
     void Release();
+
+    // Gives up the buffer, leaving this one empty: the caller frees it as PageRelease{mapped} does.
+    char* Detach(std::size_t& mapped);
 
     // Exchanges the buffers of the two.
     void Swap(PageBuffer& other) noexcept;
@@ -36,26 +45,22 @@ private:
     std::size_t mapped_ = 0; // bytes mapped from data_, 0 when allocated on the heap
 };
 
-// An array of plain `T` in a PageBuffer, its elements left as they are: its pages are first touched by
-// whichever threads write the elements, not by the thread that makes room for them.
-template <typename T> class PageArray {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                  "elements live in plain bytes");
+// Elements that may live in plain bytes: they are left as the pages hold them.
+template <typename T>
+concept PlainElement = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
 
+// An array of plain `T` in a PageBuffer (AllocateArray), its elements left as they are: its pages are first
+// touched by whichever threads write the elements, not by the thread that makes room for them.
+template <PlainElement T> class PageArray {
 public:
-    // Makes room for at least `n` elements; the elements are kept only when there was room already. A large
-    // array takes a huge page at least, so that its pages are few.
+    // Makes room for at least `n` elements; the elements are kept only when there was room already.
     void Reserve(std::size_t n) {
         if (n > capacity_) {
             capacity_ = 0;
-            std::size_t bytes = n * sizeof(T);
-            if (bytes >= PageBuffer::kHugePage / 4) {
-                bytes = std::max(bytes, PageBuffer::kHugePage);
-            }
-            if (!buffer_.Allocate(bytes)) {
+            if (!buffer_.AllocateArray(n * sizeof(T))) {
                 throw std::bad_alloc();
             }
-            capacity_ = bytes / sizeof(T);
+            capacity_ = buffer_.size() / sizeof(T);
         }
     }
     T& operator[](std::size_t i) { return reinterpret_cast<T*>(buffer_.data())[i]; }
@@ -65,5 +70,24 @@ private:
     PageBuffer buffer_;
     std::size_t capacity_ = 0;
 };
+
+// What frees an array taken from a PageBuffer (MakePageArray).
+struct PageRelease {
+    std::size_t mapped = 0; // bytes mapped, 0 when the array is on the heap
+    void operator()(void* p) const;
+};
+template <typename T> using PagePointer = std::unique_ptr<T[], PageRelease>;
+
+// `n` plain `T`, left as they are, in pages of their own (PageBuffer::AllocateArray); null when there is no
+// memory.
+template <PlainElement T> PagePointer<T> MakePageArray(std::size_t n) {
+    PageBuffer buffer;
+    if (!buffer.AllocateArray(n * sizeof(T))) {
+        return nullptr;
+    }
+    std::size_t mapped = 0;
+    T* data = reinterpret_cast<T*>(buffer.Detach(mapped));
+    return PagePointer<T>(data, PageRelease{mapped});
+}
 
 } // namespace corvane

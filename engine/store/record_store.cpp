@@ -178,14 +178,15 @@ bool RecordStore::InitSortIndexes() {
             continue;
         }
         const std::size_t bytes = static_cast<std::size_t>(numRecords_) * sizeof(std::int32_t);
-        std::int32_t* index = WithinLimit(bytes) ? new (std::nothrow) std::int32_t[numRecords_] : nullptr;
+        PagePointer<std::int32_t> index =
+            WithinLimit(bytes) ? MakePageArray<std::int32_t>(numRecords_) : nullptr;
         if (!index) {
             Log().Line("Insufficient memory!");
             RunErrorCode = 201;
             ok = false;
             break;
         }
-        fields_[k].sortIndex.reset(index);
+        fields_[k].sortIndex = std::move(index);
     }
     Log().Line("init index done");
     return ok;
@@ -221,11 +222,9 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     };
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
-    PageBuffer prefixBuffer;
-    std::uint64_t* const prefixes =
-        WithinLimit(static_cast<std::size_t>(n) * 8) && prefixBuffer.Allocate(static_cast<std::size_t>(n) * 8)
-            ? reinterpret_cast<std::uint64_t*>(prefixBuffer.data())
-            : nullptr;
+    const PagePointer<std::uint64_t> prefixArray =
+        WithinLimit(static_cast<std::size_t>(n) * 8) ? MakePageArray<std::uint64_t>(numRecords_) : nullptr;
+    std::uint64_t* const prefixes = prefixArray.get();
     onShares([&](unsigned part) {
         for (std::int32_t r = share(part); r < share(part + 1); ++r) {
             x[r] = r;

@@ -75,10 +75,10 @@ private:
 struct StoreField {
     std::uint8_t valueSpecific = 0;
     std::uint8_t blocking = 0;
-    std::int32_t pos = 0;                      // pos for a file-1 store, pos0 for a file-2 store
-    std::unique_ptr<std::int32_t[]> sortIndex; // NumRecords() entries; null until InitSortIndexes
-    BlockList blocks;                          // empty until BuildBlockIndex
-    ValueFrequencies valueFrequencies;         // empty until ComputeValueFrequencies
+    std::int32_t pos = 0;                // pos for a file-1 store, pos0 for a file-2 store
+    PagePointer<std::int32_t> sortIndex; // NumRecords() entries; null until InitSortIndexes
+    BlockList blocks;                    // empty until BuildBlockIndex
+    ValueFrequencies valueFrequencies;   // empty until ComputeValueFrequencies
 };
 
 // Which members of the settings' field table give the store its positions and widths.

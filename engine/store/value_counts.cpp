@@ -118,7 +118,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
     if (capacity_ < n) {
         keys_.Release();
         capacity_ = 0;
-        if (!keys_.Allocate(std::size_t{n} * sizeof(Key))) {
+        if (!keys_.AllocateArray(std::size_t{n} * sizeof(Key))) {
             throw std::bad_alloc();
         }
         capacity_ = n;
