@@ -1,10 +1,8 @@
 #include "engine/report/set_ids.h"
 
-#include "engine/parallel/worker_pool.h"
 #include "engine/report/sort_index_number.h"
 
 #include <algorithm>
-#include <future>
 #include <numeric>
 
 namespace corvane {
@@ -47,29 +45,16 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs) {
 
 std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
     const std::size_t n = positions.size();
-    // Pass 0 joins the positions sharing a file-2 record, pass 1 those sharing a file-1 record. Each pass's
-    // sort needs only the pairs: on several threads pass 1 sorts while pass 0 sorts and joins.
-    struct Pass {
-        std::vector<std::int32_t> keys;
-        std::vector<std::int32_t> runs;
-    };
-    const auto sortPass = [&](int pass) {
-        Pass sorted{std::vector<std::int32_t>(n), std::vector<std::int32_t>(n)};
+    ParentLinks links(n);
+    std::vector<std::int32_t> keys(n);
+    std::vector<std::int32_t> runs(n);
+    for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t p = 0; p < n; ++p) {
             const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-            sorted.keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
+            keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
         }
-        std::iota(sorted.runs.begin(), sorted.runs.end(), 0);
-        SortIndexByNumber(sorted.keys.data(), static_cast<std::int32_t>(n), sorted.runs.data());
-        return sorted;
-    };
-    std::future<Pass> second =
-        std::async(ScoringThreadCount() > 1 ? std::launch::async : std::launch::deferred, sortPass, 1);
-    ParentLinks links(n);
-    for (int pass = 0; pass < 2; ++pass) {
-        const Pass sorted = pass == 0 ? sortPass(0) : second.get();
-        const std::vector<std::int32_t>& keys = sorted.keys;
-        const std::vector<std::int32_t>& runs = sorted.runs;
+        std::iota(runs.begin(), runs.end(), 0);
+        SortIndexByNumber(keys.data(), static_cast<std::int32_t>(n), runs.data());
         std::size_t start = 0;
         while (start < n) {
             const std::int32_t first = runs[start];
