@@ -40,7 +40,8 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     }
     const bool delimited = s.dataSourceType0 == 3;
     const auto counted = static_cast<std::uint64_t>(std::max(s.rows0, 0));
-    WorkerPool pool(ScoringThreadCount());
+    // One thread fewer than the run's: the report's order is worked out on another thread meanwhile.
+    WorkerPool pool(std::max(ScoringThreadCount(), 2u) - 1);
     if (pool.size() > 1 && opened) {
         std::uint64_t read = 0;
         input::ForEachLineBlock(
