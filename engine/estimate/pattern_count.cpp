@@ -472,10 +472,11 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     }
     // Left unset here: the ranking, on the pool's threads, writes every rank and each entry it reads later,
     // so the pages are first touched there rather than zeroed on this thread.
-    ranks_.reset(new std::uint32_t[width * positions_]);
+    // In buffers of huge pages where the system has them: fewer pages to fault in.
+    ranks_.Reserve(width * positions_);
     distinct_.assign(width * numBlocks, 0);
-    prefixes_.reset(new std::uint64_t[width * positions_]);
-    holders_.reset(new std::int32_t[width * positions_]);
+    prefixes_.Reserve(width * positions_);
+    holders_.Reserve(width * positions_);
     const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingInPattern1(k, v); };
     const auto rankBlock = [&](Scratch& scratch, std::size_t b) {
         const std::int32_t first = First(b);

@@ -3,6 +3,7 @@
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/sink.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/store/page_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,12 +86,12 @@ private:
     std::size_t positions_;               // file-1 sort positions of field 0
     std::vector<std::int32_t> blockEnds_; // per field-0 block of file 1: its end position
     // Per linking field, per sort position: the rank of the record's value within its block.
-    std::unique_ptr<std::uint32_t[]> ranks_;
+    PageArray<std::uint32_t> ranks_;
     // Per linking field, per block: its distinct values; then, per linking field, at the block's positions,
     // the key prefix and a record holding each distinct value in ascending order.
     std::vector<std::uint32_t> distinct_;
-    std::unique_ptr<std::uint64_t[]> prefixes_;
-    std::unique_ptr<std::int32_t[]> holders_;
+    PageArray<std::uint64_t> prefixes_;
+    PageArray<std::int32_t> holders_;
     std::vector<std::uint32_t> kept_;              // per kept record: its block, then its numFields_ ranks
     std::vector<std::uint32_t> order_;             // of the kept records, by block
     std::vector<std::uint32_t> starts_;            // per block, of the counting sort

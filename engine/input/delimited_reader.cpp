@@ -115,28 +115,38 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
             sink.Event5(count);
         }
     } else {
-        // Each thread scans into its own WidthScan; the values cut in a chunk are logged after it, in line
-        // order (a line's cuts, found by one thread, are already in field order).
+        // Each thread scans into its own WidthScan; the values cut in a block are kept by block and thread
+        // and logged after the block, in line order (a line's cuts, found by one thread, are already in
+        // field order).
         std::vector<WidthScan> parts(pool.size());
         std::vector<ColumnSplit> splits(pool.size());
+        std::vector<std::vector<WidthScan::Cut>> blockCuts(3 * pool.size()); // by block slot and thread
         std::vector<WidthScan::Cut> cuts;
         std::uint64_t surplus = 0;
-        input::ForEachLineChunk(
-            reader, pool, static_cast<std::uint64_t>(INT32_MAX), surplus,
-            [&](unsigned part, std::string_view text, std::uint32_t r) {
-                ScanLine(text, static_cast<std::int32_t>(r) + 1, delim, plan, n, firstOfColumn1, splits[part],
-                         parts[part]);
+        input::ForEachLineBlock(
+            reader, pool, static_cast<std::uint64_t>(INT32_MAX), &surplus, input::kReadLinesPerBatch,
+            [](const input::LineBlock&) {},
+            [&](unsigned part, const input::LineBlock& block, std::size_t i) {
+                WidthScan& mine = parts[part];
+                ScanLine(block.Line(i), static_cast<std::int32_t>(block.first + i) + 1, delim, plan, n,
+                         firstOfColumn1, splits[part], mine);
+                if (!mine.cuts.empty()) {
+                    std::vector<WidthScan::Cut>& kept = blockCuts[block.slot * pool.size() + part];
+                    kept.insert(kept.end(), mine.cuts.begin(), mine.cuts.end());
+                    mine.cuts.clear();
+                }
             },
-            [&](const input::LineChunk& chunk, std::size_t) {
-                for (WidthScan& part : parts) {
-                    cuts.insert(cuts.end(), part.cuts.begin(), part.cuts.end());
-                    part.cuts.clear();
+            [&](const input::LineBlock& block, std::size_t) {
+                for (unsigned part = 0; part < pool.size(); ++part) {
+                    std::vector<WidthScan::Cut>& kept = blockCuts[block.slot * pool.size() + part];
+                    cuts.insert(cuts.end(), kept.begin(), kept.end());
+                    kept.clear();
                 }
                 std::stable_sort(
                     cuts.begin(), cuts.end(),
                     [](const WidthScan::Cut& a, const WidthScan::Cut& b) { return a.record < b.record; });
                 LogCuts(cuts);
-                for (std::size_t i = 0; i < chunk.size(); ++i) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
                     ++count;
                     sink.Event5(count);
                 }

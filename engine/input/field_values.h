@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/line_blocks.h"
 #include "engine/interface/sink.h"
 #include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_settings.h"
@@ -88,75 +89,79 @@ struct ReadOutcome {
     std::uint64_t surplus = 0; // lines beyond the store's records, not stored
 };
 
-// Lines of a file read a chunk at a time: the chunk's lines one after the other in one text.
-struct LineChunk {
-    std::string text;
-    std::vector<std::size_t> ends; // where each line ends in `text`
-    std::uint32_t first = 0;       // the record number of its first line
-
-    std::size_t size() const { return ends.size(); }
-    std::string_view Line(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        return {text.data() + begin, ends[i] - begin};
-    }
-    void Clear(std::uint32_t firstRecord) {
-        text.clear();
-        ends.clear();
-        first = firstRecord;
-    }
-    void Append(std::string_view line) {
-        text.append(line);
-        ends.push_back(text.size());
-    }
-};
-
-// Lines a thread parses, on average, between two chunks of a threaded read, and the lines it takes at a time.
-constexpr std::size_t kReadLinesPerThread = 2048;
+// Lines a thread takes at a time in a threaded read.
 constexpr std::size_t kReadLinesPerBatch = 64;
 
-// Passes the lines of `reader` to the threads of `pool` a chunk at a time: the first `limit` lines (those
-// beyond are only counted in `surplus`) go in batches to whichever thread is free, as work(part, line, line
-// number), while the calling thread reads the next chunk; then done(chunk, batches) runs on the calling
-// thread. A batch is lines kReadLinesPerBatch * b .. of its chunk.
-template <typename Work, typename Done>
-void ForEachLineChunk(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
-                      std::uint64_t& surplus, const Work& work, const Done& done) {
-    const std::size_t chunkLines = kReadLinesPerThread * pool.size();
+// The lines of `reader` (LineEnds::Data, past any header) in blocks: the first `limit` lines (those beyond
+// are only counted in `*surplus`; without `surplus` the file is read no further than it must be for them), a
+// block at a time, go to whichever thread of `pool` is free in batches of `linesPerBatch`, as
+// work(part, block, i) for line i of the block (line number block.first + i). On the calling thread,
+// before(block) runs before a block's lines are handed out and done(block, batches) after the last of them,
+// block after block in file order; meanwhile the other threads work on the next block, so that they need not
+// wait for the calling thread. Up to three blocks are under way at once, each with its own block.slot (0..2)
+// for what callers keep per block. Batch b is lines linesPerBatch * b ..
+template <typename Before, typename Work, typename Done>
+void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
+                      std::uint64_t* surplus, std::size_t linesPerBatch, const Before& before,
+                      const Work& work, const Done& done) {
+    LineBlockReader blocks(reader);
     std::uint64_t taken = 0;
-    bool ended = false;
-    std::string_view line;
-    const auto fill = [&](LineChunk& chunk) {
-        chunk.Clear(static_cast<std::uint32_t>(taken));
-        while (!ended && chunk.size() < chunkLines) {
-            if (!reader.ReadLine(line)) {
-                ended = true;
-            } else if (taken == limit) {
-                ++surplus;
-            } else {
-                chunk.Append(line);
-                ++taken;
+    // Reads until a block holds lines within the limit or the file ends.
+    const auto fill = [&](LineBlock& block) {
+        do {
+            if (!surplus && taken == limit) {
+                block.Truncate(0);
+                return;
             }
-        }
+            blocks.Read(block);
+            const std::uint64_t room = limit - taken;
+            if (block.size() > room) {
+                if (surplus) {
+                    *surplus += block.size() - room;
+                }
+                block.Truncate(static_cast<std::size_t>(room));
+            }
+            taken += block.size();
+        } while (block.size() == 0 && !blocks.Ended());
     };
-    LineChunk current;
-    LineChunk next;
-    fill(current);
-    while (current.size() > 0) {
-        const std::size_t batches = (current.size() + kReadLinesPerBatch - 1) / kReadLinesPerBatch;
+    const KeptLineBlock kept[3];
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        (*kept[slot]).slot = slot;
+    }
+    LineBlock* waiting = nullptr; // worked on, waiting for done()
+    std::size_t doneBatches = 0;
+    LineBlock* current = &*kept[0];
+    LineBlock* next = &*kept[1];
+    LineBlock* spare = &*kept[2];
+    fill(*current);
+    while (current->size() > 0) {
+        before(static_cast<const LineBlock&>(*current));
+        const std::size_t batches = (current->size() + linesPerBatch - 1) / linesPerBatch;
         std::atomic<std::size_t> nextBatch{0};
-        pool.Run([&](unsigned part) {
+        pool.RunShared([&](unsigned part) {
             if (part == 0) {
-                fill(next);
+                fill(*next);
+                if (waiting) {
+                    done(static_cast<const LineBlock&>(*waiting), doneBatches);
+                }
             }
             for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-                const std::size_t end = std::min(current.size(), (b + 1) * kReadLinesPerBatch);
-                for (std::size_t i = b * kReadLinesPerBatch; i < end; ++i) {
-                    work(part, current.Line(i), current.first + static_cast<std::uint32_t>(i));
+                const std::size_t end = std::min(current->size(), (b + 1) * linesPerBatch);
+                for (std::size_t i = b * linesPerBatch; i < end; ++i) {
+                    work(part, static_cast<const LineBlock&>(*current), i);
                 }
             }
         });
-        done(current, batches);
-        std::swap(current, next);
+        if (waiting) {
+            spare = waiting;
+        }
+        waiting = current;
+        doneBatches = batches;
+        current = next;
+        next = spare;
+    }
+    if (waiting) {
+        done(static_cast<const LineBlock&>(*waiting), doneBatches);
     }
 }
 
@@ -199,11 +204,13 @@ ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordS
     for (unsigned part = 0; part < pool.size(); ++part) {
         storers.push_back(makeStoreLine());
     }
-    ForEachLineChunk(
-        reader, pool, capacity, outcome.surplus,
-        [&](unsigned part, std::string_view text, std::uint32_t r) { storers[part](text, r); },
-        [&](const LineChunk& chunk, std::size_t) {
-            for (std::size_t i = 0; i < chunk.size(); ++i) {
+    ForEachLineBlock(
+        reader, pool, capacity, &outcome.surplus, kReadLinesPerBatch, [](const LineBlock&) {},
+        [&](unsigned part, const LineBlock& block, std::size_t i) {
+            storers[part](block.Line(i), static_cast<std::uint32_t>(block.first + i));
+        },
+        [&](const LineBlock& block, std::size_t) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
                 ++outcome.records;
                 sink.Event3(static_cast<INT>(outcome.records), static_cast<INT>(capacity));
             }

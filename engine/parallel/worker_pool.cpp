@@ -1,9 +1,82 @@
 #include "engine/parallel/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <system_error>
 
 namespace corvane {
+
+namespace {
+
+// Threads that outlive the pools they served: an ended pool's threads wait here a while for the next pool,
+// so that the many short pools of a run do not each start and end their threads.
+class ThreadCache {
+public:
+    // Runs `task` on a waiting thread, or on a new one when none waits.
+    void Start(std::function<void()> task) {
+        std::unique_lock lock(mutex_);
+        if (!idle_.empty()) {
+            Idle* idle = idle_.back();
+            idle_.pop_back();
+            idle->task = std::move(task);
+            idle->woken = true;
+            idle->wake.notify_one();
+            return;
+        }
+        lock.unlock();
+        auto idle = std::make_unique<Idle>();
+        std::thread([this, self = idle.get(), first = std::move(task)]() mutable {
+            Serve(self, std::move(first));
+        }).detach();
+        idle.release(); // the thread's own from now on: it deletes it when it ends
+    }
+
+private:
+    struct Idle {
+        std::function<void()> task;
+        std::condition_variable wake;
+        bool woken = false;
+    };
+
+    // How long a thread waits for another pool before it ends.
+    static constexpr std::chrono::seconds kKeep{5};
+
+    void Serve(Idle* self, std::function<void()> task);
+
+    std::mutex mutex_;
+    std::vector<Idle*> idle_;
+};
+
+// Kept for the whole process: waiting threads may still hold it while the program ends.
+ThreadCache& Threads() {
+    static ThreadCache* const cache = new ThreadCache;
+    return *cache;
+}
+
+} // namespace
+
+void ThreadCache::Serve(Idle* self, std::function<void()> task) {
+    for (;;) {
+        if (task) {
+            task();
+            task = {};
+        }
+        std::unique_lock lock(mutex_);
+        self->woken = false;
+        idle_.push_back(self);
+        if (!self->wake.wait_for(lock, kKeep, [self] { return self->woken; })) {
+            std::erase(idle_, self);
+            lock.unlock();
+            delete self;
+            return;
+        }
+        task = std::move(self->task);
+        self->task = {};
+    }
+}
 
 unsigned ScoringThreadCount() {
     if (const char* text = std::getenv("VELTRO_THREADS")) {
@@ -17,29 +90,61 @@ unsigned ScoringThreadCount() {
     return cores == 0 ? 1 : cores;
 }
 
-WorkerPool::WorkerPool(unsigned threads) : size_(threads == 0 ? 1 : threads) {
-    threads_.reserve(size_ - 1);
+WorkerPool::WorkerPool(unsigned threads) : size_(threads == 0 ? 1 : threads), claimed_(size_, 1) {
     for (unsigned part = 1; part < size_; ++part) {
-        threads_.emplace_back([this, part] { Work(part); });
+        {
+            std::lock_guard lock(mutex_);
+            ++live_;
+        }
+        try {
+            Threads().Start([this, part] { Work(part); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pool works with those it has.
+            std::lock_guard lock(mutex_);
+            --live_;
+            size_ = part;
+            claimed_.resize(size_);
+            break;
+        }
     }
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    stop_ = true;
     start_.notify_all();
-    for (std::thread& t : threads_) {
-        t.join();
-    }
+    done_.wait(lock, [this] { return live_ == 0; });
 }
 
 void WorkerPool::Run(const std::function<void(unsigned)>& job) {
+    RunParts(job, false);
+}
+
+void WorkerPool::RunShared(const std::function<void(unsigned)>& job) {
+    RunParts(job, true);
+}
+
+bool WorkerPool::ClaimForCaller(unsigned& part) {
+    std::lock_guard lock(mutex_);
+    for (unsigned p = 1; p < size_ && unclaimed_ > 0; ++p) {
+        if (!claimed_[p]) {
+            claimed_[p] = 1;
+            --unclaimed_;
+            part = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared) {
     {
         std::lock_guard lock(mutex_);
         job_ = &job;
-        running_ = size_ - 1;
+        std::fill(claimed_.begin(), claimed_.end(), 0);
+        claimed_[0] = 1;
+        unclaimed_ = size_ - 1;
+        running_ = 0;
         error_ = nullptr;
         ++generation_;
     }
@@ -50,8 +155,17 @@ void WorkerPool::Run(const std::function<void(unsigned)>& job) {
     } catch (...) {
         mine = std::current_exception();
     }
+    for (unsigned part = 0; shared && ClaimForCaller(part);) {
+        try {
+            job(part);
+        } catch (...) {
+            if (!mine) {
+                mine = std::current_exception();
+            }
+        }
+    }
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    done_.wait(lock, [this] { return unclaimed_ == 0 && running_ == 0; });
     job_ = nullptr;
     if (mine) {
         std::rethrow_exception(mine);
@@ -69,7 +183,7 @@ void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(s
         return;
     }
     std::atomic<std::size_t> next{0};
-    pool->Run([&](unsigned) {
+    pool->RunShared([&](unsigned) {
         for (std::size_t i = next++; i < count; i = next++) {
             each(i);
         }
@@ -78,31 +192,35 @@ void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(s
 
 void WorkerPool::Work(unsigned part) {
     std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
     for (;;) {
-        const std::function<void(unsigned)>* job = nullptr;
-        {
-            std::unique_lock lock(mutex_);
-            start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_) {
-                return;
-            }
-            seen = generation_;
-            job = job_;
+        start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) {
+            --live_;
+            done_.notify_all(); // under the lock: the pool may end as soon as it is released
+            return;
         }
+        seen = generation_;
+        if (claimed_[part]) {
+            continue; // the caller ran it
+        }
+        claimed_[part] = 1;
+        --unclaimed_;
+        ++running_;
+        const std::function<void(unsigned)>* job = job_;
+        lock.unlock();
         std::exception_ptr error;
         try {
             (*job)(part);
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            if (error && !error_) {
-                error_ = error;
-            }
-            --running_;
+        lock.lock();
+        if (error && !error_) {
+            error_ = error;
         }
-        done_.notify_one();
+        --running_;
+        done_.notify_all();
     }
 }
 

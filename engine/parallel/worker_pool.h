@@ -10,7 +10,8 @@
 #include <vector>
 
 // A fixed pool of threads for work that splits into a known number of independent parts. The calling thread
-// takes part 0 itself, so a pool of one thread starts none.
+// takes part 0 itself, so a pool of one thread starts none. The threads are kept for a while after a pool
+// ends and lent to the next one, so that a run making many pools starts its threads once.
 namespace corvane {
 
 // The threads to score with: VELTRO_THREADS when it holds a number from 1 to 256, else the machine's cores.
@@ -29,17 +30,28 @@ public:
     // returns when all have returned. An exception of a part is thrown again here, after all have ended.
     void Run(const std::function<void(unsigned)>& job);
 
+    // As Run, but once part 0 has returned the caller also runs, one after another, the parts whose threads
+    // have not begun them yet: for jobs whose parts take their work from a shared counter, where a late part
+    // finds nothing left, so that a thread kept waiting by other work on the machine holds nobody up. Each
+    // part still runs exactly once, and never at the same time as itself.
+    void RunShared(const std::function<void(unsigned)>& job);
+
 private:
+    void RunParts(const std::function<void(unsigned)>& job, bool shared);
     void Work(unsigned part);
+    // Claims an unclaimed part of the present round for the caller; false when none is left.
+    bool ClaimForCaller(unsigned& part);
 
     unsigned size_;
-    std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
     const std::function<void(unsigned)>* job_ = nullptr;
     std::uint64_t generation_ = 0;
-    unsigned running_ = 0;
+    std::vector<char> claimed_; // by part, for the present round
+    unsigned unclaimed_ = 0;    // parts of the present round no thread has taken
+    unsigned running_ = 0;      // parts taken by the pool's threads and not yet ended
+    unsigned live_ = 0;         // threads still serving this pool
     bool stop_ = false;
     std::exception_ptr error_;
 };

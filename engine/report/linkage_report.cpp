@@ -18,8 +18,17 @@ namespace corvane {
 
 namespace {
 
+void ParsePairedLine(std::string_view line, RecordStore& store2, std::uint32_t pair, bool delimited) {
+    if (delimited) {
+        ParseDelimitedLine2(line, store2, pair);
+    } else {
+        ParseFixedWidthLine2(line, store2, pair);
+    }
+}
+
 // Reads file 2 from its start and parses the line of each pair into that pair's record of `store2`. False
 // (logged) when the file does not give the counted records: the report would show other people's values.
+// On several threads they share the parsing of each block of lines while this one sends the sink's calls.
 bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sink) {
     const EngineSettings& s = Settings();
     const std::string path = veltro::text::ReadablePath(s.fileName0);
@@ -31,16 +40,37 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     }
     const bool delimited = s.dataSourceType0 == 3;
     const auto counted = static_cast<std::uint64_t>(std::max(s.rows0, 0));
+    // One thread fewer than the run's: the report's order is worked out on another thread meanwhile.
+    WorkerPool pool(std::max(ScoringThreadCount(), 2u) - 1);
+    if (pool.size() > 1 && opened) {
+        std::uint64_t read = 0;
+        input::ForEachLineBlock(
+            reader, pool, counted, nullptr, input::kReadLinesPerBatch, [](const input::LineBlock&) {},
+            [&](unsigned, const input::LineBlock& block, std::size_t i) {
+                const std::uint64_t record = block.first + i;
+                auto k = static_cast<std::size_t>(
+                    std::lower_bound(pairs.begin(), pairs.end(), record,
+                                     [](const ScoredPair& p, std::uint64_t r) { return p.file2Record < r; }) -
+                    pairs.begin());
+                for (; k < pairs.size() && pairs[k].file2Record == record; ++k) {
+                    ParsePairedLine(block.Line(i), store2, static_cast<std::uint32_t>(k), delimited);
+                }
+            },
+            [&](const input::LineBlock& block, std::size_t) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    sink.Event1(static_cast<INT>(block.first + i), s.rows0);
+                }
+                read += block.size();
+            });
+        // Reading stops at the last counted line: an error beyond it is none of this pass's.
+        return input::CompletePass(path, opened, reader.Failed() && read < counted, read, 0, counted, 2);
+    }
     std::size_t k = 0;
     std::uint64_t i = 0;
     for (; opened && i < counted && reader.ReadLine(line); ++i) {
         sink.Event1(static_cast<INT>(i), s.rows0);
         for (; k < pairs.size() && pairs[k].file2Record == i; ++k) {
-            if (delimited) {
-                ParseDelimitedLine2(line, store2, static_cast<std::uint32_t>(k));
-            } else {
-                ParseFixedWidthLine2(line, store2, static_cast<std::uint32_t>(k));
-            }
+            ParsePairedLine(line, store2, static_cast<std::uint32_t>(k), delimited);
         }
     }
     // Lines beyond the count were never scored: they are passed over, as the scoring did.

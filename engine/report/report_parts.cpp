@@ -281,7 +281,7 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
     for (std::int64_t top = count; top > 0; top -= round) {
         const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
         std::atomic<std::int64_t> next{0};
-        pool.Run([&](unsigned) {
+        pool.RunShared([&](unsigned) {
             for (std::int64_t run = next++; run < runs; run = next++) {
                 ReportFile& out = gathered[static_cast<std::size_t>(run)];
                 out.Gathered().clear();

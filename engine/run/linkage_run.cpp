@@ -73,48 +73,6 @@ template <typename Each> bool ForEachFile2Line(const Each& each) {
     return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
-// The counted data lines of file 2 read a chunk at a time: a chunk's lines one after the other in one text.
-class File2Chunks {
-public:
-    using Chunk = input::LineChunk;
-
-    File2Chunks()
-        : reader_(veltro::text::LineEnds::Data),
-          counted_(static_cast<std::uint32_t>(std::max(Settings().rows0, 0))) {
-        opened_ = OpenFile2(reader_);
-        done_ = !opened_;
-    }
-
-    // Fills `chunk` with up to `lines` next lines; empty at the end of the file.
-    void Read(Chunk& chunk, std::size_t lines) {
-        chunk.Clear(next_);
-        std::string_view line;
-        while (!done_ && chunk.size() < lines) {
-            if (!reader_.ReadLine(line)) {
-                done_ = true;
-                break;
-            }
-            if (next_ + chunk.size() == counted_) {
-                ++surplus_;
-                continue;
-            }
-            chunk.Append(line);
-        }
-        next_ += static_cast<std::uint32_t>(chunk.size());
-    }
-
-    // After the last chunk: whether the file gave every counted record.
-    bool Complete() const { return CompleteFile2Pass(opened_, reader_.Failed(), next_, surplus_); }
-
-private:
-    veltro::text::LineReader reader_;
-    std::uint32_t counted_ = 0;
-    bool opened_ = false;
-    bool done_ = false;
-    std::uint32_t next_ = 0;
-    std::uint64_t surplus_ = 0;
-};
-
 void ParseFile2Line(std::string_view line, RecordStore& holder) {
     if (Settings().dataSourceType0 == 3) {
         ParseDelimitedLine2(line, holder, 0);
@@ -134,9 +92,7 @@ template <typename Each> bool StreamFile2(RecordStore& holder, const Each& each)
     });
 }
 
-// File-2 lines each thread scores, on average, between two rounds of progress events; and the lines a thread
-// takes at a time, so that threads that drew easy records take more of them.
-constexpr std::uint32_t kLinesPerThread = 1024;
+// The file-2 lines a thread takes at a time, so that threads that drew easy records take more of them.
 constexpr std::size_t kLinesPerBatch = 16;
 
 // One-record holders of file-2 lines, one for each thread of `pool`; empty when memory ran out.
@@ -151,38 +107,32 @@ std::vector<std::unique_ptr<RecordStore>> LineHolders(const WorkerPool& pool, co
     return holders;
 }
 
-// Reads file 2 a chunk of lines at a time; for each chunk the threads of `pool` take batches of its lines in
-// turn and call work(batch, holder, line index in the chunk, record number) with the line parsed into their
-// holder, while the calling thread reads the next chunk; then done(chunk, batches) runs on the calling
-// thread. False when the file did not give every counted record.
-template <typename Work, typename Done>
-bool ForEachFile2Chunk(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore>>& holders, const Work& work,
-                       const Done& done) {
-    const std::size_t chunkLines = std::size_t{kLinesPerThread} * pool.size();
-    File2Chunks file2;
-    File2Chunks::Chunk current;
-    File2Chunks::Chunk next;
-    file2.Read(current, chunkLines);
-    while (current.size() > 0) {
-        const std::size_t batches = (current.size() + kLinesPerBatch - 1) / kLinesPerBatch;
-        std::atomic<std::size_t> nextBatch{0};
-        pool.Run([&](unsigned part) {
-            if (part == 0) {
-                file2.Read(next, chunkLines);
-            }
-            RecordStore& holder = *holders[part];
-            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-                const std::size_t end = std::min(current.size(), (b + 1) * kLinesPerBatch);
-                for (std::size_t i = b * kLinesPerBatch; i < end; ++i) {
-                    ParseFile2Line(current.Line(i), holder);
-                    work(b, holder, i, current.first + static_cast<std::uint32_t>(i));
-                }
-            }
-        });
-        done(current, batches);
-        std::swap(current, next);
+// Reads file 2 a block at a time, as input::ForEachLineBlock: the threads of `pool` take batches of a block's
+// lines in turn and call work(block, batch, holder, line index in the block) with the line parsed into their
+// holder; before(block) and done(block, batches) run on the calling thread, done while the other threads
+// work on the next block. False when the file did not give every counted record.
+template <typename Before, typename Work, typename Done>
+bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore>>& holders,
+                       const Before& before, const Work& work, const Done& done) {
+    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    const bool opened = OpenFile2(reader);
+    std::uint64_t read = 0;
+    std::uint64_t surplus = 0;
+    if (opened) {
+        input::ForEachLineBlock(
+            reader, pool, static_cast<std::uint64_t>(std::max(Settings().rows0, 0)), &surplus, kLinesPerBatch,
+            before,
+            [&](unsigned part, const input::LineBlock& block, std::size_t i) {
+                RecordStore& holder = *holders[part];
+                ParseFile2Line(block.Line(i), holder);
+                work(block, i / kLinesPerBatch, holder, i);
+            },
+            [&](const input::LineBlock& block, std::size_t batches) {
+                read += block.size();
+                done(block, batches);
+            });
     }
-    return file2.Complete();
+    return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once: its lines
@@ -204,16 +154,17 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
                 counter.Add(holder, 0);
             });
         } else {
-            std::vector<LinkPatternCounter::Prepared> prepared(std::size_t{kLinesPerThread} * pool.size());
-            complete = ForEachFile2Chunk(
+            PageArray<LinkPatternCounter::Prepared> prepared[3]; // by block slot
+            complete = ForEachFile2Block(
                 pool, holders,
-                [&](std::size_t, const RecordStore& line, std::size_t i, std::uint32_t) {
-                    counter.Prepare(line, 0, prepared[i]);
+                [&](const input::LineBlock& block) { prepared[block.slot].Reserve(block.size()); },
+                [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
+                    counter.Prepare(line, 0, prepared[block.slot][i]);
                 },
-                [&](const File2Chunks::Chunk& chunk, std::size_t) {
-                    for (std::size_t i = 0; i < chunk.size(); ++i) {
-                        sink.Event3(static_cast<INT>(chunk.first + i), s.rows0);
-                        counter.Add(prepared[i]);
+                [&](const input::LineBlock& block, std::size_t) {
+                    for (std::size_t i = 0; i < block.size(); ++i) {
+                        sink.Event3(static_cast<INT>(block.first + i), s.rows0);
+                        counter.Add(prepared[block.slot][i]);
                     }
                 });
         }
@@ -257,9 +208,9 @@ void SetUProbabilities(const RecordStore& store1, EngineSettings& s, Variant var
     }
 }
 
-// Scores every file-2 record against file 1 into `pairs`. The file is read in chunks of lines; the threads of
-// a fixed pool take batches of a chunk's lines in turn and parse and score each batch into its own list, then
-// the calling thread sends the chunk's progress events and appends the lists, in record order, so that the
+// Scores every file-2 record against file 1 into `pairs`. The file is read in blocks of lines; the threads of
+// a fixed pool take batches of a block's lines in turn and parse and score each batch into its own list, then
+// the calling thread sends the block's progress events and appends the lists, in record order, so that the
 // pairs and the sink calls are those of a run on one thread.
 enum class Scoring { Done, NoMemory, FileChanged };
 Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt, PairList& pairs,
@@ -284,20 +235,26 @@ Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt,
         return complete ? Scoring::Done : Scoring::FileChanged;
     }
 
-    std::vector<PairList> found((std::size_t{kLinesPerThread} * pool.size() + kLinesPerBatch - 1) /
-                                kLinesPerBatch); // by batch
-    const bool complete = ForEachFile2Chunk(
+    std::vector<PairList> found[3]; // by block slot and batch
+    const bool complete = ForEachFile2Block(
         pool, holders,
-        [&](std::size_t b, const RecordStore& holder, std::size_t, std::uint32_t record) {
-            score(record, holder, found[b]);
+        [&](const input::LineBlock& block) {
+            const std::size_t batches = (block.size() + kLinesPerBatch - 1) / kLinesPerBatch;
+            if (found[block.slot].size() < batches) {
+                found[block.slot].resize(batches);
+            }
         },
-        [&](const File2Chunks::Chunk& chunk, std::size_t batches) {
-            for (std::size_t i = 0; i < chunk.size(); ++i) {
-                sink.Event3(static_cast<INT>(chunk.first + i), s.rows0);
+        [&](const input::LineBlock& block, std::size_t b, const RecordStore& holder, std::size_t i) {
+            score(static_cast<std::uint32_t>(block.first + i), holder, found[block.slot][b]);
+        },
+        [&](const input::LineBlock& block, std::size_t batches) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                sink.Event3(static_cast<INT>(block.first + i), s.rows0);
             }
             for (std::size_t b = 0; b < batches; ++b) {
-                pairs.insert(pairs.end(), found[b].begin(), found[b].end());
-                found[b].clear();
+                PairList& list = found[block.slot][b];
+                pairs.insert(pairs.end(), list.begin(), list.end());
+                list.clear();
             }
         });
     return complete ? Scoring::Done : Scoring::FileChanged;

@@ -251,15 +251,34 @@ bool SendRunError(const Sink& sink) {
 void IndexSteps::Run() {
     const RunClock clock;
     std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
-    WorkerPool pool(ScoringThreadCount());
-    // One field after another, each on every thread.
-    for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const auto f = static_cast<std::uint32_t>(steps_[i].value);
-        if (steps_[i].kind == Kind::ValueCounts) {
-            results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
-        } else if (steps_[i].kind == Kind::BlockIndex) {
-            results[i] = store_.BuildBlockIndexUnlogged(f, &pool);
+    // The steps of `kind` (of both when `kind` is Line), one field after another, each on every thread of
+    // `pool`.
+    const auto runSteps = [&](Kind kind, WorkerPool& pool) {
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            const auto f = static_cast<std::uint32_t>(steps_[i].value);
+            if (steps_[i].kind == Kind::ValueCounts && kind != Kind::BlockIndex) {
+                results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
+            } else if (steps_[i].kind == Kind::BlockIndex && kind != Kind::ValueCounts) {
+                results[i] = store_.BuildBlockIndexUnlogged(f, &pool);
+            }
         }
+    };
+    const auto has = [this](Kind kind) {
+        return std::any_of(steps_.begin(), steps_.end(),
+                           [kind](const Step& step) { return step.kind == kind; });
+    };
+    const unsigned threads = ScoringThreadCount();
+    if (threads >= 4 && has(Kind::BlockIndex) && has(Kind::ValueCounts)) {
+        // The block indexes on half of the threads and the value counts on the other half, at the same time:
+        // the parts of a step that run on one thread leave the others to the other kind's steps.
+        WorkerPool halves(2);
+        halves.Run([&](unsigned half) {
+            WorkerPool pool(half == 0 ? threads - threads / 2 : threads / 2);
+            runSteps(half == 0 ? Kind::BlockIndex : Kind::ValueCounts, pool);
+        });
+    } else {
+        WorkerPool pool(threads);
+        runSteps(Kind::Line, pool);
     }
     using Result = RecordStore::IndexResult;
     for (std::size_t i = 0; i < steps_.size(); ++i) {

@@ -92,8 +92,9 @@ void SetDateMissingValues(EngineSettings& s, bool file2);
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side);
 
 // The block indexes and value counts of a store's fields, queued with the log lines around them in the order
-// a run logs them, then built one after another, each on a pool of ScoringThreadCount() threads, the lines
-// logged afterwards in the queued order, with those the store itself would log and RunErrorCode as the calls
+// a run logs them, then built field after field on a pool of ScoringThreadCount() threads (from 4 threads on
+// the block indexes on half of them while the value counts take the other half), the lines logged
+// afterwards in the queued order, with those the store itself would log and RunErrorCode as the calls
 // one after the other would leave them.
 class IndexSteps {
 public:

@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace corvane {
 
 namespace {
@@ -22,8 +20,6 @@ std::size_t allocationLimit = 0;
 bool WithinLimit(std::size_t bytes) {
     return allocationLimit == 0 || bytes <= allocationLimit;
 }
-
-constexpr std::size_t kMapAtLeast = std::size_t{4} << 20;
 
 // KeyPrefix of a key in a slot, up to its terminator.
 std::uint64_t SlotPrefix(const char* key) {
@@ -112,40 +108,6 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
     return &it->count;
 }
 
-bool RecordStore::Buffer::Allocate(std::size_t size) {
-    if (!WithinLimit(size)) {
-        return false;
-    }
-    bytes = size;
-    if (size >= kMapAtLeast) {
-        // Fresh pages are zero; huge pages spare the first write to each 4 KB page a fault of its own.
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-            madvise(p, size, MADV_HUGEPAGE);
-            data = static_cast<char*>(p);
-            mapped = true;
-            return true;
-        }
-    }
-    data = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
-    return data != nullptr;
-}
-
-RecordStore::Buffer::~Buffer() {
-    Release();
-}
-
-void RecordStore::Buffer::Release() {
-    if (mapped) {
-        munmap(data, bytes);
-    } else {
-        std::free(data);
-    }
-    data = nullptr;
-    bytes = 0;
-    mapped = false;
-}
-
 RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, const FieldDesc* settingsFields,
                          StoreSide side) {
     numFields_ = std::min<std::uint32_t>(numFields, kMaxFields);
@@ -169,7 +131,7 @@ RecordStore::RecordStore(std::uint32_t numRecords, std::uint32_t numFields, cons
     const bool fits = running <= std::numeric_limits<std::uint32_t>::max() &&
                       !__builtin_mul_overflow(static_cast<std::size_t>(numRecords), running, &bytes) &&
                       !__builtin_add_overflow(bytes, kSlotReadBytes, &bytes);
-    if (!fits || !records_.Allocate(bytes)) {
+    if (!fits || !WithinLimit(bytes) || !records_.Allocate(bytes)) {
         Log().Line("Insufficient memory!");
         RunErrorCode = side == StoreSide::File1 ? 201 : 202;
         failed_ = true;
@@ -188,7 +150,7 @@ void RecordStore::StoreFieldValue(std::uint32_t r, std::uint32_t f, std::string_
     if (haveClusters_) {
         DropClusters();
     }
-    char* record = records_.data + static_cast<std::size_t>(r) * recordSize_;
+    char* record = records_.data() + static_cast<std::size_t>(r) * recordSize_;
     char* slot = record + offsets_[f];
     std::size_t n = std::min<std::size_t>(text.size(), widths_[f]);
     if (const void* nul = n > 0 ? std::memchr(text.data(), '\0', n) : nullptr) {
@@ -216,14 +178,15 @@ bool RecordStore::InitSortIndexes() {
             continue;
         }
         const std::size_t bytes = static_cast<std::size_t>(numRecords_) * sizeof(std::int32_t);
-        std::int32_t* index = WithinLimit(bytes) ? new (std::nothrow) std::int32_t[numRecords_] : nullptr;
+        PagePointer<std::int32_t> index =
+            WithinLimit(bytes) ? MakePageArray<std::int32_t>(numRecords_) : nullptr;
         if (!index) {
             Log().Line("Insufficient memory!");
             RunErrorCode = 201;
             ok = false;
             break;
         }
-        fields_[k].sortIndex.reset(index);
+        fields_[k].sortIndex = std::move(index);
     }
     Log().Line("init index done");
     return ok;
@@ -259,9 +222,9 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     };
     // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
     // below) they spare the sort a walk over the whole records for each comparison.
-    std::unique_ptr<std::uint64_t[]> prefixes(WithinLimit(static_cast<std::size_t>(n) * 8)
-                                                  ? new (std::nothrow) std::uint64_t[numRecords_]
-                                                  : nullptr);
+    const PagePointer<std::uint64_t> prefixArray =
+        WithinLimit(static_cast<std::size_t>(n) * 8) ? MakePageArray<std::uint64_t>(numRecords_) : nullptr;
+    std::uint64_t* const prefixes = prefixArray.get();
     onShares([&](unsigned part) {
         for (std::int32_t r = share(part); r < share(part + 1); ++r) {
             x[r] = r;
@@ -270,7 +233,7 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
             }
         }
     });
-    const std::uint64_t* prefix = prefixes.get();
+    const std::uint64_t* prefix = prefixes;
     auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
         const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
         const char* slotB = Slot(static_cast<std::uint32_t>(b), f);
@@ -409,16 +372,16 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
     if (f >= numFields_ || !fields_[f].sortIndex || fields_[f].blocks.empty()) {
         return false;
     }
-    Buffer& copy = clustered_[f];
+    PageBuffer& copy = clustered_[f];
     copy.Release();
     const std::size_t bytes = static_cast<std::size_t>(numRecords_) * recordSize_ + kSlotReadBytes;
-    if (!copy.Allocate(bytes)) {
+    if (!WithinLimit(bytes) || !copy.Allocate(bytes)) {
         return false;
     }
     const std::int32_t* x = fields_[f].sortIndex.get();
     const auto copyRange = [&](std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t p = from; p < to; ++p) {
-            std::memcpy(copy.data + static_cast<std::size_t>(p) * recordSize_,
+            std::memcpy(copy.data() + static_cast<std::size_t>(p) * recordSize_,
                         RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
         }
     };
@@ -433,7 +396,7 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
 }
 
 void RecordStore::DropClusters() {
-    for (Buffer& copy : clustered_) {
+    for (PageBuffer& copy : clustered_) {
         copy.Release();
     }
     haveClusters_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/settings/engine_settings.h"
+#include "engine/store/page_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,10 +75,10 @@ private:
 struct StoreField {
     std::uint8_t valueSpecific = 0;
     std::uint8_t blocking = 0;
-    std::int32_t pos = 0;                      // pos for a file-1 store, pos0 for a file-2 store
-    std::unique_ptr<std::int32_t[]> sortIndex; // NumRecords() entries; null until InitSortIndexes
-    BlockList blocks;                          // empty until BuildBlockIndex
-    ValueFrequencies valueFrequencies;         // empty until ComputeValueFrequencies
+    std::int32_t pos = 0;                // pos for a file-1 store, pos0 for a file-2 store
+    PagePointer<std::int32_t> sortIndex; // NumRecords() entries; null until InitSortIndexes
+    BlockList blocks;                    // empty until BuildBlockIndex
+    ValueFrequencies valueFrequencies;   // empty until ComputeValueFrequencies
 };
 
 // Which members of the settings' field table give the store its positions and widths.
@@ -126,7 +127,7 @@ public:
     // Where record r begins (r below NumRecords()), and the value of field f (below NumFields()) of the
     // record beginning at `record`: for walks that read many fields of one record.
     const char* RecordData(std::uint32_t r) const {
-        return records_.data + static_cast<std::size_t>(r) * recordSize_;
+        return records_.data() + static_cast<std::size_t>(r) * recordSize_;
     }
     // Where field f's slot lies within a record, and whether lengths take more than one byte (else field f's
     // length is byte f of the record).
@@ -177,7 +178,7 @@ public:
     bool ClusterRecords(std::uint32_t f, WorkerPool* pool = nullptr);
     // The records in field f's sort order from ClusterRecords (position p at p * RecordSize()), or null.
     const char* ClusteredRecords(std::uint32_t f) const {
-        return f < numFields_ ? clustered_[f].data : nullptr;
+        return f < numFields_ ? clustered_[f].data() : nullptr;
     }
     // Frees every copy ClusterRecords made.
     void DropClusters();
@@ -192,25 +193,12 @@ public:
 private:
     const char* Slot(std::uint32_t r, std::uint32_t f) const { return RecordData(r) + offsets_[f]; }
 
-    // The records' zero-filled buffer; large ones are mapped with huge pages where the system allows.
-    struct Buffer {
-        char* data = nullptr;
-        std::size_t bytes = 0;
-        bool mapped = false;
-        Buffer() = default;
-        Buffer(const Buffer&) = delete;
-        Buffer& operator=(const Buffer&) = delete;
-        ~Buffer();
-        bool Allocate(std::size_t size);
-        void Release();
-    };
-
     StoreField fields_[kMaxFields];
-    Buffer clustered_[kMaxFields];
+    PageBuffer clustered_[kMaxFields];
     bool haveClusters_ = false;
     std::uint32_t offsets_[kMaxFields] = {};
     std::uint32_t widths_[kMaxFields] = {};
-    Buffer records_;
+    PageBuffer records_; // zero-filled
     std::uint32_t numRecords_ = 0;
     std::uint32_t recordSize_ = 0;
     std::uint32_t numFields_ = 0;

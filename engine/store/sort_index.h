@@ -174,7 +174,7 @@ void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt
     std::size_t open = 1; // parts taken or waiting, not yet done
     std::atomic<std::int64_t> scanned{0};
     std::atomic<bool> spent{false};
-    pool.Run([&](unsigned) {
+    pool.RunShared([&](unsigned) {
         std::unique_lock lock(mutex);
         for (;;) {
             ready.wait(lock, [&] { return !parts.empty() || open == 0; });

@@ -4,6 +4,8 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 namespace corvane {
 
@@ -33,6 +35,8 @@ struct ValueCounter::Key {
 namespace {
 
 using Key = ValueCounter::Key;
+static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_default_constructible_v<Key>,
+              "keys live in a buffer of plain bytes");
 
 // Keys each share gives to the sample from which the ranges' bounds are chosen.
 constexpr std::size_t kSamplesPerShare = 64;
@@ -112,10 +116,14 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         return result_;
     }
     if (capacity_ < n) {
-        keys_.reset();
-        keys_.reset(new Key[n]);
+        keys_.Release();
+        capacity_ = 0;
+        if (!keys_.AllocateArray(std::size_t{n} * sizeof(Key))) {
+            throw std::bad_alloc();
+        }
         capacity_ = n;
     }
+    Key* const gathered = reinterpret_cast<Key*>(keys_.data());
 
     // Each share keeps its kept keys, sorted, at the start of its own records' places.
     std::vector<Span> shares(parts);
@@ -123,7 +131,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         return static_cast<std::uint32_t>(std::uint64_t{n} * part / parts);
     };
     const auto sortShare = [&](unsigned part) {
-        Key* begin = keys_.get() + first(part);
+        Key* begin = gathered + first(part);
         Key* end = GatherKeys(store, f, first(part), first(part + 1), skip, begin);
         std::sort(begin, end);
         shares[part] = {begin, end};

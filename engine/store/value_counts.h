@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/store/page_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,7 +50,7 @@ public:
 
 private:
     WorkerPool* pool_;
-    std::unique_ptr<Key[]> keys_;
+    PageBuffer keys_; // room for capacity_ keys
     std::size_t capacity_ = 0;
     SortedValueCounts result_;
 };

@@ -144,6 +144,26 @@ bool LineReader::ReadLine(std::string_view& line) {
     }
 }
 
+size_t LineReader::ReadBytes(char* to, size_t room) {
+    if (!file_) {
+        return 0;
+    }
+    size_t got = std::min(room, end_ - begin_);
+    std::memcpy(to, buf_.data() + begin_, got);
+    begin_ += got;
+    while (got < room && !eof_) {
+        const size_t want = std::min(room - got, failAfter_);
+        const size_t read = want == 0 ? 0 : std::fread(to + got, 1, want, file_);
+        got += read;
+        failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : read;
+        if (read == 0) {
+            eof_ = true;
+            failed_ = std::ferror(file_) != 0 || want == 0;
+        }
+    }
+    return got;
+}
+
 bool LineReader::ReadLine(std::string& line) {
     std::string_view view;
     if (!ReadLine(view)) {

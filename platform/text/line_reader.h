@@ -38,6 +38,11 @@ public:
     // The same, copying the line.
     bool ReadLine(std::string& line);
 
+    // For a reader of LineEnds::Data that splits lines itself: copies up to `room` of the bytes not read yet
+    // (a byte-order mark at the start already passed over) to `to`, and returns how many. Fewer than `room`
+    // only at the end of the file or on a read error (see Failed()).
+    size_t ReadBytes(char* to, size_t room);
+
     // True when reading stopped on an error of the file system rather than at the end of the file.
     bool Failed() const { return failed_; }
 

@@ -66,5 +66,31 @@ TEST(WorkerPoolTest, ForEachPartRunsEveryPartOnce) {
     }
 }
 
+// Every part once per round, whichever thread runs it, over many short rounds (some parts then run on the
+// caller, their threads not yet awake), and pools made one after another; a failure reaches the caller after
+// every part has ended.
+TEST(WorkerPoolTest, RunSharedRunsEveryPartOnceInEveryRound) {
+    for (int pools = 0; pools < 3; ++pools) {
+        WorkerPool pool(5);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::atomic<int>> ran(pool.size());
+            pool.RunShared([&](unsigned part) { ++ran[part]; });
+            for (unsigned part = 0; part < pool.size(); ++part) {
+                ASSERT_EQ(ran[part], 1) << "round " << round << ", part " << part;
+            }
+        }
+        std::atomic<int> ended{0};
+        EXPECT_THROW(pool.RunShared([&](unsigned part) {
+            if (part == 2) {
+                throw std::bad_alloc();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++ended;
+        }),
+                     std::bad_alloc);
+        EXPECT_EQ(ended, 4);
+    }
+}
+
 } // namespace
 } // namespace corvane

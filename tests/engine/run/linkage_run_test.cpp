@@ -1,4 +1,5 @@
 #include "engine/estimate/pattern_table.h"
+#include "engine/input/line_blocks.h"
 #include "engine/interface/callback_server.h"
 #include "engine/run/run_steps.h"
 #include "engine/settings/engine_log.h"
@@ -9,8 +10,8 @@
 #include "tests/engine/support/engine_config.h"
 #include "tests/engine/support/recording_sink.h"
 #include "tests/engine/support/scratch_files.h"
-#include "tests/support/test_database.h"
 #include "tests/engine/support/two_file_run.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -518,6 +519,49 @@ TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
         EXPECT_EQ(sink_.Events(3).size(), 3 * 2500u) << routine;
         EXPECT_GT(reports[0].size(), 10'000u) << routine;
         EXPECT_TRUE(reports[0] == reports[1]) << routine; // not EXPECT_EQ: its diff of large texts is huge
+        EXPECT_EQ(traces[0], traces[1]) << routine;
+        EXPECT_EQ(logs[0], logs[1]) << routine;
+    }
+}
+
+// The passes over file 2 (its count, the EM count, the scoring, the report and the non-match report) cut into
+// blocks of a few lines each give on several threads the reports, log and sink calls of one thread: a header
+// line, both kinds of line end, an empty line and a last line without a line end in file 2.
+TEST_F(LinkageRunTest, SmallBlocksOnSeveralThreadsGiveTheRunOfOneThread) {
+    const auto [file1, lines2] = ManyRecords(400);
+    std::string file2 = "ID,LAST,FIRST,BIRTH,SSN\r\n";
+    std::size_t line = 0;
+    for (std::size_t at = 0, end; (end = lines2.find('\n', at)) != std::string::npos; at = end + 1, ++line) {
+        file2 += line == 100 ? "" : lines2.substr(at, end - at);
+        file2 += line == 399 ? "" : line % 2 ? "\r\n" : "\n";
+    }
+    for (const int routine : {1, 2}) {
+        std::vector<std::vector<std::string>> traces, logs;
+        std::vector<std::string> reports, nonmatches;
+        for (const char* threads : {"1", "3"}) {
+            setenv("VELTRO_THREADS", threads, 1);
+            input::SetLineBlockBytesForTesting(threads[0] == '1' ? 0 : 97);
+            ResetSettingsForTesting();
+            sink_.calls.clear();
+            Log().ReopenForTesting(files_.Path("log.txt"));
+            EngineConfig c = Config(file1, file2);
+            c.file2.startRow = 2;
+            c.cutoffPerField = 0.5;
+            c.compMprob = true;
+            c.nonmatchReport = true;
+            Run(c, routine);
+            traces.push_back(sink_.Trace());
+            logs.push_back(UntimedLogLines(files_.LogLines()));
+            reports.push_back(Report());
+            nonmatches.push_back(testing::ReadBytes(files_.Path("nonmatch.txt")));
+        }
+        unsetenv("VELTRO_THREADS");
+        input::SetLineBlockBytesForTesting(0);
+        EXPECT_EQ(sink_.StatusCodes().back(), 0) << routine;
+        EXPECT_GT(reports[0].size(), 5'000u) << routine;
+        EXPECT_GT(nonmatches[0].size(), 100u) << routine;
+        EXPECT_TRUE(reports[0] == reports[1]) << routine;
+        EXPECT_TRUE(nonmatches[0] == nonmatches[1]) << routine;
         EXPECT_EQ(traces[0], traces[1]) << routine;
         EXPECT_EQ(logs[0], logs[1]) << routine;
     }

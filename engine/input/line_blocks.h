@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/store/page_buffer.h"
+#include "platform/text/line_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of a data file read a large block of bytes at a time, so that the threads of a pool can take
+// them from where they lie instead of from copies made one line after another.
+namespace corvane::input {
+
+// The whole lines of one block: each a view into the block's bytes, valid until the block is read again.
+class LineBlock {
+public:
+    LineBlock(const LineBlock&) = delete;
+    LineBlock& operator=(const LineBlock&) = delete;
+
+    std::size_t size() const { return count_; }
+    std::string_view Line(std::size_t i) const { return {bytes_.data() + spans_[i].begin, spans_[i].length}; }
+    // Keeps the first `count` lines only.
+    void Truncate(std::size_t count) { count_ = std::min(count_, count); }
+
+    std::uint64_t first = 0; // the number of its first line, 0 for the first line the block reader read
+    std::size_t slot = 0;    // which of the blocks under way at once it is, for what callers keep per block
+
+private:
+    friend class LineBlockReader;
+    friend class KeptLineBlock;
+    struct Span {
+        std::size_t begin;
+        std::size_t length;
+    };
+    LineBlock() = default;
+    PageBuffer bytes_;
+    std::vector<Span> spans_; // kept between reads, so that later blocks take no fresh memory
+    std::size_t count_ = 0;
+};
+
+// A line block whose buffers were kept from an earlier pass over a file, when there is one: its pages are
+// already mapped, which spares each pass over a file the faults of fresh ones. Handed back when it ends.
+class KeptLineBlock {
+public:
+    KeptLineBlock();
+    ~KeptLineBlock();
+    KeptLineBlock(const KeptLineBlock&) = delete;
+    KeptLineBlock& operator=(const KeptLineBlock&) = delete;
+    LineBlock& operator*() const { return *block_; }
+
+private:
+    std::unique_ptr<LineBlock> block_;
+};
+
+// Splits what an open reader (LineEnds::Data, past any header) has left into lines exactly as its ReadLine
+// does: at LF, a CR before it dropped; the last line needs no line end; after a read error the bytes after
+// the last line end are no line.
+class LineBlockReader {
+public:
+    explicit LineBlockReader(veltro::text::LineReader& reader);
+
+    // Fills `block` with the next lines of the file: at least one, unless none is left.
+    void Read(LineBlock& block);
+    // True once the file has no lines left.
+    bool Ended() const { return ended_ && carry_.empty(); }
+
+private:
+    veltro::text::LineReader& reader_;
+    std::size_t blockBytes_;
+    std::string carry_; // the start of a line the last block cut off
+    std::uint64_t next_ = 0;
+    bool ended_ = false;
+};
+
+// The bytes a block is read in (a line longer than that makes its block as long); 0 restores the size.
+void SetLineBlockBytesForTesting(std::size_t bytes);
+
+} // namespace corvane::input
