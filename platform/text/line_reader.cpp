@@ -69,16 +69,22 @@ bool LineReader::Fill() {
     if (end_ == buf_.size()) {
         buf_.resize(buf_.size() * 2);
     }
-    const size_t room = std::min(buf_.size() - end_, failAfter_);
-    size_t got = room == 0 ? 0 : std::fread(buf_.data() + end_, 1, room, file_);
+    const size_t got = ReadFile(buf_.data() + end_, buf_.size() - end_);
     end_ += got;
+    return got > 0;
+}
+
+// Reads up to `room` bytes of the file, no further than an injected read error; at the end of the file or on
+// an error reads nothing and marks the reader ended (failed on an error).
+size_t LineReader::ReadFile(char* to, size_t room) {
+    const size_t want = std::min(room, failAfter_);
+    const size_t got = want == 0 ? 0 : std::fread(to, 1, want, file_);
     failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : got;
     if (got == 0) {
         eof_ = true;
-        failed_ = std::ferror(file_) != 0 || room == 0;
-        return false;
+        failed_ = std::ferror(file_) != 0 || want == 0;
     }
-    return true;
+    return got;
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
@@ -152,14 +158,7 @@ size_t LineReader::ReadBytes(char* to, size_t room) {
     std::memcpy(to, buf_.data() + begin_, got);
     begin_ += got;
     while (got < room && !eof_) {
-        const size_t want = std::min(room - got, failAfter_);
-        const size_t read = want == 0 ? 0 : std::fread(to + got, 1, want, file_);
-        got += read;
-        failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : read;
-        if (read == 0) {
-            eof_ = true;
-            failed_ = std::ferror(file_) != 0 || want == 0;
-        }
+        got += ReadFile(to + got, room - got);
     }
     return got;
 }

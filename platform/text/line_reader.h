@@ -48,6 +48,7 @@ public:
 
 private:
     bool Fill();
+    size_t ReadFile(char* to, size_t room);
 
     LineEnds ends_;
     std::FILE* file_ = nullptr;
