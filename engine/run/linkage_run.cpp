@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,7 +137,8 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
 }
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once: its lines
-// parsed and looked up on the pool of threads, then added to the count in order on the calling thread.
+// parsed and looked up on the pool of threads, each block's then handed to the count whole on the calling
+// thread.
 // False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
     const EngineSettings& s = Settings();
@@ -154,18 +156,18 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
                 counter.Add(holder, 0);
             });
         } else {
-            PageArray<LinkPatternCounter::Prepared> prepared[3]; // by block slot
+            LinkPatternCounter::PreparedBatch prepared[3]; // by block slot
             complete = ForEachFile2Block(
                 pool, holders,
-                [&](const input::LineBlock& block) { prepared[block.slot].Reserve(block.size()); },
+                [&](const input::LineBlock& block) { counter.Ready(prepared[block.slot], block.size()); },
                 [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
-                    counter.Prepare(line, 0, prepared[block.slot][i]);
+                    counter.PrepareAt(line, 0, prepared[block.slot], i);
                 },
                 [&](const input::LineBlock& block, std::size_t) {
                     for (std::size_t i = 0; i < block.size(); ++i) {
                         sink.Event3(static_cast<INT>(block.first + i), s.rows0);
-                        counter.Add(prepared[block.slot][i]);
                     }
+                    counter.Add(prepared[block.slot]);
                 });
         }
         counter.Finish();
@@ -262,12 +264,35 @@ Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt,
 
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     EngineSettings& s = Settings();
-    const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink, variant == Variant::WithDumps);
+    const std::unique_ptr<RecordStore> opened = OpenFile1OfTwoFileRun(sink, variant == Variant::WithDumps);
     if (!opened) {
         return;
     }
     RecordStore& store1 = *opened;
     const auto rows = static_cast<std::int32_t>(store1.NumRecords());
+
+    // File 1's block indexes and value counts, and the u counts asked for by the EM step and again for the
+    // final u, need nothing of file 2: on several threads they are worked out while this one counts file 2,
+    // their log lines following as if they came after.
+    IndexSteps indexes = StoreIndexSteps(store1, s, StoreSide::File1);
+    std::optional<KeptFrequencyUProbs> keptU;
+    const bool keepU =
+        s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3);
+    const auto countU = [&] {
+        if (keepU) {
+            keptU.emplace(store1, LinkingStoreFields(s));
+        }
+    };
+    const bool alongside = ScoringThreadCount() > 1;
+    if (alongside) {
+        std::future<void> built = std::async(std::launch::async, [&] { indexes.Build(); });
+        std::future<void> counted = std::async(std::launch::async, countU);
+        CountFile2(sink);
+        built.get();
+        counted.get();
+    } else {
+        CountFile2(sink);
+    }
 
     RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2);
     if (holder.Failed()) {
@@ -279,11 +304,11 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         return;
     }
 
-    BuildStoreIndexes(store1, s, StoreSide::File1);
-    std::optional<KeptFrequencyUProbs> keptU;
-    if (s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3)) {
-        keptU.emplace(store1, LinkingStoreFields(s)); // asked for by the EM step and again for the final u
+    if (!alongside) {
+        indexes.Build();
+        countU();
     }
+    indexes.LogResults();
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
         return;
     }
