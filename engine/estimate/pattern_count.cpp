@@ -17,15 +17,20 @@ namespace {
 constexpr std::uint32_t kMissingRank = 0xFFFFFFFFu;
 constexpr std::uint32_t kAbsentRank = 0xFFFFFFFEu;
 
-bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+// The missing test of a field of the given role and missing values, the first `n` of `missing` counted.
+bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n) {
     if (value.empty()) {
         return true;
     }
-    if (Settings().LinkField(k).role == kRoleBirthDate) {
+    if (birthDate) {
         return value.substr(0, 2) == std::string_view(missing[0]).substr(0, 2);
     }
-    const int n = std::clamp(numMissing, 0, kMaxMissing);
     return std::find(missing, missing + n, value) != missing + n;
+}
+
+bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+    return IsMissingIn(value, Settings().LinkField(k).role == kRoleBirthDate, missing,
+                       std::clamp(numMissing, 0, kMaxMissing));
 }
 
 int BlockFirst(const BlockEntry& block) {
@@ -455,6 +460,9 @@ namespace {
 // A batch holds at most this many file-2 records before it is counted.
 constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 
+// Sorted key prefixes up to this many are searched by counting those below a prefix.
+constexpr std::size_t kScanPrefixes = 32;
+
 // The block word of a prepared record without a file-1 block.
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
@@ -469,9 +477,19 @@ struct PreparedRecords {
 LinkPatternCounter::PreparedBatch::PreparedBatch() = default;
 LinkPatternCounter::PreparedBatch::~PreparedBatch() = default;
 
+bool LinkPatternCounter::MissingTest::Test(std::string_view value) const {
+    return IsMissingIn(value, birthDate, values, count);
+}
+
 LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
     : store1_(store1), table_(table), numFields_(table.NumFields()), positions_(store1.NumRecords()),
       threads_(MakeCountThreads(numFields_)) {
+    for (int k = 0; k < numFields_; ++k) {
+        // as IsMissingInPattern2
+        const MatchFieldParams& p = Settings().matchParams[k];
+        missing2_[k] = {Settings().LinkField(k).role == kRoleBirthDate, p.missing0,
+                        std::clamp(p.numMissing0, 0, kMaxMissing)};
+    }
     const BlockList& blocks = store1_.Field(0).blocks;
     const auto numBlocks = static_cast<std::size_t>(blocks.size());
     if (numBlocks == 0) {
@@ -589,7 +607,7 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
     const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
     for (int k = 0; k < numFields_; ++k) {
         const std::string_view value = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        if (IsMissingInPattern2(k, value)) {
+        if (missing2_[k].Test(value)) {
             ranks[k] = kMissingRank;
             continue;
         }
@@ -599,7 +617,24 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
         const std::uint64_t* prefixes = &prefixes_[base];
         const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
         const std::uint64_t prefix = KeyPrefix(value);
-        const std::uint64_t* lo = std::lower_bound(prefixes, prefixes + n, prefix);
+        // The first at or above the prefix: halving down to a few cache lines, then counting those below it
+        // in one pass that the processor reads ahead, rather than a chain of reads that each wait for memory.
+        const std::uint64_t* lo = prefixes;
+        std::size_t len = n;
+        while (len > kScanPrefixes) {
+            const std::size_t half = len / 2;
+            if (lo[half] < prefix) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        std::size_t below = 0;
+        for (std::size_t i = 0; i < len; ++i) {
+            below += lo[i] < prefix ? 1 : 0;
+        }
+        lo += below;
         ranks[k] = kAbsentRank;
         for (const std::uint64_t* at = lo; at != prefixes + n && *at == prefix; ++at) {
             const auto rank = static_cast<std::uint32_t>(at - prefixes);

@@ -108,6 +108,14 @@ private:
     // Records taken and not yet counted.
     std::size_t Pending() const;
 
+    // IsMissingInPattern2 of one linking field, its settings looked up once.
+    struct MissingTest {
+        bool birthDate = false;
+        const std::string* values = nullptr;
+        int count = 0;
+        bool Test(std::string_view value) const;
+    };
+
     const RecordStore& store1_;
     PatternTable& table_;
     int numFields_;
@@ -125,10 +133,11 @@ private:
     // room of counted ones, for Ready.
     std::vector<std::unique_ptr<PreparedRecords>> taken_;
     std::vector<std::unique_ptr<PreparedRecords>> spare_;
-    std::vector<const std::uint32_t*> order_;      // of the kept records, by block
-    std::vector<std::uint32_t> starts_;            // per batch and block, of the counting sort
-    std::vector<std::uint32_t> blockCounts_;       // per block, of the counting sort
-    Prepared scratch_;                             // of Add(store2, record)
+    std::vector<const std::uint32_t*> order_; // of the kept records, by block
+    std::vector<std::uint32_t> starts_;       // per batch and block, of the counting sort
+    std::vector<std::uint32_t> blockCounts_;  // per block, of the counting sort
+    Prepared scratch_;                        // of Add(store2, record)
+    MissingTest missing2_[kMaxLinkFields];
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };
 

@@ -74,20 +74,13 @@ template <typename Each> bool ForEachFile2Line(const Each& each) {
     return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
-void ParseFile2Line(std::string_view line, RecordStore& holder) {
-    if (Settings().dataSourceType0 == 3) {
-        ParseDelimitedLine2(line, holder, 0);
-    } else {
-        ParseFixedWidthLine2(line, holder, 0);
-    }
-}
-
 // Streams the counted data lines of file 2 into record 0 of `holder`, calling `each(record number)` after
 // each line is parsed. False when the pass did not read them all (logged).
 template <typename Each> bool StreamFile2(RecordStore& holder, const Each& each) {
     std::uint32_t record = 0;
+    File2LineParser parser(holder);
     return ForEachFile2Line([&](std::string_view line) {
-        ParseFile2Line(line, holder);
+        parser.Parse(line, holder, 0);
         each(record);
         ++record;
     });
@@ -119,13 +112,17 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
     const bool opened = OpenFile2(reader);
     std::uint64_t read = 0;
     std::uint64_t surplus = 0;
+    std::vector<File2LineParser> parsers;
+    for (const auto& holder : holders) {
+        parsers.emplace_back(*holder);
+    }
     if (opened) {
         input::ForEachLineBlock(
             reader, pool, static_cast<std::uint64_t>(std::max(Settings().rows0, 0)), &surplus, kLinesPerBatch,
             before,
             [&](unsigned part, const input::LineBlock& block, std::size_t i) {
                 RecordStore& holder = *holders[part];
-                ParseFile2Line(block.Line(i), holder);
+                parsers[part].Parse(block.Line(i), holder, 0);
                 work(block, i / kLinesPerBatch, holder, i);
             },
             [&](const input::LineBlock& block, std::size_t batches) {
