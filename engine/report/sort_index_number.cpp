@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <mutex>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,14 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         return;
     }
     const std::int64_t budget = SortBudget(n);
-    const std::vector<std::int32_t> original(index, index + n);
+    // The entries as they came, for the one-thread sort should it be needed: kept only when they are not
+    // simply 0 .. n - 1, as the reports pass them.
+    bool identity = true;
+    for (std::int32_t k = 0; k < n && identity; ++k) {
+        identity = index[k] == k;
+    }
+    const std::vector<std::int32_t> original =
+        identity ? std::vector<std::int32_t>() : std::vector<std::int32_t>(index, index + n);
     struct Part {
         std::int32_t first;
         std::int32_t count;
@@ -152,7 +160,11 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         within = scanned.load() <= budget;
     }
     if (!within) {
-        std::copy(original.begin(), original.end(), index);
+        if (identity) {
+            std::iota(index, index + n, 0);
+        } else {
+            std::copy(original.begin(), original.end(), index);
+        }
         SortNumbers(keys, n, index);
     }
 }

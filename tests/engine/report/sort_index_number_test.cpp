@@ -134,6 +134,13 @@ TEST(SortIndexByNumber, ThreadsGiveTheOneThreadOrder) {
             auto y = Identity(doubles.size());
             SortIndexByNumber(doubles.data(), static_cast<std::int32_t>(doubles.size()), y.data(), pool);
             EXPECT_EQ(y, Sorted(doubles)) << "input " << i << ", " << threads << " threads";
+            // entries that do not come in order are put back as they came for the one-thread sort
+            std::vector<std::int32_t> reversed(x.size());
+            std::iota(reversed.rbegin(), reversed.rend(), 0);
+            std::vector<std::int32_t> expected = reversed;
+            SortIndexByNumber(ints.data(), static_cast<std::int32_t>(ints.size()), expected.data());
+            SortIndexByNumber(ints.data(), static_cast<std::int32_t>(ints.size()), reversed.data(), pool);
+            EXPECT_EQ(reversed, expected) << "input " << i << ", " << threads << " threads, reversed";
         }
     }
 }
