@@ -36,17 +36,31 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     std::vector<File2LineParser> parsers(pool.size(), File2LineParser(store2));
     if (pool.size() > 1 && opened) {
         std::uint64_t read = 0;
+        // Where each thread's next line's pairs begin, when that line is the one after its last: a thread
+        // takes a batch of lines in a row, so only a batch's first line is looked up.
+        struct alignas(64) Cursor { // a cache line each: every line writes its thread's
+            std::uint64_t record = UINT64_MAX;
+            std::size_t pair = 0;
+        };
+        std::vector<Cursor> cursors(pool.size());
         input::ForEachLineBlock(
             reader, pool, counted, nullptr, input::kReadLinesPerBatch, [](const input::LineBlock&) {},
             [&](unsigned part, const input::LineBlock& block, std::size_t i) {
                 const std::uint64_t record = block.first + i;
-                auto k = static_cast<std::size_t>(
-                    std::lower_bound(pairs.begin(), pairs.end(), record,
-                                     [](const ScoredPair& p, std::uint64_t r) { return p.file2Record < r; }) -
-                    pairs.begin());
+                Cursor& cursor = cursors[part];
+                // the first pair of the record or of a later one
+                auto k =
+                    record == cursor.record
+                        ? cursor.pair
+                        : static_cast<std::size_t>(std::lower_bound(pairs.begin(), pairs.end(), record,
+                                                                    [](const ScoredPair& p, std::uint64_t r) {
+                                                                        return p.file2Record < r;
+                                                                    }) -
+                                                   pairs.begin());
                 for (; k < pairs.size() && pairs[k].file2Record == record; ++k) {
                     parsers[part].Parse(block.Line(i), store2, static_cast<std::uint32_t>(k));
                 }
+                cursor = {record + 1, k};
             },
             [&](const input::LineBlock& block, std::size_t) {
                 for (std::size_t i = 0; i < block.size(); ++i) {
