@@ -151,10 +151,13 @@ void BM_DedupRun(benchmark::State& state) {
         Configure(file);
         Log().ReopenForTesting(logPath);
         veltro::bench::TimingSink sink;
+        // What the process holds before the run counts in the peak; what it holds after, not freed.
+        state.counters["rss_start_MiB"] = veltro::bench::ResidentMemoryMiB();
         veltro::bench::ResetPeakMemory();
         const auto start = Clock::now();
         RunDeduplication(Sink(&sink));
         const auto end = Clock::now();
+        state.counters["rss_after_MiB"] = veltro::bench::ResidentMemoryMiB();
         const auto seconds = [](Clock::time_point a, Clock::time_point b) {
             return std::chrono::duration<double>(b - a).count();
         };

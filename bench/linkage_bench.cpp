@@ -247,6 +247,8 @@ void BM_LinkageRun(benchmark::State& state) {
         sink.Clear();
         Configure(records, c);
         Log().ReopenForTesting((dir / "log.txt").string());
+        // What the process holds before the run counts in the peak; what it holds after, not freed.
+        state.counters["rss_start_MiB"] = veltro::bench::ResidentMemoryMiB();
         veltro::bench::ResetPeakMemory();
         const auto start = TimingSink::Clock::now();
         if (c == kHighScoreSet) {
@@ -255,6 +257,7 @@ void BM_LinkageRun(benchmark::State& state) {
             RunLinkage(Sink(&sink));
         }
         const auto end = TimingSink::Clock::now();
+        state.counters["rss_after_MiB"] = veltro::bench::ResidentMemoryMiB();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         state.counters["total_s"] = std::chrono::duration<double>(end - start).count();
     }

@@ -100,18 +100,28 @@ public:
     }
 };
 
-// Peak resident memory since ResetPeakMemory, in MiB.
+// A line of /proc/self/status given in kB ("VmHWM:", "VmRSS:"), in MiB; 0 when it is not there.
+inline double StatusMiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size())) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Peak resident memory since ResetPeakMemory, in MiB. The reset sets the peak to what the process holds at
+// that moment, so the peak counts the process's resident memory before the run too (ResidentMemoryMiB).
 inline void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 inline double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
+    return StatusMiB("VmHWM:");
+}
+// The resident memory now, in MiB.
+inline double ResidentMemoryMiB() {
+    return StatusMiB("VmRSS:");
 }
 
 } // namespace veltro::bench

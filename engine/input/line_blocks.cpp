@@ -46,6 +46,14 @@ KeptLineBlock::~KeptLineBlock() {
     }
 }
 
+void DropKeptLineBlocks() {
+    std::vector<std::unique_ptr<LineBlock>> dropped;
+    {
+        const std::lock_guard lock(keptMutex);
+        dropped.swap(Kept());
+    }
+}
+
 void SetLineBlockBytesForTesting(std::size_t bytes) {
     blockBytesForTesting = bytes;
 }

@@ -55,6 +55,10 @@ private:
     std::unique_ptr<LineBlock> block_;
 };
 
+// Frees the blocks kept for later passes: for a run whose passes over its files are over, so that they do
+// not sit idle through its peak.
+void DropKeptLineBlocks();
+
 // Splits what an open reader (LineEnds::Data, past any header) has left into lines exactly as its ReadLine
 // does: at LF, a CR before it dropped; the last line needs no line end; after a read error the bytes after
 // the last line end are no line.

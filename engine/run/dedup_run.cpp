@@ -8,6 +8,7 @@
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/estimate/pattern_count.h"
 #include "engine/input/database_input.h"
+#include "engine/input/line_blocks.h"
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
@@ -80,6 +81,7 @@ void Deduplicate(const Sink& sink) {
         sink.Event6(kStatusFileUnreadable);
         return;
     }
+    input::DropKeptLineBlocks(); // the file is read: no pass over it follows
 
     if (!store.InitSortIndexes()) {
         sink.Event6(kStatusStoreFailed);

@@ -14,6 +14,7 @@
 #include "engine/run/run_steps.h"
 #include "engine/score/link_scorer.h"
 #include "engine/settings/engine_log.h"
+#include "engine/store/heap_pages.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
@@ -318,6 +319,10 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     ClusterForScoring(store1);
     const Scoring scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
     store1.DropClusters();
+    // The scoring's tables and lists are freed, but the heap keeps their pages: the report's copy of the
+    // paired file-2 records is mapped apart and its order made on another thread, so they would only add
+    // to the peak.
+    ReturnFreeHeapPages();
     if (scored == Scoring::NoMemory) {
         SendRunError(sink);
         return;

@@ -571,7 +571,7 @@ class DedupWalker {
 public:
     DedupWalker(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables)
         : store_(store), s_(settings), t_(tables), walk_(static_cast<std::uint32_t>(tables.walkField)),
-          walkBlocks_(store.Field(walk_).blocks), keptWith_(tables.n, 0) {}
+          walkBlocks_(store.Field(walk_).blocks), kept_((tables.n + 63) / 64, 0) {}
 
     // Walks the records at sort positions from .. to - 1 in order, appending their pairs to `pairs`; sends
     // KepEvent3 before each record when `progress` is given.
@@ -620,7 +620,11 @@ private:
     const std::uint32_t walk_;
     const BlockList& walkBlocks_;
     PairList* pairs_ = nullptr;
-    std::vector<std::uint32_t> keptWith_; // keptWith_[q] = r + 1 once (r, q) is kept
+    // The partners kept with the walked record: a bit by record number, and their numbers, to clear the
+    // bits by before the next record (a bit a record rather than a word: each thread's walker has one).
+    std::vector<std::uint64_t> kept_;
+    std::vector<std::uint32_t> keptNow_;
+    bool Kept(std::uint32_t q) const { return ((kept_[q >> 6] >> (q & 63)) & 1) != 0; }
 
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
@@ -717,6 +721,10 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
             progress->Event3(static_cast<INT>(position + 1), total);
         }
         r_ = static_cast<std::uint32_t>(store_.SortedRecord(walk_, position));
+        for (const std::uint32_t q : keptNow_) {
+            kept_[q >> 6] &= ~(std::uint64_t{1} << (q & 63));
+        }
+        keptNow_.clear();
         for (int k = 0; k < l; ++k) {
             rValues_[k] = Value(r_, k);
         }
@@ -946,15 +954,16 @@ template <typename Partner> void DedupWalker::Consider(const Partner& q, Crosswi
 
 // Scores a pair that passed the screening and keeps it when it reaches the cutoff.
 template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, CrosswiseRule rule) {
-    if (keptWith_[q.record] == r_ + 1 || (t_.bounded && ScoreCannotReach(q))) {
+    if (Kept(q.record) || (t_.bounded && ScoreCannotReach(q))) {
         return; // kept already, or proved below the cutoff
     }
     const double perField = static_cast<double>(t_.l);
     const double score = Score(q, rule);
     if (score / perField >= s_.cutoff)
-        if (score / perField >= s_.cutoff && keptWith_[q.record] != r_ + 1) {
+        if (score / perField >= s_.cutoff && !Kept(q.record)) {
             pairs_->push_back(ScoredPair{r_, q.record, score});
-            keptWith_[q.record] = r_ + 1;
+            kept_[q.record >> 6] |= std::uint64_t{1} << (q.record & 63);
+            keptNow_.push_back(q.record);
         }
 }
 
