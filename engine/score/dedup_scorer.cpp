@@ -266,10 +266,12 @@ struct SideList {
         std::uint32_t count = 0;
     };
     std::vector<Kept> kept;
-    std::vector<Group> groups; // by record, once Sort has run
+    std::vector<Group> groups;        // by record, once Sort has run
+    std::vector<std::uint64_t> holds; // bit r: record r has a group, once Sort has run
 
     void Append(const SideList& other);
-    void Sort();
+    // Puts the groups in record order and marks their records, for a store of n records.
+    void Sort(std::uint32_t n);
     const Group* Find(std::uint32_t record) const;
 };
 
@@ -282,12 +284,19 @@ void SideList::Append(const SideList& other) {
     }
 }
 
-void SideList::Sort() {
+void SideList::Sort(std::uint32_t n) {
     std::sort(groups.begin(), groups.end(),
               [](const Group& x, const Group& y) { return x.record < y.record; });
+    holds.assign((std::size_t{n} + 63) / 64, 0);
+    for (const Group& g : groups) {
+        holds[g.record / 64] |= std::uint64_t{1} << (g.record % 64);
+    }
 }
 
 const SideList::Group* SideList::Find(std::uint32_t record) const {
+    if (((holds[record / 64] >> (record % 64)) & 1u) == 0) {
+        return nullptr; // most records keep no pair through the field
+    }
     const auto at = std::lower_bound(groups.begin(), groups.end(), record,
                                      [](const Group& g, std::uint32_t r) { return g.record < r; });
     return at != groups.end() && at->record == record ? &*at : nullptr;
@@ -1820,7 +1829,7 @@ double DedupWalker::Rareness(std::int32_t count) const {
 }
 
 // Positions of a blocking field's sort order a thread takes at a time when working out its side list.
-constexpr std::int32_t kSideShare = 8192;
+constexpr std::int32_t kSideShare = 1024;
 
 // Works out the side list of every blocking field other than the walk's that has blocks, a share of its
 // blocks at a time on each thread of the pool, and lends them to the walkers. `lists` keeps them.
@@ -1888,7 +1897,7 @@ void WorkOutSides(const RecordStore& store, const ScoringTables& t,
         for (const SideList& share : found) {
             list.Append(share);
         }
-        list.Sort();
+        list.Sort(t.n);
         sides[side.field] = &list;
     }
     for (const auto& walker : walkers) {
@@ -1951,9 +1960,15 @@ void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& setting
     ScoringTables tables;
     Prepare(store, settings, path, pool.get(), tables);
     if (tables.walkField >= 0) {
-        std::vector<std::unique_ptr<DedupWalker>> walkers;
-        for (unsigned part = 0; part < (pool ? pool->size() : 1); ++part) {
-            walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
+        // Each thread makes its own walker, so that their tables are set up at the same time.
+        std::vector<std::unique_ptr<DedupWalker>> walkers(pool ? pool->size() : 1);
+        const auto make = [&](unsigned part) {
+            walkers[part] = std::make_unique<DedupWalker>(store, settings, tables);
+        };
+        if (pool) {
+            pool->Run(make);
+        } else {
+            make(0);
         }
         std::vector<SideList> lists;
         if (path == DedupPath::Shortcut) {
