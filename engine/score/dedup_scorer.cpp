@@ -76,6 +76,27 @@ std::uint32_t FoldedHash(std::string_view value) {
     return h;
 }
 
+// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
+constexpr std::array<std::uint32_t, 256> kStateBits = [] {
+    std::array<std::uint32_t, 256> bits{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
+        }
+    }
+    return bits;
+}();
+
+// In a screening pattern, bit 16 + k marks linking field k as still to be confirmed.
+constexpr unsigned kUnconfirmedShift = 16;
+
+// The bits of a screening pattern that fields with these missing bits (the first 8 fields) clear: both bits
+// of each one's state and its mark.
+std::uint32_t MissingMask(unsigned missing) {
+    missing &= 0xffu;
+    return kStateBits[missing] | (missing << kUnconfirmedShift);
+}
+
 // The linking values of the records of one block of the walk's field, copied next to each other in block
 // order: every walked record of the block reads them all, so they are gathered once per block rather than
 // fetched from all over the store for every pair.
@@ -91,7 +112,8 @@ public:
     const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
-    const std::uint16_t* Missing() const { return missingByNumber_.data(); }
+    // MissingMask of each record's missing bits.
+    const std::uint32_t* MissingMasks() const { return missingMasks_.data(); }
     // In that order, the place of the first record numbered above `record`.
     std::int32_t FirstAbove(std::uint32_t record) const {
         return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
@@ -114,11 +136,11 @@ private:
     std::vector<char> text_;             // stride_ per record
     // In the order of the record numbers, which makes the partners of a walked record the records from one
     // place to the end:
-    std::vector<std::uint32_t> numbers_;         // the records
-    std::vector<std::uint16_t> missingByNumber_; // missing bits
-    std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
-    std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
-    std::vector<std::int32_t> order_;            // by place in that order: the place in block order
+    std::vector<std::uint32_t> numbers_;      // the records
+    std::vector<std::uint32_t> missingMasks_; // MissingMask of the missing bits
+    std::vector<std::uint32_t> byField_;      // per field: the records' hashes, then their lengths
+    std::vector<std::uint64_t> words_;        // per field: the records' first 8 bytes
+    std::vector<std::int32_t> order_;         // by place in that order: the place in block order
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
@@ -168,11 +190,11 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
         return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
     });
     numbers_.resize(n);
-    missingByNumber_.resize(n);
+    missingMasks_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto m = static_cast<std::size_t>(byNumber[i]);
         numbers_[i] = records_[m];
-        missingByNumber_[i] = missing_[m];
+        missingMasks_[i] = MissingMask(missing_[m]);
     }
     byField_.resize(n * 2 * static_cast<std::size_t>(l));
     words_.resize(n * static_cast<std::size_t>(l));
@@ -538,17 +560,6 @@ struct ScreenStep {
     std::uint32_t size = 0;      // of r's value
 };
 
-// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
-constexpr std::array<std::uint32_t, 256> kStateBits = [] {
-    std::array<std::uint32_t, 256> bits{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (int k = 0; k < 8; ++k) {
-            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
-        }
-    }
-    return bits;
-}();
-
 // What the bound reads of a name byte, in one word: the bit of the letter the name comparisons see for it
 // (bits 0 .. 25: a letter upper-cased, digits 0 and 1 read as O and L; none for a byte they drop), bit 32
 // for a separator of compound names, bit 33 for a byte that is not a letter.
@@ -837,7 +848,6 @@ private:
     int stepOf_[kMaxLinkFields] = {};
     // For the walk over the gathered block, by record of the block: its screening pattern with fields
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
-    static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
     std::vector<std::uint32_t> open_;       // places from `first` whose outcome the patterns leave open
     std::vector<std::int32_t> passed_;      // the gathered partners that pass the screening, by block order
@@ -1032,8 +1042,9 @@ void DedupWalker::WalkSide(std::uint32_t f, int k, CrosswiseRule rule, std::int3
         sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing.get(), t_.hashes.get());
         for (std::int32_t position = start; position < end; ++position) {
             const auto r = static_cast<std::uint32_t>(store_.SortedRecord(f, position));
-            if (k >= 0 && (t_.missing[r] & (1u << k)) != 0) {
-                continue;
+            if ((k >= 0 && (t_.missing[r] & (1u << k)) != 0) ||
+                sideBlock_.FirstAbove(r) == sideBlock_.size()) {
+                continue; // no pair through the field, or no partner numbered above r
             }
             Begin(r);
             WalkGatheredBlock(sideBlock_, rule);
@@ -1130,9 +1141,10 @@ void DedupWalker::WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule ru
 }
 
 // The screening of all r's partners in the gathered block at once, field by field, those from place
-// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
-// be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
-// (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15), a field still to be
+// confirmed (marked by bit 16 + k for field k; GatheredReaches) taken as not compared yet. A field agrees
+// only if its hashes are equal (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch
+// count); it disagrees otherwise.
 // The places whose outcome the pattern does not settle as failing go to open_.
 void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t first) {
     const auto n = static_cast<std::size_t>(block.size() - first);
@@ -1144,7 +1156,8 @@ void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t f
         const ScreenStep& step = steps_[i];
         const unsigned shift = 2 * static_cast<unsigned>(step.k);
         present |= 1u << step.k;
-        const std::uint32_t agrees = (1u << shift) | (1u << (kUnconfirmedShift + step.k));
+        const std::uint32_t agrees =
+            (std::uint32_t{kScreenOpen} << shift) | (1u << (kUnconfirmedShift + step.k));
         const std::uint32_t disagrees = 2u << shift;
         if (!step.count) {
             const std::uint32_t* __restrict hashes = block.FieldHashes(step.k) + from;
@@ -1158,7 +1171,7 @@ void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t f
         // first word holds all of r's value they settle an agreement too.
         const std::uint32_t* __restrict lengths = block.FieldLengths(step.k) + from;
         const std::uint64_t* __restrict words = block.FieldWords(step.k) + from;
-        const std::uint32_t maybe = step.size <= 8 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        const std::uint32_t maybe = step.size <= 8 ? std::uint32_t{kScreenAgrees} << shift : agrees;
         if (!step.noZeroByte) {
             for (std::size_t m = 0; m < n; ++m) {
                 const std::uint32_t shared = std::min(step.size, lengths[m]);
@@ -1187,17 +1200,17 @@ void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t f
     }
     // Fields missing in the partner: state 0, nothing to confirm. Then the partners whose outcome is not
     // settled as failing with the fields to confirm left open.
-    const std::uint16_t* __restrict missing = block.Missing() + from;
+    const std::uint32_t* __restrict missing = block.MissingMasks() + from;
+    const std::uint32_t presentMask = MissingMask(present);
     const std::uint8_t* outcomes = t_.outcomes.data();
     open_.resize(n);
     std::uint32_t* __restrict open = open_.data();
     std::size_t opened = 0;
     for (std::size_t m = 0; m < n; ++m) {
-        const unsigned gone = missing[m] & present;
-        const std::uint32_t screened = pattern[m] & ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        const std::uint32_t screened = pattern[m] & ~(missing[m] & presentMask);
         pattern[m] = screened;
         open[opened] = static_cast<std::uint32_t>(m);
-        opened += outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0 ? 1 : 0;
+        opened += outcomes[screened & 0xffffu] != 0 ? 1 : 0;
     }
     open_.resize(opened);
 }
@@ -1208,8 +1221,8 @@ void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t f
 bool DedupWalker::GatheredReaches(const GatheredBlock& block, std::int32_t m, std::uint32_t screened) {
     const std::uint8_t* outcomes = t_.outcomes.data();
     const unsigned unconfirmed = screened >> kUnconfirmedShift;
-    std::uint32_t pattern = screened & 0xffffu;
-    std::uint8_t outcome = outcomes[pattern | kStateBits[unconfirmed]];
+    std::uint32_t pattern = screened & 0xffffu; // the fields to confirm not compared yet
+    std::uint8_t outcome = outcomes[pattern];
     if (outcome == 0 || (outcome & 4) != 0) {
         return outcome != 0;
     }
