@@ -103,13 +103,14 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     for (std::uint32_t r = 0; r < records; ++r) {
         next[r + 1] += next[r];
     }
-    const std::vector<std::uint32_t> groupStart(next.begin(), next.end());
     std::vector<std::uint32_t> holders(2 * n);
     for (std::size_t p = 0; p < n; ++p) {
         const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
         holders[next[pair.file2Record]++] = static_cast<std::uint32_t>(p);
         holders[next[pair.file1Record]++] = static_cast<std::uint32_t>(p);
     }
+    // Now record r's positions are holders[next[r - 1] .. next[r] - 1] (from 0 for record 0).
+    const auto groupStart = [&next](std::uint32_t r) { return r == 0 ? 0u : next[r - 1]; };
     struct Merge {
         std::uint32_t step;
         std::uint32_t other;
@@ -117,8 +118,8 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     // Merges by step, counted out as well.
     std::vector<std::uint32_t> stepNext(n + 1, 0);
     for (std::uint32_t r = 0; r < records; ++r) {
-        const std::uint32_t a = groupStart[r];
-        for (std::uint32_t b = a + 1; b < groupStart[r + 1]; ++b) {
+        const std::uint32_t a = groupStart(r);
+        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
             stepNext[holders[a] + 1] += holders[b] != holders[a] ? 1 : 0;
         }
     }
@@ -127,12 +128,12 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     }
     std::vector<Merge> merges(stepNext[n]);
     for (std::uint32_t r = 0; r < records; ++r) {
-        const std::uint32_t a = groupStart[r];
-        if (a == groupStart[r + 1]) {
+        const std::uint32_t a = groupStart(r);
+        if (a == next[r]) {
             continue;
         }
         const std::uint32_t first = holders[a];
-        for (std::uint32_t b = a + 1; b < groupStart[r + 1]; ++b) {
+        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
             if (holders[b] != first) {
                 merges[stepNext[first]++] = {first, holders[b]};
             }

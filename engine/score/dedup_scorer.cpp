@@ -288,31 +288,59 @@ struct SideList {
         std::uint32_t count = 0;
     };
     std::vector<Kept> kept;
-    std::vector<Group> groups;        // by record, once Sort has run
-    std::vector<std::uint64_t> holds; // bit r: record r has a group, once Sort has run
+    std::vector<Group> groups;        // by record
+    std::vector<std::uint64_t> holds; // bit r: record r has a group
 
-    void Append(const SideList& other);
-    // Puts the groups in record order and marks their records, for a store of n records.
-    void Sort(std::uint32_t n);
+    // Makes this the list of the pairs `shares` found, its groups in record order and their records marked,
+    // for a store of n records; the threads of `pool` share the work.
+    void Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool);
     const Group* Find(std::uint32_t record) const;
 };
 
-void SideList::Append(const SideList& other) {
-    const auto offset = static_cast<std::uint32_t>(kept.size());
-    kept.insert(kept.end(), other.kept.begin(), other.kept.end());
-    for (Group g : other.groups) {
-        g.first += offset;
-        groups.push_back(g);
+void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool) {
+    std::vector<std::size_t> keptAt(shares.size() + 1, 0);
+    std::vector<std::size_t> groupAt(shares.size() + 1, 0);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        keptAt[i + 1] = keptAt[i] + shares[i].kept.size();
+        groupAt[i + 1] = groupAt[i] + shares[i].groups.size();
     }
-}
-
-void SideList::Sort(std::uint32_t n) {
-    std::sort(groups.begin(), groups.end(),
-              [](const Group& x, const Group& y) { return x.record < y.record; });
-    holds.assign((std::size_t{n} + 63) / 64, 0);
-    for (const Group& g : groups) {
-        holds[g.record / 64] |= std::uint64_t{1} << (g.record % 64);
+    kept.resize(keptAt.back());
+    std::vector<Group> all(groupAt.back());
+    ForEachPart(pool, shares.size(), [&](std::size_t i) {
+        const SideList& share = shares[i];
+        std::copy(share.kept.begin(), share.kept.end(),
+                  kept.begin() + static_cast<std::ptrdiff_t>(keptAt[i]));
+        for (std::size_t j = 0; j < share.groups.size(); ++j) {
+            Group g = share.groups[j];
+            g.first += static_cast<std::uint32_t>(keptAt[i]);
+            all[groupAt[i] + j] = g;
+        }
+    });
+    // Ranges of records, each a whole number of words of `holds`, each sorted and marked on its own.
+    const std::size_t words = (std::size_t{n} + 63) / 64;
+    const std::size_t ranges = pool ? std::size_t{pool->size()} * 4 : 1;
+    const auto rangeOf = [&](std::uint32_t record) { return record / 64 * ranges / words; };
+    std::vector<std::size_t> at(ranges + 1, 0);
+    for (const Group& g : all) {
+        ++at[rangeOf(g.record) + 1];
     }
+    for (std::size_t r = 0; r < ranges; ++r) {
+        at[r + 1] += at[r];
+    }
+    groups.resize(all.size());
+    std::vector<std::size_t> next(at.begin(), at.end() - 1);
+    for (const Group& g : all) {
+        groups[next[rangeOf(g.record)]++] = g;
+    }
+    holds.assign(words, 0);
+    ForEachPart(pool, ranges, [&](std::size_t r) {
+        const auto first = groups.begin() + static_cast<std::ptrdiff_t>(at[r]);
+        const auto last = groups.begin() + static_cast<std::ptrdiff_t>(at[r + 1]);
+        std::sort(first, last, [](const Group& x, const Group& y) { return x.record < y.record; });
+        for (auto g = first; g != last; ++g) {
+            holds[g->record / 64] |= std::uint64_t{1} << (g->record % 64);
+        }
+    });
 }
 
 const SideList::Group* SideList::Find(std::uint32_t record) const {
@@ -1906,12 +1934,8 @@ void WorkOutSides(const RecordStore& store, const ScoringTables& t,
         } else {
             walkShares(*walkers[0], next);
         }
-        SideList& list = lists[i];
-        for (const SideList& share : found) {
-            list.Append(share);
-        }
-        list.Sort(t.n);
-        sides[side.field] = &list;
+        lists[i].Join(found, t.n, pool);
+        sides[side.field] = &lists[i];
     }
     for (const auto& walker : walkers) {
         walker->UseSides(sides);
