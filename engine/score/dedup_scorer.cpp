@@ -673,6 +673,9 @@ std::int32_t BlockEnd(const RecordStore& store, std::uint32_t f, std::int32_t b)
 // Walked records a thread takes at a time.
 constexpr std::int32_t kSliceRecords = 128;
 
+// Side blocks of up to this many records are walked in the store rather than gathered.
+constexpr std::int32_t kFewSideRecords = 4;
+
 // The blocks of the walk's field that span several slices, each gathered once by the first thread to walk
 // one of its slices, read by all the threads walking its slices at the same time, and given back when the
 // last of its slices is done, rather than gathered again for each slice.
@@ -811,6 +814,7 @@ private:
     template <typename Partner> double NameWeightOf(int k, const Partner& q);
     void WalkOther(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
+    void WalkStored(std::uint32_t field, std::int32_t start, std::int32_t end, CrosswiseRule rule);
     void WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule rule);
     template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
     template <typename Partner> void ScoreScreened(const Partner& q, CrosswiseRule rule);
@@ -1067,15 +1071,29 @@ void DedupWalker::WalkSide(std::uint32_t f, int k, CrosswiseRule rule, std::int3
         if (end - start < 2) {
             continue; // a record alone in its block pairs with nothing
         }
-        sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+        // A block of a few records is read where its records lie: gathering it would cost more than its
+        // few pairs.
+        const bool gathered = end - start > kFewSideRecords;
+        std::uint32_t highest = 0;
+        if (gathered) {
+            sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+        } else {
+            for (std::int32_t position = start; position < end; ++position) {
+                highest = std::max(highest, static_cast<std::uint32_t>(store_.SortedRecord(f, position)));
+            }
+        }
         for (std::int32_t position = start; position < end; ++position) {
             const auto r = static_cast<std::uint32_t>(store_.SortedRecord(f, position));
             if ((k >= 0 && (t_.missing[r] & (1u << k)) != 0) ||
-                sideBlock_.FirstAbove(r) == sideBlock_.size()) {
+                (gathered ? sideBlock_.FirstAbove(r) == sideBlock_.size() : r == highest)) {
                 continue; // no pair through the field, or no partner numbered above r
             }
             Begin(r);
-            WalkGatheredBlock(sideBlock_, rule);
+            if (gathered) {
+                WalkGatheredBlock(sideBlock_, rule);
+            } else {
+                WalkStored(f, start, end, rule);
+            }
             if (!found.empty()) {
                 out.groups.push_back(SideList::Group{r, static_cast<std::uint32_t>(out.kept.size()),
                                                      static_cast<std::uint32_t>(found.size())});
@@ -1095,10 +1113,14 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
     if (b < 0) {
         return;
     }
-    const std::int32_t end = blocks[b].end;
+    WalkStored(field, store_.BlockStart(b, field), blocks[b].end, rule);
+}
+
+// r's partners at sort positions start .. end - 1 of `field`, read from the store.
+void DedupWalker::WalkStored(std::uint32_t field, std::int32_t start, std::int32_t end, CrosswiseRule rule) {
     // The partners lie all over the store: their tables and record are fetched a few partners ahead.
     constexpr std::int32_t kAhead = 4;
-    for (std::int32_t p = store_.BlockStart(b, field); p < end; ++p) {
+    for (std::int32_t p = start; p < end; ++p) {
         if (p + kAhead < end) {
             const auto ahead = static_cast<std::uint32_t>(store_.SortedRecord(field, p + kAhead));
             if (ahead > r_) {
