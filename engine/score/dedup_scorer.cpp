@@ -1330,11 +1330,9 @@ void DedupWalker::StartScreen() {
             step.k = k;
             step.count = t_.countMismatches[k];
             step.made = false;
-            char head[8] = {};
-            std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
-            step.firstWord = packed::Word(head);
-            step.noZeroByte = std::find(head, head + std::min<std::size_t>(rValues_[k].size(), 8), '\0') ==
-                              head + std::min<std::size_t>(rValues_[k].size(), 8);
+            const std::size_t head = std::min<std::size_t>(rValues_[k].size(), 8);
+            step.firstWord = packed::PartialWord(rValues_[k].data(), head);
+            step.noZeroByte = static_cast<std::size_t>(packed::NonzeroBytes(step.firstWord)) == head;
             step.size = static_cast<std::uint32_t>(rValues_[k].size());
             stepOf_[k] = numSteps_ - 1;
         }
