@@ -17,15 +17,20 @@ namespace {
 constexpr std::uint32_t kMissingRank = 0xFFFFFFFFu;
 constexpr std::uint32_t kAbsentRank = 0xFFFFFFFEu;
 
-bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+// The missing test of a field of the given role and missing values, the first `n` of `missing` counted.
+bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n) {
     if (value.empty()) {
         return true;
     }
-    if (Settings().LinkField(k).role == kRoleBirthDate) {
+    if (birthDate) {
         return value.substr(0, 2) == std::string_view(missing[0]).substr(0, 2);
     }
-    const int n = std::clamp(numMissing, 0, kMaxMissing);
     return std::find(missing, missing + n, value) != missing + n;
+}
+
+bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+    return IsMissingIn(value, Settings().LinkField(k).role == kRoleBirthDate, missing,
+                       std::clamp(numMissing, 0, kMaxMissing));
 }
 
 int BlockFirst(const BlockEntry& block) {
@@ -506,11 +511,36 @@ namespace {
 // A batch holds at most this many file-2 records before it is counted.
 constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 
+// Sorted key prefixes up to this many are searched by counting those below a prefix.
+constexpr std::size_t kScanPrefixes = 32;
+
+// The block word of a prepared record without a file-1 block.
+constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
+
 } // namespace
+
+// Prepared records one after another, numFields + 1 words each (LinkPatternCounter::PrepareWords).
+struct PreparedRecords {
+    PageArray<std::uint32_t> words;
+    std::size_t size = 0;
+};
+
+LinkPatternCounter::PreparedBatch::PreparedBatch() = default;
+LinkPatternCounter::PreparedBatch::~PreparedBatch() = default;
+
+bool LinkPatternCounter::MissingTest::Test(std::string_view value) const {
+    return IsMissingIn(value, birthDate, values, count);
+}
 
 LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
     : store1_(store1), table_(table), numFields_(table.NumFields()), positions_(store1.NumRecords()),
       threads_(MakeCountThreads(numFields_)) {
+    for (int k = 0; k < numFields_; ++k) {
+        // as IsMissingInPattern2
+        const MatchFieldParams& p = Settings().matchParams[k];
+        missing2_[k] = {Settings().LinkField(k).role == kRoleBirthDate, p.missing0,
+                        std::clamp(p.numMissing0, 0, kMaxMissing)};
+    }
     const BlockList& blocks = store1_.Field(0).blocks;
     const auto numBlocks = static_cast<std::size_t>(blocks.size());
     if (numBlocks == 0) {
@@ -567,18 +597,69 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
 }
 
 void LinkPatternCounter::Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const {
-    const BlockList& blocks1 = store1_.Field(0).blocks;
-    out.block = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
-    if (out.block < 0) {
+    std::uint32_t words[kMaxLinkFields + 1];
+    PrepareWords(store2, record, words);
+    if (words[0] == kNoBlock) {
+        out.block = -1;
         return;
     }
-    const auto b = static_cast<std::size_t>(out.block);
+    out.block = static_cast<std::int32_t>(words[0]);
+    std::copy(words + 1, words + 1 + numFields_, out.ranks);
+}
+
+void LinkPatternCounter::Ready(PreparedBatch& batch, std::size_t records) {
+    if (!batch.records_) {
+        if (spare_.empty()) {
+            batch.records_ = std::make_unique<PreparedRecords>();
+        } else {
+            batch.records_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    batch.records_->words.Reserve(records * static_cast<std::size_t>(numFields_ + 1));
+    batch.records_->size = records;
+}
+
+void LinkPatternCounter::PrepareAt(const RecordStore& store2, std::uint32_t record, PreparedBatch& batch,
+                                   std::size_t i) const {
+    PrepareWords(store2, record, &batch.records_->words[i * static_cast<std::size_t>(numFields_ + 1)]);
+}
+
+void LinkPatternCounter::Add(PreparedBatch& batch) {
+    if (!batch.records_ || batch.records_->size == 0) {
+        return;
+    }
+    taken_.push_back(std::move(batch.records_));
+    if (Pending() >= kBatchRecords) {
+        Finish();
+    }
+}
+
+std::size_t LinkPatternCounter::Pending() const {
+    std::size_t records = kept_.size() / static_cast<std::size_t>(numFields_ + 1);
+    for (const auto& taken : taken_) {
+        records += taken->size;
+    }
+    return records;
+}
+
+void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t record,
+                                      std::uint32_t* words) const {
+    const BlockList& blocks1 = store1_.Field(0).blocks;
+    const std::int32_t block = FindBlock(store2.FieldValue(record, 0), blocks1, 0, blocks1.size() - 1);
+    if (block < 0) {
+        words[0] = kNoBlock;
+        return;
+    }
+    words[0] = static_cast<std::uint32_t>(block);
+    std::uint32_t* ranks = words + 1;
+    const auto b = static_cast<std::size_t>(block);
     const auto first = static_cast<std::size_t>(First(b));
     const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
     for (int k = 0; k < numFields_; ++k) {
         const std::string_view value = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        if (IsMissingInPattern2(k, value)) {
-            out.ranks[k] = kMissingRank;
+        if (missing2_[k].Test(value)) {
+            ranks[k] = kMissingRank;
             continue;
         }
         // The distinct values of the block in ascending order, found by their key prefixes: a value shorter
@@ -587,13 +668,30 @@ void LinkPatternCounter::Prepare(const RecordStore& store2, std::uint32_t record
         const std::uint64_t* prefixes = &prefixes_[base];
         const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
         const std::uint64_t prefix = KeyPrefix(value);
-        const std::uint64_t* lo = std::lower_bound(prefixes, prefixes + n, prefix);
-        out.ranks[k] = kAbsentRank;
+        // The first at or above the prefix: halving down to a few cache lines, then counting those below it
+        // in one pass that the processor reads ahead, rather than a chain of reads that each wait for memory.
+        const std::uint64_t* lo = prefixes;
+        std::size_t len = n;
+        while (len > kScanPrefixes) {
+            const std::size_t half = len / 2;
+            if (lo[half] < prefix) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        std::size_t below = 0;
+        for (std::size_t i = 0; i < len; ++i) {
+            below += lo[i] < prefix ? 1 : 0;
+        }
+        lo += below;
+        ranks[k] = kAbsentRank;
         for (const std::uint64_t* at = lo; at != prefixes + n && *at == prefix; ++at) {
             const auto rank = static_cast<std::uint32_t>(at - prefixes);
             if (value.size() < 8 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
                                                        nb + static_cast<std::uint32_t>(k)) == value) {
-                out.ranks[k] = rank;
+                ranks[k] = rank;
                 break;
             }
         }
@@ -612,29 +710,72 @@ void LinkPatternCounter::Add(const Prepared& record) {
 }
 
 void LinkPatternCounter::Finish() {
-    if (kept_.empty()) {
+    if (kept_.empty() && taken_.empty()) {
         return;
     }
     const auto stride = static_cast<std::size_t>(numFields_ + 1);
-    const std::size_t records = kept_.size() / stride;
+    // The records taken: those of kept_, then those of the batches, which hold records of no block too.
+    struct Span {
+        const std::uint32_t* words;
+        std::size_t size;
+    };
+    std::vector<Span> spans;
+    if (!kept_.empty()) {
+        spans.push_back({kept_.data(), kept_.size() / stride});
+    }
+    for (const auto& taken : taken_) {
+        spans.push_back({&taken->words[0], taken->size});
+    }
     // The kept records in block order (a counting sort), so that the records of a block follow each other
-    // and read its ranks from the cache rather than from memory.
-    starts_.assign(blockEnds_.size() + 1, 0);
-    for (std::size_t x = 0; x < records; ++x) {
-        ++starts_[kept_[x * stride] + 1];
+    // and read its ranks from the cache rather than from memory. Each span is counted and placed by one
+    // thread, the records of a block in span order.
+    const std::size_t numBlocks = blockEnds_.size();
+    starts_.assign(spans.size() * numBlocks, 0); // per span, per block
+    const auto forEachSpan = [&](const auto& job) {
+        if (threads_ && spans.size() > 1) {
+            ShareOut(threads_->Pool(), spans.size(), [&](unsigned, std::size_t x) { job(x); });
+        } else {
+            for (std::size_t x = 0; x < spans.size(); ++x) {
+                job(x);
+            }
+        }
+    };
+    forEachSpan([&](std::size_t x) {
+        std::uint32_t* counts = &starts_[x * numBlocks];
+        const std::uint32_t* words = spans[x].words;
+        for (std::size_t r = 0; r < spans[x].size; ++r, words += stride) {
+            if (words[0] != kNoBlock) {
+                ++counts[words[0]];
+            }
+        }
+    });
+    blockCounts_.assign(numBlocks, 0);
+    std::uint32_t records32 = 0;
+    for (std::size_t b = 0; b < numBlocks; ++b) {
+        const std::uint32_t before = records32;
+        for (std::size_t x = 0; x < spans.size(); ++x) {
+            const std::uint32_t n = starts_[x * numBlocks + b];
+            starts_[x * numBlocks + b] = records32;
+            records32 += n;
+        }
+        blockCounts_[b] = records32 - before;
     }
-    for (std::size_t b = 1; b < starts_.size(); ++b) {
-        starts_[b] += starts_[b - 1];
-    }
+    const std::size_t records = records32;
     order_.resize(records);
-    for (std::size_t x = 0; x < records; ++x) {
-        order_[starts_[kept_[x * stride]]++] = static_cast<std::uint32_t>(x);
-    }
+    forEachSpan([&](std::size_t x) {
+        std::uint32_t* next = &starts_[x * numBlocks];
+        const std::uint32_t* words = spans[x].words;
+        for (std::size_t r = 0; r < spans[x].size; ++r, words += stride) {
+            if (words[0] != kNoBlock) {
+                order_[next[words[0]]++] = words;
+            }
+        }
+    });
     // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block.
     const auto count = [&](std::size_t from, std::size_t to, PatternTable& table, Scratch& scratch) {
         const std::uint32_t* columns[kMaxLinkFields];
         for (std::size_t x = from; x < to; ++x) {
-            const std::uint32_t* kept = &kept_[order_[x] * stride];
+            const std::uint32_t* kept = order_[x];
             const std::size_t first = static_cast<std::size_t>(First(kept[0]));
             for (int k = 0; k < numFields_; ++k) {
                 columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
@@ -648,16 +789,25 @@ void LinkPatternCounter::Finish() {
         count(0, records, table_, scratch);
         FlushLanes(table_, scratch);
     } else {
+        // Pieces of about piecePairs pairs, the records of a block in order.
         std::vector<std::pair<std::size_t, std::size_t>> pieces;
         std::size_t from = 0;
+        std::size_t x = 0;
         std::uint64_t pairs = 0;
-        for (std::size_t x = 0; x < records; ++x) {
-            const std::uint32_t b = kept_[order_[x] * stride];
-            pairs += static_cast<std::uint64_t>(blockEnds_[b] - First(b));
-            if (pairs >= piecePairs || x + 1 == records) {
-                pieces.emplace_back(from, x + 1);
-                from = x + 1;
-                pairs = 0;
+        for (std::size_t b = 0; b < numBlocks; ++b) {
+            const auto size = static_cast<std::uint64_t>(blockEnds_[b] - First(b));
+            for (std::size_t left = blockCounts_[b]; left > 0;) {
+                // the block's records up to the end of this piece
+                const std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
+                x += take;
+                left -= take;
+                pairs += take * size;
+                if (pairs >= piecePairs || x == records) {
+                    pieces.emplace_back(from, x);
+                    from = x;
+                    pairs = 0;
+                }
             }
         }
         ShareOut(threads_->Pool(), pieces.size(), [&](unsigned part, std::size_t p) {
@@ -667,6 +817,10 @@ void LinkPatternCounter::Finish() {
         threads_->MergeInto(table_);
     }
     kept_.clear();
+    for (auto& taken : taken_) {
+        spare_.push_back(std::move(taken));
+    }
+    taken_.clear();
 }
 
 } // namespace corvane

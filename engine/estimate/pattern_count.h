@@ -16,6 +16,7 @@ namespace corvane {
 
 class RecordStore;
 class PatternCountThreads;
+struct PreparedRecords;
 
 // Whether a file-1 (file-2) value of linking field k counts as missing for the two-file pattern counts: an
 // empty value always; for a birth-date field a value whose first two characters equal those of the field's
@@ -73,12 +74,47 @@ public:
     void Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const;
     // Add of a prepared record.
     void Add(const Prepared& record);
+
+    // Room for file-2 records that threads prepare in place (PrepareAt) and that Add(PreparedBatch&) then
+    // takes over whole, so that the thread adding them neither copies them nor reads what other threads
+    // wrote. Its records are those of the latest Ready.
+    class PreparedBatch {
+    public:
+        PreparedBatch();
+        ~PreparedBatch();
+        PreparedBatch(const PreparedBatch&) = delete;
+        PreparedBatch& operator=(const PreparedBatch&) = delete;
+
+    private:
+        friend class LinkPatternCounter;
+        std::unique_ptr<PreparedRecords> records_;
+    };
+    // Makes room in `batch` for `records` records, reusing room that a finished count gave back.
+    void Ready(PreparedBatch& batch, std::size_t records);
+    // Prepare of record `record` of `store2` into record `i` of `batch`. Safe to call from several threads at
+    // once, each with its own records.
+    void PrepareAt(const RecordStore& store2, std::uint32_t record, PreparedBatch& batch,
+                   std::size_t i) const;
+    // Add of every record of `batch`, in order; leaves `batch` without records.
+    void Add(PreparedBatch& batch);
     // Counts every record taken and not yet counted. Call it after the last Add.
     void Finish();
 
 private:
     // The first sort position of file-1 block b (the blocks of a field follow each other).
     std::int32_t First(std::size_t b) const;
+    // Prepare into `words`: the block (kNoBlock: none), then, when there is one, the numFields_ ranks.
+    void PrepareWords(const RecordStore& store2, std::uint32_t record, std::uint32_t* words) const;
+    // Records taken and not yet counted.
+    std::size_t Pending() const;
+
+    // IsMissingInPattern2 of one linking field, its settings looked up once.
+    struct MissingTest {
+        bool birthDate = false;
+        const std::string* values = nullptr;
+        int count = 0;
+        bool Test(std::string_view value) const;
+    };
 
     const RecordStore& store1_;
     PatternTable& table_;
@@ -92,10 +128,16 @@ private:
     std::vector<std::uint32_t> distinct_;
     PageArray<std::uint64_t> prefixes_;
     PageArray<std::int32_t> holders_;
-    std::vector<std::uint32_t> kept_;              // per kept record: its block, then its numFields_ ranks
-    std::vector<std::uint32_t> order_;             // of the kept records, by block
-    std::vector<std::uint32_t> starts_;            // per block, of the counting sort
-    Prepared scratch_;                             // of Add(store2, record)
+    std::vector<std::uint32_t> kept_; // per kept record: its block, then its numFields_ ranks
+    // Batches taken over by Add(PreparedBatch&), as kept_ but with records of no block among them; then the
+    // room of counted ones, for Ready.
+    std::vector<std::unique_ptr<PreparedRecords>> taken_;
+    std::vector<std::unique_ptr<PreparedRecords>> spare_;
+    std::vector<const std::uint32_t*> order_; // of the kept records, by block
+    std::vector<std::uint32_t> starts_;       // per batch and block, of the counting sort
+    std::vector<std::uint32_t> blockCounts_;  // per block, of the counting sort
+    Prepared scratch_;                        // of Add(store2, record)
+    MissingTest missing2_[kMaxLinkFields];
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };
 

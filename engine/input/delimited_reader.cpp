@@ -238,6 +238,19 @@ std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields
     return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File2);
 }
 
+File2LineParser::File2LineParser(const RecordStore& store)
+    : delimited_(Settings().dataSourceType0 == 3),
+      plan_(input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()),
+                                StoreSide::File2, delimited_ ? 0 : Settings().numBlockingOnlyFields)) {}
+
+void File2LineParser::Parse(std::string_view line, RecordStore& store, std::uint32_t r) {
+    if (delimited_) {
+        input::StoreDelimitedLine(line, delimiter0, plan_, split_, store, r);
+    } else {
+        input::StoreFixedWidthLine(line, plan_, Settings().numBlockingOnlyFields, padded_, store, r);
+    }
+}
+
 void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r) {
     const FilePlan plan = input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()),
                                               StoreSide::File2, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/field_values.h"
 #include "engine/interface/sink.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
@@ -40,5 +41,20 @@ std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields
 // One delimited file-2 line (without its line end) into record r of `store`, as ReadDelimitedFile2 stores a
 // line, with delimiter0 and the settings' field table. Every field is rewritten. No log line, no callback.
 void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r);
+
+// Parses file-2 lines as ParseDelimitedLine2 (a delimited file 2, dataSourceType0 3) or ParseFixedWidthLine2
+// do, the plan worked out once for a pass over the file rather than for every line. One for each thread;
+// the settings must stay as they are while it lives.
+class File2LineParser {
+public:
+    explicit File2LineParser(const RecordStore& store);
+    void Parse(std::string_view line, RecordStore& store, std::uint32_t r);
+
+private:
+    bool delimited_;
+    input::FilePlan plan_;
+    input::ColumnSplit split_;
+    std::string padded_;
+};
 
 } // namespace corvane

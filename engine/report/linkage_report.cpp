@@ -18,14 +18,6 @@ namespace corvane {
 
 namespace {
 
-void ParsePairedLine(std::string_view line, RecordStore& store2, std::uint32_t pair, bool delimited) {
-    if (delimited) {
-        ParseDelimitedLine2(line, store2, pair);
-    } else {
-        ParseFixedWidthLine2(line, store2, pair);
-    }
-}
-
 // Reads file 2 from its start and parses the line of each pair into that pair's record of `store2`. False
 // (logged) when the file does not give the counted records: the report would show other people's values.
 // On several threads they share the parsing of each block of lines while this one sends the sink's calls.
@@ -38,23 +30,37 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     if (opened && s.startRow0 == 2) {
         reader.ReadLine(line);
     }
-    const bool delimited = s.dataSourceType0 == 3;
     const auto counted = static_cast<std::uint64_t>(std::max(s.rows0, 0));
     // One thread fewer than the run's: the report's order is worked out on another thread meanwhile.
     WorkerPool pool(std::max(ScoringThreadCount(), 2u) - 1);
+    std::vector<File2LineParser> parsers(pool.size(), File2LineParser(store2));
     if (pool.size() > 1 && opened) {
         std::uint64_t read = 0;
+        // Where each thread's next line's pairs begin, when that line is the one after its last: a thread
+        // takes a batch of lines in a row, so only a batch's first line is looked up.
+        struct alignas(64) Cursor { // a cache line each: every line writes its thread's
+            std::uint64_t record = UINT64_MAX;
+            std::size_t pair = 0;
+        };
+        std::vector<Cursor> cursors(pool.size());
         input::ForEachLineBlock(
             reader, pool, counted, nullptr, input::kReadLinesPerBatch, [](const input::LineBlock&) {},
-            [&](unsigned, const input::LineBlock& block, std::size_t i) {
+            [&](unsigned part, const input::LineBlock& block, std::size_t i) {
                 const std::uint64_t record = block.first + i;
-                auto k = static_cast<std::size_t>(
-                    std::lower_bound(pairs.begin(), pairs.end(), record,
-                                     [](const ScoredPair& p, std::uint64_t r) { return p.file2Record < r; }) -
-                    pairs.begin());
+                Cursor& cursor = cursors[part];
+                // the first pair of the record or of a later one
+                auto k =
+                    record == cursor.record
+                        ? cursor.pair
+                        : static_cast<std::size_t>(std::lower_bound(pairs.begin(), pairs.end(), record,
+                                                                    [](const ScoredPair& p, std::uint64_t r) {
+                                                                        return p.file2Record < r;
+                                                                    }) -
+                                                   pairs.begin());
                 for (; k < pairs.size() && pairs[k].file2Record == record; ++k) {
-                    ParsePairedLine(block.Line(i), store2, static_cast<std::uint32_t>(k), delimited);
+                    parsers[part].Parse(block.Line(i), store2, static_cast<std::uint32_t>(k));
                 }
+                cursor = {record + 1, k};
             },
             [&](const input::LineBlock& block, std::size_t) {
                 for (std::size_t i = 0; i < block.size(); ++i) {
@@ -70,7 +76,7 @@ bool ReadPairedLines(RecordStore& store2, const PairList& pairs, const Sink& sin
     for (; opened && i < counted && reader.ReadLine(line); ++i) {
         sink.Event1(static_cast<INT>(i), s.rows0);
         for (; k < pairs.size() && pairs[k].file2Record == i; ++k) {
-            ParsePairedLine(line, store2, static_cast<std::uint32_t>(k), delimited);
+            parsers[0].Parse(line, store2, static_cast<std::uint32_t>(k));
         }
     }
     // Lines beyond the count were never scored: they are passed over, as the scoring did.

@@ -92,6 +92,13 @@ void ReportFile::EndLine() {
 }
 
 void ReportFile::Lines(std::string_view lines) {
+    if (opened_ && lines.size() >= kWriteChunk) {
+        // written as they are, after what is gathered: no copy into the buffer first
+        writer_.Write(buffer_);
+        buffer_.clear();
+        writer_.Write(lines);
+        return;
+    }
     buffer_.append(lines);
     Flush();
 }

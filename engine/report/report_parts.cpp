@@ -263,8 +263,8 @@ void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& coun
     file.EndLine();
 }
 
-// Pairs in one run of a report's lines formatted on another thread.
-constexpr std::int64_t kReportPairsPerRun = 2048;
+// Pairs in one run of a report's lines formatted on another thread (two rounds of runs are held at once).
+constexpr std::int64_t kReportPairsPerRun = 1024;
 
 void WritePairsInOrder(ReportFile& file, std::int64_t count,
                        const std::function<void(ReportFile& out, std::int64_t p)>& writePair) {
@@ -275,16 +275,30 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
         }
         return;
     }
+    // Each round's runs are formatted on the pool while the calling thread, as part 0, first writes out the
+    // runs of the round before.
     const std::int64_t runs = 2 * static_cast<std::int64_t>(pool.size());
-    std::vector<ReportFile> gathered(static_cast<std::size_t>(runs));
+    std::vector<ReportFile> gathered[2] = {std::vector<ReportFile>(static_cast<std::size_t>(runs)),
+                                           std::vector<ReportFile>(static_cast<std::size_t>(runs))};
+    const auto writeOut = [&file](std::vector<ReportFile>& round) {
+        for (ReportFile& out : round) {
+            file.Lines(out.Gathered());
+            out.Gathered().clear();
+        }
+    };
     const std::int64_t round = runs * kReportPairsPerRun;
+    std::size_t current = 0;
+    bool waiting = false; // the other round's runs are formatted and not yet written
     for (std::int64_t top = count; top > 0; top -= round) {
         const std::int64_t bottom = std::max<std::int64_t>(top - round, 0);
         std::atomic<std::int64_t> next{0};
-        pool.RunShared([&](unsigned) {
+        std::vector<ReportFile>& formatting = gathered[current];
+        pool.RunShared([&](unsigned part) {
+            if (part == 0 && waiting) {
+                writeOut(gathered[1 - current]);
+            }
             for (std::int64_t run = next++; run < runs; run = next++) {
-                ReportFile& out = gathered[static_cast<std::size_t>(run)];
-                out.Gathered().clear();
+                ReportFile& out = formatting[static_cast<std::size_t>(run)];
                 const std::int64_t from = top - (top - bottom) * run / runs;
                 const std::int64_t to = top - (top - bottom) * (run + 1) / runs;
                 for (std::int64_t p = from - 1; p >= to; --p) {
@@ -292,9 +306,11 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
                 }
             }
         });
-        for (ReportFile& out : gathered) {
-            file.Lines(out.Gathered());
-        }
+        waiting = true;
+        current = 1 - current;
+    }
+    if (waiting) {
+        writeOut(gathered[1 - current]);
     }
 }
 

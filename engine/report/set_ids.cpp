@@ -1,5 +1,6 @@
 #include "engine/report/set_ids.h"
 
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/sort_index_number.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs) {
     }
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
-    SortIndexByNumber(scores.data(), n, positions.data());
+    WorkerPool pool(ScoringThreadCount());
+    SortIndexByNumber(scores.data(), n, positions.data(), pool);
     return positions;
 }
 
@@ -48,13 +50,18 @@ std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector
     ParentLinks links(n);
     std::vector<std::int32_t> keys(n);
     std::vector<std::int32_t> runs(n);
+    WorkerPool pool(ScoringThreadCount());
     for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t p = 0; p < n; ++p) {
-            const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-            keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
-        }
+        // gathered from the pairs in report order, a share of the positions to each thread
+        constexpr std::size_t kShare = std::size_t{1} << 15;
+        ForEachPart(&pool, (n + kShare - 1) / kShare, [&](std::size_t share) {
+            for (std::size_t p = share * kShare; p < std::min(n, (share + 1) * kShare); ++p) {
+                const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
+                keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
+            }
+        });
         std::iota(runs.begin(), runs.end(), 0);
-        SortIndexByNumber(keys.data(), static_cast<std::int32_t>(n), runs.data());
+        SortIndexByNumber(keys.data(), static_cast<std::int32_t>(n), runs.data(), pool);
         std::size_t start = 0;
         while (start < n) {
             const std::int32_t first = runs[start];

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,20 +74,13 @@ template <typename Each> bool ForEachFile2Line(const Each& each) {
     return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
-void ParseFile2Line(std::string_view line, RecordStore& holder) {
-    if (Settings().dataSourceType0 == 3) {
-        ParseDelimitedLine2(line, holder, 0);
-    } else {
-        ParseFixedWidthLine2(line, holder, 0);
-    }
-}
-
 // Streams the counted data lines of file 2 into record 0 of `holder`, calling `each(record number)` after
 // each line is parsed. False when the pass did not read them all (logged).
 template <typename Each> bool StreamFile2(RecordStore& holder, const Each& each) {
     std::uint32_t record = 0;
+    File2LineParser parser(holder);
     return ForEachFile2Line([&](std::string_view line) {
-        ParseFile2Line(line, holder);
+        parser.Parse(line, holder, 0);
         each(record);
         ++record;
     });
@@ -118,13 +112,17 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
     const bool opened = OpenFile2(reader);
     std::uint64_t read = 0;
     std::uint64_t surplus = 0;
+    std::vector<File2LineParser> parsers;
+    for (const auto& holder : holders) {
+        parsers.emplace_back(*holder);
+    }
     if (opened) {
         input::ForEachLineBlock(
             reader, pool, static_cast<std::uint64_t>(std::max(Settings().rows0, 0)), &surplus, kLinesPerBatch,
             before,
             [&](unsigned part, const input::LineBlock& block, std::size_t i) {
                 RecordStore& holder = *holders[part];
-                ParseFile2Line(block.Line(i), holder);
+                parsers[part].Parse(block.Line(i), holder, 0);
                 work(block, i / kLinesPerBatch, holder, i);
             },
             [&](const input::LineBlock& block, std::size_t batches) {
@@ -136,7 +134,8 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
 }
 
 // The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once: its lines
-// parsed and looked up on the pool of threads, then added to the count in order on the calling thread.
+// parsed and looked up on the pool of threads, each block's then handed to the count whole on the calling
+// thread.
 // False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
 bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
     const EngineSettings& s = Settings();
@@ -154,18 +153,18 @@ bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink)
                 counter.Add(holder, 0);
             });
         } else {
-            PageArray<LinkPatternCounter::Prepared> prepared[3]; // by block slot
+            LinkPatternCounter::PreparedBatch prepared[3]; // by block slot
             complete = ForEachFile2Block(
                 pool, holders,
-                [&](const input::LineBlock& block) { prepared[block.slot].Reserve(block.size()); },
+                [&](const input::LineBlock& block) { counter.Ready(prepared[block.slot], block.size()); },
                 [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
-                    counter.Prepare(line, 0, prepared[block.slot][i]);
+                    counter.PrepareAt(line, 0, prepared[block.slot], i);
                 },
                 [&](const input::LineBlock& block, std::size_t) {
                     for (std::size_t i = 0; i < block.size(); ++i) {
                         sink.Event3(static_cast<INT>(block.first + i), s.rows0);
-                        counter.Add(prepared[block.slot][i]);
                     }
+                    counter.Add(prepared[block.slot]);
                 });
         }
         counter.Finish();
@@ -262,12 +261,34 @@ Scoring ScoreFile2(const RecordStore& store1, const EngineSettings& s, bool alt,
 
 void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     EngineSettings& s = Settings();
-    const std::unique_ptr<RecordStore> opened = OpenTwoFileRun(sink, variant == Variant::WithDumps);
+    const std::unique_ptr<RecordStore> opened = OpenFile1OfTwoFileRun(sink, variant == Variant::WithDumps);
     if (!opened) {
         return;
     }
     RecordStore& store1 = *opened;
     const auto rows = static_cast<std::int32_t>(store1.NumRecords());
+
+    // File 1's block indexes and value counts, and the u counts asked for by the EM step and again for the
+    // final u, need nothing of file 2: on several threads the indexes are built while this one counts file 2
+    // and then the u counts, their log lines following as if they came after.
+    IndexSteps indexes = StoreIndexSteps(store1, s, StoreSide::File1);
+    std::optional<KeptFrequencyUProbs> keptU;
+    const bool keepU =
+        s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3);
+    const auto countU = [&] {
+        if (keepU) {
+            keptU.emplace(store1, LinkingStoreFields(s));
+        }
+    };
+    const bool alongside = ScoringThreadCount() > 1;
+    if (alongside) {
+        std::future<void> built = std::async(std::launch::async, [&] { indexes.Build(); });
+        CountFile2(sink);
+        countU(); // here, so that the memory it frees goes back where this thread takes its own
+        built.get();
+    } else {
+        CountFile2(sink);
+    }
 
     RecordStore holder(1, File2FieldCount(s), s.fields, StoreSide::File2);
     if (holder.Failed()) {
@@ -279,11 +300,11 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         return;
     }
 
-    BuildStoreIndexes(store1, s, StoreSide::File1);
-    std::optional<KeptFrequencyUProbs> keptU;
-    if (s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3)) {
-        keptU.emplace(store1, LinkingStoreFields(s)); // asked for by the EM step and again for the final u
+    if (!alongside) {
+        indexes.Build();
+        countU();
     }
+    indexes.LogResults();
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
         return;
     }

@@ -249,8 +249,14 @@ bool SendRunError(const Sink& sink) {
 }
 
 void IndexSteps::Run() {
-    const RunClock clock;
-    std::vector<RecordStore::IndexResult> results(steps_.size(), RecordStore::IndexResult::Skipped);
+    Build();
+    LogResults();
+}
+
+void IndexSteps::Build() {
+    clock_.Restart();
+    std::vector<RecordStore::IndexResult>& results = results_;
+    results.assign(steps_.size(), RecordStore::IndexResult::Skipped);
     // The steps of `kind` (of both when `kind` is Line), one field after another, each on every thread of
     // `pool`.
     const auto runSteps = [&](Kind kind, WorkerPool& pool) {
@@ -280,6 +286,11 @@ void IndexSteps::Run() {
         WorkerPool pool(threads);
         runSteps(Kind::Line, pool);
     }
+    built_ = clock_.Seconds();
+}
+
+void IndexSteps::LogResults() {
+    const std::vector<RecordStore::IndexResult>& results = results_;
     using Result = RecordStore::IndexResult;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         const Step& step = steps_[i];
@@ -288,7 +299,7 @@ void IndexSteps::Run() {
             Log().Line(step.label, step.value);
             break;
         case Kind::Time:
-            Log().Line(step.label, clock.Seconds());
+            Log().Line(step.label, built_);
             break;
         case Kind::BlockIndex:
             if (results[i] != Result::Skipped) {
@@ -310,6 +321,10 @@ void IndexSteps::Run() {
 }
 
 void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide side) {
+    StoreIndexSteps(store, s, side).Run();
+}
+
+IndexSteps StoreIndexSteps(RecordStore& store, const EngineSettings& s, StoreSide side) {
     const bool file1 = side == StoreSide::File1;
     IndexSteps steps(store);
     const int n = std::clamp(s.numBlockingOnlyFields + s.numLinkFields, 0, kMaxFields);
@@ -331,7 +346,7 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
     if (!file1) {
         steps.TimeLine("Time of blocking=");
     }
-    steps.Run();
+    return steps;
 }
 
 std::vector<std::uint32_t> LinkingStoreFields(const EngineSettings& s) {
@@ -380,7 +395,7 @@ void ClusterForScoring(RecordStore& store1) {
     }
 }
 
-std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
+std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps) {
     EngineSettings& s = Settings();
     if (RefuseSettingsBeyondLimits(true, sink) || RefuseReportOverInput(true, dumps, sink)) {
         return nullptr;
@@ -419,7 +434,11 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
         SendRunError(sink);
         return nullptr;
     }
+    return store1;
+}
 
+void CountFile2(const Sink& sink) {
+    EngineSettings& s = Settings();
     sink.Event6(kStatusCountingFile2);
     const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
     for (FieldDesc& field : s.fields) {
@@ -432,6 +451,13 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
                                      : CountLines(path2, sink);
     Log().Line("number of records in file 2=", s.rows0);
     Log().Line(s.fileName0);
+}
+
+std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {
+    std::unique_ptr<RecordStore> store1 = OpenFile1OfTwoFileRun(sink, dumps);
+    if (store1) {
+        CountFile2(sink);
+    }
     return store1;
 }
 

@@ -74,6 +74,10 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink);
 // (a file 1 that fails after it was counted sends 2), sets the missing birth dates of both files, then sends
 // 109 and counts file 2 into rows0. Returns the file-1 store, or null when the run has ended (its code sent).
 std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps = false);
+// OpenTwoFileRun in two steps: file 1 up to its sort indexes (the store, or null when the run has ended),
+// then, unless it ended, file 2's count (sends 109, sets rows0 and file 2's field widths).
+std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps = false);
+void CountFile2(const Sink& sink);
 
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
@@ -102,12 +106,18 @@ public:
 
     // A log line of the caller: `label` followed by `value`.
     void Line(const char* label, int value) { steps_.push_back({Kind::Line, label, value}); }
-    // A log line of `label` followed by the seconds since Run began.
+    // A log line of `label` followed by the seconds the building took.
     void TimeLine(const char* label) { steps_.push_back({Kind::Time, label, 0}); }
     void BlockIndex(std::uint32_t f) { steps_.push_back({Kind::BlockIndex, nullptr, static_cast<int>(f)}); }
     void ValueCounts(std::uint32_t f) { steps_.push_back({Kind::ValueCounts, nullptr, static_cast<int>(f)}); }
 
+    // Build, then LogResults.
     void Run();
+    // Builds the indexes and value counts without logging anything or setting RunErrorCode, so that it may
+    // run beside other work: it only reads the settings' fields and missing values.
+    void Build();
+    // The lines of the queued steps and RunErrorCode as Run leaves them.
+    void LogResults();
 
 private:
     enum class Kind { Line, Time, BlockIndex, ValueCounts };
@@ -118,7 +128,13 @@ private:
     };
     RecordStore& store_;
     std::vector<Step> steps_;
+    std::vector<RecordStore::IndexResult> results_; // of the last Build
+    RunClock clock_;
+    double built_ = 0; // seconds the last Build took
 };
+
+// The steps of BuildStoreIndexes, queued and not yet run.
+IndexSteps StoreIndexSteps(RecordStore& store, const EngineSettings& s, StoreSide side);
 
 // The store fields of the linking fields, in order.
 std::vector<std::uint32_t> LinkingStoreFields(const EngineSettings& s);

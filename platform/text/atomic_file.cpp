@@ -9,6 +9,9 @@ namespace veltro::text {
 
 namespace {
 
+// The bytes written between two starts of the write-back of a large file.
+constexpr std::size_t kWriteBackBytes = std::size_t{4} << 20;
+
 // The file a path names once symbolic links at its end are followed (the link's target may not exist yet),
 // so that the new file replaces the target and the link stays a link.
 std::string LinkTarget(std::string path) {
@@ -62,6 +65,7 @@ bool AtomicFileWriter::Open(const std::string& requested) {
         return false;
     }
     failed_ = false;
+    unsynced_ = 0;
     return true;
 }
 
@@ -71,6 +75,14 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
+        return;
+    }
+    // A large file starts going to the disk while it is written, so that Commit's sync waits for little more
+    // than its tail. Only a hint: whatever it does, the sync still covers every byte.
+    unsynced_ += bytes.size();
+    if (unsynced_ >= kWriteBackBytes) {
+        unsynced_ = 0;
+        ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 

@@ -37,6 +37,7 @@ private:
     std::string tempPath_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    std::size_t unsynced_ = 0; // bytes written since the write-back last started
 };
 
 // Writes `bytes` as the whole content of `path` through an AtomicFileWriter.

@@ -348,5 +348,56 @@ TEST_F(ThreadedPatternCountTest, StreamedCountOnThreadsIsTheCountOnOneThread) {
     });
 }
 
+// Batches prepared in place count as the same records added one by one, on any number of threads: records
+// without a block in file 1 among them, batches counted part of the way through and room reused.
+TEST_F(ThreadedPatternCountTest, PreparedBatchesCountAsRecordsAddedOneByOne) {
+    for (const int numFields : {2, 13}) {
+        testing::LinkSettings(numFields);
+        std::mt19937 rng(6);
+        auto file1 = testing::StoreOfRows(RandomRows(rng, 300, numFields), StoreSide::File1);
+        testing::Rows rows2 = RandomRows(rng, 400, numFields);
+        for (std::size_t i = 0; i < rows2.size(); i += 7) {
+            rows2[i][0] = "Z"; // no such block in file 1
+        }
+        auto file2 = testing::StoreOfRows(rows2, StoreSide::File2);
+        const auto count = [&](const char* threads, bool prepared) {
+            setenv("VELTRO_THREADS", threads, 1);
+            PatternTable table(numFields);
+            LinkPatternCounter counter(*file1, table);
+            LinkPatternCounter::PreparedBatch batches[2];
+            std::uint32_t r = 0;
+            for (std::size_t size = 1, x = 0; r < file2->NumRecords(); size = size * 2 + 1, ++x) {
+                const auto n =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(size, file2->NumRecords() - r));
+                LinkPatternCounter::PreparedBatch& batch = batches[x % 2];
+                if (prepared) {
+                    counter.Ready(batch, n);
+                }
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    if (prepared) {
+                        counter.PrepareAt(*file2, r + i, batch, i);
+                    } else {
+                        counter.Add(*file2, r + i);
+                    }
+                }
+                if (prepared) {
+                    counter.Add(batch);
+                }
+                r += n;
+                if (x == 3) {
+                    counter.Finish();
+                }
+            }
+            counter.Finish();
+            return table.SeenPatterns();
+        };
+        const auto expected = count("1", false);
+        ASSERT_GT(expected.size(), 4u);
+        for (const char* threads : {"1", "3", "8"}) {
+            EXPECT_EQ(count(threads, true), expected) << numFields << " fields, " << threads << " threads";
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane

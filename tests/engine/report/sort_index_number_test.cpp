@@ -1,3 +1,4 @@
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/sort_index_number.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,48 @@ TEST(SortIndexByNumber, OrderedMillionKeysSortWithoutDeepRecursion) {
         pairsOfTies[k] = k / 2;
     }
     EXPECT_EQ(Sorted(pairsOfTies), Identity(n));
+}
+
+// On a pool of threads the order is the one-thread sort's, ties included, also where that sort's budget runs
+// out (keys in order) and it finishes by the stable sort.
+TEST(SortIndexByNumber, ThreadsGiveTheOneThreadOrder) {
+    std::mt19937 random(7);
+    std::vector<std::vector<std::int32_t>> inputs;
+    for (const int distinct : {3, 1000, 1 << 30}) {
+        std::vector<std::int32_t> keys(150'000);
+        for (auto& key : keys) {
+            key = std::uniform_int_distribution<std::int32_t>(0, distinct)(random);
+        }
+        inputs.push_back(keys);
+    }
+    std::vector<std::int32_t> ascending(200'000);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    inputs.push_back(ascending);
+    std::vector<std::int32_t> mostlyAscending = ascending; // deep on one side only, within the budget
+    for (std::size_t k = 0; k < mostlyAscending.size(); k += 97) {
+        mostlyAscending[k] = std::uniform_int_distribution<std::int32_t>(0, 200'000)(random);
+    }
+    inputs.push_back(mostlyAscending);
+    for (const unsigned threads : {3u, 8u}) {
+        WorkerPool pool(threads);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const std::vector<std::int32_t>& ints = inputs[i];
+            const std::vector<double> doubles(ints.begin(), ints.end());
+            auto x = Identity(ints.size());
+            SortIndexByNumber(ints.data(), static_cast<std::int32_t>(ints.size()), x.data(), pool);
+            EXPECT_EQ(x, Sorted(ints)) << "input " << i << ", " << threads << " threads";
+            auto y = Identity(doubles.size());
+            SortIndexByNumber(doubles.data(), static_cast<std::int32_t>(doubles.size()), y.data(), pool);
+            EXPECT_EQ(y, Sorted(doubles)) << "input " << i << ", " << threads << " threads";
+            // entries that do not come in order are put back as they came for the one-thread sort
+            std::vector<std::int32_t> reversed(x.size());
+            std::iota(reversed.rbegin(), reversed.rend(), 0);
+            std::vector<std::int32_t> expected = reversed;
+            SortIndexByNumber(ints.data(), static_cast<std::int32_t>(ints.size()), expected.data());
+            SortIndexByNumber(ints.data(), static_cast<std::int32_t>(ints.size()), reversed.data(), pool);
+            EXPECT_EQ(reversed, expected) << "input " << i << ", " << threads << " threads, reversed";
+        }
+    }
 }
 
 } // namespace
