@@ -318,6 +318,11 @@ void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, Worker
     });
     // Ranges of records, each a whole number of words of `holds`, each sorted and marked on its own.
     const std::size_t words = (std::size_t{n} + 63) / 64;
+    holds.assign(words, 0);
+    if (all.empty()) {
+        groups.clear();
+        return;
+    }
     const std::size_t ranges = pool ? std::size_t{pool->size()} * 4 : 1;
     const auto rangeOf = [&](std::uint32_t record) { return record / 64 * ranges / words; };
     std::vector<std::size_t> at(ranges + 1, 0);
@@ -332,7 +337,6 @@ void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, Worker
     for (const Group& g : all) {
         groups[next[rangeOf(g.record)]++] = g;
     }
-    holds.assign(words, 0);
     ForEachPart(pool, ranges, [&](std::size_t r) {
         const auto first = groups.begin() + static_cast<std::ptrdiff_t>(at[r]);
         const auto last = groups.begin() + static_cast<std::ptrdiff_t>(at[r + 1]);
