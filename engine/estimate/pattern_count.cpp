@@ -202,11 +202,18 @@ struct WindowBlock {
     std::int32_t block; // of field 0
 };
 
-// Rows from .. to - 1 of window block `block`, with the pairs each makes.
+// Rows from .. to - 1 of window block `block`, with the pairs each makes (`pairs` in all).
 struct Piece {
     std::uint32_t block;
     std::uint32_t from;
     std::uint32_t to;
+    std::uint64_t pairs = 0;
+};
+
+// A window block to rank: all its linking fields (field -1), or one.
+struct RankItem {
+    std::size_t block;
+    int field;
 };
 
 // Calls job(part, item) for every item 0 .. count - 1, each on whichever thread of `pool` is free.
@@ -241,21 +248,50 @@ public:
     std::vector<WindowBlock>& Window() { return window_; }
 
     // Ranks and counts the pairs of the window's blocks (each row with each later row of its block) into the
-    // threads' tables. gather(scratch, block) puts the block's values into scratch.values.
+    // threads' tables. gather(scratch, block, k) puts the block's values into scratch.values: of every
+    // linking field when k is -1, else of linking field k alone.
     template <typename Gather> void CountWindow(int numFields, const Gather& gather) {
         const auto width = static_cast<std::size_t>(numFields);
         const std::size_t rows = window_.back().first + window_.back().rows;
-        ranks_.resize(rows * width);
-        ShareOut(pool_, window_.size(), [&](unsigned part, std::size_t b) {
+        ranks_.Reserve(rows * width);
+        // The largest blocks first, and the largest of them a field at a time, so that no thread is left
+        // ranking one block while the others wait.
+        rankItems_.clear();
+        for (std::size_t b = 0; b < window_.size(); ++b) {
             const WindowBlock& w = window_[b];
-            if (w.rows >= 2) {
-                Scratch& mine = scratch_[part];
-                mine.values.clear();
-                gather(mine, w);
+            if (w.rows < 2) {
+                continue;
+            }
+            if (std::uint64_t{w.rows} * (w.rows - 1) / 2 < 8 * piecePairs) { // about 4,100 rows
+                rankItems_.push_back({b, -1});
+            } else {
+                for (int k = 0; k < numFields; ++k) {
+                    rankItems_.push_back({b, k});
+                }
+            }
+        }
+        std::stable_sort(rankItems_.begin(), rankItems_.end(), [this](const RankItem& x, const RankItem& y) {
+            return window_[x.block].rows > window_[y.block].rows;
+        });
+        ShareOut(pool_, rankItems_.size(), [&](unsigned part, std::size_t item) {
+            const RankItem& rank = rankItems_[item];
+            const WindowBlock& w = window_[rank.block];
+            Scratch& mine = scratch_[part];
+            mine.values.clear();
+            gather(mine, w, rank.field);
+            if (rank.field < 0) {
                 const auto isMissing = [](std::uint32_t, int k, std::string_view v) {
                     return IsMissingValue1(k, v);
                 };
                 RankBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine, kNoDistinct);
+            } else {
+                const int k = rank.field;
+                const auto isMissing = [k](std::uint32_t, int, std::string_view v) {
+                    return IsMissingValue1(k, v);
+                };
+                RankBlock(w.rows, 1, isMissing,
+                          &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine,
+                          kNoDistinct);
             }
         });
         pieces_.clear();
@@ -266,12 +302,15 @@ public:
             for (std::uint32_t row = 0; row < w.rows; ++row) {
                 pairs += w.rows - 1 - row;
                 if (pairs >= piecePairs || (row + 1 == w.rows && pairs > 0)) {
-                    pieces_.push_back({static_cast<std::uint32_t>(b), from, row + 1});
+                    pieces_.push_back({static_cast<std::uint32_t>(b), from, row + 1, pairs});
                     from = row + 1;
                     pairs = 0;
                 }
             }
         }
+        // The largest pieces first, so that the last ones to end are small.
+        std::stable_sort(pieces_.begin(), pieces_.end(),
+                         [](const Piece& x, const Piece& y) { return x.pairs > y.pairs; });
         ShareOut(pool_, pieces_.size(), [&](unsigned part, std::size_t x) {
             const Piece& piece = pieces_[x];
             const WindowBlock& w = window_[piece.block];
@@ -309,8 +348,11 @@ private:
     std::vector<Scratch> scratch_;
     std::vector<std::unique_ptr<PatternTable>> tables_;
     std::vector<WindowBlock> window_;
-    std::vector<std::uint32_t> ranks_; // per block of the window, a column of ranks per linking field
+    // Per block of the window, a column of ranks per linking field; fresh pages, first touched by the
+    // threads that rank, every rank written before it is read.
+    PageArray<std::uint32_t> ranks_;
     std::vector<Piece> pieces_;
+    std::vector<RankItem> rankItems_;
 };
 
 namespace {
@@ -381,9 +423,18 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
     // counted again on this thread, which sends its events and fails where a count on one thread would.
     PatternCountThreads& counting = *threads;
     std::vector<WindowBlock>& window = counting.Window();
-    const auto gather = [&](Scratch& mine, const WindowBlock& w) {
+    const auto gather = [&](Scratch& mine, const WindowBlock& w, int k) {
         const std::int32_t first = BlockFirst(store.Field(0).blocks[w.block]);
-        GatherValues(store, first, w.rows, L, mine);
+        if (k < 0) {
+            GatherValues(store, first, w.rows, L, mine);
+            return;
+        }
+        const auto f = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields + k);
+        mine.values.resize(w.rows);
+        for (std::uint32_t i = 0; i < w.rows; ++i) {
+            mine.values[i] = store.FieldValue(
+                static_cast<std::uint32_t>(store.SortedRecord(0, first + static_cast<std::int32_t>(i))), f);
+        }
     };
     for (std::int32_t from = 0; from < blocks;) {
         window.clear();

@@ -96,33 +96,56 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     // any later step they are already one set: only the step of each record's first position merges
     // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
     const std::size_t n = positions.size();
-    std::vector<std::uint64_t> holders; // record << 32 | position
-    holders.reserve(2 * n);
+    // The positions holding each record, in ascending order: counted out by record rather than sorted, each
+    // record's positions filled in as the positions ascend.
+    std::uint32_t records = 0;
+    for (const ScoredPair& pair : pairs) {
+        records = std::max({records, pair.file2Record + 1, pair.file1Record + 1});
+    }
+    std::vector<std::uint32_t> next(std::size_t{records} + 1, 0); // where each record's positions go
+    for (const ScoredPair& pair : pairs) {
+        ++next[pair.file2Record + 1];
+        ++next[pair.file1Record + 1];
+    }
+    for (std::uint32_t r = 0; r < records; ++r) {
+        next[r + 1] += next[r];
+    }
+    std::vector<std::uint32_t> holders(2 * n);
     for (std::size_t p = 0; p < n; ++p) {
         const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-        holders.push_back(static_cast<std::uint64_t>(pair.file2Record) << 32 | p);
-        holders.push_back(static_cast<std::uint64_t>(pair.file1Record) << 32 | p);
+        holders[next[pair.file2Record]++] = static_cast<std::uint32_t>(p);
+        holders[next[pair.file1Record]++] = static_cast<std::uint32_t>(p);
     }
-    std::sort(holders.begin(), holders.end());
+    // Now record r's positions are holders[next[r - 1] .. next[r] - 1] (from 0 for record 0).
+    const auto groupStart = [&next](std::uint32_t r) { return r == 0 ? 0u : next[r - 1]; };
     struct Merge {
         std::uint32_t step;
         std::uint32_t other;
     };
-    std::vector<Merge> merges;
-    merges.reserve(holders.size());
-    for (std::size_t a = 0; a < holders.size();) {
-        const std::uint64_t record = holders[a] >> 32;
-        const auto first = static_cast<std::uint32_t>(holders[a]);
-        std::size_t b = a + 1;
-        for (; b < holders.size() && holders[b] >> 32 == record; ++b) {
-            const auto other = static_cast<std::uint32_t>(holders[b]);
-            if (other != first) {
-                merges.push_back({first, other});
+    // Merges by step, counted out as well.
+    std::vector<std::uint32_t> stepNext(n + 1, 0);
+    for (std::uint32_t r = 0; r < records; ++r) {
+        const std::uint32_t a = groupStart(r);
+        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
+            stepNext[holders[a] + 1] += holders[b] != holders[a] ? 1 : 0;
+        }
+    }
+    for (std::size_t p = 0; p < n; ++p) {
+        stepNext[p + 1] += stepNext[p];
+    }
+    std::vector<Merge> merges(stepNext[n]);
+    for (std::uint32_t r = 0; r < records; ++r) {
+        const std::uint32_t a = groupStart(r);
+        if (a == next[r]) {
+            continue;
+        }
+        const std::uint32_t first = holders[a];
+        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
+            if (holders[b] != first) {
+                merges[stepNext[first]++] = {first, holders[b]};
             }
         }
-        a = b;
     }
-    std::sort(merges.begin(), merges.end(), [](const Merge& x, const Merge& y) { return x.step < y.step; });
 
     ParentLinks links(n);
     std::vector<std::int32_t> label(n); // valid at roots

@@ -11,6 +11,7 @@
 #include "engine/phonetic/name_text.h"
 #include "engine/phonetic/scratch_buffer.h"
 #include "engine/settings/engine_log.h"
+#include "engine/store/page_buffer.h"
 #include "engine/store/record_store.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,14 +76,34 @@ std::uint32_t FoldedHash(std::string_view value) {
     return h;
 }
 
+// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
+constexpr std::array<std::uint32_t, 256> kStateBits = [] {
+    std::array<std::uint32_t, 256> bits{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (int k = 0; k < 8; ++k) {
+            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
+        }
+    }
+    return bits;
+}();
+
+// In a screening pattern, bit 16 + k marks linking field k as still to be confirmed.
+constexpr unsigned kUnconfirmedShift = 16;
+
+// The bits of a screening pattern that fields with these missing bits (the first 8 fields) clear: both bits
+// of each one's state and its mark.
+std::uint32_t MissingMask(unsigned missing) {
+    missing &= 0xffu;
+    return kStateBits[missing] | (missing << kUnconfirmedShift);
+}
+
 // The linking values of the records of one block of the walk's field, copied next to each other in block
 // order: every walked record of the block reads them all, so they are gathered once per block rather than
 // fetched from all over the store for every pair.
 class GatheredBlock {
 public:
     void Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start, std::int32_t end,
-                int b, int l, const std::vector<std::uint16_t>& missing,
-                const std::vector<std::uint32_t>& hashes);
+                int b, int l, const std::uint16_t* missing, const std::uint32_t* hashes);
     std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
     std::uint32_t Record(std::int32_t m) const { return records_[static_cast<std::size_t>(m)]; }
     GatheredPartner Partner(std::int32_t m) const;
@@ -89,7 +112,8 @@ public:
     const std::uint32_t* FieldHashes(int k) const { return byField_.data() + Column(k, 0); }
     const std::uint32_t* FieldLengths(int k) const { return byField_.data() + Column(k, 1); }
     const std::uint64_t* FieldWords(int k) const { return words_.data() + Column(k, 0) / 2; }
-    const std::uint16_t* Missing() const { return missingByNumber_.data(); }
+    // MissingMask of each record's missing bits.
+    const std::uint32_t* MissingMasks() const { return missingMasks_.data(); }
     // In that order, the place of the first record numbered above `record`.
     std::int32_t FirstAbove(std::uint32_t record) const {
         return static_cast<std::int32_t>(std::upper_bound(numbers_.begin(), numbers_.end(), record) -
@@ -112,16 +136,16 @@ private:
     std::vector<char> text_;             // stride_ per record
     // In the order of the record numbers, which makes the partners of a walked record the records from one
     // place to the end:
-    std::vector<std::uint32_t> numbers_;         // the records
-    std::vector<std::uint16_t> missingByNumber_; // missing bits
-    std::vector<std::uint32_t> byField_;         // per field: the records' hashes, then their lengths
-    std::vector<std::uint64_t> words_;           // per field: the records' first 8 bytes
-    std::vector<std::int32_t> order_;            // by place in that order: the place in block order
+    std::vector<std::uint32_t> numbers_;      // the records
+    std::vector<std::uint32_t> missingMasks_; // MissingMask of the missing bits
+    std::vector<std::uint32_t> byField_;      // per field: the records' hashes, then their lengths
+    std::vector<std::uint64_t> words_;        // per field: the records' first 8 bytes
+    std::vector<std::int32_t> order_;         // by place in that order: the place in block order
 };
 
 void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, std::int32_t start,
-                           std::int32_t end, int b, int l, const std::vector<std::uint16_t>& missing,
-                           const std::vector<std::uint32_t>& hashes) {
+                           std::int32_t end, int b, int l, const std::uint16_t* missing,
+                           const std::uint32_t* hashes) {
     l_ = l;
     stride_ = 0;
     for (int k = 0; k < l; ++k) {
@@ -140,15 +164,15 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
             const auto ahead = static_cast<std::uint32_t>(
                 store.SortedRecord(walkField, start + static_cast<std::int32_t>(m + kAhead)));
             __builtin_prefetch(store.RecordData(ahead));
-            __builtin_prefetch(hashes.data() + static_cast<std::size_t>(ahead) * static_cast<std::size_t>(l));
-            __builtin_prefetch(missing.data() + ahead);
+            __builtin_prefetch(hashes + static_cast<std::size_t>(ahead) * static_cast<std::size_t>(l));
+            __builtin_prefetch(missing + ahead);
         }
         const auto q =
             static_cast<std::uint32_t>(store.SortedRecord(walkField, start + static_cast<std::int32_t>(m)));
         records_[m] = q;
         missing_[m] = missing[q];
         char* row = text_.data() + m * stride_;
-        std::copy_n(hashes.begin() + static_cast<std::ptrdiff_t>(q) * l, l,
+        std::copy_n(hashes + static_cast<std::ptrdiff_t>(q) * l, l,
                     hashes_.begin() + static_cast<std::ptrdiff_t>(m) * l);
         for (int k = 0; k < l; ++k) {
             const std::string_view v = store.FieldValue(q, static_cast<std::uint32_t>(b + k));
@@ -166,11 +190,11 @@ void GatheredBlock::Gather(const RecordStore& store, std::uint32_t walkField, st
         return records_[static_cast<std::size_t>(x)] < records_[static_cast<std::size_t>(y)];
     });
     numbers_.resize(n);
-    missingByNumber_.resize(n);
+    missingMasks_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto m = static_cast<std::size_t>(byNumber[i]);
         numbers_[i] = records_[m];
-        missingByNumber_[i] = missing_[m];
+        missingMasks_[i] = MissingMask(missing_[m]);
     }
     byField_.resize(n * 2 * static_cast<std::size_t>(l));
     words_.resize(n * static_cast<std::size_t>(l));
@@ -219,8 +243,9 @@ struct ScoringTables {
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
     bool keepNames = false; // name weights kept for the walked record's partners of the same name
     LinkRoles roles;
-    std::vector<std::uint16_t> missing; // per record: bit k set when linking value k is missing
-    std::vector<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
+    // Filled by the threads that test the records, so that no thread zeroes them first.
+    PagePointer<std::uint16_t> missing; // per record: bit k set when linking value k is missing
+    PagePointer<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
     // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
     // low cutoff: best[k] is the most that fields k .. L - 1 and the swapped-name gain can add, and
     // screenFloor the low cutoff as a total, lowered by a margin far above any rounding of the sums.
@@ -247,6 +272,93 @@ struct ScoringTables {
     double scoreFloor = 0.0;
     double boundMargin = 0.0;
 };
+
+// The pairs each record keeps through the blocks of one blocking field other than the walk's, worked out a
+// block at a time before the walk (the block's records gathered once, not read from all over the store for
+// each walked record), as the walk would keep them with no pair of the record kept before.
+struct SideList {
+    struct Kept {
+        std::uint32_t partner = 0;
+        double score = 0.0;
+    };
+    // A record's pairs: kept[first .. first + count - 1], in block order.
+    struct Group {
+        std::uint32_t record = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Kept> kept;
+    std::vector<Group> groups;        // by record
+    std::vector<std::uint64_t> holds; // bit r: record r has a group
+
+    // Makes this the list of the pairs `shares` found, its groups in record order and their records marked,
+    // for a store of n records; the threads of `pool` share the work.
+    void Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool);
+    const Group* Find(std::uint32_t record) const;
+};
+
+void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool) {
+    std::vector<std::size_t> keptAt(shares.size() + 1, 0);
+    std::vector<std::size_t> groupAt(shares.size() + 1, 0);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        keptAt[i + 1] = keptAt[i] + shares[i].kept.size();
+        groupAt[i + 1] = groupAt[i] + shares[i].groups.size();
+    }
+    kept.resize(keptAt.back());
+    std::vector<Group> all(groupAt.back());
+    ForEachPart(pool, shares.size(), [&](std::size_t i) {
+        const SideList& share = shares[i];
+        std::copy(share.kept.begin(), share.kept.end(),
+                  kept.begin() + static_cast<std::ptrdiff_t>(keptAt[i]));
+        for (std::size_t j = 0; j < share.groups.size(); ++j) {
+            Group g = share.groups[j];
+            g.first += static_cast<std::uint32_t>(keptAt[i]);
+            all[groupAt[i] + j] = g;
+        }
+    });
+    // Ranges of records, each a whole number of words of `holds`, each sorted and marked on its own.
+    const std::size_t words = (std::size_t{n} + 63) / 64;
+    holds.assign(words, 0);
+    if (all.empty()) {
+        groups.clear();
+        return;
+    }
+    const std::size_t ranges = pool ? std::size_t{pool->size()} * 4 : 1;
+    const auto rangeOf = [&](std::uint32_t record) { return record / 64 * ranges / words; };
+    std::vector<std::size_t> at(ranges + 1, 0);
+    for (const Group& g : all) {
+        ++at[rangeOf(g.record) + 1];
+    }
+    for (std::size_t r = 0; r < ranges; ++r) {
+        at[r + 1] += at[r];
+    }
+    groups.resize(all.size());
+    std::vector<std::size_t> next(at.begin(), at.end() - 1);
+    for (const Group& g : all) {
+        groups[next[rangeOf(g.record)]++] = g;
+    }
+    ForEachPart(pool, ranges, [&](std::size_t r) {
+        const auto first = groups.begin() + static_cast<std::ptrdiff_t>(at[r]);
+        const auto last = groups.begin() + static_cast<std::ptrdiff_t>(at[r + 1]);
+        std::sort(first, last, [](const Group& x, const Group& y) { return x.record < y.record; });
+        for (auto g = first; g != last; ++g) {
+            holds[g->record / 64] |= std::uint64_t{1} << (g->record % 64);
+        }
+    });
+}
+
+const SideList::Group* SideList::Find(std::uint32_t record) const {
+    if (((holds[record / 64] >> (record % 64)) & 1u) == 0) {
+        return nullptr; // most records keep no pair through the field
+    }
+    const auto at = std::lower_bound(groups.begin(), groups.end(), record,
+                                     [](const Group& g, std::uint32_t r) { return g.record < r; });
+    return at != groups.end() && at->record == record ? &*at : nullptr;
+}
+
+// The blocking fields other than the walk's whose pairs are worked out before the walk, by store field
+// (null for the others).
+using SideLists = std::array<const SideList*, kMaxFields>;
 
 // What the screening pass finds of one linking field of a pair; in the table, also not compared yet.
 enum ScreenState : std::uint8_t {
@@ -402,8 +514,11 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
 
     // Missing values are tested once per record rather than once per pair; with a pool, its threads share
     // the records out.
-    t.missing.assign(t.n, 0);
-    t.hashes.resize(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
+    t.missing = MakePageArray<std::uint16_t>(t.n);
+    t.hashes = MakePageArray<std::uint32_t>(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
+    if (!t.missing || !t.hashes) {
+        throw std::bad_alloc();
+    }
     MissingValueTest isMissing[kMaxLinkFields];
     for (int k = 0; k < l; ++k) {
         isMissing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
@@ -476,17 +591,6 @@ struct ScreenStep {
     bool noZeroByte = false;     // none of those up to its end is 0
     std::uint32_t size = 0;      // of r's value
 };
-
-// Each bit of a byte spread to the two bits of a field's state in a pattern (bit k to bits 2k, 2k + 1).
-constexpr std::array<std::uint32_t, 256> kStateBits = [] {
-    std::array<std::uint32_t, 256> bits{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (int k = 0; k < 8; ++k) {
-            bits[b] |= ((b >> k) & 1u) * (3u << (2 * k));
-        }
-    }
-    return bits;
-}();
 
 // What the bound reads of a name byte, in one word: the bit of the letter the name comparisons see for it
 // (bits 0 .. 25: a letter upper-cased, digits 0 and 1 read as O and L; none for a byte they drop), bit 32
@@ -565,6 +669,120 @@ double MostJaro(std::uint32_t m, std::uint32_t l1, std::uint32_t l2) {
     return std::min(1.0, (matched / l1 + matched / l2 + 1.0) / 3.0 + 1e-9);
 }
 
+// The end of block b of field f: the blocks lie end to end over all sort positions.
+std::int32_t BlockEnd(const RecordStore& store, std::uint32_t f, std::int32_t b) {
+    return b + 1 < store.BlockCount(f) ? store.BlockStart(b + 1, f) : store.Field(f).blocks[b].end;
+}
+
+// Walked records a thread takes at a time.
+constexpr std::int32_t kSliceRecords = 128;
+
+// Side blocks of up to this many records are walked in the store rather than gathered.
+constexpr std::int32_t kFewSideRecords = 4;
+
+// The blocks of the walk's field that span several slices, each gathered once by the first thread to walk
+// one of its slices, read by all the threads walking its slices at the same time, and given back when the
+// last of its slices is done, rather than gathered again for each slice.
+class SharedBlocks {
+public:
+    SharedBlocks(const RecordStore& store, const ScoringTables& t);
+
+    // Whether block b is shared.
+    bool Holds(std::int32_t b) const { return Find(b) != nullptr; }
+    // Shared block b gathered, for one slice; each slice that holds positions of it takes it once and gives
+    // it back once (Release).
+    const GatheredBlock& Acquire(std::int32_t b);
+    void Release(std::int32_t b);
+
+private:
+    enum State : int { kEmpty, kGathering, kGathered, kFailed };
+    struct Entry {
+        std::int32_t block = 0;
+        std::atomic<int> state{kEmpty};
+        std::atomic<std::int32_t> slicesLeft{0};
+        std::unique_ptr<GatheredBlock> gathered;
+    };
+    Entry* Find(std::int32_t b) const;
+
+    const RecordStore& store_;
+    const ScoringTables& t_;
+    std::unique_ptr<Entry[]> entries_; // by block number
+    std::size_t size_ = 0;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<GatheredBlock>> spare_; // given back, for reuse
+};
+
+SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : store_(store), t_(t) {
+    const auto walk = static_cast<std::uint32_t>(t.walkField);
+    const std::int32_t blocks = store.BlockCount(walk);
+    std::vector<std::pair<std::int32_t, std::int32_t>> spanning; // (block, slices)
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::int32_t start = store.BlockStart(b, walk);
+        const std::int32_t end = BlockEnd(store, walk, b);
+        const std::int32_t slices = (end - 1) / kSliceRecords - start / kSliceRecords + 1;
+        if (end - start > kSliceRecords) {
+            spanning.emplace_back(b, slices);
+        }
+    }
+    size_ = spanning.size();
+    entries_ = std::make_unique<Entry[]>(size_);
+    for (std::size_t i = 0; i < size_; ++i) {
+        entries_[i].block = spanning[i].first;
+        entries_[i].slicesLeft.store(spanning[i].second, std::memory_order_relaxed);
+    }
+}
+
+SharedBlocks::Entry* SharedBlocks::Find(std::int32_t b) const {
+    Entry* const first = entries_.get();
+    Entry* const at =
+        std::lower_bound(first, first + size_, b, [](const Entry& e, std::int32_t x) { return e.block < x; });
+    return at != first + size_ && at->block == b ? at : nullptr;
+}
+
+const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
+    Entry& e = *Find(b);
+    int state = kEmpty;
+    if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
+        try {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (!spare_.empty()) {
+                    e.gathered = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            if (!e.gathered) {
+                e.gathered = std::make_unique<GatheredBlock>();
+            }
+            const auto walk = static_cast<std::uint32_t>(t_.walkField);
+            e.gathered->Gather(store_, walk, store_.BlockStart(b, walk), BlockEnd(store_, walk, b), t_.b,
+                               t_.l, t_.missing.get(), t_.hashes.get());
+        } catch (...) {
+            e.state.store(kFailed, std::memory_order_release);
+            e.state.notify_all();
+            throw;
+        }
+        e.state.store(kGathered, std::memory_order_release);
+        e.state.notify_all();
+        return *e.gathered;
+    }
+    while ((state = e.state.load(std::memory_order_acquire)) == kGathering) {
+        e.state.wait(kGathering, std::memory_order_acquire);
+    }
+    if (state != kGathered) {
+        throw std::bad_alloc(); // the thread gathering it ran out of memory
+    }
+    return *e.gathered;
+}
+
+void SharedBlocks::Release(std::int32_t b) {
+    Entry& e = *Find(b);
+    if (e.slicesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1 && e.gathered) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(e.gathered));
+    }
+}
+
 // Walks a range of sort positions of the walk's field and appends the pairs of each walked record. Holds all
 // that changes during a walk, so that each thread walks with its own.
 class DedupWalker {
@@ -574,19 +792,34 @@ public:
           walkBlocks_(store.Field(walk_).blocks), kept_((tables.n + 63) / 64, 0) {}
 
     // Walks the records at sort positions from .. to - 1 in order, appending their pairs to `pairs`; sends
-    // KepEvent3 before each record when `progress` is given.
+    // KepEvent3 before each record when `progress` is given. The pairs of the fields in `sides` are taken
+    // from their lists.
     void Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress);
+    // Works out into `out` the pairs of blocks from .. to - 1 of field f (store field b + k for linking field
+    // k, or -1) for each of their records, as Walk keeps them through that field with no pair kept before.
+    void WalkSide(std::uint32_t f, int k, CrosswiseRule rule, std::int32_t from, std::int32_t to,
+                  SideList& out);
+    void UseSides(const SideLists& sides) { sides_ = sides; }
+    // Walks take the blocks `shared` holds from it, each walk a slice (kSliceRecords positions from a
+    // multiple of them).
+    void UseShared(SharedBlocks* shared) { shared_ = shared; }
 
 private:
+    void Begin(std::uint32_t r);
     void GatherBlockOf(std::int32_t position);
+    void EnterBlock(std::int32_t b);
+    void LeaveBlock();
     void NewNameStamp();
+    void ClearKept();
     template <typename Partner> double NameWeightOf(int k, const Partner& q);
+    void WalkOther(std::uint32_t field, std::string_view key, CrosswiseRule rule);
     void WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule);
-    void WalkGatheredBlock(CrosswiseRule rule);
+    void WalkStored(std::uint32_t field, std::int32_t start, std::int32_t end, CrosswiseRule rule);
+    void WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule rule);
     template <typename Partner> void Consider(const Partner& q, CrosswiseRule rule);
     template <typename Partner> void ScoreScreened(const Partner& q, CrosswiseRule rule);
-    void ScreenGatheredBlock(std::int32_t first);
-    bool GatheredReaches(std::int32_t m, std::uint32_t screened);
+    void ScreenGatheredBlock(const GatheredBlock& block, std::int32_t first);
+    bool GatheredReaches(const GatheredBlock& block, std::int32_t m, std::uint32_t screened);
     template <typename Partner> double Screen(const Partner& q) const;
     void StartScreen();
     template <typename Partner> bool ScreenReaches(const Partner& q) const;
@@ -599,7 +832,12 @@ private:
     double CrosswiseCap(int k, std::string_view w, const NameLetters& letters) const;
     double SwappedRareness();
     template <typename Partner> bool ScoreCannotReach(const Partner& q);
-    double NameWeight(int k, std::string_view v, std::string_view w);
+    // NameWeight of r's name in name field k and the name w.
+    double NameWeight(int k, std::string_view w);
+    // The frequency weight of r's value of linking field k, and the weight of agreeing on it as the full
+    // score weighs a value-specific or exact field: worked out once for each walked record.
+    double OwnFrequencyWeight(int k);
+    double OwnValueWeight(int k);
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
     bool SurelyDisagrees(int k, std::string_view v, std::string_view w) const;
@@ -620,11 +858,16 @@ private:
     const std::uint32_t walk_;
     const BlockList& walkBlocks_;
     PairList* pairs_ = nullptr;
+    SideLists sides_ = {};
     // The partners kept with the walked record: a bit by record number, and their numbers, to clear the
     // bits by before the next record (a bit a record rather than a word: each thread's walker has one).
     std::vector<std::uint64_t> kept_;
     std::vector<std::uint32_t> keptNow_;
     bool Kept(std::uint32_t q) const { return ((kept_[q >> 6] >> (q & 63)) & 1) != 0; }
+    void Keep(std::uint32_t q) {
+        kept_[q >> 6] |= std::uint64_t{1} << (q & 63);
+        keptNow_.push_back(q);
+    }
 
     std::uint32_t r_ = 0;                      // the walked record
     std::string_view rValues_[kMaxLinkFields]; // its linking values
@@ -643,7 +886,6 @@ private:
     int stepOf_[kMaxLinkFields] = {};
     // For the walk over the gathered block, by record of the block: its screening pattern with fields
     // whose hashes or first words agree taken as agreeing, and those fields, still to be confirmed.
-    static constexpr unsigned kUnconfirmedShift = 16;
     std::vector<std::uint32_t> patterns_;
     std::vector<std::uint32_t> open_;       // places from `first` whose outcome the patterns leave open
     std::vector<std::int32_t> passed_;      // the gathered partners that pass the screening, by block order
@@ -652,6 +894,10 @@ private:
     std::int32_t block_ = -1; // the block of the walk's field in walkBlock_
     std::int32_t blockEnd_ = 0;
     GatheredBlock walkBlock_;
+    const GatheredBlock* current_ = &walkBlock_; // walkBlock_, or a shared block taken from shared_
+    SharedBlocks* shared_ = nullptr;
+    bool holdsShared_ = false;
+    GatheredBlock sideBlock_;
     // Name weights of partners' names against the walked record's, by field and FoldedHash of the name:
     // for one walked record the weight depends on the partner's name alone, and a block holds the same
     // names many times. An entry counts while its stamp is nameStamp_, renewed for each walked record, so
@@ -665,6 +911,10 @@ private:
     static constexpr std::size_t kKeptNames = 256; // a field
     std::vector<KeptName> keptNames_ = std::vector<KeptName>(kKeptNames * kMaxLinkFields);
     std::uint32_t nameStamp_ = 0;
+    unsigned ownFrequencyMade_ = 0; // bit k: ownFrequency_[k] holds r's
+    unsigned ownValueMade_ = 0;
+    double ownFrequency_[kMaxLinkFields] = {};
+    double ownValue_[kMaxLinkFields] = {};
     // What the bound on the full score takes from r's values alone, made when r's first pair is scored:
     // by name field, the agreement weight its name rules grade with, the most they give against a name with
     // separators, and its letters (NameLetters); by value-specific field, the weight of agreeing on r's
@@ -688,16 +938,39 @@ void DedupWalker::GatherBlockOf(std::int32_t position) {
     std::int32_t hi = walkBlocks_.size() - 1;
     while (lo < hi) {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        if (walkBlocks_[mid].end > position) {
+        if (BlockEnd(store_, walk_, mid) > position) {
             hi = mid;
         } else {
             lo = mid + 1;
         }
     }
-    block_ = lo;
-    blockEnd_ = walkBlocks_[lo].end;
-    walkBlock_.Gather(store_, walk_, store_.BlockStart(lo, walk_), blockEnd_, t_.b, t_.l, t_.missing,
-                      t_.hashes);
+    EnterBlock(lo);
+}
+
+// Makes block b of the walk's field the gathered one: taken from the shared blocks when they hold it, else
+// gathered by this walker.
+void DedupWalker::EnterBlock(std::int32_t b) {
+    LeaveBlock();
+    block_ = b;
+    blockEnd_ = BlockEnd(store_, walk_, b);
+    if (shared_ && shared_->Holds(b)) {
+        current_ = &shared_->Acquire(b);
+        holdsShared_ = true;
+        return;
+    }
+    current_ = &walkBlock_;
+    walkBlock_.Gather(store_, walk_, store_.BlockStart(b, walk_), blockEnd_, t_.b, t_.l, t_.missing.get(),
+                      t_.hashes.get());
+}
+
+void DedupWalker::LeaveBlock() {
+    if (holdsShared_) {
+        holdsShared_ = false;
+        shared_->Release(block_);
+        current_ = &walkBlock_;
+        block_ = -1; // walkBlock_ holds no block now
+        blockEnd_ = 0;
+    }
 }
 
 void DedupWalker::NewNameStamp() {
@@ -705,6 +978,27 @@ void DedupWalker::NewNameStamp() {
         keptNames_.assign(keptNames_.size(), KeptName());
         nameStamp_ = 1;
     }
+}
+
+void DedupWalker::ClearKept() {
+    for (const std::uint32_t q : keptNow_) {
+        kept_[q >> 6] &= ~(std::uint64_t{1} << (q & 63));
+    }
+    keptNow_.clear();
+}
+
+// Makes r the walked record, none of its pairs kept yet.
+void DedupWalker::Begin(std::uint32_t r) {
+    r_ = r;
+    for (int k = 0; k < t_.l; ++k) {
+        rValues_[k] = Value(r_, k);
+    }
+    StartScreen();
+    NewNameStamp();
+    ClearKept();
+    boundStarted_ = false;
+    ownFrequencyMade_ = 0;
+    ownValueMade_ = 0;
 }
 
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
@@ -720,34 +1014,21 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
         if (progress) {
             progress->Event3(static_cast<INT>(position + 1), total);
         }
-        r_ = static_cast<std::uint32_t>(store_.SortedRecord(walk_, position));
-        for (const std::uint32_t q : keptNow_) {
-            kept_[q >> 6] &= ~(std::uint64_t{1} << (q & 63));
-        }
-        keptNow_.clear();
-        for (int k = 0; k < l; ++k) {
-            rValues_[k] = Value(r_, k);
-        }
-        StartScreen();
-        NewNameStamp();
-        boundStarted_ = false;
+        Begin(static_cast<std::uint32_t>(store_.SortedRecord(walk_, position)));
         // r's block of the walk's field is the block holding its position: the one FindBlock finds by r's
         // value, since the sort index keeps equal values together.
         if (position >= blockEnd_ && block_ + 1 < walkBlocks_.size()) {
-            ++block_;
-            blockEnd_ = walkBlocks_[block_].end;
-            walkBlock_.Gather(store_, walk_, store_.BlockStart(block_, walk_), blockEnd_, b, l, t_.missing,
-                              t_.hashes);
+            EnterBlock(block_ + 1);
         }
         const bool inBlock = position < blockEnd_;
         for (int j = 0; j < b; ++j) {
             const auto f = static_cast<std::uint32_t>(j);
             if (f == walk_) {
                 if (inBlock) {
-                    WalkGatheredBlock(CrosswiseRule::Better);
+                    WalkGatheredBlock(*current_, CrosswiseRule::Better);
                 }
             } else {
-                WalkBlock(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
+                WalkOther(f, store_.FieldValue(r_, f), CrosswiseRule::Better);
             }
         }
         for (int k = 0; k < l; ++k) {
@@ -756,13 +1037,80 @@ void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, cons
             }
             if (Field(k) == walk_) {
                 if (inBlock) {
-                    WalkGatheredBlock(CrosswiseRule::Always);
+                    WalkGatheredBlock(*current_, CrosswiseRule::Always);
                 }
             } else {
-                WalkBlock(Field(k), rValues_[k], CrosswiseRule::Always);
+                WalkOther(Field(k), rValues_[k], CrosswiseRule::Always);
             }
         }
     }
+    LeaveBlock(); // a shared block is held for one slice
+}
+
+// The pairs of r through the block of a field other than the walk's: from the field's list when it has one
+// (none of them kept yet), else walked.
+void DedupWalker::WalkOther(std::uint32_t field, std::string_view key, CrosswiseRule rule) {
+    const SideList* side = sides_[field];
+    if (!side) {
+        WalkBlock(field, key, rule);
+        return;
+    }
+    if (const SideList::Group* group = side->Find(r_)) {
+        for (std::uint32_t i = group->first; i < group->first + group->count; ++i) {
+            const SideList::Kept& kept = side->kept[i];
+            if (!Kept(kept.partner)) {
+                pairs_->push_back(ScoredPair{r_, kept.partner, kept.score});
+                Keep(kept.partner);
+            }
+        }
+    }
+}
+
+void DedupWalker::WalkSide(std::uint32_t f, int k, CrosswiseRule rule, std::int32_t from, std::int32_t to,
+                           SideList& out) {
+    PairList found;
+    pairs_ = &found;
+    const BlockList& blocks = store_.Field(f).blocks;
+    for (std::int32_t b = from; b < to; ++b) {
+        const std::int32_t start = store_.BlockStart(b, f);
+        const std::int32_t end = b + 1 < blocks.size() ? store_.BlockStart(b + 1, f) : blocks[b].end;
+        if (end - start < 2) {
+            continue; // a record alone in its block pairs with nothing
+        }
+        // A block of a few records is read where its records lie: gathering it would cost more than its
+        // few pairs.
+        const bool gathered = end - start > kFewSideRecords;
+        std::uint32_t highest = 0;
+        if (gathered) {
+            sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+        } else {
+            for (std::int32_t position = start; position < end; ++position) {
+                highest = std::max(highest, static_cast<std::uint32_t>(store_.SortedRecord(f, position)));
+            }
+        }
+        for (std::int32_t position = start; position < end; ++position) {
+            const auto r = static_cast<std::uint32_t>(store_.SortedRecord(f, position));
+            if ((k >= 0 && (t_.missing[r] & (1u << k)) != 0) ||
+                (gathered ? sideBlock_.FirstAbove(r) == sideBlock_.size() : r == highest)) {
+                continue; // no pair through the field, or no partner numbered above r
+            }
+            Begin(r);
+            if (gathered) {
+                WalkGatheredBlock(sideBlock_, rule);
+            } else {
+                WalkStored(f, start, end, rule);
+            }
+            if (!found.empty()) {
+                out.groups.push_back(SideList::Group{r, static_cast<std::uint32_t>(out.kept.size()),
+                                                     static_cast<std::uint32_t>(found.size())});
+                for (const ScoredPair& pair : found) {
+                    out.kept.push_back(SideList::Kept{pair.file1Record, pair.score});
+                }
+                found.clear();
+            }
+        }
+    }
+    pairs_ = nullptr;
 }
 
 void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, CrosswiseRule rule) {
@@ -771,16 +1119,20 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
     if (b < 0) {
         return;
     }
-    const std::int32_t end = blocks[b].end;
+    WalkStored(field, store_.BlockStart(b, field), blocks[b].end, rule);
+}
+
+// r's partners at sort positions start .. end - 1 of `field`, read from the store.
+void DedupWalker::WalkStored(std::uint32_t field, std::int32_t start, std::int32_t end, CrosswiseRule rule) {
     // The partners lie all over the store: their tables and record are fetched a few partners ahead.
     constexpr std::int32_t kAhead = 4;
-    for (std::int32_t p = store_.BlockStart(b, field); p < end; ++p) {
+    for (std::int32_t p = start; p < end; ++p) {
         if (p + kAhead < end) {
             const auto ahead = static_cast<std::uint32_t>(store_.SortedRecord(field, p + kAhead));
             if (ahead > r_) {
-                __builtin_prefetch(t_.hashes.data() +
+                __builtin_prefetch(t_.hashes.get() +
                                    static_cast<std::size_t>(ahead) * static_cast<std::size_t>(t_.l));
-                __builtin_prefetch(t_.missing.data() + ahead);
+                __builtin_prefetch(t_.missing.get() + ahead);
                 __builtin_prefetch(store_.RecordData(ahead));
             }
         }
@@ -790,7 +1142,7 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
         }
         const StoredPartner partner{q,
                                     t_.missing[q],
-                                    t_.hashes.data() +
+                                    t_.hashes.get() +
                                         static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l),
                                     store_.RecordData(q),
                                     &store_,
@@ -799,11 +1151,11 @@ void DedupWalker::WalkBlock(std::uint32_t field, std::string_view key, Crosswise
     }
 }
 
-void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
+void DedupWalker::WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule rule) {
     if (t_.outcomes.empty()) {
-        for (std::int32_t m = 0; m < walkBlock_.size(); ++m) {
-            if (walkBlock_.Record(m) > r_) {
-                Consider(walkBlock_.Partner(m), rule);
+        for (std::int32_t m = 0; m < block.size(); ++m) {
+            if (block.Record(m) > r_) {
+                Consider(block.Partner(m), rule);
             }
         }
         return;
@@ -811,24 +1163,24 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     if (startOutcome_ == 0) {
         return; // no partner can reach the low cutoff
     }
-    const std::int32_t first = walkBlock_.FirstAbove(r_);
-    ScreenGatheredBlock(first);
+    const std::int32_t first = block.FirstAbove(r_);
+    ScreenGatheredBlock(block, first);
     // The partners that reach the low cutoff, found in the order of the record numbers and scored in block
     // order, as the walk takes them; most fail on their pattern alone.
     const std::uint32_t* patterns = patterns_.data();
     passed_.clear();
     for (const std::uint32_t i : open_) {
-        const std::int32_t m = walkBlock_.AtPlace(first + static_cast<std::int32_t>(i));
-        if (GatheredReaches(m, patterns[i])) {
+        const std::int32_t m = block.AtPlace(first + static_cast<std::int32_t>(i));
+        if (GatheredReaches(block, m, patterns[i])) {
             passed_.push_back(m);
         }
     }
     // A few are sorted; many are marked and the block read in order.
-    const std::int32_t size = walkBlock_.size();
+    const std::int32_t size = block.size();
     if (passed_.size() * 16 < static_cast<std::size_t>(size)) {
         std::sort(passed_.begin(), passed_.end());
         for (const std::int32_t m : passed_) {
-            ScoreScreened(walkBlock_.Partner(m), rule);
+            ScoreScreened(block.Partner(m), rule);
         }
         return;
     }
@@ -839,18 +1191,19 @@ void DedupWalker::WalkGatheredBlock(CrosswiseRule rule) {
     for (std::int32_t m = 0; m < size; ++m) {
         if (passedMarks_[static_cast<std::size_t>(m)] != 0) {
             passedMarks_[static_cast<std::size_t>(m)] = 0;
-            ScoreScreened(walkBlock_.Partner(m), rule);
+            ScoreScreened(block.Partner(m), rule);
         }
     }
 }
 
 // The screening of all r's partners in the gathered block at once, field by field, those from place
-// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15) and the fields still to
-// be confirmed (bit 16 + k for field k; GatheredReaches). A field agrees only if its hashes are equal
-// (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch count); it disagrees otherwise.
+// `first` on in the order of the record numbers: each one's pattern (bits 0 .. 15), a field still to be
+// confirmed (marked by bit 16 + k for field k; GatheredReaches) taken as not compared yet. A field agrees
+// only if its hashes are equal (equality) or its first 8 bytes mismatch in fewer than 3 places (mismatch
+// count); it disagrees otherwise.
 // The places whose outcome the pattern does not settle as failing go to open_.
-void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
-    const auto n = static_cast<std::size_t>(walkBlock_.size() - first);
+void DedupWalker::ScreenGatheredBlock(const GatheredBlock& block, std::int32_t first) {
+    const auto n = static_cast<std::size_t>(block.size() - first);
     const auto from = static_cast<std::size_t>(first);
     patterns_.assign(n, 0);
     std::uint32_t* __restrict pattern = patterns_.data();
@@ -859,10 +1212,11 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
         const ScreenStep& step = steps_[i];
         const unsigned shift = 2 * static_cast<unsigned>(step.k);
         present |= 1u << step.k;
-        const std::uint32_t agrees = (1u << shift) | (1u << (kUnconfirmedShift + step.k));
+        const std::uint32_t agrees =
+            (std::uint32_t{kScreenOpen} << shift) | (1u << (kUnconfirmedShift + step.k));
         const std::uint32_t disagrees = 2u << shift;
         if (!step.count) {
-            const std::uint32_t* __restrict hashes = walkBlock_.FieldHashes(step.k) + from;
+            const std::uint32_t* __restrict hashes = block.FieldHashes(step.k) + from;
             const std::uint32_t own = rHashes_[step.k];
             for (std::size_t m = 0; m < n; ++m) {
                 pattern[m] |= hashes[m] == own ? agrees : disagrees;
@@ -871,9 +1225,9 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
         }
         // The first word's mismatches are part of the count: 3 of them settle a disagreement. When the
         // first word holds all of r's value they settle an agreement too.
-        const std::uint32_t* __restrict lengths = walkBlock_.FieldLengths(step.k) + from;
-        const std::uint64_t* __restrict words = walkBlock_.FieldWords(step.k) + from;
-        const std::uint32_t maybe = step.size <= 8 ? agrees & ~(1u << (kUnconfirmedShift + step.k)) : agrees;
+        const std::uint32_t* __restrict lengths = block.FieldLengths(step.k) + from;
+        const std::uint64_t* __restrict words = block.FieldWords(step.k) + from;
+        const std::uint32_t maybe = step.size <= 8 ? std::uint32_t{kScreenAgrees} << shift : agrees;
         if (!step.noZeroByte) {
             for (std::size_t m = 0; m < n; ++m) {
                 const std::uint32_t shared = std::min(step.size, lengths[m]);
@@ -902,17 +1256,17 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
     }
     // Fields missing in the partner: state 0, nothing to confirm. Then the partners whose outcome is not
     // settled as failing with the fields to confirm left open.
-    const std::uint16_t* __restrict missing = walkBlock_.Missing() + from;
+    const std::uint32_t* __restrict missing = block.MissingMasks() + from;
+    const std::uint32_t presentMask = MissingMask(present);
     const std::uint8_t* outcomes = t_.outcomes.data();
     open_.resize(n);
     std::uint32_t* __restrict open = open_.data();
     std::size_t opened = 0;
     for (std::size_t m = 0; m < n; ++m) {
-        const unsigned gone = missing[m] & present;
-        const std::uint32_t screened = pattern[m] & ~(kStateBits[gone] | (gone << kUnconfirmedShift));
+        const std::uint32_t screened = pattern[m] & ~(missing[m] & presentMask);
         pattern[m] = screened;
         open[opened] = static_cast<std::uint32_t>(m);
-        opened += outcomes[(screened & 0xffffu) | kStateBits[screened >> kUnconfirmedShift]] != 0 ? 1 : 0;
+        opened += outcomes[screened & 0xffffu] != 0 ? 1 : 0;
     }
     open_.resize(opened);
 }
@@ -920,15 +1274,15 @@ void DedupWalker::ScreenGatheredBlock(std::int32_t first) {
 // Whether the gathered block's record m reaches the low cutoff in the screening pass, from its pattern:
 // fields still to be confirmed are left open while the table settles the outcome without them, else
 // compared in full.
-bool DedupWalker::GatheredReaches(std::int32_t m, std::uint32_t screened) {
+bool DedupWalker::GatheredReaches(const GatheredBlock& block, std::int32_t m, std::uint32_t screened) {
     const std::uint8_t* outcomes = t_.outcomes.data();
     const unsigned unconfirmed = screened >> kUnconfirmedShift;
-    std::uint32_t pattern = screened & 0xffffu;
-    std::uint8_t outcome = outcomes[pattern | kStateBits[unconfirmed]];
+    std::uint32_t pattern = screened & 0xffffu; // the fields to confirm not compared yet
+    std::uint8_t outcome = outcomes[pattern];
     if (outcome == 0 || (outcome & 4) != 0) {
         return outcome != 0;
     }
-    const GatheredPartner q = walkBlock_.Partner(m);
+    const GatheredPartner q = block.Partner(m);
     if (unconfirmed != 0) {
         for (int k = 0; k < t_.l; ++k) {
             if ((unconfirmed >> k) & 1u) {
@@ -962,13 +1316,12 @@ template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, Cr
     if (score / perField >= s_.cutoff)
         if (score / perField >= s_.cutoff && !Kept(q.record)) {
             pairs_->push_back(ScoredPair{r_, q.record, score});
-            kept_[q.record >> 6] |= std::uint64_t{1} << (q.record & 63);
-            keptNow_.push_back(q.record);
+            Keep(q.record);
         }
 }
 
 void DedupWalker::StartScreen() {
-    rHashes_ = t_.hashes.data() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    rHashes_ = t_.hashes.get() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
     if (t_.outcomes.empty()) {
         return;
     }
@@ -983,11 +1336,9 @@ void DedupWalker::StartScreen() {
             step.k = k;
             step.count = t_.countMismatches[k];
             step.made = false;
-            char head[8] = {};
-            std::copy_n(rValues_[k].begin(), std::min<std::size_t>(rValues_[k].size(), 8), head);
-            step.firstWord = packed::Word(head);
-            step.noZeroByte = std::find(head, head + std::min<std::size_t>(rValues_[k].size(), 8), '\0') ==
-                              head + std::min<std::size_t>(rValues_[k].size(), 8);
+            const std::size_t head = std::min<std::size_t>(rValues_[k].size(), 8);
+            step.firstWord = packed::PartialWord(rValues_[k].data(), head);
+            step.noZeroByte = static_cast<std::size_t>(packed::NonzeroBytes(step.firstWord)) == head;
             step.size = static_cast<std::uint32_t>(rValues_[k].size());
             stepOf_[k] = numSteps_ - 1;
         }
@@ -1177,12 +1528,7 @@ void DedupWalker::StartBound() {
         const std::string_view v = rValues_[k];
         if (t_.boundKind[k] == FieldBound::ValueSpecific) {
             // As Score weighs agreement on v.
-            double weight = t_.agree[k];
-            if (store_.Field(Field(k)).valueSpecific == 1) {
-                const std::int32_t f = Count(Field(k), v);
-                weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
-            }
-            sameValueWeight_[k] = weight;
+            sameValueWeight_[k] = OwnValueWeight(k);
             continue;
         }
         if (t_.boundKind[k] != FieldBound::Name) {
@@ -1192,7 +1538,7 @@ void DedupWalker::StartBound() {
         // agreement weight, the frequency weight of v or a share of it, the field's disagreement weight, and
         // whatever the rules for names without them give (NameCap).
         const double a = t_.agree[k];
-        const double frequency = FrequencyWeight(Field(k), v);
+        const double frequency = OwnFrequencyWeight(k);
         const double rare = ssn >= 0 ? std::min(frequency, 0.8 * t_.agree[ssn]) : frequency;
         rare_[k] = rare;
         splitNameCap_[k] =
@@ -1343,14 +1689,7 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
         const MatchFieldParams& params = s_.matchParams[k];
         double weight;
         if (params.method == kMethodValueSpecificOrExact) {
-            if (!EqualNoCase(v, w)) {
-                weight = t_.disagree[k];
-            } else if (store_.Field(Field(k)).valueSpecific == 1) {
-                const std::int32_t f = Count(Field(k), v);
-                weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
-            } else {
-                weight = t_.agree[k];
-            }
+            weight = EqualNoCase(v, w) ? OwnValueWeight(k) : t_.disagree[k];
         } else {
             switch (s_.fields[t_.b + k].role) {
             case kRoleLastName:
@@ -1401,12 +1740,12 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
 template <typename Partner> double DedupWalker::NameWeightOf(int k, const Partner& q) {
     const std::string_view name = q.Value(k);
     if (!t_.keepNames) {
-        return NameWeight(k, rValues_[k], name);
+        return NameWeight(k, name);
     }
     const std::uint32_t hash = q.hashes[k];
     KeptName& kept = keptNames_[static_cast<std::size_t>(k) * kKeptNames + (hash & (kKeptNames - 1))];
     if (kept.stamp != nameStamp_ || kept.hash != hash || kept.name != name) {
-        kept = {nameStamp_, hash, name, NameWeight(k, rValues_[k], name)};
+        kept = {nameStamp_, hash, name, NameWeight(k, name)};
     }
     return kept.weight;
 }
@@ -1462,7 +1801,8 @@ double DedupWalker::UpperMethodWeight(std::string_view v, std::string_view w, in
                                t_.methodWeights[k]);
 }
 
-double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
+double DedupWalker::NameWeight(int k, std::string_view w) {
+    const std::string_view v = rValues_[k];
     const double a = t_.agree[k];
     first1_.clear();
     second1_.clear();
@@ -1473,7 +1813,7 @@ double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
     if (compound1 || compound2) {
         switch (ClassifyNamePattern(first1_, second1_, first2_, second2_, compound1, compound2)) {
         case 11:
-            return FrequencyWeight(Field(k), v);
+            return OwnFrequencyWeight(k);
         case 12:
             return 0.25 * a;
         case 13:
@@ -1483,7 +1823,7 @@ double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
         case 31:
             return 0.5 * a;
         case 111:
-            return 0.8 * FrequencyWeight(Field(k), v);
+            return 0.8 * OwnFrequencyWeight(k);
         case 112:
             return 0.2 * a;
         case 113:
@@ -1506,7 +1846,7 @@ double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
     default:
         break;
     }
-    double rare = FrequencyWeight(Field(k), v);
+    double rare = OwnFrequencyWeight(k);
     if (t_.roles.ssn >= 0) {
         rare = std::min(rare, 0.8 * t_.agree[t_.roles.ssn]);
     }
@@ -1524,6 +1864,27 @@ double DedupWalker::NameWeight(int k, std::string_view v, std::string_view w) {
     return StringComparatorWeight(v2, w2, 3, rare, params);
 }
 
+double DedupWalker::OwnFrequencyWeight(int k) {
+    if ((ownFrequencyMade_ & (1u << k)) == 0 || !t_.keepNames) { // worked out each time pair by pair
+        ownFrequency_[k] = FrequencyWeight(Field(k), rValues_[k]);
+        ownFrequencyMade_ |= 1u << k;
+    }
+    return ownFrequency_[k];
+}
+
+double DedupWalker::OwnValueWeight(int k) {
+    if ((ownValueMade_ & (1u << k)) == 0 || !t_.keepNames) {
+        double weight = t_.agree[k];
+        if (store_.Field(Field(k)).valueSpecific == 1) {
+            const std::int32_t f = Count(Field(k), rValues_[k]);
+            weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
+        }
+        ownValue_[k] = weight;
+        ownValueMade_ |= 1u << k;
+    }
+    return ownValue_[k];
+}
+
 std::int32_t DedupWalker::Count(std::uint32_t field, std::string_view value) const {
     const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
     return count ? *count : 0;
@@ -1534,18 +1895,89 @@ double DedupWalker::Rareness(std::int32_t count) const {
                      : 0.0;
 }
 
-// Walked records a thread takes at a time.
-constexpr std::int32_t kSliceRecords = 128;
+// Positions of a blocking field's sort order a thread takes at a time when working out its side list.
+constexpr std::int32_t kSideShare = 1024;
+
+// Works out the side list of every blocking field other than the walk's that has blocks, a share of its
+// blocks at a time on each thread of the pool, and lends them to the walkers. `lists` keeps them.
+void WorkOutSides(const RecordStore& store, const ScoringTables& t,
+                  const std::vector<std::unique_ptr<DedupWalker>>& walkers, WorkerPool* pool,
+                  std::vector<SideList>& lists) {
+    struct Side {
+        std::uint32_t field;
+        int k; // linking field, or -1
+        CrosswiseRule rule;
+    };
+    std::vector<Side> fields;
+    const auto walk = static_cast<std::uint32_t>(t.walkField);
+    for (int j = 0; j < t.b; ++j) {
+        const auto f = static_cast<std::uint32_t>(j);
+        if (f != walk && !store.Field(f).blocks.empty()) {
+            fields.push_back(Side{f, -1, CrosswiseRule::Better});
+        }
+    }
+    for (int k = 0; k < t.l; ++k) {
+        const auto f = static_cast<std::uint32_t>(t.b + k);
+        if (f != walk && store.Field(f).blocking == 1 && !store.Field(f).blocks.empty()) {
+            fields.push_back(Side{f, k, CrosswiseRule::Always});
+        }
+    }
+    lists.resize(fields.size());
+    SideLists sides = {};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Side side = fields[i];
+        const std::int32_t numBlocks = store.BlockCount(side.field);
+        // Shares of whole blocks, each beginning with the block that holds its first position.
+        std::vector<std::int32_t> cuts{0};
+        for (std::int32_t at = kSideShare; at < static_cast<std::int32_t>(t.n); at += kSideShare) {
+            std::int32_t lo = cuts.back();
+            std::int32_t hi = numBlocks;
+            while (lo < hi) { // the first block starting at `at` or later
+                const std::int32_t mid = lo + (hi - lo) / 2;
+                if (store.BlockStart(mid, side.field) < at) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            if (lo > cuts.back()) {
+                cuts.push_back(lo);
+            }
+        }
+        if (cuts.back() < numBlocks) {
+            cuts.push_back(numBlocks);
+        }
+        const std::size_t shares = cuts.size() - 1;
+        std::vector<SideList> found(shares);
+        const auto walkShares = [&](DedupWalker& walker, std::atomic<std::size_t>& next) {
+            for (std::size_t share; (share = next.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+                walker.WalkSide(side.field, side.k, side.rule, cuts[share], cuts[share + 1], found[share]);
+            }
+        };
+        std::atomic<std::size_t> next{0};
+        if (pool) {
+            pool->RunShared([&](unsigned part) { walkShares(*walkers[part], next); });
+        } else {
+            walkShares(*walkers[0], next);
+        }
+        lists[i].Join(found, t.n, pool);
+        sides[side.field] = &lists[i];
+    }
+    for (const auto& walker : walkers) {
+        walker->UseSides(sides);
+    }
+}
 
 // The walk in slices of consecutive positions, which the threads take one at a time, each into the slice's
 // own list, with no wait between slices. The calling thread, which walks slices too, sends the progress
 // events of the slices done so far and appends their lists in slice order, so that the pairs and the sink
 // calls are those of one walk.
-void WalkInSlices(const RecordStore& store, const EngineSettings& settings, const ScoringTables& tables,
-                  WorkerPool& pool, PairList& pairs, const Sink& sink) {
-    std::vector<std::unique_ptr<DedupWalker>> walkers;
-    for (unsigned part = 0; part < pool.size(); ++part) {
-        walkers.push_back(std::make_unique<DedupWalker>(store, settings, tables));
+void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
+                  const std::vector<std::unique_ptr<DedupWalker>>& walkers, WorkerPool& pool, PairList& pairs,
+                  const Sink& sink) {
+    SharedBlocks shared(store, tables);
+    for (const auto& walker : walkers) {
+        walker->UseShared(&shared);
     }
     const auto n = static_cast<std::int32_t>(tables.n);
     const std::int32_t slices = (n + kSliceRecords - 1) / kSliceRecords;
@@ -1591,10 +2023,24 @@ void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& setting
     ScoringTables tables;
     Prepare(store, settings, path, pool.get(), tables);
     if (tables.walkField >= 0) {
-        if (!pool) {
-            DedupWalker(store, settings, tables).Walk(0, static_cast<std::int32_t>(tables.n), pairs, &sink);
+        // Each thread makes its own walker, so that their tables are set up at the same time.
+        std::vector<std::unique_ptr<DedupWalker>> walkers(pool ? pool->size() : 1);
+        const auto make = [&](unsigned part) {
+            walkers[part] = std::make_unique<DedupWalker>(store, settings, tables);
+        };
+        if (pool) {
+            pool->Run(make);
         } else {
-            WalkInSlices(store, settings, tables, *pool, pairs, sink);
+            make(0);
+        }
+        std::vector<SideList> lists;
+        if (path == DedupPath::Shortcut) {
+            WorkOutSides(store, tables, walkers, pool.get(), lists);
+        }
+        if (!pool) {
+            walkers[0]->Walk(0, static_cast<std::int32_t>(tables.n), pairs, &sink);
+        } else {
+            WalkInSlices(store, tables, walkers, *pool, pairs, sink);
         }
     }
     Log().Line("Computing score done!");

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,33 @@ protected:
         p.u = 0.01;
         p.method = method;
         return p;
+    }
+
+    // Seven linking fields (last, first and middle name, birth date, number and two others) of width `len`,
+    // compared by `methods`, m falling and u rising from field to field; none blocks.
+    static void SevenLinkFields(const std::int16_t (&methods)[7], std::int16_t len) {
+        const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate,
+                             kRoleSsn,      kRoleNone,      kRoleNone};
+        EngineSettings& s = Settings();
+        s.numLinkFields = 7;
+        for (int k = 0; k < 7; ++k) {
+            s.fields[1 + k].role = roles[k];
+            s.fields[1 + k].len = len;
+            s.fields[1 + k].blocking = 0;
+            s.matchParams[k] = Params(methods[k]);
+            s.matchParams[k].m = 0.9 - 0.05 * k;
+            s.matchParams[k].u = 0.01 * (k + 1);
+        }
+    }
+
+    // The same pairs in the same order, their scores bit for bit.
+    static void ExpectSamePairs(const PairList& got, const PairList& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].file2Record, want[i].file2Record);
+            EXPECT_EQ(got[i].file1Record, want[i].file1Record);
+            EXPECT_EQ(got[i].score, want[i].score); // bit for bit
+        }
     }
 
     // A store of `rows` indexed as the run indexes it, then scored.
@@ -207,8 +237,6 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
         {"H", "SMITH", "JON", "", "19501203", "123456789", "M", "12345"},
         {"H", "SMYTH", "JOHN", "", "19500015", "123456789", "M", "12345"},
         {"H", "SMYTH", "JON", "", "19501231", "123456789", "M", "12345"}};
-    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleMiddleName, kRoleBirthDate,
-                         kRoleSsn,      kRoleNone,      kRoleNone};
     // The sex field exact or value-specific; the area field weighed (zip code) or bounded by its method's
     // largest weight (generic string); name fields of weak weights, against which rare swapped names weigh
     // more than any crosswise comparison.
@@ -231,18 +259,10 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
                                                       << variant.weakNames << " date blocks " << dateBlocks
                                                       << " low cutoff " << lowCutoff << " cutoff " << cutoff);
                     EngineSettings& s = Settings();
-                    s.numLinkFields = 7;
                     const std::int16_t methods[] = {kMethodLastName,   kMethodFirstName, kMethodMiddleName,
                                                     kMethodDate,       kMethodSsn,       variant.sexMethod,
                                                     variant.areaMethod};
-                    for (int k = 0; k < 7; ++k) {
-                        s.fields[1 + k].role = roles[k];
-                        s.fields[1 + k].len = 40;
-                        s.fields[1 + k].blocking = 0;
-                        s.matchParams[k] = Params(methods[k]);
-                        s.matchParams[k].m = 0.9 - 0.05 * k;
-                        s.matchParams[k].u = 0.01 * (k + 1);
-                    }
+                    SevenLinkFields(methods, 40);
                     if (variant.weakNames) {
                         for (int k = 0; k < 2; ++k) {
                             s.matchParams[k].m = 0.6;
@@ -258,15 +278,57 @@ TEST_F(DedupScorerTest, ShortcutsKeepExactlyThePairsAndScoresOfThePairByPairPath
                     s.cutoff = cutoff;
                     const PairList plain = Score(rows, DedupPath::PairByPair);
                     const PairList tabled = Score(rows, DedupPath::Shortcut);
-                    ASSERT_EQ(tabled.size(), plain.size());
-                    for (std::size_t i = 0; i < plain.size(); ++i) {
-                        EXPECT_EQ(tabled[i].file2Record, plain[i].file2Record);
-                        EXPECT_EQ(tabled[i].file1Record, plain[i].file1Record);
-                        EXPECT_EQ(tabled[i].score, plain[i].score); // bit for bit
-                    }
+                    ExpectSamePairs(tabled, plain);
                 }
             }
         }
+    }
+}
+
+// On several threads the walk shares out the gathered blocks that span several slices and works out the
+// pairs of the date blocks (large ones gathered, small ones read in the store) before the walk: it keeps
+// the pairs and scores of the pair-by-pair walk on one thread, in the same order.
+TEST_F(DedupScorerTest, ThreadedShortcutsKeepThePairsOfTheOneThreadPairByPairWalk) {
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    std::mt19937 rng(11);
+    const char* lasts[] = {"SMITH", "SMYTH", "SMITHE", "JONES", "JONAS", "SMITH-JONES"};
+    const char* firsts[] = {"JOHN", "JON", "JOHNNY", "MARY", "MARIE", "ANN"};
+    const char* middles[] = {"", "A", "ANN", "J"};
+    const char* dates[] = {"19500101", "19500110", "19510101", "00000000", "19601231"};
+    const char* numbers[] = {"123456789", "123456780", "", "UNKNOWN", "6789", "923456789"};
+    Rows rows;
+    for (int i = 0; i < 1200; ++i) {
+        // Half the dates shared by hundreds, half by a few.
+        const std::string date =
+            rng() % 2 == 0 ? dates[rng() % 5] : "1980" + std::to_string(1000 + rng() % 300);
+        rows.push_back({std::string(1, "ABC"[rng() % 3]), lasts[rng() % 6], firsts[rng() % 6],
+                        middles[rng() % 4], date, numbers[rng() % 6], rng() % 2 == 0 ? "M" : "F",
+                        rng() % 2 == 0 ? "12345" : "12354"});
+    }
+    const std::int16_t methods[] = {kMethodLastName, kMethodFirstName, kMethodMiddleName, kMethodDate,
+                                    kMethodSsn,      kMethodExact,     kMethodZipCode};
+    SevenLinkFields(methods, 20);
+    EngineSettings& s = Settings();
+    s.fields[4].blocking = 1;
+    s.matchParams[4].numMissing = 1;
+    s.matchParams[4].missing[0] = "UNKNOWN";
+    s.dateMissingValue = "00000000";
+    for (const auto& [lowCutoff, cutoff] : {std::pair{0.0, 1.0}, std::pair{-1.0, 0.5}}) {
+        SCOPED_TRACE(::testing::Message() << "low cutoff " << lowCutoff << " cutoff " << cutoff);
+        s.lowCutoff = lowCutoff;
+        s.cutoff = cutoff;
+        setenv("VELTRO_THREADS", "1", 1);
+        const PairList plain = Score(rows, DedupPath::PairByPair);
+        setenv("VELTRO_THREADS", "4", 1);
+        const PairList tabled = Score(rows, DedupPath::Shortcut);
+        ASSERT_GT(plain.size(), 1000u);
+        ExpectSamePairs(tabled, plain);
+    }
+    if (before) {
+        setenv("VELTRO_THREADS", before->c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
     }
 }
 
