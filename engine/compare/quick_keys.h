@@ -2,6 +2,7 @@
 
 #include "engine/compare/packed_text.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -120,6 +121,27 @@ public:
     }
 
     std::size_t size() const { return keys_.size() / static_cast<std::size_t>(words_); }
+    int words() const { return words_; }
+    // Asks for the folded value of number `id` ahead of Value.
+    void Prefetch(std::uint32_t id) const {
+        __builtin_prefetch(keys_.data() + (id - 1) * static_cast<std::size_t>(words_));
+    }
+    // The folded value of number `id` (1 .. size()) into out[0 .. kMaxWords - 1], zero beyond its words;
+    // returns its size, which its words tell as it holds no NUL byte.
+    std::size_t Value(std::uint32_t id, std::uint64_t* out) const {
+        const std::uint64_t* key = keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
+        std::size_t size = 8 * static_cast<std::size_t>(words_);
+        bool ended = false;
+        for (int j = 0; j < packed::kMaxWords; ++j) {
+            out[j] = j < words_ ? key[j] : 0;
+            const std::uint64_t zero = packed::ZeroBytes(out[j]);
+            if (j < words_ && zero != 0 && !ended) {
+                size = 8 * static_cast<std::size_t>(j) + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+                ended = true;
+            }
+        }
+        return size;
+    }
     // Gives back the room kept for further values.
     void ShrinkToFit() { keys_.shrink_to_fit(); }
     // Empties the table for values of up to `words` words.

@@ -446,6 +446,8 @@ private:
         wideLengths_ = store1_.WideLengths();
         crossPacked_ =
             last_ >= 0 && first_ >= 0 && ownLast_.Pack(x_[last_], false) && ownFirst_.Pack(x_[first_], false);
+        swapKeysOwn_ = Kind == ScorerKind::Best && crossPacked_ && !FoldSensitive(x_[last_]) &&
+                       !FoldSensitive(x_[first_]);
         quickFields_ = quick_;
         for (int k = 0; k < L_; ++k) {
             QuickField& q = quick_[k];
@@ -575,57 +577,184 @@ private:
     // are scored in order.
     void WalkBlock(std::uint32_t f, std::int32_t start, std::int32_t end) {
         clustered_ = store1_.ClusteredRecords(f);
+        swapKeys_ = false;
+        if (swapKeysOwn_ && tables_->QuickKeyKind(last_) == LinkScoringTables::KeyKind::Ids &&
+            tables_->QuickKeyKind(first_) == LinkScoringTables::KeyKind::Ids) {
+            lastKeys_ = tables_->QuickKeys(f, last_);
+            firstKeys_ = tables_->QuickKeys(f, first_);
+            lastKeyBytes_ = tables_->QuickKeyBytes(last_);
+            firstKeyBytes_ = tables_->QuickKeyBytes(first_);
+            swapKeys_ = lastKeys_ && firstKeys_;
+        }
         for (int i = 0; i < numQuickOrder_; ++i) {
             steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
         }
-        std::uint8_t live[kChunk];
-        std::uint32_t patterns[kChunk];
-        for (std::int32_t base = start; base < end; base += kChunk) {
-            int count = std::min<std::int32_t>(kChunk, end - base);
-            int before = count; // the records the last step compared
-            if (numQuickOrder_ > 0) {
-                count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
-            } else {
-                for (int j = 0; j < count; ++j) {
-                    live[j] = static_cast<std::uint8_t>(j);
-                    patterns[j] = quickStart_;
-                }
+        // Three chunks in flight, so that what a chunk's records are read for has been asked for while
+        // the next chunks were filtered: chunk c is filtered (and the names' values of its records left
+        // asked for) while chunk c - 1 is tested by those values (and its records left asked for) and
+        // chunk c - 2 is scored. The chunks are scored in order; filtering depends on no score.
+        Chunk chunks[3];
+        int c = 0;
+        for (std::int64_t base = start; base < end + std::int64_t{2 * kChunk};
+             base += kChunk, c = c == 2 ? 0 : c + 1) {
+            if (base < end) {
+                FilterChunk(static_cast<std::int32_t>(base),
+                            static_cast<int>(std::min<std::int64_t>(kChunk, end - base)), chunks[c]);
             }
-            // While a step rules out many records the next is compared only for those left; once most are
-            // left, the remaining fields are compared for all of them and the outcome looked up once, on
-            // the whole pattern (which is 0 exactly when one of the patterns on the way there is).
-            int i = 1;
-            for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
-                before = count;
-                count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
+            const std::int64_t tested = base - kChunk;
+            if (tested >= start && tested < end) {
+                TestChunk(chunks[c == 0 ? 2 : c - 1]);
             }
-            if (i < numQuickOrder_ && count > 0) {
-                for (; i < numQuickOrder_; ++i) {
-                    Filter<Pass::Add>(steps_[i], base, live, patterns, count);
-                }
-                int kept = 0;
-                for (int j = 0; j < count; ++j) {
-                    live[kept] = live[j];
-                    patterns[kept] = patterns[j];
-                    kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
-                }
-                count = kept;
-            }
-            for (int j = 0; j < count; ++j) {
-                const std::int32_t p = base + live[j];
-                const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
-                const char* record = RecordAt(p);
-                position_ = p;
-                pattern_ = patterns[j];
-                if (PatternReaches(record)) {
-                    QuickScoreOfPattern(record); // the values, states and weights the full score starts from
-                    Score(r);
-                }
+            const std::int64_t scored = base - 2 * kChunk;
+            if (scored >= start && scored < end) {
+                ScoreChunk(f, chunks[c == 2 ? 0 : c + 1]);
             }
         }
     }
 
     static constexpr int kChunk = 64;
+
+    // The records of a chunk still open: at sort positions base + live[j], with the states patterns[j],
+    // and the numbers of their names' values when the swapped-name test is to be read from them.
+    struct Chunk {
+        std::int32_t base = 0;
+        int count = 0;
+        std::uint8_t live[kChunk];
+        std::uint32_t patterns[kChunk];
+        std::uint32_t ids[kChunk][2];
+    };
+
+    // Compares the fields of the `count` records from sort position base, keeping those whose outcome
+    // stays open.
+    void FilterChunk(std::int32_t base, int count, Chunk& chunk) {
+        std::uint8_t* live = chunk.live;
+        std::uint32_t* patterns = chunk.patterns;
+        chunk.base = base;
+        int before = count; // the records the last step compared
+        if (numQuickOrder_ > 0) {
+            count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
+        } else {
+            for (int j = 0; j < count; ++j) {
+                live[j] = static_cast<std::uint8_t>(j);
+                patterns[j] = quickStart_;
+            }
+        }
+        // While a step rules out many records the next is compared only for those left; once most are
+        // left, the remaining fields are compared for all of them and the outcome looked up once, on the
+        // whole pattern (which is 0 exactly when one of the patterns on the way there is).
+        int i = 1;
+        for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
+            before = count;
+            count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
+        }
+        if (i < numQuickOrder_ && count > 0) {
+            for (; i < numQuickOrder_; ++i) {
+                Filter<Pass::Add>(steps_[i], base, live, patterns, count);
+            }
+            int kept = 0;
+            for (int j = 0; j < count; ++j) {
+                live[kept] = live[j];
+                patterns[kept] = patterns[j];
+                kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
+            }
+            count = kept;
+        }
+        chunk.count = count;
+        if (swapKeys_) {
+            AskNames(chunk);
+        }
+    }
+
+    // Drops the records of the chunk that the swapped-name test rules out by their names' keys, then asks
+    // for the records left.
+    void TestChunk(Chunk& chunk) const {
+        if (swapKeys_) {
+            KeepReachingByKeys(chunk);
+        }
+        if (!clustered_) {
+            return;
+        }
+        const std::size_t size = store1_.RecordSize();
+        for (int j = 0; j < chunk.count; ++j) {
+            const char* record = clustered_ + static_cast<std::size_t>(chunk.base + chunk.live[j]) * size;
+            for (std::size_t line = 0; line < size; line += 64) {
+                __builtin_prefetch(record + line);
+            }
+            __builtin_prefetch(record + size - 1);
+        }
+    }
+
+    // Scores the records left in the chunk, in order.
+    void ScoreChunk(std::uint32_t f, const Chunk& chunk) {
+        for (int j = 0; j < chunk.count; ++j) {
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const char* record = RecordAt(p);
+            position_ = p;
+            pattern_ = chunk.patterns[j];
+            if (PatternReaches(record)) {
+                QuickScoreOfPattern(record); // the values, states and weights the full score starts from
+                Score([&] { return static_cast<std::uint32_t>(store1_.SortedRecord(f, p)); });
+            }
+        }
+    }
+
+
+    // Keeps, in order, the `count` records at positions base + live[j] with the states patterns[j] that
+    // may reach the quick floor: drops those for which the swapped-name test alone decides (Best, neither
+    // name agreeing) and the folded values of the two names, from their keys, prove that it fails. Folding
+    // the file-1 name changes no comparison with an own name that holds no byte 0x21 to 0x3a or 0x81 to
+    // 0x9a (swapKeys_ is set only then): such a byte is the only one that is 32 apart from a letter of one
+    // case and not of the other. The names' values are asked for first, so that the waits overlap.
+    void AskNames(Chunk& chunk) const {
+        for (int j = 0; j < chunk.count; ++j) {
+            const std::uint8_t outcome = outcomes_[chunk.patterns[j]];
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const bool test = outcome == 1 || outcome == 2;
+            chunk.ids[j][0] = test ? KeyAt(lastKeys_, lastKeyBytes_, p) : 0;
+            chunk.ids[j][1] = test ? KeyAt(firstKeys_, firstKeyBytes_, p) : 0;
+            if (chunk.ids[j][0] != 0 && chunk.ids[j][1] != 0) {
+                tables_->PrefetchFolded(last_, chunk.ids[j][0]);
+                tables_->PrefetchFolded(first_, chunk.ids[j][1]);
+            }
+        }
+    }
+
+    void KeepReachingByKeys(Chunk& chunk) const {
+        int kept = 0;
+        for (int j = 0; j < chunk.count; ++j) {
+            chunk.live[kept] = chunk.live[j];
+            chunk.patterns[kept] = chunk.patterns[j];
+            const std::uint32_t lastId = chunk.ids[j][0];
+            const std::uint32_t firstId = chunk.ids[j][1];
+            bool reaches = true; // missing, unread or not decided by the test: PatternReaches reads the record
+            if (lastId != 0 && firstId != 0) {
+                std::uint64_t yLast[packed::kMaxWords];
+                std::uint64_t yFirst[packed::kMaxWords];
+                const std::size_t lastSize = tables_->FoldedValue(last_, lastId, yLast);
+                const std::size_t firstSize = tables_->FoldedValue(first_, firstId, yFirst);
+                const bool swapped =
+                    packed::MismatchesNoCase(ownLast_, reinterpret_cast<const char*>(yFirst), firstSize) < 3 &&
+                    packed::MismatchesNoCase(ownFirst_, reinterpret_cast<const char*>(yLast), lastSize) < 3;
+                reaches = ((outcomes_[chunk.patterns[j]] >> (swapped ? 1 : 0)) & 1) != 0;
+            }
+            kept += reaches ? 1 : 0;
+        }
+        chunk.count = kept;
+    }
+
+    static std::uint32_t KeyAt(const std::uint8_t* keys, int bytes, std::int32_t p) {
+        const std::uint8_t* at = keys + static_cast<std::size_t>(p) * static_cast<std::size_t>(bytes);
+        return bytes == 1 ? *at : bytes == 2 ? Load<std::uint16_t>(at) : Load<std::uint32_t>(at);
+    }
+
+    // Whether an own name holds a byte that the folding of the other name's letters could make 32 apart
+    // from it or no longer so.
+    static bool FoldSensitive(std::string_view name) {
+        return std::any_of(name.begin(), name.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u >= 0x21 && u <= 0x3a) || (u >= 0x81 && u <= 0x9a);
+        });
+    }
 
     // The record at sort position p of the field walked.
     const char* RecordAt(std::int32_t p) const {
@@ -725,20 +854,22 @@ private:
         if (QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        Score(r);
+        Score([r] { return r; });
     }
 
-    // The full score of file-1 record r, whose values and quick states are read, unless it is proved that
-    // the score could change nothing.
-    void Score(std::uint32_t r) {
+    // The full score of the file-1 record numbered recordOf(), whose values and quick states are read,
+    // unless it is proved that the score could change nothing. The number, which a walk reads from the
+    // sort index, is read only past the bound.
+    template <typename RecordOf> void Score(const RecordOf& recordOf) {
+        cheapKnown_ = false;
+        if (BoundApplies() && CannotMatter()) {
+            return;
+        }
+        const std::uint32_t r = recordOf();
         if constexpr (!Alt) {
             if (haveBest_ && r == best_.file1Record) {
                 return; // reached again through another block: the same score, which does not beat itself
             }
-        }
-        cheapKnown_ = false;
-        if (BoundApplies() && CannotMatter()) {
-            return;
         }
         if constexpr (Alt) {
             if (std::find(listed_.begin(), listed_.end(), r) != listed_.end()) {
@@ -1659,6 +1790,11 @@ private:
     static thread_local QuickStep steps_[kMaxLinkFields]; // the fields compared, in the order compared
     int numQuickOrder_ = 0;
     bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
+    bool swapKeysOwn_ = false; // the own names allow the swapped-name test from the names' keys
+    bool swapKeys_ = false;    // and the block walked has them
+    const std::uint8_t* lastKeys_ = nullptr;
+    const std::uint8_t* firstKeys_ = nullptr;
+    int lastKeyBytes_ = 0, firstKeyBytes_ = 0;
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
     bool quickAgrees_[kMaxLinkFields] = {}; // the quick score's state of each field not skipped
