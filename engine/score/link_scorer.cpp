@@ -630,34 +630,62 @@ private:
         std::uint8_t* live = chunk.live;
         std::uint32_t* patterns = chunk.patterns;
         chunk.base = base;
-        int before = count; // the records the last step compared
-        if (numQuickOrder_ > 0) {
-            count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
-        } else {
+        if (numQuickOrder_ == 0) {
             for (int j = 0; j < count; ++j) {
                 live[j] = static_cast<std::uint8_t>(j);
                 patterns[j] = quickStart_;
             }
+            chunk.count = count;
+            return;
         }
-        // While a step rules out many records the next is compared only for those left; once most are
-        // left, the remaining fields are compared for all of them and the outcome looked up once, on the
-        // whole pattern (which is 0 exactly when one of the patterns on the way there is).
+        // The first field for every record. While a step rules out many records the next is compared only
+        // for those left; when most are left, the remaining fields are compared for every record, in loops
+        // without a list of records, and the outcome looked up once, on the whole pattern (which is 0
+        // exactly when one of the patterns on the way there is).
+        const int n = count;
+        for (int j = 0; j < n; ++j) {
+            patterns[j] = quickStart_;
+        }
+        AddStates(steps_[0], base, n, patterns);
+        int open = 0;
+        for (int j = 0; j < n; ++j) {
+            open += outcomes_[patterns[j]] != 0 ? 1 : 0;
+        }
         int i = 1;
-        for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
-            before = count;
-            count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
-        }
-        if (i < numQuickOrder_ && count > 0) {
+        if (4 * open < 3 * n) {
+            count = 0;
+            for (int j = 0; j < n; ++j) {
+                live[count] = static_cast<std::uint8_t>(j);
+                patterns[count] = patterns[j];
+                count += outcomes_[patterns[j]] != 0 ? 1 : 0;
+            }
+            int before = n; // the records the last step compared
+            for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
+                before = count;
+                count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
+            }
+            if (i < numQuickOrder_ && count > 0) {
+                for (; i < numQuickOrder_; ++i) {
+                    Filter<Pass::Add>(steps_[i], base, live, patterns, count);
+                }
+                int kept = 0;
+                for (int j = 0; j < count; ++j) {
+                    live[kept] = live[j];
+                    patterns[kept] = patterns[j];
+                    kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
+                }
+                count = kept;
+            }
+        } else {
             for (; i < numQuickOrder_; ++i) {
-                Filter<Pass::Add>(steps_[i], base, live, patterns, count);
+                AddStates(steps_[i], base, n, patterns);
             }
-            int kept = 0;
-            for (int j = 0; j < count; ++j) {
-                live[kept] = live[j];
-                patterns[kept] = patterns[j];
-                kept += outcomes_[patterns[j]] != 0 ? 1 : 0;
+            count = 0;
+            for (int j = 0; j < n; ++j) {
+                live[count] = static_cast<std::uint8_t>(j);
+                patterns[count] = patterns[j];
+                count += outcomes_[patterns[j]] != 0 ? 1 : 0;
             }
-            count = kept;
         }
         chunk.count = count;
         if (swapKeys_) {
@@ -764,6 +792,95 @@ private:
         return store1_.RecordData(static_cast<std::uint32_t>(store1_.SortedRecord(blockField_, p)));
     }
 
+    // Adds one step's field states of the n records from sort position base to their patterns.
+    void AddStates(QuickStep& step, std::int32_t base, int n, std::uint32_t* patterns) const {
+        using Keys = LinkScoringTables::KeyKind;
+        if (step.keys && step.keyKind == Keys::Ids) {
+            PrepareId(step);
+            const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * step.keyBytes;
+            switch (step.keyBytes) {
+            case 1:
+                AddIdStates<std::uint8_t>(step, keys, n, patterns);
+                return;
+            case 2:
+                AddIdStates<std::uint16_t>(step, keys, n, patterns);
+                return;
+            default:
+                AddIdStates<std::uint32_t>(step, keys, n, patterns);
+                return;
+            }
+        }
+        if (step.keys && step.keyKind == Keys::Digits) {
+            if (step.keyBytes == 4) {
+                AddDigitStates<std::uint32_t>(step, base, n, patterns);
+            } else {
+                AddDigitStates<std::uint64_t>(step, base, n, patterns);
+            }
+            return;
+        }
+        for (int j = 0; j < n; ++j) {
+            patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << step.shift;
+        }
+    }
+
+    // The scored value's number, looked up when first needed; a value longer than any key's cannot be one
+    // of them.
+    void PrepareId(QuickStep& step) const {
+        if (step.id == 0) {
+            const QuickField& q = quick_[step.k];
+            step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
+            step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+        }
+    }
+
+    // Loops of few operations a record, which the compiler may carry out for several records at once.
+    // A number that no value has narrows to one that no key holds: keys of 1 and 2 bytes number fewer
+    // values than their largest number.
+    template <typename T>
+    static void AddIdStates(const QuickStep& step, const std::uint8_t* __restrict keys, int n,
+                            std::uint32_t* __restrict patterns) {
+        const auto id = static_cast<T>(step.id);
+        const std::uint32_t shift = step.shift;
+        T k[kChunk];
+        std::memcpy(k, keys, static_cast<std::size_t>(n) * sizeof(T));
+        for (int j = 0; j < n; ++j) {
+            // kQuickUnknown - state: 3 missing, 2 agreeing, 1 disagreeing
+            const std::uint32_t less = 1u + (k[j] == id ? 1u : 0u) + (k[j] == 0 ? 2u : 0u);
+            patterns[j] -= less << shift;
+        }
+    }
+
+    template <typename T>
+    void AddDigitStates(const QuickStep& step, std::int32_t base, int n, std::uint32_t* patterns) const {
+        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        const std::uint32_t shift = step.shift;
+        T k[kChunk];
+        std::memcpy(k, keys, static_cast<std::size_t>(n) * sizeof(T));
+        const quick::DigitProbe probe = step.digits;
+        std::uint32_t unread = 0;
+        for (int j = 0; j < n; ++j) {
+            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(k[j]))
+                                                      : static_cast<std::uint64_t>(k[j]);
+            unread |= code == quick::kUnread ? 1u : 0u;
+            const std::uint32_t compared = probe.FewerThan3(code) ? 2u : 1u;
+            const std::uint32_t less = code == quick::kNoDigits ? 3u : compared; // kQuickUnknown - state
+            patterns[j] -= less << shift;
+        }
+        if (unread == 0) [[likely]] {
+            return;
+        }
+        // A value that its code does not hold: its state from the record, in place of the one counted
+        for (int j = 0; j < n; ++j) {
+            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(k[j]))
+                                                      : static_cast<std::uint64_t>(k[j]);
+            if (code == quick::kUnread) {
+                const std::uint32_t counted = step.digits.FewerThan3(code) ? 2u : 1u;
+                patterns[j] += counted << shift;
+                patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << shift;
+            }
+        }
+    }
+
     // How Filter passes over the records: the first step, taking the records base .. base + count - 1 with
     // the pattern before any comparison; a later step keeping those whose outcome stays open; or a later
     // step only adding its field's states to the patterns of all `count` records.
@@ -777,12 +894,7 @@ private:
                int count) const {
         using Keys = LinkScoringTables::KeyKind;
         if (step.keys && step.keyKind == Keys::Ids) {
-            if (step.id == 0) {
-                // The scored value's number; a value longer than any key's cannot be one of them.
-                const QuickField& q = quick_[step.k];
-                step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
-                step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
-            }
+            PrepareId(step);
             switch (step.keyBytes) {
             case 1:
                 return FilterIds<P, std::uint8_t>(step, base, live, patterns, count);
