@@ -53,6 +53,9 @@ public:
             code_ |= std::uint64_t{digit > 9 ? 0xau : digit} << (4 * i);
             mask_ |= std::uint64_t{0xf} << (4 * i);
         }
+        drop1_ = beyond_ <= 1 ? ~std::uint64_t{0} : 0;
+        drop2_ = beyond_ == 0 ? ~std::uint64_t{0} : 0;
+        never_ = beyond_ >= 3 ? 1 : 0;
     }
 
     // The mismatching positions against a code that is neither kNoDigits nor kUnread.
@@ -72,6 +75,18 @@ public:
         return rest == 0;
     }
 
+    // FewerThan3 in word type W: the code's low 32 bits for a probe of at most 8 digits, else all 64. No
+    // branch, so that the compiler can carry it out for several codes at once.
+    template <typename W> bool FewerThan3Of(W code) const {
+        W differ = (code ^ static_cast<W>(code_)) & static_cast<W>(mask_);
+        differ = (differ | differ >> 1 | differ >> 2 | differ >> 3) & static_cast<W>(0x1111111111111111ULL);
+        // Up to two mismatches dropped, lowest first: as many as the value's positions past the codes'
+        // digits leave room for
+        differ &= (differ - 1) | ~static_cast<W>(drop1_);
+        differ &= (differ - 1) | ~static_cast<W>(drop2_);
+        return (differ | static_cast<W>(never_)) == 0;
+    }
+
 private:
     // One bit (the lowest of its nibble) for each position of the value that the code does not match.
     std::uint64_t Differ(std::uint64_t code) const {
@@ -82,6 +97,9 @@ private:
     std::uint64_t code_ = 0;
     std::uint64_t mask_ = 0;
     int beyond_ = 0;
+    std::uint64_t drop1_ = ~std::uint64_t{0}, drop2_ = ~std::uint64_t{0}; // all ones: drop a mismatch
+    std::uint64_t never_ = 0; // 1: three or more positions past the codes' digits
+
 };
 
 // Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as

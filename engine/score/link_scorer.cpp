@@ -841,40 +841,39 @@ private:
                             std::uint32_t* __restrict patterns) {
         const auto id = static_cast<T>(step.id);
         const std::uint32_t shift = step.shift;
-        T k[kChunk];
-        std::memcpy(k, keys, static_cast<std::size_t>(n) * sizeof(T));
         for (int j = 0; j < n; ++j) {
+            const T key = Load<T>(keys + static_cast<std::size_t>(j) * sizeof(T));
             // kQuickUnknown - state: 3 missing, 2 agreeing, 1 disagreeing
-            const std::uint32_t less = 1u + (k[j] == id ? 1u : 0u) + (k[j] == 0 ? 2u : 0u);
+            const std::uint32_t less = 1u + (key == id ? 1u : 0u) + (key == 0 ? 2u : 0u);
             patterns[j] -= less << shift;
         }
     }
 
     template <typename T>
     void AddDigitStates(const QuickStep& step, std::int32_t base, int n, std::uint32_t* patterns) const {
-        const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        const std::uint8_t* __restrict keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        std::uint32_t* __restrict out = patterns;
         const std::uint32_t shift = step.shift;
-        T k[kChunk];
-        std::memcpy(k, keys, static_cast<std::size_t>(n) * sizeof(T));
+        const auto key = [keys](int j) { return Load<T>(keys + static_cast<std::size_t>(j) * sizeof(T)); };
         const quick::DigitProbe probe = step.digits;
-        std::uint32_t unread = 0;
+        // The codes as keyed: of 4 bytes, the low half of the code, whose high half is all ones.
+        constexpr auto kNone = static_cast<T>(quick::kNoDigits);
+        constexpr auto kUnread = static_cast<T>(quick::kUnread);
+        T unread = 0;
         for (int j = 0; j < n; ++j) {
-            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(k[j]))
-                                                      : static_cast<std::uint64_t>(k[j]);
-            unread |= code == quick::kUnread ? 1u : 0u;
-            const std::uint32_t compared = probe.FewerThan3(code) ? 2u : 1u;
-            const std::uint32_t less = code == quick::kNoDigits ? 3u : compared; // kQuickUnknown - state
-            patterns[j] -= less << shift;
+            const T code = key(j);
+            unread |= code == kUnread ? 1 : 0;
+            const std::uint32_t compared = probe.FewerThan3Of<T>(code) ? 2u : 1u;
+            const std::uint32_t less = code == kNone ? 3u : compared; // kQuickUnknown - state
+            out[j] -= less << shift;
         }
         if (unread == 0) [[likely]] {
             return;
         }
         // A value that its code does not hold: its state from the record, in place of the one counted
         for (int j = 0; j < n; ++j) {
-            const std::uint64_t code = sizeof(T) == 4 ? quick::WidenDigitCode(static_cast<std::uint32_t>(k[j]))
-                                                      : static_cast<std::uint64_t>(k[j]);
-            if (code == quick::kUnread) {
-                const std::uint32_t counted = step.digits.FewerThan3(code) ? 2u : 1u;
+            if (key(j) == kUnread) {
+                const std::uint32_t counted = probe.FewerThan3Of<T>(kUnread) ? 2u : 1u;
                 patterns[j] += counted << shift;
                 patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << shift;
             }
