@@ -2,7 +2,6 @@
 
 #include "engine/compare/packed_text.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -133,33 +132,33 @@ public:
                 return slots_[i];
             }
         }
-        keys_.insert(keys_.end(), folded.w, folded.w + words_);
+        if (keys_.empty()) {
+            keys_.assign(packed::kMaxWords, 0); // read past the last value's words
+        }
+        keys_.insert(keys_.end() - packed::kMaxWords, folded.w, folded.w + words_);
         slots_[i] = static_cast<std::uint32_t>(size());
         return slots_[i];
     }
 
-    std::size_t size() const { return keys_.size() / static_cast<std::size_t>(words_); }
+    std::size_t size() const {
+        return keys_.empty() ? 0 : (keys_.size() - packed::kMaxWords) / static_cast<std::size_t>(words_);
+    }
     int words() const { return words_; }
-    // Asks for the folded value of number `id` ahead of Value.
-    void Prefetch(std::uint32_t id) const {
-        __builtin_prefetch(keys_.data() + (id - 1) * static_cast<std::size_t>(words_));
+    // The words of the folded value of number `id` (1 .. size()): kMaxWords of them can be read, those
+    // past words() belonging to the next number or zero.
+    const std::uint64_t* Words(std::uint32_t id) const {
+        return keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
     }
-    // The folded value of number `id` (1 .. size()) into out[0 .. kMaxWords - 1], zero beyond its words;
-    // returns its size, which its words tell as it holds no NUL byte.
-    std::size_t Value(std::uint32_t id, std::uint64_t* out) const {
-        const std::uint64_t* key = keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
-        std::size_t size = 8 * static_cast<std::size_t>(words_);
-        bool ended = false;
-        for (int j = 0; j < packed::kMaxWords; ++j) {
-            out[j] = j < words_ ? key[j] : 0;
-            const std::uint64_t zero = packed::ZeroBytes(out[j]);
-            if (j < words_ && zero != 0 && !ended) {
-                size = 8 * static_cast<std::size_t>(j) + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-                ended = true;
-            }
+    // The size of the folded value whose words are at `w`: its bytes are not NUL and the rest are.
+    std::size_t SizeOf(const std::uint64_t* w) const {
+        std::size_t zeros = 0;
+        for (int j = 0; j < words_; ++j) {
+            zeros += static_cast<std::size_t>(packed::HighBits(packed::ZeroBytes(w[j])));
         }
-        return size;
+        return 8 * static_cast<std::size_t>(words_) - zeros;
     }
+    // Asks for the folded value of number `id` ahead of reading it.
+    void Prefetch(std::uint32_t id) const { __builtin_prefetch(Words(id)); }
     // Gives back the room kept for further values.
     void ShrinkToFit() { keys_.shrink_to_fit(); }
     // Empties the table for values of up to `words` words.
@@ -199,7 +198,7 @@ private:
     }
 
     int words_;
-    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on
+    std::vector<std::uint64_t> keys_; // `words_` words a number, from number 1 on, then kMaxWords zeros
     std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
 };
 

@@ -585,6 +585,8 @@ private:
             lastKeyBytes_ = tables_->QuickKeyBytes(last_);
             firstKeyBytes_ = tables_->QuickKeyBytes(first_);
             swapKeys_ = lastKeys_ && firstKeys_;
+            lastIds_ = &tables_->FoldedValues(last_);
+            firstIds_ = &tables_->FoldedValues(first_);
         }
         for (int i = 0; i < numQuickOrder_; ++i) {
             steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
@@ -595,9 +597,14 @@ private:
         // chunk c - 2 is scored. The chunks are scored in order; filtering depends on no score.
         Chunk chunks[3];
         int c = 0;
+        AskKeys(start, end);
+        AskKeys(start + kChunk, end);
         for (std::int64_t base = start; base < end + std::int64_t{2 * kChunk};
              base += kChunk, c = c == 2 ? 0 : c + 1) {
             if (base < end) {
+                if (base + 2 * kChunk < end) {
+                    AskKeys(static_cast<std::int32_t>(base + 2 * kChunk), end);
+                }
                 FilterChunk(static_cast<std::int32_t>(base),
                             static_cast<int>(std::min<std::int64_t>(kChunk, end - base)), chunks[c]);
             }
@@ -613,6 +620,26 @@ private:
     }
 
     static constexpr int kChunk = 64;
+
+    // Asks for the keys of the chunk from sort position base (below end) of every field compared by its
+    // keys: each walk starts on keys that no walk read lately.
+    void AskKeys(std::int32_t base, std::int32_t end) const {
+        if (base >= end) {
+            return;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::int32_t>(kChunk, end - base));
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            const QuickStep& step = steps_[i];
+            if (step.keys) {
+                const std::uint8_t* from = step.keys + static_cast<std::size_t>(base) * step.keyBytes;
+                const std::size_t bytes = n * step.keyBytes;
+                for (std::size_t line = 0; line < bytes; line += 64) {
+                    __builtin_prefetch(from + line);
+                }
+                __builtin_prefetch(from + bytes - 1);
+            }
+        }
+    }
 
     // The records of a chunk still open: at sort positions base + live[j], with the states patterns[j],
     // and the numbers of their names' values when the swapped-name test is to be read from them.
@@ -741,8 +768,8 @@ private:
             chunk.ids[j][0] = test ? KeyAt(lastKeys_, lastKeyBytes_, p) : 0;
             chunk.ids[j][1] = test ? KeyAt(firstKeys_, firstKeyBytes_, p) : 0;
             if (chunk.ids[j][0] != 0 && chunk.ids[j][1] != 0) {
-                tables_->PrefetchFolded(last_, chunk.ids[j][0]);
-                tables_->PrefetchFolded(first_, chunk.ids[j][1]);
+                lastIds_->Prefetch(chunk.ids[j][0]);
+                firstIds_->Prefetch(chunk.ids[j][1]);
             }
         }
     }
@@ -756,18 +783,27 @@ private:
             const std::uint32_t firstId = chunk.ids[j][1];
             bool reaches = true; // missing, unread or not decided by the test: PatternReaches reads the record
             if (lastId != 0 && firstId != 0) {
-                std::uint64_t yLast[packed::kMaxWords];
-                std::uint64_t yFirst[packed::kMaxWords];
-                const std::size_t lastSize = tables_->FoldedValue(last_, lastId, yLast);
-                const std::size_t firstSize = tables_->FoldedValue(first_, firstId, yFirst);
+                const std::uint64_t* yLast = lastIds_->Words(lastId);
+                const std::uint64_t* yFirst = firstIds_->Words(firstId);
                 const bool swapped =
-                    packed::MismatchesNoCase(ownLast_, reinterpret_cast<const char*>(yFirst), firstSize) < 3 &&
-                    packed::MismatchesNoCase(ownFirst_, reinterpret_cast<const char*>(yLast), lastSize) < 3;
+                    MismatchesNoCase(ownLast_, yFirst, firstIds_->SizeOf(yFirst)) < 3 &&
+                    MismatchesNoCase(ownFirst_, yLast, lastIds_->SizeOf(yLast)) < 3;
                 reaches = ((outcomes_[chunk.patterns[j]] >> (swapped ? 1 : 0)) & 1) != 0;
             }
             kept += reaches ? 1 : 0;
         }
         chunk.count = kept;
+    }
+
+    // packed::MismatchesNoCase of words read in place.
+    [[gnu::always_inline]] static int MismatchesNoCase(const packed::PackedValue& x, const std::uint64_t* y,
+                                                       std::size_t ySize) {
+        const std::size_t shared = std::min(x.size, ySize);
+        int count = 0;
+        for (int j = 0; j < x.words; ++j) {
+            count += packed::HighBits(packed::CaseMismatchBytes(x.w[j], y[j]) & packed::PrefixMask(shared, j));
+        }
+        return count;
     }
 
     static std::uint32_t KeyAt(const std::uint8_t* keys, int bytes, std::int32_t p) {
@@ -1906,6 +1942,8 @@ private:
     const std::uint8_t* lastKeys_ = nullptr;
     const std::uint8_t* firstKeys_ = nullptr;
     int lastKeyBytes_ = 0, firstKeyBytes_ = 0;
+    const quick::FoldedIds* lastIds_ = nullptr;
+    const quick::FoldedIds* firstIds_ = nullptr;
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
     bool quickAgrees_[kMaxLinkFields] = {}; // the quick score's state of each field not skipped

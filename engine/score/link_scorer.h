@@ -79,9 +79,8 @@ public:
     }
     // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
     std::uint32_t FoldedId(int k, const packed::PackedValue& folded) const { return ids_[k].Find(folded); }
-    // The folded value of number `id` (not 0) of an Ids field k into out (kMaxWords words); returns its size.
-    std::size_t FoldedValue(int k, std::uint32_t id, std::uint64_t* out) const { return ids_[k].Value(id, out); }
-    void PrefetchFolded(int k, std::uint32_t id) const { ids_[k].Prefetch(id); }
+    // The folded value of number `id` (not 0) of an Ids field k, as quick::FoldedIds holds it.
+    const quick::FoldedIds& FoldedValues(int k) const { return ids_[k]; }
 
     // The sort positions start .. end - 1 of the block of field f of store1 whose key is `key`, as FindBlock
     // finds it, from a hash table of the keys; false when there is none.
