@@ -161,6 +161,29 @@ public:
     void Prefetch(std::uint32_t id) const { __builtin_prefetch(Words(id)); }
     // Gives back the room kept for further values.
     void ShrinkToFit() { keys_.shrink_to_fit(); }
+    // Numbers the values of `other`, none of which this table holds, from size() + 1 on, in their order.
+    void AppendDistinct(const FoldedIds& other) {
+        const std::size_t count = other.size();
+        if (count == 0) {
+            return;
+        }
+        if (keys_.empty()) {
+            keys_.assign(packed::kMaxWords, 0);
+        }
+        keys_.insert(keys_.end() - packed::kMaxWords, other.keys_.begin(),
+                     other.keys_.begin() + static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(words_)));
+        std::size_t slots = slots_.empty() ? 64 : slots_.size();
+        while (2 * size() > slots) {
+            slots *= 2;
+        }
+        if (slots != slots_.size()) {
+            Rehash(slots);
+            return;
+        }
+        for (std::size_t id = size() - count + 1; id <= size(); ++id) {
+            Place(static_cast<std::uint32_t>(id), slots_);
+        }
+    }
     // Empties the table for values of up to `words` words.
     void Reset(int words) {
         words_ = words;
@@ -184,17 +207,21 @@ private:
         }
         return differ == 0;
     }
-    void Grow() {
-        std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size());
-        for (std::size_t id = 1; id <= size(); ++id) {
-            std::size_t i =
-                Hash(keys_.data() + (id - 1) * static_cast<std::size_t>(words_)) & (slots.size() - 1);
-            while (slots[i] != 0) {
-                i = (i + 1) & (slots.size() - 1);
-            }
-            slots[i] = static_cast<std::uint32_t>(id);
+    void Grow() { Rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
+    void Rehash(std::size_t size) {
+        std::vector<std::uint32_t> slots(size);
+        for (std::size_t id = 1; id <= this->size(); ++id) {
+            Place(static_cast<std::uint32_t>(id), slots);
         }
         slots_.swap(slots);
+    }
+    // Puts number id, which no slot holds, into the first free slot from its value's hash.
+    void Place(std::uint32_t id, std::vector<std::uint32_t>& slots) const {
+        std::size_t i = Hash(Words(id)) & (slots.size() - 1);
+        while (slots[i] != 0) {
+            i = (i + 1) & (slots.size() - 1);
+        }
+        slots[i] = id;
     }
 
     int words_;

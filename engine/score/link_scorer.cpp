@@ -178,14 +178,15 @@ int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* 
     return n;
 }
 
-// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one.
+// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one: several shares a
+// thread, taken in turn, so that a thread held up by other work on the machine delays only its share.
 template <typename Each> void Share(WorkerPool* pool, std::uint32_t n, const Each& each) {
     if (!pool || pool->size() == 1) {
         each(std::uint32_t{0}, n);
         return;
     }
-    const std::uint64_t parts = pool->size();
-    pool->Run([&](unsigned part) {
+    const std::uint64_t parts = 8 * std::uint64_t{pool->size()};
+    ForEachPart(pool, parts, [&](std::size_t part) {
         each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
              static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
     });
@@ -2078,23 +2079,43 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
     const int l = quickFields_;
     const LinkRoles roles = FindLinkRoles(s, nb, l);
     const std::uint32_t n = store1.NumRecords();
+    // The fields keyed: digit codes for SSN and birth date, numbers of folded values for the others.
+    struct Keyed {
+        int k = 0;
+        bool digits = false;
+    };
+    std::vector<Keyed> keyed;
+    for (int k = 0; k < l; ++k) {
+        const auto f = static_cast<std::uint32_t>(nb + k);
+        const bool digits = k == roles.ssn || k == roles.birthDate;
+        if (f < store1.NumFields() && store1.FieldWidth(f) <= (digits ? 16 : packed::kMaxBytes)) {
+            keyed.push_back({k, digits});
+        } // else compared from the records
+    }
+    std::vector<std::uint32_t> orders; // the blocking fields, whose sort orders the keys follow
+    for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+        if (store1.Field(b).sortIndex && !store1.Field(b).blocks.empty()) {
+            orders.push_back(b);
+        }
+    }
+    const auto isMissingOf = [&](int k) {
+        std::string_view missing[kMaxMissing];
+        const int numMissing = QuickMissingValues(s, nb + k, k, missing);
+        return [missing, numMissing](std::string_view v) {
+            return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
+        };
+    };
+    const std::size_t threads = pool ? pool->size() : 1;
     try {
         std::vector<std::uint64_t> byRecord(n);
-        for (int k = 0; k < l; ++k) {
-            const auto f = static_cast<std::uint32_t>(nb + k);
-            const bool digits = k == roles.ssn || k == roles.birthDate;
-            const std::uint32_t width = store1.FieldWidth(f);
-            if (f >= store1.NumFields() || width > (digits ? 16 : packed::kMaxBytes)) {
-                continue; // compared from the records
-            }
-            std::string_view missing[kMaxMissing];
-            const int numMissing = QuickMissingValues(s, nb + k, k, missing);
-            const auto isMissing = [&](std::string_view v) {
-                return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
-            };
+        std::vector<std::uint8_t> groupOf;
+        for (const Keyed& field : keyed) {
+            const auto f = static_cast<std::uint32_t>(nb + field.k);
+            const auto isMissing = isMissingOf(field.k);
             int bytes = 0;
-            if (digits) {
-                bytes = width <= 8 ? 4 : 8;
+            std::vector<std::uint32_t> firstId; // of each group of values, less 1
+            if (field.digits) {
+                bytes = store1.FieldWidth(f) <= 8 ? 4 : 8;
                 Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t r = from; r < to; ++r) {
                         const std::string_view v = store1.FieldValue(r, f);
@@ -2102,34 +2123,67 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                     }
                 });
             } else {
-                quick::FoldedIds& ids = ids_[k];
-                ids.Reset(static_cast<int>((width + 7) / 8));
-                for (std::uint32_t r = 0; r < n; ++r) {
-                    const std::string_view v = store1.FieldValue(r, f);
-                    packed::PackedValue folded;
-                    byRecord[r] = isMissing(v) || !folded.Pack(v, true) ? 0 : ids.Add(folded);
+                // The values fall into groups by their hash, each numbered on its own thread in record
+                // order; the groups' numbers then follow one another. Equal values get equal numbers
+                // whatever the number of threads, which is all that the keys tell.
+                const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
+                const std::size_t groups = threads;
+                std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
+                groupOf.resize(groups > 1 ? n : 0);
+                const auto group = [groups](const packed::PackedValue& folded) {
+                    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+                    for (int j = 0; j < folded.words; ++j) {
+                        h = (h ^ folded.w[j]) * 0xff51afd7ed558ccdULL;
+                    }
+                    return static_cast<std::size_t>((h >> 32) % groups);
+                };
+                ForEachPart(pool, groups, [&](std::size_t g) {
+                    for (std::uint32_t r = 0; r < n; ++r) {
+                        const std::string_view v = store1.FieldValue(r, f);
+                        packed::PackedValue folded;
+                        if (isMissing(v) || !folded.Pack(v, true)) {
+                            if (g == 0) {
+                                byRecord[r] = 0;
+                            }
+                            continue;
+                        }
+                        const std::size_t of = groups > 1 ? group(folded) : 0;
+                        if (of == g) {
+                            byRecord[r] = grouped[g].Add(folded);
+                            if (groups > 1) {
+                                groupOf[r] = static_cast<std::uint8_t>(g);
+                            }
+                        }
+                    }
+                });
+                quick::FoldedIds& ids = ids_[field.k];
+                ids.Reset(words);
+                for (const quick::FoldedIds& g : grouped) {
+                    firstId.push_back(static_cast<std::uint32_t>(ids.size()));
+                    ids.AppendDistinct(g);
                 }
                 ids.ShrinkToFit();
                 bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
             }
-            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
-                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
-                    continue;
-                }
-                std::vector<std::uint8_t>& keys = keys_[b][k];
-                keys.resize(std::size_t{n} * static_cast<std::size_t>(bytes));
+            const auto size = static_cast<std::size_t>(bytes);
+            for (const std::uint32_t b : orders) {
+                std::vector<std::uint8_t>& keys = keys_[b][field.k];
+                keys.resize(std::size_t{n} * size);
                 Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t p = from; p < to; ++p) {
+                        const auto r =
+                            static_cast<std::size_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
                         // The low bytes of the key: all of a number, the first 8 digits of a code.
-                        const std::uint64_t key = byRecord[static_cast<std::size_t>(
-                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
-                        std::memcpy(keys.data() + std::size_t{p} * static_cast<std::size_t>(bytes), &key,
-                                    static_cast<std::size_t>(bytes));
+                        std::uint64_t key = byRecord[r];
+                        if (!field.digits && key != 0 && !groupOf.empty()) {
+                            key += firstId[groupOf[r]];
+                        }
+                        std::memcpy(keys.data() + std::size_t{p} * size, &key, size);
                     }
                 });
             }
-            keyKind_[k] = digits ? KeyKind::Digits : KeyKind::Ids;
-            keyBytes_[k] = bytes;
+            keyKind_[field.k] = field.digits ? KeyKind::Digits : KeyKind::Ids;
+            keyBytes_[field.k] = bytes;
         }
     } catch (const std::bad_alloc&) {
         for (int k = 0; k < kMaxLinkFields; ++k) {
@@ -2161,44 +2215,48 @@ std::size_t KeyHash(const std::uint64_t* w, std::size_t size) {
 
 } // namespace
 
-void LinkScoringTables::BuildBlockTables(const RecordStore& store1) {
+void LinkScoringTables::BuildBlockTables(const RecordStore& store1, WorkerPool* pool) {
     for (auto& slots : blockSlots_) {
         slots.clear();
     }
+    std::vector<std::uint32_t> fields;
+    for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
+        if (store1.Field(f).sortIndex && !store1.Field(f).blocks.empty()) {
+            fields.push_back(f);
+        }
+    }
+    ForEachPart(pool, fields.size(), [&](std::size_t i) { BuildBlockTable(store1, fields[i]); });
+}
+
+void LinkScoringTables::BuildBlockTable(const RecordStore& store1, std::uint32_t f) {
+    const BlockList& blocks = store1.Field(f).blocks;
+    std::vector<BlockSlot>& slots = blockSlots_[f];
     try {
-        for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
-            const BlockList& blocks = store1.Field(f).blocks;
-            std::vector<BlockSlot>& slots = blockSlots_[f];
-            if (!store1.Field(f).sortIndex || blocks.empty()) {
-                continue;
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(blocks.size())) {
+            size *= 2;
+        }
+        slots.resize(size);
+        for (std::int32_t b = 0; b < blocks.size(); ++b) {
+            const std::string_view key = blocks[b].key;
+            if (key.size() > 16) {
+                slots.clear();
+                break;
             }
-            std::size_t size = 16;
-            while (size < 2 * static_cast<std::size_t>(blocks.size())) {
-                size *= 2;
+            BlockSlot slot;
+            KeyWords(key, slot.w);
+            slot.size = static_cast<std::uint32_t>(key.size());
+            slot.start = store1.BlockStart(b, f);
+            slot.end = blocks[b].end;
+            std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
+            while (slots[i].size != kNoBlock) {
+                i = (i + 1) & (size - 1);
             }
-            slots.resize(size);
-            for (std::int32_t b = 0; b < blocks.size(); ++b) {
-                const std::string_view key = blocks[b].key;
-                if (key.size() > 16) {
-                    slots.clear();
-                    break;
-                }
-                BlockSlot slot;
-                KeyWords(key, slot.w);
-                slot.size = static_cast<std::uint32_t>(key.size());
-                slot.start = store1.BlockStart(b, f);
-                slot.end = blocks[b].end;
-                std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
-                while (slots[i].size != kNoBlock) {
-                    i = (i + 1) & (size - 1);
-                }
-                slots[i] = slot;
-            }
+            slots[i] = slot;
         }
     } catch (const std::bad_alloc&) {
-        for (auto& slots : blockSlots_) {
-            slots.clear(); // FindBlock searches the blocks
-        }
+        slots.clear(); // FindBlock searches the blocks
+        slots.shrink_to_fit();
     }
 }
 
@@ -2275,8 +2333,8 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
     BuildQuickOutcomes(s);
+    BuildBlockTables(store1, pool);
     BuildQuickKeys(store1, s, pool);
-    BuildBlockTables(store1);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();

@@ -92,7 +92,8 @@ private:
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
     void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
-    void BuildBlockTables(const RecordStore& store1);
+    void BuildBlockTables(const RecordStore& store1, WorkerPool* pool);
+    void BuildBlockTable(const RecordStore& store1, std::uint32_t f);
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
