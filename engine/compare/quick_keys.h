@@ -98,7 +98,6 @@ private:
     int beyond_ = 0;
     std::uint64_t drop1_ = ~std::uint64_t{0}, drop2_ = ~std::uint64_t{0}; // all ones: drop a mismatch
     std::uint64_t never_ = 0; // 1: three or more positions past the codes' digits
-
 };
 
 // Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as
@@ -171,7 +170,8 @@ public:
             keys_.assign(packed::kMaxWords, 0);
         }
         keys_.insert(keys_.end() - packed::kMaxWords, other.keys_.begin(),
-                     other.keys_.begin() + static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(words_)));
+                     other.keys_.begin() +
+                         static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(words_)));
         std::size_t slots = slots_.empty() ? 64 : slots_.size();
         while (2 * size() > slots) {
             slots *= 2;
@@ -225,7 +225,7 @@ private:
     }
 
     int words_;
-    std::vector<std::uint64_t> keys_; // `words_` words a number, from number 1 on, then kMaxWords zeros
+    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on, then kMaxWords zeros
     std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
 };
 

@@ -754,7 +754,6 @@ private:
         }
     }
 
-
     // Keeps, in order, the `count` records at positions base + live[j] with the states patterns[j] that
     // may reach the quick floor: drops those for which the swapped-name test alone decides (Best, neither
     // name agreeing) and the folded values of the two names, from their keys, prove that it fails. Folding
@@ -782,13 +781,13 @@ private:
             chunk.patterns[kept] = chunk.patterns[j];
             const std::uint32_t lastId = chunk.ids[j][0];
             const std::uint32_t firstId = chunk.ids[j][1];
-            bool reaches = true; // missing, unread or not decided by the test: PatternReaches reads the record
+            bool reaches =
+                true; // missing, unread or not decided by the test: PatternReaches reads the record
             if (lastId != 0 && firstId != 0) {
                 const std::uint64_t* yLast = lastIds_->Words(lastId);
                 const std::uint64_t* yFirst = firstIds_->Words(firstId);
-                const bool swapped =
-                    MismatchesNoCase(ownLast_, yFirst, firstIds_->SizeOf(yFirst)) < 3 &&
-                    MismatchesNoCase(ownFirst_, yLast, lastIds_->SizeOf(yLast)) < 3;
+                const bool swapped = MismatchesNoCase(ownLast_, yFirst, firstIds_->SizeOf(yFirst)) < 3 &&
+                                     MismatchesNoCase(ownFirst_, yLast, lastIds_->SizeOf(yLast)) < 3;
                 reaches = ((outcomes_[chunk.patterns[j]] >> (swapped ? 1 : 0)) & 1) != 0;
             }
             kept += reaches ? 1 : 0;
@@ -802,7 +801,8 @@ private:
         const std::size_t shared = std::min(x.size, ySize);
         int count = 0;
         for (int j = 0; j < x.words; ++j) {
-            count += packed::HighBits(packed::CaseMismatchBytes(x.w[j], y[j]) & packed::PrefixMask(shared, j));
+            count +=
+                packed::HighBits(packed::CaseMismatchBytes(x.w[j], y[j]) & packed::PrefixMask(shared, j));
         }
         return count;
     }
@@ -1937,7 +1937,7 @@ private:
     const char* clustered_ = nullptr;         // the records of the walked field in its sort order, if any
     static thread_local QuickStep steps_[kMaxLinkFields]; // the fields compared, in the order compared
     int numQuickOrder_ = 0;
-    bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
+    bool crossPacked_ = false; // ownLast_ and ownFirst_ hold the own names
     bool swapKeysOwn_ = false; // the own names allow the swapped-name test from the names' keys
     bool swapKeys_ = false;    // and the block walked has them
     const std::uint8_t* lastKeys_ = nullptr;
@@ -2106,6 +2106,7 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
         };
     };
     const std::size_t threads = pool ? pool->size() : 1;
+    constexpr std::uint32_t kAhead = 16;
     try {
         std::vector<std::uint64_t> byRecord(n);
         std::vector<std::uint8_t> groupOf;
@@ -2127,9 +2128,8 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                 // order; the groups' numbers then follow one another. Equal values get equal numbers
                 // whatever the number of threads, which is all that the keys tell.
                 const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
-                const std::size_t groups = threads;
+                const std::size_t groups = std::min<std::size_t>(threads, 64);
                 std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
-                groupOf.resize(groups > 1 ? n : 0);
                 const auto group = [groups](const packed::PackedValue& folded) {
                     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
                     for (int j = 0; j < folded.words; ++j) {
@@ -2137,25 +2137,38 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                     }
                     return static_cast<std::size_t>((h >> 32) % groups);
                 };
-                ForEachPart(pool, groups, [&](std::size_t g) {
+                // Each record's group first (kNoGroup: no number), so that each group's thread reads the
+                // values of its own records only.
+                constexpr std::uint8_t kNoGroup = 0xff;
+                groupOf.resize(n);
+                if (groups == 1) {
                     for (std::uint32_t r = 0; r < n; ++r) {
                         const std::string_view v = store1.FieldValue(r, f);
                         packed::PackedValue folded;
-                        if (isMissing(v) || !folded.Pack(v, true)) {
-                            if (g == 0) {
-                                byRecord[r] = 0;
-                            }
-                            continue;
-                        }
-                        const std::size_t of = groups > 1 ? group(folded) : 0;
-                        if (of == g) {
-                            byRecord[r] = grouped[g].Add(folded);
-                            if (groups > 1) {
-                                groupOf[r] = static_cast<std::uint8_t>(g);
-                            }
-                        }
+                        const bool none = isMissing(v) || !folded.Pack(v, true);
+                        byRecord[r] = none ? 0 : grouped[0].Add(folded);
+                        groupOf[r] = 0;
                     }
-                });
+                } else {
+                    Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                        for (std::uint32_t r = from; r < to; ++r) {
+                            const std::string_view v = store1.FieldValue(r, f);
+                            packed::PackedValue folded;
+                            const bool none = isMissing(v) || !folded.Pack(v, true);
+                            groupOf[r] = none ? kNoGroup : static_cast<std::uint8_t>(group(folded));
+                            byRecord[r] = 0;
+                        }
+                    });
+                    ForEachPart(pool, groups, [&](std::size_t g) {
+                        for (std::uint32_t r = 0; r < n; ++r) {
+                            if (groupOf[r] == g) {
+                                packed::PackedValue folded;
+                                folded.Pack(store1.FieldValue(r, f), true);
+                                byRecord[r] = grouped[g].Add(folded);
+                            }
+                        }
+                    });
+                }
                 quick::FoldedIds& ids = ids_[field.k];
                 ids.Reset(words);
                 for (const quick::FoldedIds& g : grouped) {
@@ -2175,8 +2188,17 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                             static_cast<std::size_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
                         // The low bytes of the key: all of a number, the first 8 digits of a code.
                         std::uint64_t key = byRecord[r];
-                        if (!field.digits && key != 0 && !groupOf.empty()) {
+                        if (!field.digits && key != 0) {
                             key += firstId[groupOf[r]];
+                        }
+                        // The records lie all over: the entries of a later position asked for early
+                        if (p + kAhead < to) {
+                            const auto later = static_cast<std::size_t>(
+                                store1.SortedRecord(b, static_cast<std::int32_t>(p + kAhead)));
+                            __builtin_prefetch(&byRecord[later]);
+                            if (!field.digits) {
+                                __builtin_prefetch(&groupOf[later]);
+                            }
                         }
                         std::memcpy(keys.data() + std::size_t{p} * size, &key, size);
                     }
