@@ -781,8 +781,8 @@ private:
             chunk.patterns[kept] = chunk.patterns[j];
             const std::uint32_t lastId = chunk.ids[j][0];
             const std::uint32_t firstId = chunk.ids[j][1];
-            bool reaches =
-                true; // missing, unread or not decided by the test: PatternReaches reads the record
+            // Missing, unread or not decided by the test: PatternReaches reads the record
+            bool reaches = true;
             if (lastId != 0 && firstId != 0) {
                 const std::uint64_t* yLast = lastIds_->Words(lastId);
                 const std::uint64_t* yFirst = firstIds_->Words(firstId);
@@ -917,10 +917,9 @@ private:
         }
     }
 
-    // How Filter passes over the records: the first step, taking the records base .. base + count - 1 with
-    // the pattern before any comparison; a later step keeping those whose outcome stays open; or a later
-    // step only adding its field's states to the patterns of all `count` records.
-    enum class Pass { First, Keep, Add };
+    // How Filter passes over the records left after the first step: keeping those whose outcome stays
+    // open, or only adding the field's states to the patterns of all `count` records.
+    enum class Pass { Keep, Add };
 
     // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
     // are patterns[j]; keeps, in order, those whose outcome stays open (except in an Add pass) and returns
@@ -951,7 +950,6 @@ private:
     template <Pass P, typename StateOf>
     int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
                  const StateOf& stateOf) const {
-        constexpr bool First = P == Pass::First;
         if constexpr (P == Pass::Add) {
             for (int j = 0; j < count; ++j) {
                 patterns[j] -= (kQuickUnknown - stateOf(live[j])) << step.shift;
@@ -960,9 +958,8 @@ private:
         }
         int kept = 0;
         for (int j = 0; j < count; ++j) {
-            const std::uint8_t i = First ? static_cast<std::uint8_t>(j) : live[j];
-            const std::uint32_t before = First ? quickStart_ : patterns[j];
-            const std::uint32_t pattern = before - ((kQuickUnknown - stateOf(i)) << step.shift);
+            const std::uint8_t i = live[j];
+            const std::uint32_t pattern = patterns[j] - ((kQuickUnknown - stateOf(i)) << step.shift);
             live[kept] = i;
             patterns[kept] = pattern;
             kept += outcomes_[pattern] != 0 ? 1 : 0;
