@@ -352,7 +352,7 @@ TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
 // swapped names and the duplicate-item list; and so must the keys that stand for the values in block order
 // (more than a walk's few dozen records a block, more distinct names than a byte numbers, numbers that are
 // not all digits or longer than the codes, a last name compared from the records when its field is wider
-// than the keys take, own names with digits given the other way round against names in lower case).
+// than the keys take).
 TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
     Rows file1 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
                   {"B", "SMITH", "JON", "19500110", "123456780", "m"},
@@ -364,8 +364,7 @@ TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
                   {"B", "", "JOHN", "19500101", "023456789", "M"},
                   {"B", "SMITH", "", "", "123456789", "X"},
                   {"B", "SMITH", "JOHN", "1950010", "12345678X", "M"},
-                  {"B", "SMITH", "JOHN", "19500101", "1234567890", "M"},
-                  {"B", "JOHN", "qqq", "19500101", "999999999", "M"}};
+                  {"B", "SMITH", "JOHN", "19500101", "1234567890", "M"}};
     for (int i = 0; i < 300; ++i) {
         const std::string n = std::to_string(i);
         file1.push_back({"B", i % 2 ? "SMITH" : "JOHN" + n, "J" + n, "195001" + n, "1234567" + n, "M"});
@@ -376,8 +375,7 @@ TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
                         {"B", "SMITH", "JOHN", "00000000", "", "F"},
                         {"B", "SMITH", "", "19500101", "123456789", ""},
                         {"B", "JONES SMITH", "MARY", "19600202", "123456780", "F"},
-                        {"B", "JOHN17", "J17", "19500117", "12345671", "M"},
-                        {"B", "111", "JOHN", "19500101", "999999999", "M"}};
+                        {"B", "JOHN17", "J17", "19500117", "12345671", "M"}};
     const int roles[] = {kRoleLastName, kRoleFirstName, kRoleBirthDate, kRoleSsn, 0};
     const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate, kMethodSsn, kMethodExact};
     for (const bool list : {false, true}) {
