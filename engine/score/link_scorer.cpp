@@ -592,6 +592,12 @@ private:
         for (int i = 0; i < numQuickOrder_; ++i) {
             steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
         }
+        numNameOrders_ = 0;
+        for (const int k : {last_, first_}) {
+            if (k >= 0 && tables_->InBlockOrder(f, k) != nullptr) {
+                nameOrders_[numNameOrders_++] = k;
+            }
+        }
         // Three chunks in flight, so that what a chunk's records are read for has been asked for while
         // the next chunks were filtered: chunk c is filtered (and the names' values of its records left
         // asked for) while chunk c - 1 is tested by those values (and its records left asked for) and
@@ -732,11 +738,16 @@ private:
         }
         const std::size_t size = store1_.RecordSize();
         for (int j = 0; j < chunk.count; ++j) {
-            const char* record = clustered_ + static_cast<std::size_t>(chunk.base + chunk.live[j]) * size;
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const char* record = clustered_ + static_cast<std::size_t>(p) * size;
             for (std::size_t line = 0; line < size; line += 64) {
                 __builtin_prefetch(record + line);
             }
             __builtin_prefetch(record + size - 1);
+            // and the name weights that the bound of the full score reads
+            for (int i = 0; i < numNameOrders_; ++i) {
+                tables_->PrefetchNameWeight(blockField_, nameOrders_[i], p);
+            }
         }
     }
 
@@ -1940,6 +1951,8 @@ private:
     const std::uint8_t* lastKeys_ = nullptr;
     const std::uint8_t* firstKeys_ = nullptr;
     int lastKeyBytes_ = 0, firstKeyBytes_ = 0;
+    int nameOrders_[2] = {}; // the name fields whose weights the tables hold in the walked block's order
+    int numNameOrders_ = 0;
     const quick::FoldedIds* lastIds_ = nullptr;
     const quick::FoldedIds* firstIds_ = nullptr;
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test

@@ -44,6 +44,10 @@ public:
         const std::vector<std::uint8_t>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
+    // Asks for the name weight's number at sort position p of blocking field f ahead of NameWeightAt.
+    void PrefetchNameWeight(std::uint32_t f, int k, std::int32_t p) const {
+        __builtin_prefetch(ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k]);
+    }
     // The name weight at sort position p of blocking field f, where InBlockOrder(f, k) is not null.
     double NameWeightAt(std::uint32_t f, int k, std::int32_t p) const {
         const std::uint8_t* at = ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k];
