@@ -2134,11 +2134,12 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                     }
                 });
             } else {
-                // The values fall into groups by their hash, each numbered on its own thread in record
-                // order; the groups' numbers then follow one another. Equal values get equal numbers
+                // The values fall into groups by their hash, each numbered by one thread in record
+                // order (a few groups a thread, taken in turn); the groups' numbers then follow one
+                // another. Equal values get equal numbers
                 // whatever the number of threads, which is all that the keys tell.
                 const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
-                const std::size_t groups = std::min<std::size_t>(threads, 64);
+                const std::size_t groups = std::min<std::size_t>(threads > 1 ? 4 * threads : 1, 64);
                 std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
                 const auto group = [groups](const packed::PackedValue& folded) {
                     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
