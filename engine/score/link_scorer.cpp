@@ -2136,8 +2136,8 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
             } else {
                 // The values fall into groups by their hash, each numbered by one thread in record
                 // order (a few groups a thread, taken in turn); the groups' numbers then follow one
-                // another. Equal values get equal numbers
-                // whatever the number of threads, which is all that the keys tell.
+                // another. Equal values get equal numbers whatever the number of threads, which is all
+                // that the keys tell.
                 const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
                 const std::size_t groups = std::min<std::size_t>(threads > 1 ? 4 * threads : 1, 64);
                 std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
