@@ -765,12 +765,8 @@ private:
         }
     }
 
-    // Keeps, in order, the `count` records at positions base + live[j] with the states patterns[j] that
-    // may reach the quick floor: drops those for which the swapped-name test alone decides (Best, neither
-    // name agreeing) and the folded values of the two names, from their keys, prove that it fails. Folding
-    // the file-1 name changes no comparison with an own name that holds no byte 0x21 to 0x3a or 0x81 to
-    // 0x9a (swapKeys_ is set only then): such a byte is the only one that is 32 apart from a letter of one
-    // case and not of the other. The names' values are asked for first, so that the waits overlap.
+    // Reads the numbers of the names' values of the records whose outcome the swapped-name test alone
+    // decides (Best, neither name agreeing), and asks for the values, so that the waits overlap.
     void AskNames(Chunk& chunk) const {
         for (int j = 0; j < chunk.count; ++j) {
             const std::uint8_t outcome = outcomes_[chunk.patterns[j]];
@@ -785,6 +781,10 @@ private:
         }
     }
 
+    // Keeps, in order, the records of the chunk that may reach the quick floor: drops those whose names'
+    // folded values prove that the swapped-name test fails. Folding the file-1 name changes no comparison
+    // with an own name that holds no byte 0x21 to 0x3a or 0x81 to 0x9a (swapKeys_ is set only then): such a
+    // byte is the only one that is 32 apart from a letter of one case and not of the other.
     void KeepReachingByKeys(Chunk& chunk) const {
         int kept = 0;
         for (int j = 0; j < chunk.count; ++j) {
