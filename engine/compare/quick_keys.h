@@ -55,6 +55,7 @@ public:
         drop1_ = beyond_ <= 1 ? ~std::uint64_t{0} : 0;
         drop2_ = beyond_ == 0 ? ~std::uint64_t{0} : 0;
         never_ = beyond_ >= 3 ? 1 : 0;
+        need_ = beyond_ >= 3 ? 0 : static_cast<std::uint32_t>(3 - beyond_);
     }
 
     // The mismatching positions against a code that is neither kNoDigits nor kUnread.
@@ -86,6 +87,22 @@ public:
         return (differ | static_cast<W>(never_)) == 0;
     }
 
+    // FewerThan3 of the code whose low and high 32 bits are lo and hi, in 32-bit operations alone, which
+    // the compiler can carry out for more codes at once than 64-bit ones.
+    bool FewerThan3Halves(std::uint32_t lo, std::uint32_t hi) const {
+        std::uint32_t dlo = (lo ^ static_cast<std::uint32_t>(code_)) & static_cast<std::uint32_t>(mask_);
+        std::uint32_t dhi =
+            (hi ^ static_cast<std::uint32_t>(code_ >> 32)) & static_cast<std::uint32_t>(mask_ >> 32);
+        dlo = (dlo | dlo >> 1 | dlo >> 2 | dlo >> 3) & 0x11111111u;
+        dhi = (dhi | dhi >> 1 | dhi >> 2 | dhi >> 3) & 0x11111111u;
+        // The mismatching positions: nibbles of at most 2 summed a byte at a time, then the bytes
+        std::uint32_t sum = dlo + dhi;
+        sum = (sum + (sum >> 4)) & 0x0f0f0f0fu;
+        sum += sum >> 8;
+        sum += sum >> 16;
+        return (sum & 0xffu) < need_;
+    }
+
 private:
     // One bit (the lowest of its nibble) for each position of the value that the code does not match.
     std::uint64_t Differ(std::uint64_t code) const {
@@ -98,6 +115,7 @@ private:
     int beyond_ = 0;
     std::uint64_t drop1_ = ~std::uint64_t{0}, drop2_ = ~std::uint64_t{0}; // all ones: drop a mismatch
     std::uint64_t never_ = 0; // 1: three or more positions past the codes' digits
+    std::uint32_t need_ = 3;  // the mismatches within the codes' digits must be fewer than this
 };
 
 // Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as

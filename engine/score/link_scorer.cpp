@@ -908,12 +908,28 @@ private:
         constexpr auto kNone = static_cast<T>(quick::kNoDigits);
         constexpr auto kUnread = static_cast<T>(quick::kUnread);
         T unread = 0;
-        for (int j = 0; j < n; ++j) {
-            const T code = key(j);
-            unread |= code == kUnread ? 1 : 0;
-            const std::uint32_t compared = probe.FewerThan3Of<T>(code) ? 2u : 1u;
-            const std::uint32_t less = code == kNone ? 3u : compared; // kQuickUnknown - state
-            out[j] -= less << shift;
+        if constexpr (sizeof(T) == 8) {
+            // The halves of each code, in 32-bit operations
+            constexpr auto kUnreadLow = static_cast<std::uint32_t>(quick::kUnread);
+            constexpr auto kUnreadHigh = static_cast<std::uint32_t>(quick::kUnread >> 32);
+            std::uint32_t unreadHalves = 0;
+            for (int j = 0; j < n; ++j) {
+                const auto lo = Load<std::uint32_t>(keys + 8 * static_cast<std::size_t>(j));
+                const auto hi = Load<std::uint32_t>(keys + 8 * static_cast<std::size_t>(j) + 4);
+                unreadHalves |= lo == kUnreadLow && hi == kUnreadHigh ? 1u : 0u;
+                const std::uint32_t compared = probe.FewerThan3Halves(lo, hi) ? 2u : 1u;
+                const bool none = (lo & hi) == ~std::uint32_t{0};
+                out[j] -= (none ? 3u : compared) << shift; // kQuickUnknown - state
+            }
+            unread = unreadHalves;
+        } else {
+            for (int j = 0; j < n; ++j) {
+                const T code = key(j);
+                unread |= code == kUnread ? 1 : 0;
+                const std::uint32_t compared = probe.FewerThan3Of<T>(code) ? 2u : 1u;
+                const std::uint32_t less = code == kNone ? 3u : compared; // kQuickUnknown - state
+                out[j] -= less << shift;
+            }
         }
         if (unread == 0) [[likely]] {
             return;
@@ -921,7 +937,11 @@ private:
         // A value that its code does not hold: its state from the record, in place of the one counted
         for (int j = 0; j < n; ++j) {
             if (key(j) == kUnread) {
-                const std::uint32_t counted = probe.FewerThan3Of<T>(kUnread) ? 2u : 1u;
+                const bool fewer =
+                    sizeof(T) == 8 ? probe.FewerThan3Halves(static_cast<std::uint32_t>(quick::kUnread),
+                                                            static_cast<std::uint32_t>(quick::kUnread >> 32))
+                                   : probe.FewerThan3Of<T>(kUnread);
+                const std::uint32_t counted = fewer ? 2u : 1u;
                 patterns[j] += counted << shift;
                 patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << shift;
             }

@@ -49,6 +49,9 @@ TEST(QuickKeys, DigitCodesCountAsCountMismatches) {
                                        ? probe.FewerThan3Of<std::uint32_t>(static_cast<std::uint32_t>(code))
                                        : probe.FewerThan3Of<std::uint64_t>(code);
                 EXPECT_EQ(fewer, CountMismatches(x, y) < 3) << "x " << x << " y " << y;
+                const bool halves = probe.FewerThan3Halves(static_cast<std::uint32_t>(code),
+                                                           static_cast<std::uint32_t>(code >> 32));
+                EXPECT_EQ(halves, CountMismatches(x, y) < 3) << "x " << x << " y " << y;
             }
         }
     }
