@@ -52,6 +52,10 @@ public:
             code_ |= std::uint64_t{digit > 9 ? 0xau : digit} << (4 * i);
             mask_ |= std::uint64_t{0xf} << (4 * i);
         }
+        drop1_ = beyond_ <= 1 ? ~std::uint64_t{0} : 0;
+        drop2_ = beyond_ == 0 ? ~std::uint64_t{0} : 0;
+        never_ = beyond_ >= 3 ? 1 : 0;
+        need_ = beyond_ >= 3 ? 0 : static_cast<std::uint32_t>(3 - beyond_);
     }
 
     // The mismatching positions against a code that is neither kNoDigits nor kUnread.
@@ -71,6 +75,34 @@ public:
         return rest == 0;
     }
 
+    // FewerThan3 in word type W: the code's low 32 bits for a probe of at most 8 digits, else all 64. No
+    // branch, so that the compiler can carry it out for several codes at once.
+    template <typename W> bool FewerThan3Of(W code) const {
+        W differ = (code ^ static_cast<W>(code_)) & static_cast<W>(mask_);
+        differ = (differ | differ >> 1 | differ >> 2 | differ >> 3) & static_cast<W>(0x1111111111111111ULL);
+        // Up to two mismatches dropped, lowest first: as many as the value's positions past the codes'
+        // digits leave room for
+        differ &= (differ - 1) | ~static_cast<W>(drop1_);
+        differ &= (differ - 1) | ~static_cast<W>(drop2_);
+        return (differ | static_cast<W>(never_)) == 0;
+    }
+
+    // FewerThan3 of the code whose low and high 32 bits are lo and hi, in 32-bit operations alone, which
+    // the compiler can carry out for more codes at once than 64-bit ones.
+    bool FewerThan3Halves(std::uint32_t lo, std::uint32_t hi) const {
+        std::uint32_t dlo = (lo ^ static_cast<std::uint32_t>(code_)) & static_cast<std::uint32_t>(mask_);
+        std::uint32_t dhi =
+            (hi ^ static_cast<std::uint32_t>(code_ >> 32)) & static_cast<std::uint32_t>(mask_ >> 32);
+        dlo = (dlo | dlo >> 1 | dlo >> 2 | dlo >> 3) & 0x11111111u;
+        dhi = (dhi | dhi >> 1 | dhi >> 2 | dhi >> 3) & 0x11111111u;
+        // The mismatching positions: nibbles of at most 2 summed a byte at a time, then the bytes
+        std::uint32_t sum = dlo + dhi;
+        sum = (sum + (sum >> 4)) & 0x0f0f0f0fu;
+        sum += sum >> 8;
+        sum += sum >> 16;
+        return (sum & 0xffu) < need_;
+    }
+
 private:
     // One bit (the lowest of its nibble) for each position of the value that the code does not match.
     std::uint64_t Differ(std::uint64_t code) const {
@@ -81,6 +113,9 @@ private:
     std::uint64_t code_ = 0;
     std::uint64_t mask_ = 0;
     int beyond_ = 0;
+    std::uint64_t drop1_ = ~std::uint64_t{0}, drop2_ = ~std::uint64_t{0}; // all ones: drop a mismatch
+    std::uint64_t never_ = 0; // 1: three or more positions past the codes' digits
+    std::uint32_t need_ = 3;  // the mismatches within the codes' digits must be fewer than this
 };
 
 // Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as
@@ -114,14 +149,59 @@ public:
                 return slots_[i];
             }
         }
-        keys_.insert(keys_.end(), folded.w, folded.w + words_);
+        if (keys_.empty()) {
+            keys_.assign(packed::kMaxWords, 0); // read past the last value's words
+        }
+        keys_.insert(keys_.end() - packed::kMaxWords, folded.w, folded.w + words_);
         slots_[i] = static_cast<std::uint32_t>(size());
         return slots_[i];
     }
 
-    std::size_t size() const { return keys_.size() / static_cast<std::size_t>(words_); }
+    std::size_t size() const {
+        return keys_.empty() ? 0 : (keys_.size() - packed::kMaxWords) / static_cast<std::size_t>(words_);
+    }
+    int words() const { return words_; }
+    // The words of the folded value of number `id` (1 .. size()): kMaxWords of them can be read, those
+    // past words() belonging to the next number or zero.
+    const std::uint64_t* Words(std::uint32_t id) const {
+        return keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
+    }
+    // The size of the folded value whose words are at `w`: its bytes are not NUL and the rest are.
+    std::size_t SizeOf(const std::uint64_t* w) const {
+        std::size_t zeros = 0;
+        for (int j = 0; j < words_; ++j) {
+            zeros += static_cast<std::size_t>(packed::HighBits(packed::ZeroBytes(w[j])));
+        }
+        return 8 * static_cast<std::size_t>(words_) - zeros;
+    }
+    // Asks for the folded value of number `id` ahead of reading it.
+    void Prefetch(std::uint32_t id) const { __builtin_prefetch(Words(id)); }
     // Gives back the room kept for further values.
     void ShrinkToFit() { keys_.shrink_to_fit(); }
+    // Numbers the values of `other`, none of which this table holds, from size() + 1 on, in their order.
+    void AppendDistinct(const FoldedIds& other) {
+        const std::size_t count = other.size();
+        if (count == 0) {
+            return;
+        }
+        if (keys_.empty()) {
+            keys_.assign(packed::kMaxWords, 0);
+        }
+        keys_.insert(keys_.end() - packed::kMaxWords, other.keys_.begin(),
+                     other.keys_.begin() +
+                         static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(words_)));
+        std::size_t slots = slots_.empty() ? 64 : slots_.size();
+        while (2 * size() > slots) {
+            slots *= 2;
+        }
+        if (slots != slots_.size()) {
+            Rehash(slots);
+            return;
+        }
+        for (std::size_t id = size() - count + 1; id <= size(); ++id) {
+            Place(static_cast<std::uint32_t>(id), slots_);
+        }
+    }
     // Empties the table for values of up to `words` words.
     void Reset(int words) {
         words_ = words;
@@ -145,21 +225,25 @@ private:
         }
         return differ == 0;
     }
-    void Grow() {
-        std::vector<std::uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size());
-        for (std::size_t id = 1; id <= size(); ++id) {
-            std::size_t i =
-                Hash(keys_.data() + (id - 1) * static_cast<std::size_t>(words_)) & (slots.size() - 1);
-            while (slots[i] != 0) {
-                i = (i + 1) & (slots.size() - 1);
-            }
-            slots[i] = static_cast<std::uint32_t>(id);
+    void Grow() { Rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
+    void Rehash(std::size_t size) {
+        std::vector<std::uint32_t> slots(size);
+        for (std::size_t id = 1; id <= this->size(); ++id) {
+            Place(static_cast<std::uint32_t>(id), slots);
         }
         slots_.swap(slots);
     }
+    // Puts number id, which no slot holds, into the first free slot from its value's hash.
+    void Place(std::uint32_t id, std::vector<std::uint32_t>& slots) const {
+        std::size_t i = Hash(Words(id)) & (slots.size() - 1);
+        while (slots[i] != 0) {
+            i = (i + 1) & (slots.size() - 1);
+        }
+        slots[i] = id;
+    }
 
     int words_;
-    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on
+    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on, then kMaxWords zeros
     std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
 };
 

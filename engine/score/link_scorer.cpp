@@ -178,14 +178,15 @@ int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* 
     return n;
 }
 
-// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one.
+// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one: several shares a
+// thread, taken in turn, so that a thread held up by other work on the machine delays only its share.
 template <typename Each> void Share(WorkerPool* pool, std::uint32_t n, const Each& each) {
     if (!pool || pool->size() == 1) {
         each(std::uint32_t{0}, n);
         return;
     }
-    const std::uint64_t parts = pool->size();
-    pool->Run([&](unsigned part) {
+    const std::uint64_t parts = 8 * std::uint64_t{pool->size()};
+    ForEachPart(pool, parts, [&](std::size_t part) {
         each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
              static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
     });
@@ -446,6 +447,8 @@ private:
         wideLengths_ = store1_.WideLengths();
         crossPacked_ =
             last_ >= 0 && first_ >= 0 && ownLast_.Pack(x_[last_], false) && ownFirst_.Pack(x_[first_], false);
+        swapKeysOwn_ = Kind == ScorerKind::Best && crossPacked_ && !FoldSensitive(x_[last_]) &&
+                       !FoldSensitive(x_[first_]);
         quickFields_ = quick_;
         for (int k = 0; k < L_; ++k) {
             QuickField& q = quick_[k];
@@ -575,26 +578,122 @@ private:
     // are scored in order.
     void WalkBlock(std::uint32_t f, std::int32_t start, std::int32_t end) {
         clustered_ = store1_.ClusteredRecords(f);
+        swapKeys_ = false;
+        if (swapKeysOwn_ && tables_->QuickKeyKind(last_) == LinkScoringTables::KeyKind::Ids &&
+            tables_->QuickKeyKind(first_) == LinkScoringTables::KeyKind::Ids) {
+            lastKeys_ = tables_->QuickKeys(f, last_);
+            firstKeys_ = tables_->QuickKeys(f, first_);
+            lastKeyBytes_ = tables_->QuickKeyBytes(last_);
+            firstKeyBytes_ = tables_->QuickKeyBytes(first_);
+            swapKeys_ = lastKeys_ && firstKeys_;
+            lastIds_ = &tables_->FoldedValues(last_);
+            firstIds_ = &tables_->FoldedValues(first_);
+        }
         for (int i = 0; i < numQuickOrder_; ++i) {
             steps_[i].keys = tables_->QuickKeys(f, steps_[i].k);
         }
+        numNameOrders_ = 0;
+        for (const int k : {last_, first_}) {
+            if (k >= 0 && tables_->InBlockOrder(f, k) != nullptr) {
+                nameOrders_[numNameOrders_++] = k;
+            }
+        }
+        // Three chunks in flight, so that what a chunk's records are read for has been asked for while
+        // the next chunks were filtered: chunk c is filtered (and the names' values of its records left
+        // asked for) while chunk c - 1 is tested by those values (and its records left asked for) and
+        // chunk c - 2 is scored. The chunks are scored in order; filtering depends on no score.
+        Chunk chunks[3];
+        int c = 0;
+        AskKeys(start, end);
+        AskKeys(start + kChunk, end);
+        for (std::int64_t base = start; base < end + std::int64_t{2 * kChunk};
+             base += kChunk, c = c == 2 ? 0 : c + 1) {
+            if (base < end) {
+                if (base + 2 * kChunk < end) {
+                    AskKeys(static_cast<std::int32_t>(base + 2 * kChunk), end);
+                }
+                FilterChunk(static_cast<std::int32_t>(base),
+                            static_cast<int>(std::min<std::int64_t>(kChunk, end - base)), chunks[c]);
+            }
+            const std::int64_t tested = base - kChunk;
+            if (tested >= start && tested < end) {
+                TestChunk(chunks[c == 0 ? 2 : c - 1]);
+            }
+            const std::int64_t scored = base - 2 * kChunk;
+            if (scored >= start && scored < end) {
+                ScoreChunk(f, chunks[c == 2 ? 0 : c + 1]);
+            }
+        }
+    }
+
+    static constexpr int kChunk = 64;
+
+    // Asks for the keys of the chunk from sort position base (below end) of every field compared by its
+    // keys: each walk starts on keys that no walk read lately.
+    void AskKeys(std::int32_t base, std::int32_t end) const {
+        if (base >= end) {
+            return;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::int32_t>(kChunk, end - base));
+        for (int i = 0; i < numQuickOrder_; ++i) {
+            const QuickStep& step = steps_[i];
+            if (step.keys) {
+                const std::uint8_t* from = step.keys + static_cast<std::size_t>(base) * step.keyBytes;
+                const std::size_t bytes = n * step.keyBytes;
+                for (std::size_t line = 0; line < bytes; line += 64) {
+                    __builtin_prefetch(from + line);
+                }
+                __builtin_prefetch(from + bytes - 1);
+            }
+        }
+    }
+
+    // The records of a chunk still open: at sort positions base + live[j], with the states patterns[j],
+    // and the numbers of their names' values when the swapped-name test is to be read from them.
+    struct Chunk {
+        std::int32_t base = 0;
+        int count = 0;
         std::uint8_t live[kChunk];
         std::uint32_t patterns[kChunk];
-        for (std::int32_t base = start; base < end; base += kChunk) {
-            int count = std::min<std::int32_t>(kChunk, end - base);
-            int before = count; // the records the last step compared
-            if (numQuickOrder_ > 0) {
-                count = Filter<Pass::First>(steps_[0], base, live, patterns, count);
-            } else {
-                for (int j = 0; j < count; ++j) {
-                    live[j] = static_cast<std::uint8_t>(j);
-                    patterns[j] = quickStart_;
-                }
+        std::uint32_t ids[kChunk][2];
+    };
+
+    // Compares the fields of the `count` records from sort position base, keeping those whose outcome
+    // stays open.
+    void FilterChunk(std::int32_t base, int count, Chunk& chunk) {
+        std::uint8_t* live = chunk.live;
+        std::uint32_t* patterns = chunk.patterns;
+        chunk.base = base;
+        if (numQuickOrder_ == 0) {
+            for (int j = 0; j < count; ++j) {
+                live[j] = static_cast<std::uint8_t>(j);
+                patterns[j] = quickStart_;
             }
-            // While a step rules out many records the next is compared only for those left; once most are
-            // left, the remaining fields are compared for all of them and the outcome looked up once, on
-            // the whole pattern (which is 0 exactly when one of the patterns on the way there is).
-            int i = 1;
+            chunk.count = count;
+            return;
+        }
+        // The first field for every record. While a step rules out many records the next is compared only
+        // for those left; when most are left, the remaining fields are compared for every record, in loops
+        // without a list of records, and the outcome looked up once, on the whole pattern (which is 0
+        // exactly when one of the patterns on the way there is).
+        const int n = count;
+        for (int j = 0; j < n; ++j) {
+            patterns[j] = quickStart_;
+        }
+        AddStates(steps_[0], base, n, patterns);
+        int open = 0;
+        for (int j = 0; j < n; ++j) {
+            open += outcomes_[patterns[j]] != 0 ? 1 : 0;
+        }
+        int i = 1;
+        if (4 * open < 3 * n) {
+            count = 0;
+            for (int j = 0; j < n; ++j) {
+                live[count] = static_cast<std::uint8_t>(j);
+                patterns[count] = patterns[j];
+                count += outcomes_[patterns[j]] != 0 ? 1 : 0;
+            }
+            int before = n; // the records the last step compared
             for (; i < numQuickOrder_ && count > 0 && 4 * count < 3 * before; ++i) {
                 before = count;
                 count = Filter<Pass::Keep>(steps_[i], base, live, patterns, count);
@@ -611,21 +710,127 @@ private:
                 }
                 count = kept;
             }
-            for (int j = 0; j < count; ++j) {
-                const std::int32_t p = base + live[j];
-                const auto r = static_cast<std::uint32_t>(store1_.SortedRecord(f, p));
-                const char* record = RecordAt(p);
-                position_ = p;
-                pattern_ = patterns[j];
-                if (PatternReaches(record)) {
-                    QuickScoreOfPattern(record); // the values, states and weights the full score starts from
-                    Score(r);
-                }
+        } else {
+            for (; i < numQuickOrder_; ++i) {
+                AddStates(steps_[i], base, n, patterns);
+            }
+            count = 0;
+            for (int j = 0; j < n; ++j) {
+                live[count] = static_cast<std::uint8_t>(j);
+                patterns[count] = patterns[j];
+                count += outcomes_[patterns[j]] != 0 ? 1 : 0;
+            }
+        }
+        chunk.count = count;
+        if (swapKeys_) {
+            AskNames(chunk);
+        }
+    }
+
+    // Drops the records of the chunk that the swapped-name test rules out by their names' keys, then asks
+    // for the records left.
+    void TestChunk(Chunk& chunk) const {
+        if (swapKeys_) {
+            KeepReachingByKeys(chunk);
+        }
+        if (!clustered_) {
+            return;
+        }
+        const std::size_t size = store1_.RecordSize();
+        for (int j = 0; j < chunk.count; ++j) {
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const char* record = clustered_ + static_cast<std::size_t>(p) * size;
+            for (std::size_t line = 0; line < size; line += 64) {
+                __builtin_prefetch(record + line);
+            }
+            __builtin_prefetch(record + size - 1);
+            // and the name weights that the bound of the full score reads
+            for (int i = 0; i < numNameOrders_; ++i) {
+                tables_->PrefetchNameWeight(blockField_, nameOrders_[i], p);
             }
         }
     }
 
-    static constexpr int kChunk = 64;
+    // Scores the records left in the chunk, in order.
+    void ScoreChunk(std::uint32_t f, const Chunk& chunk) {
+        for (int j = 0; j < chunk.count; ++j) {
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const char* record = RecordAt(p);
+            position_ = p;
+            pattern_ = chunk.patterns[j];
+            if (PatternReaches(record)) {
+                QuickScoreOfPattern(record); // the values, states and weights the full score starts from
+                Score([&] { return static_cast<std::uint32_t>(store1_.SortedRecord(f, p)); });
+            }
+        }
+    }
+
+    // Reads the numbers of the names' values of the records whose outcome the swapped-name test alone
+    // decides (Best, neither name agreeing), and asks for the values, so that the waits overlap.
+    void AskNames(Chunk& chunk) const {
+        for (int j = 0; j < chunk.count; ++j) {
+            const std::uint8_t outcome = outcomes_[chunk.patterns[j]];
+            const std::int32_t p = chunk.base + chunk.live[j];
+            const bool test = outcome == 1 || outcome == 2;
+            chunk.ids[j][0] = test ? KeyAt(lastKeys_, lastKeyBytes_, p) : 0;
+            chunk.ids[j][1] = test ? KeyAt(firstKeys_, firstKeyBytes_, p) : 0;
+            if (chunk.ids[j][0] != 0 && chunk.ids[j][1] != 0) {
+                lastIds_->Prefetch(chunk.ids[j][0]);
+                firstIds_->Prefetch(chunk.ids[j][1]);
+            }
+        }
+    }
+
+    // Keeps, in order, the records of the chunk that may reach the quick floor: drops those whose names'
+    // folded values prove that the swapped-name test fails. Folding the file-1 name changes no comparison
+    // with an own name that holds no byte 0x21 to 0x3a or 0x81 to 0x9a (swapKeys_ is set only then): such a
+    // byte is the only one that is 32 apart from a letter of one case and not of the other.
+    void KeepReachingByKeys(Chunk& chunk) const {
+        int kept = 0;
+        for (int j = 0; j < chunk.count; ++j) {
+            chunk.live[kept] = chunk.live[j];
+            chunk.patterns[kept] = chunk.patterns[j];
+            const std::uint32_t lastId = chunk.ids[j][0];
+            const std::uint32_t firstId = chunk.ids[j][1];
+            // Missing, unread or not decided by the test: PatternReaches reads the record
+            bool reaches = true;
+            if (lastId != 0 && firstId != 0) {
+                const std::uint64_t* yLast = lastIds_->Words(lastId);
+                const std::uint64_t* yFirst = firstIds_->Words(firstId);
+                const bool swapped = MismatchesNoCase(ownLast_, yFirst, firstIds_->SizeOf(yFirst)) < 3 &&
+                                     MismatchesNoCase(ownFirst_, yLast, lastIds_->SizeOf(yLast)) < 3;
+                reaches = ((outcomes_[chunk.patterns[j]] >> (swapped ? 1 : 0)) & 1) != 0;
+            }
+            kept += reaches ? 1 : 0;
+        }
+        chunk.count = kept;
+    }
+
+    // packed::MismatchesNoCase of words read in place.
+    [[gnu::always_inline]] static int MismatchesNoCase(const packed::PackedValue& x, const std::uint64_t* y,
+                                                       std::size_t ySize) {
+        const std::size_t shared = std::min(x.size, ySize);
+        int count = 0;
+        for (int j = 0; j < x.words; ++j) {
+            count +=
+                packed::HighBits(packed::CaseMismatchBytes(x.w[j], y[j]) & packed::PrefixMask(shared, j));
+        }
+        return count;
+    }
+
+    static std::uint32_t KeyAt(const std::uint8_t* keys, int bytes, std::int32_t p) {
+        const std::uint8_t* at = keys + static_cast<std::size_t>(p) * static_cast<std::size_t>(bytes);
+        return bytes == 1 ? *at : bytes == 2 ? Load<std::uint16_t>(at) : Load<std::uint32_t>(at);
+    }
+
+    // Whether an own name holds a byte that the folding of the other name's letters could make 32 apart
+    // from it or no longer so.
+    static bool FoldSensitive(std::string_view name) {
+        return std::any_of(name.begin(), name.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u >= 0x21 && u <= 0x3a) || (u >= 0x81 && u <= 0x9a);
+        });
+    }
 
     // The record at sort position p of the field walked.
     const char* RecordAt(std::int32_t p) const {
@@ -635,10 +840,117 @@ private:
         return store1_.RecordData(static_cast<std::uint32_t>(store1_.SortedRecord(blockField_, p)));
     }
 
-    // How Filter passes over the records: the first step, taking the records base .. base + count - 1 with
-    // the pattern before any comparison; a later step keeping those whose outcome stays open; or a later
-    // step only adding its field's states to the patterns of all `count` records.
-    enum class Pass { First, Keep, Add };
+    // Adds one step's field states of the n records from sort position base to their patterns.
+    void AddStates(QuickStep& step, std::int32_t base, int n, std::uint32_t* patterns) const {
+        using Keys = LinkScoringTables::KeyKind;
+        if (step.keys && step.keyKind == Keys::Ids) {
+            PrepareId(step);
+            const std::uint8_t* keys = step.keys + static_cast<std::size_t>(base) * step.keyBytes;
+            switch (step.keyBytes) {
+            case 1:
+                AddIdStates<std::uint8_t>(step, keys, n, patterns);
+                return;
+            case 2:
+                AddIdStates<std::uint16_t>(step, keys, n, patterns);
+                return;
+            default:
+                AddIdStates<std::uint32_t>(step, keys, n, patterns);
+                return;
+            }
+        }
+        if (step.keys && step.keyKind == Keys::Digits) {
+            if (step.keyBytes == 4) {
+                AddDigitStates<std::uint32_t>(step, base, n, patterns);
+            } else {
+                AddDigitStates<std::uint64_t>(step, base, n, patterns);
+            }
+            return;
+        }
+        for (int j = 0; j < n; ++j) {
+            patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << step.shift;
+        }
+    }
+
+    // The scored value's number, looked up when first needed; a value longer than any key's cannot be one
+    // of them.
+    void PrepareId(QuickStep& step) const {
+        if (step.id == 0) {
+            const QuickField& q = quick_[step.k];
+            step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
+            step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
+        }
+    }
+
+    // Loops of few operations a record, which the compiler may carry out for several records at once.
+    // A number that no value has narrows to one that no key holds: keys of 1 and 2 bytes number fewer
+    // values than their largest number.
+    template <typename T>
+    static void AddIdStates(const QuickStep& step, const std::uint8_t* __restrict keys, int n,
+                            std::uint32_t* __restrict patterns) {
+        const auto id = static_cast<T>(step.id);
+        const std::uint32_t shift = step.shift;
+        for (int j = 0; j < n; ++j) {
+            const T key = Load<T>(keys + static_cast<std::size_t>(j) * sizeof(T));
+            // kQuickUnknown - state: 3 missing, 2 agreeing, 1 disagreeing
+            const std::uint32_t less = 1u + (key == id ? 1u : 0u) + (key == 0 ? 2u : 0u);
+            patterns[j] -= less << shift;
+        }
+    }
+
+    template <typename T>
+    void AddDigitStates(const QuickStep& step, std::int32_t base, int n, std::uint32_t* patterns) const {
+        const std::uint8_t* __restrict keys = step.keys + static_cast<std::size_t>(base) * sizeof(T);
+        std::uint32_t* __restrict out = patterns;
+        const std::uint32_t shift = step.shift;
+        const auto key = [keys](int j) { return Load<T>(keys + static_cast<std::size_t>(j) * sizeof(T)); };
+        const quick::DigitProbe probe = step.digits;
+        // The codes as keyed: of 4 bytes, the low half of the code, whose high half is all ones.
+        constexpr auto kNone = static_cast<T>(quick::kNoDigits);
+        constexpr auto kUnread = static_cast<T>(quick::kUnread);
+        T unread = 0;
+        if constexpr (sizeof(T) == 8) {
+            // The halves of each code, in 32-bit operations
+            constexpr auto kUnreadLow = static_cast<std::uint32_t>(quick::kUnread);
+            constexpr auto kUnreadHigh = static_cast<std::uint32_t>(quick::kUnread >> 32);
+            std::uint32_t unreadHalves = 0;
+            for (int j = 0; j < n; ++j) {
+                const auto lo = Load<std::uint32_t>(keys + 8 * static_cast<std::size_t>(j));
+                const auto hi = Load<std::uint32_t>(keys + 8 * static_cast<std::size_t>(j) + 4);
+                unreadHalves |= lo == kUnreadLow && hi == kUnreadHigh ? 1u : 0u;
+                const std::uint32_t compared = probe.FewerThan3Halves(lo, hi) ? 2u : 1u;
+                const bool none = (lo & hi) == ~std::uint32_t{0};
+                out[j] -= (none ? 3u : compared) << shift; // kQuickUnknown - state
+            }
+            unread = unreadHalves;
+        } else {
+            for (int j = 0; j < n; ++j) {
+                const T code = key(j);
+                unread |= code == kUnread ? 1 : 0;
+                const std::uint32_t compared = probe.FewerThan3Of<T>(code) ? 2u : 1u;
+                const std::uint32_t less = code == kNone ? 3u : compared; // kQuickUnknown - state
+                out[j] -= less << shift;
+            }
+        }
+        if (unread == 0) [[likely]] {
+            return;
+        }
+        // A value that its code does not hold: its state from the record, in place of the one counted
+        for (int j = 0; j < n; ++j) {
+            if (key(j) == kUnread) {
+                const bool fewer =
+                    sizeof(T) == 8 ? probe.FewerThan3Halves(static_cast<std::uint32_t>(quick::kUnread),
+                                                            static_cast<std::uint32_t>(quick::kUnread >> 32))
+                                   : probe.FewerThan3Of<T>(kUnread);
+                const std::uint32_t counted = fewer ? 2u : 1u;
+                patterns[j] += counted << shift;
+                patterns[j] -= (kQuickUnknown - StepState(step, RecordAt(base + j))) << shift;
+            }
+        }
+    }
+
+    // How Filter passes over the records left after the first step: keeping those whose outcome stays
+    // open, or only adding the field's states to the patterns of all `count` records.
+    enum class Pass { Keep, Add };
 
     // Compares one step's field for the `count` records at positions base + live[j], whose patterns so far
     // are patterns[j]; keeps, in order, those whose outcome stays open (except in an Add pass) and returns
@@ -648,12 +960,7 @@ private:
                int count) const {
         using Keys = LinkScoringTables::KeyKind;
         if (step.keys && step.keyKind == Keys::Ids) {
-            if (step.id == 0) {
-                // The scored value's number; a value longer than any key's cannot be one of them.
-                const QuickField& q = quick_[step.k];
-                step.id = q.kind == QuickKind::Equal ? tables_->FoldedId(step.k, q.x) : 0;
-                step.id = step.id == 0 ? ~std::uint32_t{0} : step.id;
-            }
+            PrepareId(step);
             switch (step.keyBytes) {
             case 1:
                 return FilterIds<P, std::uint8_t>(step, base, live, patterns, count);
@@ -674,7 +981,6 @@ private:
     template <Pass P, typename StateOf>
     int FilterBy(const QuickStep& step, std::uint8_t* live, std::uint32_t* patterns, int count,
                  const StateOf& stateOf) const {
-        constexpr bool First = P == Pass::First;
         if constexpr (P == Pass::Add) {
             for (int j = 0; j < count; ++j) {
                 patterns[j] -= (kQuickUnknown - stateOf(live[j])) << step.shift;
@@ -683,9 +989,8 @@ private:
         }
         int kept = 0;
         for (int j = 0; j < count; ++j) {
-            const std::uint8_t i = First ? static_cast<std::uint8_t>(j) : live[j];
-            const std::uint32_t before = First ? quickStart_ : patterns[j];
-            const std::uint32_t pattern = before - ((kQuickUnknown - stateOf(i)) << step.shift);
+            const std::uint8_t i = live[j];
+            const std::uint32_t pattern = patterns[j] - ((kQuickUnknown - stateOf(i)) << step.shift);
             live[kept] = i;
             patterns[kept] = pattern;
             kept += outcomes_[pattern] != 0 ? 1 : 0;
@@ -725,20 +1030,22 @@ private:
         if (QuickScore(record) < quickFloor_) { // score / L_ < lowCutoff
             return;
         }
-        Score(r);
+        Score([r] { return r; });
     }
 
-    // The full score of file-1 record r, whose values and quick states are read, unless it is proved that
-    // the score could change nothing.
-    void Score(std::uint32_t r) {
+    // The full score of the file-1 record numbered recordOf(), whose values and quick states are read,
+    // unless it is proved that the score could change nothing. The number, which a walk reads from the
+    // sort index, is read only past the bound.
+    template <typename RecordOf> void Score(const RecordOf& recordOf) {
+        cheapKnown_ = false;
+        if (BoundApplies() && CannotMatter()) {
+            return;
+        }
+        const std::uint32_t r = recordOf();
         if constexpr (!Alt) {
             if (haveBest_ && r == best_.file1Record) {
                 return; // reached again through another block: the same score, which does not beat itself
             }
-        }
-        cheapKnown_ = false;
-        if (BoundApplies() && CannotMatter()) {
-            return;
         }
         if constexpr (Alt) {
             if (std::find(listed_.begin(), listed_.end(), r) != listed_.end()) {
@@ -1658,7 +1965,16 @@ private:
     const char* clustered_ = nullptr;         // the records of the walked field in its sort order, if any
     static thread_local QuickStep steps_[kMaxLinkFields]; // the fields compared, in the order compared
     int numQuickOrder_ = 0;
-    bool crossPacked_ = false;               // ownLast_ and ownFirst_ hold the own names
+    bool crossPacked_ = false; // ownLast_ and ownFirst_ hold the own names
+    bool swapKeysOwn_ = false; // the own names allow the swapped-name test from the names' keys
+    bool swapKeys_ = false;    // and the block walked has them
+    const std::uint8_t* lastKeys_ = nullptr;
+    const std::uint8_t* firstKeys_ = nullptr;
+    int lastKeyBytes_ = 0, firstKeyBytes_ = 0;
+    int nameOrders_[2] = {}; // the name fields whose weights the tables hold in the walked block's order
+    int numNameOrders_ = 0;
+    const quick::FoldedIds* lastIds_ = nullptr;
+    const quick::FoldedIds* firstIds_ = nullptr;
     packed::PackedValue ownLast_, ownFirst_; // as they are, for the swapped-name test
     bool skip_[kMaxLinkFields] = {};
     bool quickAgrees_[kMaxLinkFields] = {}; // the quick score's state of each field not skipped
@@ -1793,23 +2109,44 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
     const int l = quickFields_;
     const LinkRoles roles = FindLinkRoles(s, nb, l);
     const std::uint32_t n = store1.NumRecords();
+    // The fields keyed: digit codes for SSN and birth date, numbers of folded values for the others.
+    struct Keyed {
+        int k = 0;
+        bool digits = false;
+    };
+    std::vector<Keyed> keyed;
+    for (int k = 0; k < l; ++k) {
+        const auto f = static_cast<std::uint32_t>(nb + k);
+        const bool digits = k == roles.ssn || k == roles.birthDate;
+        if (f < store1.NumFields() && store1.FieldWidth(f) <= (digits ? 16 : packed::kMaxBytes)) {
+            keyed.push_back({k, digits});
+        } // else compared from the records
+    }
+    std::vector<std::uint32_t> orders; // the blocking fields, whose sort orders the keys follow
+    for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+        if (store1.Field(b).sortIndex && !store1.Field(b).blocks.empty()) {
+            orders.push_back(b);
+        }
+    }
+    const auto isMissingOf = [&](int k) {
+        std::string_view missing[kMaxMissing];
+        const int numMissing = QuickMissingValues(s, nb + k, k, missing);
+        return [missing, numMissing](std::string_view v) {
+            return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
+        };
+    };
+    const std::size_t threads = pool ? pool->size() : 1;
+    constexpr std::uint32_t kAhead = 16;
     try {
         std::vector<std::uint64_t> byRecord(n);
-        for (int k = 0; k < l; ++k) {
-            const auto f = static_cast<std::uint32_t>(nb + k);
-            const bool digits = k == roles.ssn || k == roles.birthDate;
-            const std::uint32_t width = store1.FieldWidth(f);
-            if (f >= store1.NumFields() || width > (digits ? 16 : packed::kMaxBytes)) {
-                continue; // compared from the records
-            }
-            std::string_view missing[kMaxMissing];
-            const int numMissing = QuickMissingValues(s, nb + k, k, missing);
-            const auto isMissing = [&](std::string_view v) {
-                return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
-            };
+        std::vector<std::uint8_t> groupOf;
+        for (const Keyed& field : keyed) {
+            const auto f = static_cast<std::uint32_t>(nb + field.k);
+            const auto isMissing = isMissingOf(field.k);
             int bytes = 0;
-            if (digits) {
-                bytes = width <= 8 ? 4 : 8;
+            std::vector<std::uint32_t> firstId; // of each group of values, less 1
+            if (field.digits) {
+                bytes = store1.FieldWidth(f) <= 8 ? 4 : 8;
                 Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t r = from; r < to; ++r) {
                         const std::string_view v = store1.FieldValue(r, f);
@@ -1817,34 +2154,89 @@ void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSe
                     }
                 });
             } else {
-                quick::FoldedIds& ids = ids_[k];
-                ids.Reset(static_cast<int>((width + 7) / 8));
-                for (std::uint32_t r = 0; r < n; ++r) {
-                    const std::string_view v = store1.FieldValue(r, f);
-                    packed::PackedValue folded;
-                    byRecord[r] = isMissing(v) || !folded.Pack(v, true) ? 0 : ids.Add(folded);
+                // The values fall into groups by their hash, each numbered by one thread in record
+                // order (a few groups a thread, taken in turn); the groups' numbers then follow one
+                // another. Equal values get equal numbers whatever the number of threads, which is all
+                // that the keys tell.
+                const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
+                const std::size_t groups = std::min<std::size_t>(threads > 1 ? 4 * threads : 1, 64);
+                std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
+                const auto group = [groups](const packed::PackedValue& folded) {
+                    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+                    for (int j = 0; j < folded.words; ++j) {
+                        h = (h ^ folded.w[j]) * 0xff51afd7ed558ccdULL;
+                    }
+                    return static_cast<std::size_t>((h >> 32) % groups);
+                };
+                // Each record's group first (kNoGroup: no number), so that each group's thread reads the
+                // values of its own records only.
+                constexpr std::uint8_t kNoGroup = 0xff;
+                groupOf.resize(n);
+                if (groups == 1) {
+                    for (std::uint32_t r = 0; r < n; ++r) {
+                        const std::string_view v = store1.FieldValue(r, f);
+                        packed::PackedValue folded;
+                        const bool none = isMissing(v) || !folded.Pack(v, true);
+                        byRecord[r] = none ? 0 : grouped[0].Add(folded);
+                        groupOf[r] = 0;
+                    }
+                } else {
+                    Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
+                        for (std::uint32_t r = from; r < to; ++r) {
+                            const std::string_view v = store1.FieldValue(r, f);
+                            packed::PackedValue folded;
+                            const bool none = isMissing(v) || !folded.Pack(v, true);
+                            groupOf[r] = none ? kNoGroup : static_cast<std::uint8_t>(group(folded));
+                            byRecord[r] = 0;
+                        }
+                    });
+                    ForEachPart(pool, groups, [&](std::size_t g) {
+                        for (std::uint32_t r = 0; r < n; ++r) {
+                            if (groupOf[r] == g) {
+                                packed::PackedValue folded;
+                                folded.Pack(store1.FieldValue(r, f), true);
+                                byRecord[r] = grouped[g].Add(folded);
+                            }
+                        }
+                    });
+                }
+                quick::FoldedIds& ids = ids_[field.k];
+                ids.Reset(words);
+                for (const quick::FoldedIds& g : grouped) {
+                    firstId.push_back(static_cast<std::uint32_t>(ids.size()));
+                    ids.AppendDistinct(g);
                 }
                 ids.ShrinkToFit();
                 bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
             }
-            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
-                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
-                    continue;
-                }
-                std::vector<std::uint8_t>& keys = keys_[b][k];
-                keys.resize(std::size_t{n} * static_cast<std::size_t>(bytes));
+            const auto size = static_cast<std::size_t>(bytes);
+            for (const std::uint32_t b : orders) {
+                std::vector<std::uint8_t>& keys = keys_[b][field.k];
+                keys.resize(std::size_t{n} * size);
                 Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
                     for (std::uint32_t p = from; p < to; ++p) {
+                        const auto r =
+                            static_cast<std::size_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
                         // The low bytes of the key: all of a number, the first 8 digits of a code.
-                        const std::uint64_t key = byRecord[static_cast<std::size_t>(
-                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
-                        std::memcpy(keys.data() + std::size_t{p} * static_cast<std::size_t>(bytes), &key,
-                                    static_cast<std::size_t>(bytes));
+                        std::uint64_t key = byRecord[r];
+                        if (!field.digits && key != 0) {
+                            key += firstId[groupOf[r]];
+                        }
+                        // The records lie all over: the entries of a later position asked for early
+                        if (p + kAhead < to) {
+                            const auto later = static_cast<std::size_t>(
+                                store1.SortedRecord(b, static_cast<std::int32_t>(p + kAhead)));
+                            __builtin_prefetch(&byRecord[later]);
+                            if (!field.digits) {
+                                __builtin_prefetch(&groupOf[later]);
+                            }
+                        }
+                        std::memcpy(keys.data() + std::size_t{p} * size, &key, size);
                     }
                 });
             }
-            keyKind_[k] = digits ? KeyKind::Digits : KeyKind::Ids;
-            keyBytes_[k] = bytes;
+            keyKind_[field.k] = field.digits ? KeyKind::Digits : KeyKind::Ids;
+            keyBytes_[field.k] = bytes;
         }
     } catch (const std::bad_alloc&) {
         for (int k = 0; k < kMaxLinkFields; ++k) {
@@ -1876,44 +2268,48 @@ std::size_t KeyHash(const std::uint64_t* w, std::size_t size) {
 
 } // namespace
 
-void LinkScoringTables::BuildBlockTables(const RecordStore& store1) {
+void LinkScoringTables::BuildBlockTables(const RecordStore& store1, WorkerPool* pool) {
     for (auto& slots : blockSlots_) {
         slots.clear();
     }
+    std::vector<std::uint32_t> fields;
+    for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
+        if (store1.Field(f).sortIndex && !store1.Field(f).blocks.empty()) {
+            fields.push_back(f);
+        }
+    }
+    ForEachPart(pool, fields.size(), [&](std::size_t i) { BuildBlockTable(store1, fields[i]); });
+}
+
+void LinkScoringTables::BuildBlockTable(const RecordStore& store1, std::uint32_t f) {
+    const BlockList& blocks = store1.Field(f).blocks;
+    std::vector<BlockSlot>& slots = blockSlots_[f];
     try {
-        for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
-            const BlockList& blocks = store1.Field(f).blocks;
-            std::vector<BlockSlot>& slots = blockSlots_[f];
-            if (!store1.Field(f).sortIndex || blocks.empty()) {
-                continue;
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(blocks.size())) {
+            size *= 2;
+        }
+        slots.resize(size);
+        for (std::int32_t b = 0; b < blocks.size(); ++b) {
+            const std::string_view key = blocks[b].key;
+            if (key.size() > 16) {
+                slots.clear();
+                break;
             }
-            std::size_t size = 16;
-            while (size < 2 * static_cast<std::size_t>(blocks.size())) {
-                size *= 2;
+            BlockSlot slot;
+            KeyWords(key, slot.w);
+            slot.size = static_cast<std::uint32_t>(key.size());
+            slot.start = store1.BlockStart(b, f);
+            slot.end = blocks[b].end;
+            std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
+            while (slots[i].size != kNoBlock) {
+                i = (i + 1) & (size - 1);
             }
-            slots.resize(size);
-            for (std::int32_t b = 0; b < blocks.size(); ++b) {
-                const std::string_view key = blocks[b].key;
-                if (key.size() > 16) {
-                    slots.clear();
-                    break;
-                }
-                BlockSlot slot;
-                KeyWords(key, slot.w);
-                slot.size = static_cast<std::uint32_t>(key.size());
-                slot.start = store1.BlockStart(b, f);
-                slot.end = blocks[b].end;
-                std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
-                while (slots[i].size != kNoBlock) {
-                    i = (i + 1) & (size - 1);
-                }
-                slots[i] = slot;
-            }
+            slots[i] = slot;
         }
     } catch (const std::bad_alloc&) {
-        for (auto& slots : blockSlots_) {
-            slots.clear(); // FindBlock searches the blocks
-        }
+        slots.clear(); // FindBlock searches the blocks
+        slots.shrink_to_fit();
     }
 }
 
@@ -1990,8 +2386,8 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
     BuildQuickOutcomes(s);
+    BuildBlockTables(store1, pool);
     BuildQuickKeys(store1, s, pool);
-    BuildBlockTables(store1);
     for (auto& field : ordered_) {
         for (auto& weights : field) {
             weights.clear();

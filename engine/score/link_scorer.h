@@ -44,6 +44,10 @@ public:
         const std::vector<std::uint8_t>& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
+    // Asks for the name weight's number at sort position p of blocking field f ahead of NameWeightAt.
+    void PrefetchNameWeight(std::uint32_t f, int k, std::int32_t p) const {
+        __builtin_prefetch(ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k]);
+    }
     // The name weight at sort position p of blocking field f, where InBlockOrder(f, k) is not null.
     double NameWeightAt(std::uint32_t f, int k, std::int32_t p) const {
         const std::uint8_t* at = ordered_[f][k].data() + static_cast<std::size_t>(p) * numberBytes_[k];
@@ -79,6 +83,8 @@ public:
     }
     // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
     std::uint32_t FoldedId(int k, const packed::PackedValue& folded) const { return ids_[k].Find(folded); }
+    // The folded value of number `id` (not 0) of an Ids field k, as quick::FoldedIds holds it.
+    const quick::FoldedIds& FoldedValues(int k) const { return ids_[k]; }
 
     // The sort positions start .. end - 1 of the block of field f of store1 whose key is `key`, as FindBlock
     // finds it, from a hash table of the keys; false when there is none.
@@ -90,7 +96,8 @@ private:
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
     void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
-    void BuildBlockTables(const RecordStore& store1);
+    void BuildBlockTables(const RecordStore& store1, WorkerPool* pool);
+    void BuildBlockTable(const RecordStore& store1, std::uint32_t f);
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;

@@ -48,13 +48,19 @@ TEST(PackedText, DecidesAsTheByteFunctionsWhateverFollowsTheValue) {
     }
 }
 
-// Every pair of bytes, in each position of a word.
+// Every pair of bytes, in each position of a word. Folding y changes nothing for an x outside 0x21 to 0x3a
+// and 0x81 to 0x9a, on which the linkage scorer relies when it compares names with folded values.
 TEST(PackedText, CaseMismatchesOfEveryPairOfBytes) {
     for (int x = 0; x < 256; ++x) {
         for (int y = 0; y < 256; ++y) {
             const char a[2] = {static_cast<char>(x), '\0'};
             const char b[2] = {static_cast<char>(y), '\0'};
             const int expected = CountMismatchesNoCase({a, 1}, {b, 1});
+            if ((x < 0x21 || x > 0x3a) && (x < 0x81 || x > 0x9a)) {
+                const std::uint64_t folded = packed::FoldWord(static_cast<std::uint64_t>(y));
+                ASSERT_EQ(packed::NonzeroBytes(packed::CaseMismatchBytes(std::uint64_t(x), folded)), expected)
+                    << x << " " << y;
+            }
             for (int at = 0; at < 8; ++at) {
                 const std::uint64_t shift = 8U * static_cast<unsigned>(at);
                 const std::uint64_t flags =

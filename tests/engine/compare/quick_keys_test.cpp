@@ -45,6 +45,13 @@ TEST(QuickKeys, DigitCodesCountAsCountMismatches) {
                 const quick::DigitProbe probe(x, maxDigits);
                 EXPECT_EQ(probe.Mismatches(code), CountMismatches(x, y)) << "x " << x << " y " << y;
                 EXPECT_EQ(probe.FewerThan3(code), CountMismatches(x, y) < 3) << "x " << x << " y " << y;
+                const bool fewer = maxDigits == 8
+                                       ? probe.FewerThan3Of<std::uint32_t>(static_cast<std::uint32_t>(code))
+                                       : probe.FewerThan3Of<std::uint64_t>(code);
+                EXPECT_EQ(fewer, CountMismatches(x, y) < 3) << "x " << x << " y " << y;
+                const bool halves = probe.FewerThan3Halves(static_cast<std::uint32_t>(code),
+                                                           static_cast<std::uint32_t>(code >> 32));
+                EXPECT_EQ(halves, CountMismatches(x, y) < 3) << "x " << x << " y " << y;
             }
         }
     }
@@ -80,6 +87,36 @@ TEST(QuickKeys, FoldedIdsNumberValuesEqualWithCaseIgnored) {
     packed::PackedValue absent;
     absent.Pack("NEVER", true);
     EXPECT_EQ(ids.Find(absent), 0u);
+
+    // The same values numbered in groups that are then appended one after another: each value is found
+    // under the number its group gave it, moved on by the numbers before the group, and reads back whole.
+    quick::FoldedIds groups[3];
+    std::vector<std::uint32_t> grouped;
+    std::vector<int> groupOf;
+    for (const std::string& v : values) {
+        packed::PackedValue folded;
+        folded.Pack(v, true);
+        groupOf.push_back(static_cast<int>(folded.w[0] % 3));
+        grouped.push_back(groups[groupOf.back()].Add(folded));
+    }
+    quick::FoldedIds joined;
+    std::uint32_t before[3];
+    for (int g = 0; g < 3; ++g) {
+        before[g] = static_cast<std::uint32_t>(joined.size());
+        joined.AppendDistinct(groups[g]);
+    }
+    ASSERT_EQ(joined.size(), ids.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        packed::PackedValue folded;
+        folded.Pack(values[i], true);
+        const std::uint32_t id = before[groupOf[i]] + grouped[i];
+        ASSERT_EQ(joined.Find(folded), id) << values[i];
+        const std::uint64_t* words = joined.Words(id);
+        EXPECT_EQ(joined.SizeOf(words), values[i].size()) << values[i];
+        for (int j = 0; j < packed::kMaxWords; ++j) { // the words past the value's are masked off by its size
+            EXPECT_EQ(words[j] & packed::PrefixMask(values[i].size(), j), folded.w[j]) << values[i];
+        }
+    }
 }
 
 } // namespace
