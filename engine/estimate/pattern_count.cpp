@@ -58,6 +58,16 @@ struct Scratch {
     // table.
     std::vector<std::uint32_t> lanes;
     std::uint64_t pending = 0;
+    // A file-1 block grouped for many file-2 records (GroupedBlock).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> classKeys;
+    std::vector<std::uint32_t> classOf;       // per position of the block
+    std::vector<std::uint32_t> classSize;     // per class
+    std::vector<std::uint32_t> classRanks;    // per field, per class
+    std::vector<std::uint32_t> classLeft;     // per class, of one file-2 record
+    std::vector<std::uint32_t> listStarts;    // per listed field, per rank + 1
+    std::vector<std::uint32_t> listPositions; // per listed field, the block's positions by rank
+    std::vector<std::uint32_t> delta;         // per position, of one file-2 record
+    std::vector<std::uint32_t> touched;
 };
 
 // The fields up to which the patterns are counted in lanes first (3^7 patterns take 35 KB of lanes).
@@ -175,6 +185,174 @@ void CountAgainst(const std::uint32_t* const* columns, std::size_t offset, const
     scratch.pending += rows;
     if (scratch.pending >= (std::uint64_t{1} << 31)) {
         FlushLanes(table, scratch);
+    }
+}
+
+// A file-1 block made ready to be counted against many file-2 records. Its positions fall into classes: equal
+// ranks in the grouped fields (those of few distinct values) and equal presence in the listed ones. Against a
+// file-2 record every position of a class has the class's pattern, save in the listed fields where it agrees;
+// those few positions are found through each listed field's positions of the record's rank.
+struct GroupedBlock {
+    int numFields = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t classes = 0;
+    bool listed[kMaxLinkFields] = {};
+    std::uint32_t distinct[kMaxLinkFields] = {};
+    std::size_t listStart[kMaxLinkFields] = {}; // into scratch.listStarts
+    std::size_t listBase[kMaxLinkFields] = {};  // into scratch.listPositions
+};
+
+// Makes `g` and the scratch's class and list tables of a block of `rows` positions, columns[k] holding the
+// ranks of linking field k (distinct[k] distinct values, ranks below it or kMissingRank).
+void GroupBlock(const std::uint32_t* const* columns, const std::uint32_t* distinct, int numFields,
+                std::uint32_t rows, GroupedBlock& g, Scratch& s) {
+    g.numFields = numFields;
+    g.rows = rows;
+    int order[kMaxLinkFields];
+    for (int k = 0; k < numFields; ++k) {
+        order[k] = k;
+        g.distinct[k] = distinct[k];
+    }
+    for (int x = 1; x < numFields; ++x) { // fewest distinct values first
+        for (int y = x; y > 0 && distinct[order[y]] < distinct[order[y - 1]]; --y) {
+            std::swap(order[y], order[y - 1]);
+        }
+    }
+    // A field is grouped while the classes it may add cost less than the agreements its lists would hold.
+    std::uint64_t radix = 1;
+    for (int x = 0; x < numFields; ++x) {
+        const int k = order[x];
+        const std::uint64_t d = distinct[k];
+        const bool grouped = radix * (d + 1) <= rows / std::max<std::uint64_t>(d, 1);
+        g.listed[k] = !grouped;
+        if (grouped) {
+            radix *= d + 1;
+        }
+    }
+    s.classKeys.resize(rows);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        std::uint64_t key = 0;
+        for (int k = 0; k < numFields; ++k) {
+            const std::uint32_t rank = columns[k][i];
+            if (g.listed[k]) {
+                key = key * 2 + (rank != kMissingRank ? 1 : 0);
+            } else {
+                key = key * (std::uint64_t{distinct[k]} + 1) + (rank == kMissingRank ? distinct[k] : rank);
+            }
+        }
+        s.classKeys[i] = {key, i};
+    }
+    std::sort(s.classKeys.begin(), s.classKeys.end());
+    s.classOf.resize(rows);
+    s.classSize.clear();
+    s.touched.clear(); // a position of each class, for now
+    for (std::uint32_t x = 0; x < rows; ++x) {
+        if (x == 0 || s.classKeys[x].first != s.classKeys[x - 1].first) {
+            s.classSize.push_back(0);
+            s.touched.push_back(s.classKeys[x].second);
+        }
+        ++s.classSize.back();
+        s.classOf[s.classKeys[x].second] = static_cast<std::uint32_t>(s.classSize.size() - 1);
+    }
+    g.classes = static_cast<std::uint32_t>(s.classSize.size());
+    s.classRanks.resize(static_cast<std::size_t>(numFields) * g.classes);
+    for (int k = 0; k < numFields; ++k) {
+        std::uint32_t* column = &s.classRanks[static_cast<std::size_t>(k) * g.classes];
+        for (std::uint32_t c = 0; c < g.classes; ++c) {
+            const std::uint32_t rank = columns[k][s.touched[c]];
+            column[c] = g.listed[k] && rank != kMissingRank ? 0 : rank;
+        }
+    }
+    s.touched.clear();
+    // Each listed field's positions by rank (a counting sort), those of rank r at listStarts[r] ..
+    // listStarts[r + 1] - 1.
+    s.listStarts.clear();
+    std::size_t lists = 0;
+    for (int k = 0; k < numFields; ++k) {
+        if (!g.listed[k]) {
+            continue;
+        }
+        const std::size_t start = s.listStarts.size();
+        g.listStart[k] = start;
+        g.listBase[k] = lists * rows;
+        ++lists;
+        s.listStarts.resize(start + distinct[k] + 1, 0);
+        std::uint32_t* starts = &s.listStarts[start];
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (columns[k][i] != kMissingRank) {
+                ++starts[columns[k][i] + 1];
+            }
+        }
+        for (std::uint32_t r = 0; r < distinct[k]; ++r) {
+            starts[r + 1] += starts[r];
+        }
+    }
+    s.listPositions.resize(lists * rows);
+    for (int k = 0; k < numFields; ++k) {
+        if (!g.listed[k]) {
+            continue;
+        }
+        const std::uint32_t* starts = &s.listStarts[g.listStart[k]];
+        std::uint32_t* positions = &s.listPositions[g.listBase[k]];
+        s.classLeft.assign(starts, starts + distinct[k]); // the next place of each rank
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (columns[k][i] != kMissingRank) {
+                positions[s.classLeft[columns[k][i]]++] = i;
+            }
+        }
+    }
+    s.delta.assign(rows, 0);
+}
+
+// Counts into `table` the patterns of a grouped block's positions with a file-2 record of ranks other[k].
+void CountGrouped(const GroupedBlock& g, const std::uint32_t* other, PatternTable& table, Scratch& s) {
+    const std::uint32_t classes = g.classes;
+    s.patterns.assign(classes, 0);
+    std::uint32_t* __restrict acc = s.patterns.data();
+    for (int k = 0; k < g.numFields; ++k) {
+        std::uint32_t r = other[k];
+        if (r == kMissingRank) {
+            continue;
+        }
+        if (g.listed[k]) {
+            r = kAbsentRank; // disagrees with every present class; the agreements are added below
+        }
+        const std::uint32_t w = kPowersOf3[k];
+        const std::uint32_t* __restrict column = &s.classRanks[static_cast<std::size_t>(k) * classes];
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            const std::uint32_t present = 0u - static_cast<std::uint32_t>(column[c] != kMissingRank);
+            const std::uint32_t agree = 0u - static_cast<std::uint32_t>(column[c] == r);
+            acc[c] += (present & w) + (agree & w);
+        }
+    }
+    for (int k = 0; k < g.numFields; ++k) {
+        const std::uint32_t r = other[k];
+        if (!g.listed[k] || r >= g.distinct[k]) {
+            continue;
+        }
+        const std::uint32_t w = kPowersOf3[k];
+        const std::uint32_t* starts = &s.listStarts[g.listStart[k]];
+        const std::uint32_t* positions = &s.listPositions[g.listBase[k]];
+        for (std::uint32_t x = starts[r]; x < starts[r + 1]; ++x) {
+            const std::uint32_t i = positions[x];
+            if (s.delta[i] == 0) {
+                s.touched.push_back(i);
+            }
+            s.delta[i] += w;
+        }
+    }
+    s.classLeft.assign(s.classSize.begin(), s.classSize.end());
+    for (const std::uint32_t i : s.touched) {
+        const std::uint32_t c = s.classOf[i];
+        --s.classLeft[c];
+        table.Add(acc[c] + s.delta[i]);
+        s.delta[i] = 0;
+    }
+    s.touched.clear();
+    for (std::uint32_t c = 0; c < classes; ++c) {
+        if (s.classLeft[c] > 0) {
+            table.Add(acc[c], s.classLeft[c]);
+        }
     }
 }
 
@@ -463,6 +641,11 @@ constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 // Sorted key prefixes up to this many are searched by counting those below a prefix.
 constexpr std::size_t kScanPrefixes = 32;
 
+// A block of file 1 is grouped (GroupBlock) when a batch holds at least kGroupRecords records of it and it
+// holds at least kGroupRows records.
+constexpr std::size_t kGroupRecords = 8;
+constexpr std::uint32_t kGroupRows = 64;
+
 // The block word of a prepared record without a file-1 block.
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
@@ -720,17 +903,34 @@ void LinkPatternCounter::Finish() {
             }
         }
     });
-    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block.
+    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block; a block with
+    // many of them is grouped once for them all.
     const auto count = [&](std::size_t from, std::size_t to, PatternTable& table, Scratch& scratch) {
         const std::uint32_t* columns[kMaxLinkFields];
-        for (std::size_t x = from; x < to; ++x) {
-            const std::uint32_t* kept = order_[x];
-            const std::size_t first = static_cast<std::size_t>(First(kept[0]));
+        std::uint32_t distinct[kMaxLinkFields];
+        for (std::size_t x = from; x < to;) {
+            const std::uint32_t b = order_[x][0];
+            std::size_t end = x + 1;
+            while (end < to && order_[end][0] == b) {
+                ++end;
+            }
+            const std::size_t first = static_cast<std::size_t>(First(b));
             for (int k = 0; k < numFields_; ++k) {
                 columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
+                distinct[k] = distinct_[static_cast<std::size_t>(k) * numBlocks + b];
             }
-            const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[kept[0]]) - first);
-            CountAgainst(columns, 0, kept + 1, numFields_, n, table, scratch);
+            const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[b]) - first);
+            if (end - x >= kGroupRecords && n >= kGroupRows) {
+                GroupedBlock grouped;
+                GroupBlock(columns, distinct, numFields_, n, grouped, scratch);
+                for (; x < end; ++x) {
+                    CountGrouped(grouped, order_[x] + 1, table, scratch);
+                }
+            } else {
+                for (; x < end; ++x) {
+                    CountAgainst(columns, 0, order_[x] + 1, numFields_, n, table, scratch);
+                }
+            }
         }
     };
     if (!threads_) {
