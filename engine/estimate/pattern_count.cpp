@@ -646,6 +646,15 @@ constexpr std::size_t kScanPrefixes = 32;
 constexpr std::size_t kGroupRecords = 8;
 constexpr std::uint32_t kGroupRows = 64;
 
+// What tells apart values of 8 bytes or more that share their key prefix, short of comparing them: the size
+// (up to 255), and the ninth byte.
+std::uint16_t Tag(std::string_view value) {
+    const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(value.size(), 255));
+    const auto ninth =
+        static_cast<std::uint16_t>(value.size() > 8 ? static_cast<unsigned char>(value[8]) : 0);
+    return static_cast<std::uint16_t>(size | ninth << 8);
+}
+
 // The block word of a prepared record without a file-1 block.
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
@@ -690,6 +699,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     distinct_.assign(width * numBlocks, 0);
     prefixes_.Reserve(width * positions_);
     holders_.Reserve(width * positions_);
+    tags_.Reserve(width * positions_);
     const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingInPattern1(k, v); };
     const auto rankBlock = [&](Scratch& scratch, std::size_t b) {
         const std::int32_t first = First(b);
@@ -700,6 +710,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
             const std::size_t at =
                 static_cast<std::size_t>(k) * positions_ + static_cast<std::size_t>(first) + rank;
             prefixes_[at] = prefix;
+            tags_[at] = Tag(scratch.values[std::size_t{row} * width + static_cast<std::size_t>(k)]);
             holders_[at] = store1_.SortedRecord(0, first + static_cast<std::int32_t>(row));
             distinct_[static_cast<std::size_t>(k) * numBlocks + b] = rank + 1;
         };
@@ -788,41 +799,58 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
     const auto b = static_cast<std::size_t>(block);
     const auto first = static_cast<std::size_t>(First(b));
     const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
+    // The distinct values of the block in ascending order, found by their key prefixes: a value shorter than
+    // 8 bytes is all in its prefix, a longer one is compared with the values sharing it. First, for every
+    // field, the first prefix at or above the value's: halving without branches on what is read, so that
+    // the fields' reads from memory overlap, down to a few cache lines, then counting those below it in one
+    // pass that the processor reads ahead.
+    std::string_view values[kMaxLinkFields];
+    std::uint64_t keys[kMaxLinkFields];
+    const std::uint64_t* found[kMaxLinkFields];
+    const std::uint64_t* ends[kMaxLinkFields];
     for (int k = 0; k < numFields_; ++k) {
-        const std::string_view value = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        if (missing2_[k].Test(value)) {
-            ranks[k] = kMissingRank;
+        values[k] = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
+        if (missing2_[k].Test(values[k])) {
+            found[k] = nullptr;
             continue;
         }
-        // The distinct values of the block in ascending order, found by their key prefixes: a value shorter
-        // than 8 bytes is all in its prefix, a longer one is compared with the values sharing it.
         const std::size_t base = static_cast<std::size_t>(k) * positions_ + first;
         const std::uint64_t* prefixes = &prefixes_[base];
         const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
-        const std::uint64_t prefix = KeyPrefix(value);
-        // The first at or above the prefix: halving down to a few cache lines, then counting those below it
-        // in one pass that the processor reads ahead, rather than a chain of reads that each wait for memory.
+        const std::uint64_t key = KeyPrefix(values[k]);
+        // the first at or above the prefix is in lo .. lo + len
         const std::uint64_t* lo = prefixes;
         std::size_t len = n;
         while (len > kScanPrefixes) {
             const std::size_t half = len / 2;
-            if (lo[half] < prefix) {
-                lo += half + 1;
-                len -= half + 1;
-            } else {
-                len = half;
-            }
+            lo = lo[half] < key ? lo + half : lo;
+            len -= half;
         }
         std::size_t below = 0;
         for (std::size_t i = 0; i < len; ++i) {
-            below += lo[i] < prefix ? 1 : 0;
+            below += lo[i] < key ? 1 : 0;
         }
-        lo += below;
+        keys[k] = key;
+        found[k] = lo + below;
+        ends[k] = prefixes + n;
+    }
+    for (int k = 0; k < numFields_; ++k) {
+        if (found[k] == nullptr) {
+            ranks[k] = kMissingRank;
+            continue;
+        }
+        const std::string_view value = values[k];
+        const std::size_t base = static_cast<std::size_t>(k) * positions_ + first;
+        const std::uint64_t* prefixes = &prefixes_[base];
+        const std::uint16_t tag = Tag(value);
         ranks[k] = kAbsentRank;
-        for (const std::uint64_t* at = lo; at != prefixes + n && *at == prefix; ++at) {
+        for (const std::uint64_t* at = found[k]; at != ends[k] && *at == keys[k]; ++at) {
             const auto rank = static_cast<std::uint32_t>(at - prefixes);
-            if (value.size() < 8 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
-                                                       nb + static_cast<std::uint32_t>(k)) == value) {
+            // Of 8 or 9 bytes, equal prefixes and tags make equal values.
+            if (value.size() < 8 ||
+                (tags_[base + rank] == tag &&
+                 (value.size() <= 9 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
+                                                          nb + static_cast<std::uint32_t>(k)) == value))) {
                 ranks[k] = rank;
                 break;
             }

@@ -181,10 +181,11 @@ TEST_F(PatternCountTest, LinkageCountsEqualADirectWalk) {
 }
 
 // Blocks of many records against many file-2 records: values that many records share or that few do, missing
-// values and values file 1 does not hold, in batches of all sizes.
+// values, values file 1 does not hold and values sharing their first 8 or 9 bytes, in batches of all sizes.
 TEST_F(PatternCountTest, LargeBlocksCountAsADirectWalk) {
     std::mt19937 rng(13);
-    const char* names[] = {"", "UNK", "?", "SMITH", "JONES", "SMITHSONA", "SMITHSONB", "SMITHSONC", "BROWN"};
+    const char* names[] = {"",          "UNK",       "?",          "SMITH",     "SMITHSON",
+                           "SMITHSONA", "SMITHSONB", "SMITHSONIA", "SMITHSONIB"};
     for (int trial = 0; trial < 8; ++trial) {
         // few distinct names in even trials, many in odd ones; ever more distinct dates
         const auto row = [&](bool file1) {
