@@ -801,38 +801,48 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
     const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
     // The distinct values of the block in ascending order, found by their key prefixes: a value shorter than
     // 8 bytes is all in its prefix, a longer one is compared with the values sharing it. First, for every
-    // field, the first prefix at or above the value's: halving without branches on what is read, so that
-    // the fields' reads from memory overlap, down to a few cache lines, then counting those below it in one
-    // pass that the processor reads ahead.
+    // field, the first prefix at or above the value's: halving every field's range a step a round, without
+    // branches on what is read, so that the fields' reads from memory overlap, down to a few cache lines,
+    // then counting those below it in one pass that the processor reads ahead.
     std::string_view values[kMaxLinkFields];
     std::uint64_t keys[kMaxLinkFields];
-    const std::uint64_t* found[kMaxLinkFields];
+    const std::uint64_t* found[kMaxLinkFields]; // nullptr: missing
     const std::uint64_t* ends[kMaxLinkFields];
+    std::size_t lens[kMaxLinkFields];
+    int searched[kMaxLinkFields];
+    int numSearched = 0;
     for (int k = 0; k < numFields_; ++k) {
         values[k] = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
         if (missing2_[k].Test(values[k])) {
             found[k] = nullptr;
             continue;
         }
-        const std::size_t base = static_cast<std::size_t>(k) * positions_ + first;
-        const std::uint64_t* prefixes = &prefixes_[base];
-        const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
-        const std::uint64_t key = KeyPrefix(values[k]);
-        // the first at or above the prefix is in lo .. lo + len
-        const std::uint64_t* lo = prefixes;
-        std::size_t len = n;
-        while (len > kScanPrefixes) {
-            const std::size_t half = len / 2;
-            lo = lo[half] < key ? lo + half : lo;
-            len -= half;
+        const std::uint64_t* prefixes = &prefixes_[static_cast<std::size_t>(k) * positions_ + first];
+        lens[k] = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
+        keys[k] = KeyPrefix(values[k]);
+        found[k] = prefixes; // the first at or above the prefix is in found[k] .. found[k] + lens[k]
+        ends[k] = prefixes + lens[k];
+        searched[numSearched++] = k;
+    }
+    for (bool halved = true; halved;) {
+        halved = false;
+        for (int x = 0; x < numSearched; ++x) {
+            const int k = searched[x];
+            if (lens[k] > kScanPrefixes) {
+                const std::size_t half = lens[k] / 2;
+                found[k] = found[k][half] < keys[k] ? found[k] + half : found[k];
+                lens[k] -= half;
+                halved = true;
+            }
         }
+    }
+    for (int x = 0; x < numSearched; ++x) {
+        const int k = searched[x];
         std::size_t below = 0;
-        for (std::size_t i = 0; i < len; ++i) {
-            below += lo[i] < key ? 1 : 0;
+        for (std::size_t i = 0; i < lens[k]; ++i) {
+            below += found[k][i] < keys[k] ? 1 : 0;
         }
-        keys[k] = key;
-        found[k] = lo + below;
-        ends[k] = prefixes + n;
+        found[k] += below;
     }
     for (int k = 0; k < numFields_; ++k) {
         if (found[k] == nullptr) {
