@@ -229,8 +229,13 @@ void GroupBlock(const std::uint32_t* const* columns, const std::uint32_t* distin
             radix *= d + 1;
         }
     }
-    s.classKeys.resize(rows);
-    for (std::uint32_t i = 0; i < rows; ++i) {
+    // The keys range below keyRange: a class per key found, numbered through a table of the keys when that
+    // is small, else after sorting them.
+    std::uint64_t keyRange = radix;
+    for (int k = 0; k < numFields; ++k) {
+        keyRange *= g.listed[k] ? 2 : 1;
+    }
+    const auto keyOf = [&](std::uint32_t i) {
         std::uint64_t key = 0;
         for (int k = 0; k < numFields; ++k) {
             const std::uint32_t rank = columns[k][i];
@@ -240,19 +245,38 @@ void GroupBlock(const std::uint32_t* const* columns, const std::uint32_t* distin
                 key = key * (std::uint64_t{distinct[k]} + 1) + (rank == kMissingRank ? distinct[k] : rank);
             }
         }
-        s.classKeys[i] = {key, i};
-    }
-    std::sort(s.classKeys.begin(), s.classKeys.end());
+        return key;
+    };
     s.classOf.resize(rows);
     s.classSize.clear();
     s.touched.clear(); // a position of each class, for now
-    for (std::uint32_t x = 0; x < rows; ++x) {
-        if (x == 0 || s.classKeys[x].first != s.classKeys[x - 1].first) {
-            s.classSize.push_back(0);
-            s.touched.push_back(s.classKeys[x].second);
+    if (keyRange <= 4 * std::uint64_t{rows}) {
+        constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        s.classLeft.assign(static_cast<std::size_t>(keyRange), kNone); // the class of each key
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            std::uint32_t& c = s.classLeft[static_cast<std::size_t>(keyOf(i))];
+            if (c == kNone) {
+                c = static_cast<std::uint32_t>(s.classSize.size());
+                s.classSize.push_back(0);
+                s.touched.push_back(i);
+            }
+            ++s.classSize[c];
+            s.classOf[i] = c;
         }
-        ++s.classSize.back();
-        s.classOf[s.classKeys[x].second] = static_cast<std::uint32_t>(s.classSize.size() - 1);
+    } else {
+        s.classKeys.resize(rows);
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            s.classKeys[i] = {keyOf(i), i};
+        }
+        std::sort(s.classKeys.begin(), s.classKeys.end());
+        for (std::uint32_t x = 0; x < rows; ++x) {
+            if (x == 0 || s.classKeys[x].first != s.classKeys[x - 1].first) {
+                s.classSize.push_back(0);
+                s.touched.push_back(s.classKeys[x].second);
+            }
+            ++s.classSize.back();
+            s.classOf[s.classKeys[x].second] = static_cast<std::uint32_t>(s.classSize.size() - 1);
+        }
     }
     g.classes = static_cast<std::uint32_t>(s.classSize.size());
     s.classRanks.resize(static_cast<std::size_t>(numFields) * g.classes);
@@ -645,6 +669,8 @@ constexpr std::size_t kScanPrefixes = 32;
 // holds at least kGroupRows records.
 constexpr std::size_t kGroupRecords = 8;
 constexpr std::uint32_t kGroupRows = 64;
+// A piece holds at least this share of piecePairs records of a grouped block, where the batch has as many.
+constexpr std::uint64_t kGroupPieceShare = 4096;
 
 // What tells apart values of 8 bytes or more that share their key prefix, short of comparing them: the size
 // (up to 255), and the ninth byte.
@@ -985,7 +1011,12 @@ void LinkPatternCounter::Finish() {
             const auto size = static_cast<std::uint64_t>(blockEnds_[b] - First(b));
             for (std::size_t left = blockCounts_[b]; left > 0;) {
                 // the block's records up to the end of this piece
-                const std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                if (size >= kGroupRows) {
+                    // A grouped block's records cost far less than their pairs, its grouping more: fewer,
+                    // larger pieces of it.
+                    wanted = std::max<std::uint64_t>(wanted, piecePairs / kGroupPieceShare);
+                }
                 const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
                 x += take;
                 left -= take;
