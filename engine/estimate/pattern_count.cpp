@@ -58,6 +58,16 @@ struct Scratch {
     // table.
     std::vector<std::uint32_t> lanes;
     std::uint64_t pending = 0;
+    // A file-1 block grouped for many file-2 records (GroupedBlock).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> classKeys;
+    std::vector<std::uint32_t> classOf;       // per position of the block
+    std::vector<std::uint32_t> classSize;     // per class
+    std::vector<std::uint32_t> classRanks;    // per field, per class
+    std::vector<std::uint32_t> classLeft;     // per class, of one file-2 record
+    std::vector<std::uint32_t> listStarts;    // per listed field, per rank + 1
+    std::vector<std::uint32_t> listPositions; // per listed field, the block's positions by rank
+    std::vector<std::uint32_t> delta;         // per position, of one file-2 record
+    std::vector<std::uint32_t> touched;
 };
 
 // The fields up to which the patterns are counted in lanes first (3^7 patterns take 35 KB of lanes).
@@ -175,6 +185,198 @@ void CountAgainst(const std::uint32_t* const* columns, std::size_t offset, const
     scratch.pending += rows;
     if (scratch.pending >= (std::uint64_t{1} << 31)) {
         FlushLanes(table, scratch);
+    }
+}
+
+// A file-1 block made ready to be counted against many file-2 records. Its positions fall into classes: equal
+// ranks in the grouped fields (those of few distinct values) and equal presence in the listed ones. Against a
+// file-2 record every position of a class has the class's pattern, save in the listed fields where it agrees;
+// those few positions are found through each listed field's positions of the record's rank.
+struct GroupedBlock {
+    int numFields = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t classes = 0;
+    bool listed[kMaxLinkFields] = {};
+    std::uint32_t distinct[kMaxLinkFields] = {};
+    std::size_t listStart[kMaxLinkFields] = {}; // into scratch.listStarts
+    std::size_t listBase[kMaxLinkFields] = {};  // into scratch.listPositions
+};
+
+// Makes `g` and the scratch's class and list tables of a block of `rows` positions, columns[k] holding the
+// ranks of linking field k (distinct[k] distinct values, ranks below it or kMissingRank).
+void GroupBlock(const std::uint32_t* const* columns, const std::uint32_t* distinct, int numFields,
+                std::uint32_t rows, GroupedBlock& g, Scratch& s) {
+    g.numFields = numFields;
+    g.rows = rows;
+    int order[kMaxLinkFields];
+    for (int k = 0; k < numFields; ++k) {
+        order[k] = k;
+        g.distinct[k] = distinct[k];
+    }
+    for (int x = 1; x < numFields; ++x) { // fewest distinct values first
+        for (int y = x; y > 0 && distinct[order[y]] < distinct[order[y - 1]]; --y) {
+            std::swap(order[y], order[y - 1]);
+        }
+    }
+    // A field is grouped while the classes it may add cost less than the agreements its lists would hold.
+    std::uint64_t radix = 1;
+    for (int x = 0; x < numFields; ++x) {
+        const int k = order[x];
+        const std::uint64_t d = distinct[k];
+        const bool grouped = radix * (d + 1) <= rows / std::max<std::uint64_t>(d, 1);
+        g.listed[k] = !grouped;
+        if (grouped) {
+            radix *= d + 1;
+        }
+    }
+    // The keys range below keyRange: a class per key found, numbered through a table of the keys when that
+    // is small, else after sorting them.
+    std::uint64_t keyRange = radix;
+    for (int k = 0; k < numFields; ++k) {
+        keyRange *= g.listed[k] ? 2 : 1;
+    }
+    const auto keyOf = [&](std::uint32_t i) {
+        std::uint64_t key = 0;
+        for (int k = 0; k < numFields; ++k) {
+            const std::uint32_t rank = columns[k][i];
+            if (g.listed[k]) {
+                key = key * 2 + (rank != kMissingRank ? 1 : 0);
+            } else {
+                key = key * (std::uint64_t{distinct[k]} + 1) + (rank == kMissingRank ? distinct[k] : rank);
+            }
+        }
+        return key;
+    };
+    s.classOf.resize(rows);
+    s.classSize.clear();
+    s.touched.clear(); // a position of each class, for now
+    if (keyRange <= 4 * std::uint64_t{rows}) {
+        constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        s.classLeft.assign(static_cast<std::size_t>(keyRange), kNone); // the class of each key
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            std::uint32_t& c = s.classLeft[static_cast<std::size_t>(keyOf(i))];
+            if (c == kNone) {
+                c = static_cast<std::uint32_t>(s.classSize.size());
+                s.classSize.push_back(0);
+                s.touched.push_back(i);
+            }
+            ++s.classSize[c];
+            s.classOf[i] = c;
+        }
+    } else {
+        s.classKeys.resize(rows);
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            s.classKeys[i] = {keyOf(i), i};
+        }
+        std::sort(s.classKeys.begin(), s.classKeys.end());
+        for (std::uint32_t x = 0; x < rows; ++x) {
+            if (x == 0 || s.classKeys[x].first != s.classKeys[x - 1].first) {
+                s.classSize.push_back(0);
+                s.touched.push_back(s.classKeys[x].second);
+            }
+            ++s.classSize.back();
+            s.classOf[s.classKeys[x].second] = static_cast<std::uint32_t>(s.classSize.size() - 1);
+        }
+    }
+    g.classes = static_cast<std::uint32_t>(s.classSize.size());
+    s.classRanks.resize(static_cast<std::size_t>(numFields) * g.classes);
+    for (int k = 0; k < numFields; ++k) {
+        std::uint32_t* column = &s.classRanks[static_cast<std::size_t>(k) * g.classes];
+        for (std::uint32_t c = 0; c < g.classes; ++c) {
+            const std::uint32_t rank = columns[k][s.touched[c]];
+            column[c] = g.listed[k] && rank != kMissingRank ? 0 : rank;
+        }
+    }
+    s.touched.clear();
+    // Each listed field's positions by rank (a counting sort), those of rank r at listStarts[r] ..
+    // listStarts[r + 1] - 1.
+    s.listStarts.clear();
+    std::size_t lists = 0;
+    for (int k = 0; k < numFields; ++k) {
+        if (!g.listed[k]) {
+            continue;
+        }
+        const std::size_t start = s.listStarts.size();
+        g.listStart[k] = start;
+        g.listBase[k] = lists * rows;
+        ++lists;
+        s.listStarts.resize(start + distinct[k] + 1, 0);
+        std::uint32_t* starts = &s.listStarts[start];
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (columns[k][i] != kMissingRank) {
+                ++starts[columns[k][i] + 1];
+            }
+        }
+        for (std::uint32_t r = 0; r < distinct[k]; ++r) {
+            starts[r + 1] += starts[r];
+        }
+    }
+    s.listPositions.resize(lists * rows);
+    for (int k = 0; k < numFields; ++k) {
+        if (!g.listed[k]) {
+            continue;
+        }
+        const std::uint32_t* starts = &s.listStarts[g.listStart[k]];
+        std::uint32_t* positions = &s.listPositions[g.listBase[k]];
+        s.classLeft.assign(starts, starts + distinct[k]); // the next place of each rank
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (columns[k][i] != kMissingRank) {
+                positions[s.classLeft[columns[k][i]]++] = i;
+            }
+        }
+    }
+    s.delta.assign(rows, 0);
+}
+
+// Counts into `table` the patterns of a grouped block's positions with a file-2 record of ranks other[k].
+void CountGrouped(const GroupedBlock& g, const std::uint32_t* other, PatternTable& table, Scratch& s) {
+    const std::uint32_t classes = g.classes;
+    s.patterns.assign(classes, 0);
+    std::uint32_t* __restrict acc = s.patterns.data();
+    for (int k = 0; k < g.numFields; ++k) {
+        std::uint32_t r = other[k];
+        if (r == kMissingRank) {
+            continue;
+        }
+        if (g.listed[k]) {
+            r = kAbsentRank; // disagrees with every present class; the agreements are added below
+        }
+        const std::uint32_t w = kPowersOf3[k];
+        const std::uint32_t* __restrict column = &s.classRanks[static_cast<std::size_t>(k) * classes];
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            const std::uint32_t present = 0u - static_cast<std::uint32_t>(column[c] != kMissingRank);
+            const std::uint32_t agree = 0u - static_cast<std::uint32_t>(column[c] == r);
+            acc[c] += (present & w) + (agree & w);
+        }
+    }
+    for (int k = 0; k < g.numFields; ++k) {
+        const std::uint32_t r = other[k];
+        if (!g.listed[k] || r >= g.distinct[k]) {
+            continue;
+        }
+        const std::uint32_t w = kPowersOf3[k];
+        const std::uint32_t* starts = &s.listStarts[g.listStart[k]];
+        const std::uint32_t* positions = &s.listPositions[g.listBase[k]];
+        for (std::uint32_t x = starts[r]; x < starts[r + 1]; ++x) {
+            const std::uint32_t i = positions[x];
+            if (s.delta[i] == 0) {
+                s.touched.push_back(i);
+            }
+            s.delta[i] += w;
+        }
+    }
+    s.classLeft.assign(s.classSize.begin(), s.classSize.end());
+    for (const std::uint32_t i : s.touched) {
+        const std::uint32_t c = s.classOf[i];
+        --s.classLeft[c];
+        table.Add(acc[c] + s.delta[i]);
+        s.delta[i] = 0;
+    }
+    s.touched.clear();
+    for (std::uint32_t c = 0; c < classes; ++c) {
+        if (s.classLeft[c] > 0) {
+            table.Add(acc[c], s.classLeft[c]);
+        }
     }
 }
 
@@ -514,6 +716,22 @@ constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 // Sorted key prefixes up to this many are searched by counting those below a prefix.
 constexpr std::size_t kScanPrefixes = 32;
 
+// A block of file 1 is grouped (GroupBlock) when a batch holds at least kGroupRecords records of it and it
+// holds at least kGroupRows records.
+constexpr std::size_t kGroupRecords = 8;
+constexpr std::uint32_t kGroupRows = 64;
+// A piece holds at least this share of piecePairs records of a grouped block, where the batch has as many.
+constexpr std::uint64_t kGroupPieceShare = 4096;
+
+// What tells apart values of 8 bytes or more that share their key prefix, short of comparing them: the size
+// (up to 255), and the ninth byte.
+std::uint16_t Tag(std::string_view value) {
+    const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(value.size(), 255));
+    const auto ninth =
+        static_cast<std::uint16_t>(value.size() > 8 ? static_cast<unsigned char>(value[8]) : 0);
+    return static_cast<std::uint16_t>(size | ninth << 8);
+}
+
 // The block word of a prepared record without a file-1 block.
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
@@ -558,6 +776,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     distinct_.assign(width * numBlocks, 0);
     prefixes_.Reserve(width * positions_);
     holders_.Reserve(width * positions_);
+    tags_.Reserve(width * positions_);
     const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingInPattern1(k, v); };
     const auto rankBlock = [&](Scratch& scratch, std::size_t b) {
         const std::int32_t first = First(b);
@@ -568,6 +787,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
             const std::size_t at =
                 static_cast<std::size_t>(k) * positions_ + static_cast<std::size_t>(first) + rank;
             prefixes_[at] = prefix;
+            tags_[at] = Tag(scratch.values[std::size_t{row} * width + static_cast<std::size_t>(k)]);
             holders_[at] = store1_.SortedRecord(0, first + static_cast<std::int32_t>(row));
             distinct_[static_cast<std::size_t>(k) * numBlocks + b] = rank + 1;
         };
@@ -656,41 +876,68 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
     const auto b = static_cast<std::size_t>(block);
     const auto first = static_cast<std::size_t>(First(b));
     const auto nb = static_cast<std::uint32_t>(Settings().numBlockingOnlyFields);
+    // The distinct values of the block in ascending order, found by their key prefixes: a value shorter than
+    // 8 bytes is all in its prefix, a longer one is compared with the values sharing it. First, for every
+    // field, the first prefix at or above the value's: halving every field's range a step a round, without
+    // branches on what is read, so that the fields' reads from memory overlap, down to a few cache lines,
+    // then counting those below it in one pass that the processor reads ahead.
+    std::string_view values[kMaxLinkFields];
+    std::uint64_t keys[kMaxLinkFields];
+    const std::uint64_t* found[kMaxLinkFields]; // nullptr: missing
+    const std::uint64_t* ends[kMaxLinkFields];
+    std::size_t lens[kMaxLinkFields];
+    int searched[kMaxLinkFields];
+    int numSearched = 0;
     for (int k = 0; k < numFields_; ++k) {
-        const std::string_view value = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
-        if (missing2_[k].Test(value)) {
+        values[k] = store2.FieldValue(record, nb + static_cast<std::uint32_t>(k));
+        if (missing2_[k].Test(values[k])) {
+            found[k] = nullptr;
+            continue;
+        }
+        const std::uint64_t* prefixes = &prefixes_[static_cast<std::size_t>(k) * positions_ + first];
+        lens[k] = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
+        keys[k] = KeyPrefix(values[k]);
+        found[k] = prefixes; // the first at or above the prefix is in found[k] .. found[k] + lens[k]
+        ends[k] = prefixes + lens[k];
+        searched[numSearched++] = k;
+    }
+    for (bool halved = true; halved;) {
+        halved = false;
+        for (int x = 0; x < numSearched; ++x) {
+            const int k = searched[x];
+            if (lens[k] > kScanPrefixes) {
+                const std::size_t half = lens[k] / 2;
+                found[k] = found[k][half] < keys[k] ? found[k] + half : found[k];
+                lens[k] -= half;
+                halved = true;
+            }
+        }
+    }
+    for (int x = 0; x < numSearched; ++x) {
+        const int k = searched[x];
+        std::size_t below = 0;
+        for (std::size_t i = 0; i < lens[k]; ++i) {
+            below += found[k][i] < keys[k] ? 1 : 0;
+        }
+        found[k] += below;
+    }
+    for (int k = 0; k < numFields_; ++k) {
+        if (found[k] == nullptr) {
             ranks[k] = kMissingRank;
             continue;
         }
-        // The distinct values of the block in ascending order, found by their key prefixes: a value shorter
-        // than 8 bytes is all in its prefix, a longer one is compared with the values sharing it.
+        const std::string_view value = values[k];
         const std::size_t base = static_cast<std::size_t>(k) * positions_ + first;
         const std::uint64_t* prefixes = &prefixes_[base];
-        const std::uint32_t n = distinct_[static_cast<std::size_t>(k) * blockEnds_.size() + b];
-        const std::uint64_t prefix = KeyPrefix(value);
-        // The first at or above the prefix: halving down to a few cache lines, then counting those below it
-        // in one pass that the processor reads ahead, rather than a chain of reads that each wait for memory.
-        const std::uint64_t* lo = prefixes;
-        std::size_t len = n;
-        while (len > kScanPrefixes) {
-            const std::size_t half = len / 2;
-            if (lo[half] < prefix) {
-                lo += half + 1;
-                len -= half + 1;
-            } else {
-                len = half;
-            }
-        }
-        std::size_t below = 0;
-        for (std::size_t i = 0; i < len; ++i) {
-            below += lo[i] < prefix ? 1 : 0;
-        }
-        lo += below;
+        const std::uint16_t tag = Tag(value);
         ranks[k] = kAbsentRank;
-        for (const std::uint64_t* at = lo; at != prefixes + n && *at == prefix; ++at) {
+        for (const std::uint64_t* at = found[k]; at != ends[k] && *at == keys[k]; ++at) {
             const auto rank = static_cast<std::uint32_t>(at - prefixes);
-            if (value.size() < 8 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
-                                                       nb + static_cast<std::uint32_t>(k)) == value) {
+            // Of 8 or 9 bytes, equal prefixes and tags make equal values.
+            if (value.size() < 8 ||
+                (tags_[base + rank] == tag &&
+                 (value.size() <= 9 || store1_.FieldValue(static_cast<std::uint32_t>(holders_[base + rank]),
+                                                          nb + static_cast<std::uint32_t>(k)) == value))) {
                 ranks[k] = rank;
                 break;
             }
@@ -771,17 +1018,34 @@ void LinkPatternCounter::Finish() {
             }
         }
     });
-    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block.
+    // Kept records order_[from] .. order_[to - 1], each with the file-1 records of its block; a block with
+    // many of them is grouped once for them all.
     const auto count = [&](std::size_t from, std::size_t to, PatternTable& table, Scratch& scratch) {
         const std::uint32_t* columns[kMaxLinkFields];
-        for (std::size_t x = from; x < to; ++x) {
-            const std::uint32_t* kept = order_[x];
-            const std::size_t first = static_cast<std::size_t>(First(kept[0]));
+        std::uint32_t distinct[kMaxLinkFields];
+        for (std::size_t x = from; x < to;) {
+            const std::uint32_t b = order_[x][0];
+            std::size_t end = x + 1;
+            while (end < to && order_[end][0] == b) {
+                ++end;
+            }
+            const std::size_t first = static_cast<std::size_t>(First(b));
             for (int k = 0; k < numFields_; ++k) {
                 columns[k] = &ranks_[static_cast<std::size_t>(k) * positions_ + first];
+                distinct[k] = distinct_[static_cast<std::size_t>(k) * numBlocks + b];
             }
-            const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[kept[0]]) - first);
-            CountAgainst(columns, 0, kept + 1, numFields_, n, table, scratch);
+            const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(blockEnds_[b]) - first);
+            if (end - x >= kGroupRecords && n >= kGroupRows) {
+                GroupedBlock grouped;
+                GroupBlock(columns, distinct, numFields_, n, grouped, scratch);
+                for (; x < end; ++x) {
+                    CountGrouped(grouped, order_[x] + 1, table, scratch);
+                }
+            } else {
+                for (; x < end; ++x) {
+                    CountAgainst(columns, 0, order_[x] + 1, numFields_, n, table, scratch);
+                }
+            }
         }
     };
     if (!threads_) {
@@ -798,7 +1062,12 @@ void LinkPatternCounter::Finish() {
             const auto size = static_cast<std::uint64_t>(blockEnds_[b] - First(b));
             for (std::size_t left = blockCounts_[b]; left > 0;) {
                 // the block's records up to the end of this piece
-                const std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                if (size >= kGroupRows) {
+                    // A grouped block's records cost far less than their pairs, its grouping more: fewer,
+                    // larger pieces of it.
+                    wanted = std::max<std::uint64_t>(wanted, piecePairs / kGroupPieceShare);
+                }
                 const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
                 x += take;
                 left -= take;

@@ -128,6 +128,7 @@ private:
     std::vector<std::uint32_t> distinct_;
     PageArray<std::uint64_t> prefixes_;
     PageArray<std::int32_t> holders_;
+    PageArray<std::uint16_t> tags_;   // as prefixes_: each distinct value's size and ninth byte
     std::vector<std::uint32_t> kept_; // per kept record: its block, then its numFields_ ranks
     // Batches taken over by Add(PreparedBatch&), as kept_ but with records of no block among them; then the
     // room of counted ones, for Ready.

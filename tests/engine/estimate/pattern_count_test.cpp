@@ -180,6 +180,52 @@ TEST_F(PatternCountTest, LinkageCountsEqualADirectWalk) {
     }
 }
 
+// Blocks of many records against many file-2 records: values that many records share or that few do, missing
+// values, values file 1 does not hold and values sharing their first 8 or 9 bytes, in batches of all sizes.
+TEST_F(PatternCountTest, LargeBlocksCountAsADirectWalk) {
+    std::mt19937 rng(13);
+    const char* names[] = {"",          "UNK",       "?",          "SMITH",     "SMITHSON",
+                           "SMITHSONA", "SMITHSONB", "SMITHSONIA", "SMITHSONIB"};
+    for (int trial = 0; trial < 8; ++trial) {
+        // few distinct names in even trials, many in odd ones; ever more distinct dates
+        const auto row = [&](bool file1) {
+            std::string name = names[rng() % 9];
+            if (trial % 2 == 1 && rng() % 3 != 0) {
+                name = "N" + std::to_string(rng() % 150);
+            }
+            std::string date = std::to_string(20010000 + rng() % (2 + 40 * static_cast<unsigned>(trial)));
+            if (rng() % 10 == 0) {
+                date = rng() % 2 == 0 ? "" : file1 ? "99999999" : "00000000";
+            }
+            const char* key = rng() % 8 == 0 ? "B" : rng() % 16 == 0 ? "C" : "A";
+            return std::vector<std::string>{key, name, date};
+        };
+        Rows rows1;
+        Rows rows2;
+        for (int i = 0; i < 150 + 50 * trial; ++i) {
+            rows1.push_back(row(true));
+        }
+        for (int i = 0; i < 200; ++i) {
+            rows2.push_back(row(false));
+        }
+        auto file1 = Store(rows1, StoreSide::File1);
+        auto file2 = Store(rows2, StoreSide::File2);
+        const std::map<std::uint32_t, std::int64_t> direct = DirectLinkCount(*file1, *file2, 2);
+        const std::vector<std::pair<std::uint32_t, std::int64_t>> expected(direct.begin(), direct.end());
+
+        PatternTable streamed(2);
+        LinkPatternCounter counter(*file1, streamed);
+        for (std::uint32_t r = 0; r < file2->NumRecords(); ++r) {
+            counter.Add(*file2, r);
+            if (rng() % 50 == 0) {
+                counter.Finish();
+            }
+        }
+        counter.Finish();
+        EXPECT_EQ(Seen(streamed), expected) << "trial " << trial;
+    }
+}
+
 // The deduplication count compares the values of each block's pairs byte for byte, as a direct walk does.
 TEST_F(PatternCountTest, DeduplicationCountEqualsADirectWalkOfEveryBlock) {
     Settings().dateMissingValue = "99999999";
