@@ -97,9 +97,9 @@ constexpr std::size_t kReadLinesPerBatch = 64;
 // block at a time, go to whichever thread of `pool` is free in batches of `linesPerBatch`, as
 // work(part, block, i) for line i of the block (line number block.first + i). On the calling thread,
 // before(block) runs before a block's lines are handed out and done(block, batches) after the last of them,
-// block after block in file order; meanwhile the other threads work on the next block, so that they need not
-// wait for the calling thread. Up to three blocks are under way at once, each with its own block.slot (0..2)
-// for what callers keep per block. Batch b is lines linesPerBatch * b ..
+// block after block in file order; meanwhile the threads work on the later blocks, so that they need not
+// wait for the calling thread, nor for one another between blocks. Up to three blocks are under way at once,
+// each with its own block.slot (0..2) for what callers keep per block. Batch b is lines linesPerBatch * b ..
 template <typename Before, typename Work, typename Done>
 void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
                       std::uint64_t* surplus, std::size_t linesPerBatch, const Before& before,
@@ -125,44 +125,28 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
         } while (block.size() == 0 && !blocks.Ended());
     };
     const KeptLineBlock kept[3];
+    LineBlock* slots[3];
     for (std::size_t slot = 0; slot < 3; ++slot) {
         (*kept[slot]).slot = slot;
+        slots[slot] = &*kept[slot];
     }
-    LineBlock* waiting = nullptr; // worked on, waiting for done()
-    std::size_t doneBatches = 0;
-    LineBlock* current = &*kept[0];
-    LineBlock* next = &*kept[1];
-    LineBlock* spare = &*kept[2];
-    fill(*current);
-    while (current->size() > 0) {
-        before(static_cast<const LineBlock&>(*current));
-        const std::size_t batches = (current->size() + linesPerBatch - 1) / linesPerBatch;
-        std::atomic<std::size_t> nextBatch{0};
-        pool.RunShared([&](unsigned part) {
-            if (part == 0) {
-                fill(*next);
-                if (waiting) {
-                    done(static_cast<const LineBlock&>(*waiting), doneBatches);
-                }
+    RunBlockPipeline(
+        pool, slots, linesPerBatch,
+        [&](LineBlock& block) {
+            fill(block);
+            if (block.size() == 0) {
+                return false;
             }
-            for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-                const std::size_t end = std::min(current->size(), (b + 1) * linesPerBatch);
-                for (std::size_t i = b * linesPerBatch; i < end; ++i) {
-                    work(part, static_cast<const LineBlock&>(*current), i);
-                }
+            before(static_cast<const LineBlock&>(block));
+            return true;
+        },
+        [&](unsigned part, const LineBlock& block, std::size_t b) {
+            const std::size_t end = std::min(block.size(), (b + 1) * linesPerBatch);
+            for (std::size_t i = b * linesPerBatch; i < end; ++i) {
+                work(part, block, i);
             }
-        });
-        if (waiting) {
-            spare = waiting;
-        }
-        waiting = current;
-        doneBatches = batches;
-        current = next;
-        next = spare;
-    }
-    if (waiting) {
-        done(static_cast<const LineBlock&>(*waiting), doneBatches);
-    }
+        },
+        [&](const LineBlock& block, std::size_t batches) { done(block, batches); });
 }
 
 // Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1

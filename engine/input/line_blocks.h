@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 
 // The lines of a data file read a large block of bytes at a time, so that the threads of a pool can take
 // them from where they lie instead of from copies made one line after another.
+namespace corvane {
+class WorkerPool;
+}
+
 namespace corvane::input {
 
 // The whole lines of one block: each a view into the block's bytes, valid until the block is read again.
@@ -78,6 +83,17 @@ private:
     std::uint64_t next_ = 0;
     bool ended_ = false;
 };
+
+// Works through a file's blocks on `pool` with no wait for every thread between two blocks: up to three
+// blocks are under way at once, one per entry of `slots`. On the calling thread, fill(block) reads the next
+// block into a free slot (false when no line is left) and done(block, batches) follows for each block, in
+// file order, once all its batches have ended; in between, that thread, like the others, calls
+// workBatch(part, block, batch) for the batches of `linesPerBatch` lines of the blocks under way, oldest
+// block first. A thread held up by other work on the machine delays only the block it holds a batch of.
+void RunBlockPipeline(WorkerPool& pool, LineBlock* const (&slots)[3], std::size_t linesPerBatch,
+                      const std::function<bool(LineBlock&)>& fill,
+                      const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch,
+                      const std::function<void(const LineBlock&, std::size_t)>& done);
 
 // The bytes a block is read in (a line longer than that makes its block as long); 0 restores the size.
 void SetLineBlockBytesForTesting(std::size_t bytes);

@@ -265,6 +265,8 @@ void WriteHeaderTail(ReportFile& file, ReportKind kind, const ReportFields& coun
 
 // Pairs in one run of a report's lines formatted on another thread (two rounds of runs are held at once).
 constexpr std::int64_t kReportPairsPerRun = 1024;
+constexpr std::int64_t kReportPairsPerRunLeast = 64;
+constexpr std::int64_t kReportRounds = 16;
 
 void WritePairsInOrder(ReportFile& file, std::int64_t count,
                        const std::function<void(ReportFile& out, std::int64_t p)>& writePair) {
@@ -286,7 +288,10 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
             out.Gathered().clear();
         }
     };
-    const std::int64_t round = runs * kReportPairsPerRun;
+    // A small report still takes some rounds, so that little is left to write once the last is formatted.
+    const std::int64_t perRun =
+        std::clamp<std::int64_t>(count / (runs * kReportRounds), kReportPairsPerRunLeast, kReportPairsPerRun);
+    const std::int64_t round = runs * perRun;
     std::size_t current = 0;
     bool waiting = false; // the other round's runs are formatted and not yet written
     for (std::int64_t top = count; top > 0; top -= round) {

@@ -321,8 +321,12 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     store1.DropClusters();
     // The scoring's tables and lists are freed, but the heap keeps their pages: the report's copy of the
     // paired file-2 records is mapped apart and its order made on another thread, so they would only add
-    // to the peak.
-    ReturnFreeHeapPages();
+    // to the peak. On several threads they are handed back on another one while this one goes on.
+    std::future<void> returned = std::async(
+        ScoringThreadCount() > 1 ? std::launch::async : std::launch::deferred, ReturnFreeHeapPages);
+    if (ScoringThreadCount() == 1) {
+        returned.get();
+    }
     if (scored == Scoring::NoMemory) {
         SendRunError(sink);
         return;
@@ -368,6 +372,9 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     }
 
     Log().Close();
+    if (returned.valid()) {
+        returned.wait();
+    }
     sink.Event6(reportFailed ? kStatusFileUnreadable : kStatusFinished);
 }
 
