@@ -47,6 +47,22 @@ constexpr std::uint64_t kPiecePairs = std::uint64_t{1} << 20;
 std::size_t windowRows = kWindowRows;
 std::uint64_t piecePairs = kPiecePairs;
 
+// A large block's pairs counted by groups of rows. Most fields of a block agree on few pairs (first names,
+// dates); a few agree on many (a surname within its phonetic code, sex). Rows with the same ranks in the
+// latter and the same missing values in the former give every partner of theirs one pattern, unless the
+// two agree on one of the former: so the pairs are counted a group of partners at a time at the pattern of
+// the two groups, and the few pairs that agree on a field of the former are taken out of their group's
+// count and counted one by one.
+struct RowGroups {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t rows = 0;
+    std::uint32_t groups = 0;
+    std::vector<std::uint32_t> group;    // per row
+    std::vector<std::uint32_t> patterns; // groups x groups: the pattern of a pair of rows of two groups
+    std::vector<int> rare;               // the fields counted pair by pair where they agree
+    std::vector<std::uint32_t> next;     // per rare field, per row: the next row of equal rank, or kNone
+};
+
 // What one thread reuses from block to block.
 struct Scratch {
     std::vector<std::string_view> values; // a block's rows one after the other, a value per linking field
@@ -68,6 +84,8 @@ struct Scratch {
     std::vector<std::uint32_t> listPositions; // per listed field, the block's positions by rank
     std::vector<std::uint32_t> delta;         // per position, of one file-2 record
     std::vector<std::uint32_t> touched;
+    RowGroups grouped;               // a deduplication block counted by groups on the calling thread
+    std::vector<std::int64_t> later; // CountGroupedRows' counts
 };
 
 // The fields up to which the patterns are counted in lanes first (3^7 patterns take 35 KB of lanes).
@@ -397,6 +415,178 @@ void CountDedupRows(const std::uint32_t* ranks, std::uint32_t rows, int numField
     }
 }
 
+// At most this many groups, and no more than a block's rows / kRowsPerGroup, so that the pairs of groups
+// stay few beside the pairs of rows.
+constexpr std::uint32_t kMaxGroups = 256;
+constexpr std::uint32_t kRowsPerGroup = 8;
+
+// Plans the grouped count of a ranked block of `rows` rows (column k at ranks + k * rows), or returns false
+// when its fields do not group well.
+bool GroupBlock(const std::uint32_t* ranks, std::uint32_t rows, int numFields, RowGroups& out) {
+    const std::uint64_t pairs = std::uint64_t{rows} * (rows - 1) / 2;
+    if (rows < 2 * kRowsPerGroup) {
+        return false;
+    }
+    const auto column = [&](int k) { return ranks + static_cast<std::size_t>(k) * rows; };
+    std::vector<std::uint32_t> seen(rows);
+    std::vector<int> common;
+    out.rare.clear();
+    std::uint64_t rarePairs = 0;
+    for (int k = 0; k < numFields; ++k) {
+        std::fill(seen.begin(), seen.end(), 0u);
+        std::uint64_t agreeing = 0;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const std::uint32_t r = column(k)[i];
+            if (r != kMissingRank) {
+                agreeing += seen[r]++; // ranks of a block are below its rows
+            }
+        }
+        if (agreeing * 16 > pairs) {
+            common.push_back(k);
+        } else {
+            out.rare.push_back(k);
+            rarePairs += agreeing;
+        }
+    }
+    if (rarePairs * 4 > pairs) {
+        return false;
+    }
+    const std::uint32_t limit = std::min(kMaxGroups, rows / kRowsPerGroup);
+    // Each row's key: the common fields' ranks and the rare fields' presence, numbered in order of first
+    // appearance.
+    out.rows = rows;
+    out.group.assign(rows, 0);
+    std::vector<std::uint32_t> rep(1, 0); // a row of each group
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(rows);
+    const auto renumber = [&](const auto& key) {
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            keys[i] = {key(i), i};
+        }
+        std::sort(keys.begin(), keys.end());
+        std::uint32_t g = 0;
+        rep.assign(1, keys[0].second);
+        for (std::uint32_t x = 0; x < rows; ++x) {
+            if (x > 0 && keys[x].first != keys[x - 1].first) {
+                if (++g >= limit) {
+                    return false;
+                }
+                rep.push_back(keys[x].second);
+            }
+            out.group[keys[x].second] = g;
+        }
+        out.groups = g + 1;
+        return true;
+    };
+    for (const int k : common) {
+        const std::uint32_t* c = column(k);
+        // ranks below rows, missing as rows
+        if (!renumber([&](std::uint32_t i) {
+                return std::uint64_t{out.group[i]} * (std::uint64_t{rows} + 1) +
+                       (c[i] == kMissingRank ? rows : c[i]);
+            })) {
+            return false;
+        }
+    }
+    for (const int k : out.rare) {
+        const std::uint32_t* c = column(k);
+        if (!renumber([&](std::uint32_t i) {
+                return std::uint64_t{out.group[i]} * 2 + (c[i] == kMissingRank ? 1u : 0u);
+            })) {
+            return false;
+        }
+    }
+    if (common.empty() && out.rare.empty()) {
+        return false;
+    }
+    const std::uint32_t G = out.groups;
+    out.patterns.assign(std::size_t{G} * G, 0);
+    for (std::uint32_t g = 0; g < G; ++g) {
+        for (std::uint32_t h = 0; h < G; ++h) {
+            std::uint32_t pattern = 0;
+            for (int k = 0; k < numFields; ++k) {
+                const std::uint32_t a = column(k)[rep[g]];
+                const std::uint32_t b = column(k)[rep[h]];
+                if (a == kMissingRank || b == kMissingRank) {
+                    continue;
+                }
+                // a rare field's agreement is added pair by pair
+                const bool agree = a == b && std::find(common.begin(), common.end(), k) != common.end();
+                pattern += kPowersOf3[k] * (agree ? 2u : 1u);
+            }
+            out.patterns[std::size_t{g} * G + h] = pattern;
+        }
+    }
+    out.next.assign(out.rare.size() * rows, RowGroups::kNone);
+    for (std::size_t x = 0; x < out.rare.size(); ++x) {
+        const std::uint32_t* c = column(out.rare[x]);
+        std::uint32_t* next = &out.next[x * rows];
+        std::fill(seen.begin(), seen.end(), RowGroups::kNone); // the last row seen of each rank
+        for (std::uint32_t i = rows; i-- > 0;) {
+            if (c[i] != kMissingRank) {
+                next[i] = seen[c[i]];
+                seen[c[i]] = i;
+            }
+        }
+    }
+    return true;
+}
+
+// Counts the pairs of rows from .. to - 1 of a grouped block with each later row, as CountDedupRows does.
+void CountGroupedRows(const RowGroups& plan, const std::uint32_t* ranks, std::uint32_t from, std::uint32_t to,
+                      PatternTable& table, std::vector<std::int64_t>& later) {
+    const std::uint32_t G = plan.groups;
+    const std::uint32_t rows = plan.rows;
+    const std::size_t numRare = plan.rare.size();
+    const auto column = [&](int k) { return ranks + static_cast<std::size_t>(k) * rows; };
+    // later[h]: the rows of group h after the current row, less those counted one by one for it
+    later.assign(2 * std::size_t{G}, 0);
+    std::int64_t* count = later.data();
+    std::int64_t* taken = later.data() + G;
+    for (std::uint32_t j = to; j < rows; ++j) {
+        ++count[plan.group[j]];
+    }
+    for (std::uint32_t i = to; i-- > from;) {
+        const std::uint32_t g = plan.group[i];
+        const std::uint32_t* row = &plan.patterns[std::size_t{g} * G];
+        for (std::size_t x = 0; x < numRare; ++x) {
+            for (std::uint32_t j = plan.next[x * rows + i]; j != RowGroups::kNone;
+                 j = plan.next[x * rows + j]) {
+                bool earlier = false; // counted under an earlier rare field
+                std::uint32_t pattern = row[plan.group[j]];
+                for (std::size_t y = 0; y < numRare; ++y) {
+                    const std::uint32_t* d = column(plan.rare[y]);
+                    if (d[i] == d[j] && d[i] != kMissingRank) {
+                        earlier = earlier || y < x;
+                        pattern += kPowersOf3[plan.rare[y]];
+                    }
+                }
+                if (!earlier) {
+                    table.Add(pattern);
+                    ++taken[plan.group[j]];
+                }
+            }
+        }
+        for (std::uint32_t h = 0; h < G; ++h) {
+            const std::int64_t n = count[h] - taken[h];
+            if (n > 0) {
+                table.Add(row[h], n);
+            }
+            taken[h] = 0;
+        }
+        ++count[g];
+    }
+}
+
+// Whether a block of `rows` rows is large enough to rank a field at a time.
+bool LargeBlock(std::uint32_t rows) {
+    return std::uint64_t{rows} * (rows - 1) / 2 >= 8 * piecePairs; // about 4,100 rows
+}
+
+// Whether a block of `rows` rows is worth counting by groups.
+bool GroupedSize(std::uint32_t rows) {
+    return rows >= 2 && std::uint64_t{rows} * (rows - 1) / 2 >= piecePairs / 32; // about 260 rows
+}
+
 // A block of a window.
 struct WindowBlock {
     std::size_t first;  // its first row in the window
@@ -464,7 +654,7 @@ public:
             if (w.rows < 2) {
                 continue;
             }
-            if (std::uint64_t{w.rows} * (w.rows - 1) / 2 < 8 * piecePairs) { // about 4,100 rows
+            if (!LargeBlock(w.rows)) {
                 rankItems_.push_back({b, -1});
             } else {
                 for (int k = 0; k < numFields; ++k) {
@@ -496,6 +686,30 @@ public:
                           kNoDistinct);
             }
         });
+        // The groups of the blocks worth grouping, a block to a thread, the largest first.
+        groupedBlocks_.clear();
+        planOf_.assign(window_.size(), -1);
+        if (tables_[0]->Dense()) {
+            for (std::size_t b = 0; b < window_.size(); ++b) {
+                if (GroupedSize(window_[b].rows)) {
+                    groupedBlocks_.push_back(b);
+                }
+            }
+        }
+        std::stable_sort(groupedBlocks_.begin(), groupedBlocks_.end(),
+                         [this](std::size_t x, std::size_t y) { return window_[x].rows > window_[y].rows; });
+        for (std::size_t x = 0; x < groupedBlocks_.size(); ++x) {
+            planOf_[groupedBlocks_[x]] = static_cast<int>(x);
+        }
+        if (plans_.size() < groupedBlocks_.size()) {
+            plans_.resize(groupedBlocks_.size());
+        }
+        ShareOut(pool_, groupedBlocks_.size(), [&](unsigned, std::size_t x) {
+            const WindowBlock& w = window_[groupedBlocks_[x]];
+            if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, plans_[x])) {
+                plans_[x].groups = 0; // counted row by row
+            }
+        });
         pieces_.clear();
         for (std::size_t b = 0; b < window_.size(); ++b) {
             const WindowBlock& w = window_[b];
@@ -516,8 +730,14 @@ public:
         ShareOut(pool_, pieces_.size(), [&](unsigned part, std::size_t x) {
             const Piece& piece = pieces_[x];
             const WindowBlock& w = window_[piece.block];
-            CountDedupRows(&ranks_[w.first * width], w.rows, numFields, piece.from, piece.to, *tables_[part],
-                           scratch_[part]);
+            const int plan = planOf_[piece.block];
+            if (plan >= 0 && plans_[static_cast<std::size_t>(plan)].groups > 0) {
+                CountGroupedRows(plans_[static_cast<std::size_t>(plan)], &ranks_[w.first * width], piece.from,
+                                 piece.to, *tables_[part], scratch_[part].later);
+            } else {
+                CountDedupRows(&ranks_[w.first * width], w.rows, numFields, piece.from, piece.to,
+                               *tables_[part], scratch_[part]);
+            }
         });
         FlushAll();
     }
@@ -555,6 +775,9 @@ private:
     PageArray<std::uint32_t> ranks_;
     std::vector<Piece> pieces_;
     std::vector<RankItem> rankItems_;
+    std::vector<std::size_t> groupedBlocks_; // window blocks to group, the largest first
+    std::vector<int> planOf_;                // per window block, its plan in plans_, or -1
+    std::vector<RowGroups> plans_;
 };
 
 namespace {
@@ -589,7 +812,11 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
         GatherValues(store, BlockFirst(block), n, L, scratch);
         scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
         RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
-        CountDedupRows(scratch.ranks.data(), n, L, 0, n, table, scratch);
+        if (table.Dense() && GroupedSize(n) && GroupBlock(scratch.ranks.data(), n, L, scratch.grouped)) {
+            CountGroupedRows(scratch.grouped, scratch.ranks.data(), 0, n, table, scratch.later);
+        } else {
+            CountDedupRows(scratch.ranks.data(), n, L, 0, n, table, scratch);
+        }
     }
     FlushLanes(table, scratch);
 }

@@ -377,6 +377,50 @@ TEST_F(ThreadedPatternCountTest, DeduplicationCountOnThreadsIsTheCountOnOneThrea
     });
 }
 
+// Blocks with fields of few values and of many, counted by groups of rows, against a direct walk: pairs that
+// agree on one or on both fields of many values, missing values in each field, blocks cut into pieces.
+TEST_F(ThreadedPatternCountTest, DeduplicationCountByGroupsEqualsADirectWalk) {
+    testing::LinkSettings(4);
+    Settings().matchParams[0].missing[0] = "UNK";
+    Settings().matchParams[0].numMissing = 1;
+    std::mt19937 rng(9);
+    const char* few[] = {"", "UNK", "SMITH", "SMYTH"};
+    testing::Rows rows;
+    for (int i = 0; i < 400; ++i) {
+        const auto many = [&] { return rng() % 12 == 0 ? std::string() : std::to_string(rng() % 40); };
+        std::string a = many();
+        std::string b = rng() % 3 == 0 ? a : many();
+        rows.push_back({rng() % 4 == 0 ? "B" : "A", few[rng() % 4], a, b, std::to_string(rng() % 2)});
+    }
+    auto store = testing::StoreOfRows(rows, StoreSide::File1);
+    std::map<std::uint32_t, std::int64_t> direct;
+    for (std::int32_t bl = 0; bl < store->BlockCount(0); ++bl) {
+        const BlockEntry block = store->Field(0).blocks[bl];
+        for (int i = block.end - block.count; i < block.end; ++i) {
+            for (int j = i + 1; j < block.end; ++j) {
+                std::uint32_t pattern = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const auto f = 1 + static_cast<std::uint32_t>(k);
+                    const auto v1 =
+                        store->FieldValue(static_cast<std::uint32_t>(store->SortedRecord(0, i)), f);
+                    const auto v2 =
+                        store->FieldValue(static_cast<std::uint32_t>(store->SortedRecord(0, j)), f);
+                    if (!IsMissingValue1(k, v1) && !IsMissingValue1(k, v2)) {
+                        pattern += (v1 == v2 ? kCodeAgree : kCodeDisagree) * kPowersOf3[k];
+                    }
+                }
+                ++direct[pattern];
+            }
+        }
+    }
+    const std::vector<std::pair<std::uint32_t, std::int64_t>> expected(direct.begin(), direct.end());
+    for (const char* threads : {"1", "8"}) {
+        const Outcome out =
+            Run(threads, 0, [&](PatternTable& t, const Sink& sink) { CountPatternsDedup(*store, t, sink); });
+        EXPECT_EQ(out.seen, expected) << threads << " threads";
+    }
+}
+
 TEST_F(ThreadedPatternCountTest, StreamedCountOnThreadsIsTheCountOnOneThread) {
     ExpectSameOnThreads([](PatternTable& table, const Sink& sink, int numFields) {
         std::mt19937 rng(4);
