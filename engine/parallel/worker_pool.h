@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // A fixed pool of threads for work that splits into a known number of independent parts. The calling thread
@@ -16,6 +19,19 @@ namespace corvane {
 
 // The threads to score with: VELTRO_THREADS when it holds a number from 1 to 256, else the machine's cores.
 unsigned ScoringThreadCount();
+
+// Runs f on a thread of its own when `aside` holds and a thread can be started; else f runs on the thread
+// that first waits for the returned future. Either way the future gives f's result.
+template <typename F> std::future<std::invoke_result_t<F>> RunAside(bool aside, F f) {
+    if (aside) {
+        try {
+            return std::async(std::launch::async, f);
+        } catch (const std::system_error&) {
+            // No thread to be had: f waits for the caller.
+        }
+    }
+    return std::async(std::launch::deferred, std::move(f));
+}
 
 class WorkerPool {
 public:

@@ -216,8 +216,7 @@ ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, 
     // The order and the Set IDs need only the pairs: on several threads they are worked out while file 2 is
     // read on this one, which makes the sink's calls.
     std::future<PairOrder> order =
-        std::async(ScoringThreadCount() > 1 ? std::launch::async : std::launch::deferred,
-                   [&pairs] { return MakePairOrder(pairs, true); });
+        RunAside(ScoringThreadCount() > 1, [&pairs] { return MakePairOrder(pairs, true); });
     if (!ReadPairedLines(store2, pairs, sink)) {
         return ReportResult::Failed; // the older report stays
     }

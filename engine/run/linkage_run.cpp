@@ -283,7 +283,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     };
     const bool alongside = ScoringThreadCount() > 1;
     if (alongside) {
-        std::future<void> built = std::async(std::launch::async, [&] { indexes.Build(); });
+        std::future<void> built = RunAside(true, [&] { indexes.Build(); });
         CountFile2(sink);
         countU(); // here, so that the memory it frees goes back where this thread takes its own
         built.get();
@@ -322,8 +322,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     // The scoring's tables and lists are freed, but the heap keeps their pages: the report's copy of the
     // paired file-2 records is mapped apart and its order made on another thread, so they would only add
     // to the peak. On several threads they are handed back on another one while this one goes on.
-    std::future<void> returned = std::async(
-        ScoringThreadCount() > 1 ? std::launch::async : std::launch::deferred, ReturnFreeHeapPages);
+    std::future<void> returned = RunAside(ScoringThreadCount() > 1, ReturnFreeHeapPages);
     if (ScoringThreadCount() == 1) {
         returned.get();
     }

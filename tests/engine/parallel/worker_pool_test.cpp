@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <new>
 #include <thread>
 #include <vector>
@@ -89,6 +90,14 @@ TEST(WorkerPoolTest, RunSharedRunsEveryPartOnceInEveryRound) {
         }),
                      std::bad_alloc);
         EXPECT_EQ(ended, 4);
+    }
+}
+
+TEST(WorkerPoolTest, RunAsideGivesTheResultOnEitherThread) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool aside : {false, true}) {
+        std::future<std::thread::id> ran = RunAside(aside, [] { return std::this_thread::get_id(); });
+        EXPECT_EQ(ran.get() == caller, !aside) << "aside " << aside;
     }
 }
 
