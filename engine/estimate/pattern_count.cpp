@@ -1039,19 +1039,15 @@ std::int32_t LinkPatternCounter::First(std::size_t b) const {
 }
 
 void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
-    Prepare(store2, record, scratch_);
-    Add(scratch_);
-}
-
-void LinkPatternCounter::Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const {
     std::uint32_t words[kMaxLinkFields + 1];
     PrepareWords(store2, record, words);
     if (words[0] == kNoBlock) {
-        out.block = -1;
         return;
     }
-    out.block = static_cast<std::int32_t>(words[0]);
-    std::copy(words + 1, words + 1 + numFields_, out.ranks);
+    kept_.insert(kept_.end(), words, words + 1 + numFields_);
+    if (kept_.size() >= kBatchRecords * static_cast<std::size_t>(numFields_ + 1)) {
+        Finish();
+    }
 }
 
 void LinkPatternCounter::Ready(PreparedBatch& batch, std::size_t records) {
@@ -1169,17 +1165,6 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
                 break;
             }
         }
-    }
-}
-
-void LinkPatternCounter::Add(const Prepared& record) {
-    if (record.block < 0) {
-        return;
-    }
-    kept_.push_back(static_cast<std::uint32_t>(record.block));
-    kept_.insert(kept_.end(), record.ranks, record.ranks + numFields_);
-    if (kept_.size() >= kBatchRecords * static_cast<std::size_t>(numFields_ + 1)) {
-        Finish();
     }
 }
 

@@ -62,19 +62,6 @@ public:
     // Takes record `record` of the file-2 store `store2`; counts the kept records when the batch is full.
     void Add(const RecordStore& store2, std::uint32_t record);
 
-    // What Add keeps of a file-2 record, worked out apart from it, so that many threads can work out records
-    // at once and the calling thread add them in order: the record's field-0 block of file 1 (-1: none) and
-    // the rank of each linking value among that block's values (a mark of its own for a missing value and
-    // for a value no file-1 record of the block holds).
-    struct Prepared {
-        std::int32_t block = -1;
-        std::uint32_t ranks[kMaxLinkFields] = {};
-    };
-    // Safe to call from several threads at once, each with its own `out`.
-    void Prepare(const RecordStore& store2, std::uint32_t record, Prepared& out) const;
-    // Add of a prepared record.
-    void Add(const Prepared& record);
-
     // Room for file-2 records that threads prepare in place (PrepareAt) and that Add(PreparedBatch&) then
     // takes over whole, so that the thread adding them neither copies them nor reads what other threads
     // wrote. Its records are those of the latest Ready.
@@ -91,8 +78,8 @@ public:
     };
     // Makes room in `batch` for `records` records, reusing room that a finished count gave back.
     void Ready(PreparedBatch& batch, std::size_t records);
-    // Prepare of record `record` of `store2` into record `i` of `batch`. Safe to call from several threads at
-    // once, each with its own records.
+    // Works out what Add keeps of record `record` of `store2` into record `i` of `batch`. Safe to call from
+    // several threads at once, each with its own records.
     void PrepareAt(const RecordStore& store2, std::uint32_t record, PreparedBatch& batch,
                    std::size_t i) const;
     // Add of every record of `batch`, in order; leaves `batch` without records.
@@ -103,7 +90,9 @@ public:
 private:
     // The first sort position of file-1 block b (the blocks of a field follow each other).
     std::int32_t First(std::size_t b) const;
-    // Prepare into `words`: the block (kNoBlock: none), then, when there is one, the numFields_ ranks.
+    // What Add keeps of a file-2 record, into `words`: its field-0 block of file 1 (kNoBlock: none), then,
+    // when there is one, the rank of each linking value among that block's values (a mark of its own for a
+    // missing value and for a value no file-1 record of the block holds).
     void PrepareWords(const RecordStore& store2, std::uint32_t record, std::uint32_t* words) const;
     // Records taken and not yet counted.
     std::size_t Pending() const;
@@ -137,7 +126,6 @@ private:
     std::vector<const std::uint32_t*> order_; // of the kept records, by block
     std::vector<std::uint32_t> starts_;       // per batch and block, of the counting sort
     std::vector<std::uint32_t> blockCounts_;  // per block, of the counting sort
-    Prepared scratch_;                        // of Add(store2, record)
     MissingTest missing2_[kMaxLinkFields];
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };

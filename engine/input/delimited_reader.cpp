@@ -251,11 +251,4 @@ void File2LineParser::Parse(std::string_view line, RecordStore& store, std::uint
     }
 }
 
-void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r) {
-    const FilePlan plan = input::MakeFilePlan(Settings().fields, static_cast<std::int32_t>(store.NumFields()),
-                                              StoreSide::File2, 0);
-    ColumnSplit split;
-    input::StoreDelimitedLine(line, delimiter0, plan, split, store, r);
-}
-
 } // namespace corvane

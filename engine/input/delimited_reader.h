@@ -38,13 +38,10 @@ std::int32_t ReadDelimitedFile(const std::string& path, const FieldDesc* fields,
 std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
                                 char delim, RecordStore& store, const Sink& sink);
 
-// One delimited file-2 line (without its line end) into record r of `store`, as ReadDelimitedFile2 stores a
-// line, with delimiter0 and the settings' field table. Every field is rewritten. No log line, no callback.
-void ParseDelimitedLine2(std::string_view line, RecordStore& store, std::uint32_t r);
-
-// Parses file-2 lines as ParseDelimitedLine2 (a delimited file 2, dataSourceType0 3) or ParseFixedWidthLine2
-// do, the plan worked out once for a pass over the file rather than for every line. One for each thread;
-// the settings must stay as they are while it lives.
+// Parses one file-2 line (without its line end) at a time into a record of a store, as ReadDelimitedFile2
+// (a delimited file 2, dataSourceType0 3, with delimiter0) or ReadFixedWidthFile2 stores a line: every field
+// is rewritten, no log line, no callback. The plan is worked out once for a pass over the file rather than
+// for every line. One for each thread; the settings must stay as they are while it lives.
 class File2LineParser {
 public:
     explicit File2LineParser(const RecordStore& store);

@@ -59,10 +59,4 @@ void CapFixedWidths(FieldDesc* fields, std::int32_t count, StoreSide side) {
     }
 }
 
-void ParseFixedWidthLine2(std::string_view line, RecordStore& store, std::uint32_t r) {
-    const input::FilePlan plan = PlanFor(store, StoreSide::File2);
-    std::string padded;
-    input::StoreFixedWidthLine(line, plan, Settings().numBlockingOnlyFields, padded, store, r);
-}
-
 } // namespace corvane

@@ -25,8 +25,4 @@ std::int32_t ReadFixedWidthFile2(const std::string& path, RecordStore& store, co
 // value a store keeps to that length, with a log line for each: values are read no wider.
 void CapFixedWidths(FieldDesc* fields, std::int32_t count, StoreSide side);
 
-// One fixed-width file-2 line (without its line end) into record r of `store`, as ReadFixedWidthFile2 stores
-// a line. Every field is rewritten. No log line, no callback.
-void ParseFixedWidthLine2(std::string_view line, RecordStore& store, std::uint32_t r);
-
 } // namespace corvane

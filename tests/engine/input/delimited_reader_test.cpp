@@ -356,17 +356,19 @@ TEST_F(DelimitedReaderTest, ThreadsMeasureWhatOneThreadMeasures) {
     EXPECT_TRUE(traces[1] == traces[0]);
 }
 
-TEST_F(DelimitedReaderTest, ParseDelimitedLine2RewritesOneRecord) {
+TEST_F(DelimitedReaderTest, File2LineParserRewritesOneRecord) {
     Describe({{1, 4}, {2, 4, kPhoneticNysiis}, {3, 8, 0, 0, 1}});
     EngineSettings& s = Settings();
     s.fields[1].len0 = 6;
+    s.dataSourceType0 = 3;
     delimiter0 = ';';
     RecordStore store(5, 3, s.fields, StoreSide::File2);
-    ParseDelimitedLine2("abcdef;Knight;12311999", store, 3);
-    ParseDelimitedLine2("zz", store, 4);
+    File2LineParser parser(store);
+    parser.Parse("abcdef;Knight;12311999", store, 3);
+    parser.Parse("zz", store, 4);
     EXPECT_EQ(testing::DumpRecords(store),
               (std::vector<std::string>{"||", "||", "||", "abcd|NAGT|19991231", "zz||"}));
-    ParseDelimitedLine2(";x", store, 3); // fields beyond the line lose the earlier line's values
+    parser.Parse(";x", store, 3); // fields beyond the line lose the earlier line's values
     EXPECT_EQ(testing::DumpRecords(store)[3], "|X|");
     EXPECT_TRUE(files_.LogLines().empty());
 }

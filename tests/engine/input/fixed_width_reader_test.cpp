@@ -1,3 +1,4 @@
+#include "engine/input/delimited_reader.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/value_text.h"
 #include "engine/settings/engine_settings.h"
@@ -98,14 +99,16 @@ TEST_F(FixedWidthReaderTest, ExtraLinesAreNotStoredAndFile2LogsItsCount) {
     EXPECT_EQ(ReadFixedWidthFile2(files_.Path("missing.txt"), store, Sink()), 2);
 }
 
-TEST_F(FixedWidthReaderTest, ParseFixedWidthLine2RewritesOneRecord) {
+TEST_F(FixedWidthReaderTest, File2LineParserRewritesOneRecord) {
     Describe(1, {{1, 6, kPhoneticNysiis}, {1, 6}, {7, 8, 0, 0, 1}});
     Settings().fields[1].pos = 99; // file 1 positions play no part
+    Settings().dataSourceType0 = 0;
     RecordStore store(4, 3, Settings().fields, StoreSide::File2);
-    ParseFixedWidthLine2("Smith 12311999", store, 3);
+    File2LineParser parser(store);
+    parser.Parse("Smith 12311999", store, 3);
     EXPECT_EQ(testing::DumpRecords(store),
               (std::vector<std::string>{"||", "||", "||", "SNATH|Smith|19991231"}));
-    ParseFixedWidthLine2("Lee", store, 3);
+    parser.Parse("Lee", store, 3);
     EXPECT_EQ(testing::DumpRecords(store)[3], "LY|Lee|        "); // a date is stored untrimmed
     EXPECT_TRUE(files_.LogLines().empty());
 }
