@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace corvane {
 
@@ -56,6 +58,42 @@ ThreadCache& Threads() {
     return *cache;
 }
 
+// How long a thread that waits for a word to change keeps looking before it sleeps: rounds of a pool often
+// follow each other closely, and a thread woken from sleep starts some tens of microseconds late. Short, so
+// that threads looking on take little from the one working between two rounds.
+constexpr std::chrono::microseconds kLookBeforeSleeping{40};
+
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Looks at `word` for a while until done(value) holds; returns the last value read (acquire), for which
+// done may not hold yet.
+template <typename Done> std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& word, const Done& done) {
+    std::uint32_t value = word.load(std::memory_order_acquire);
+    if (done(value)) {
+        return value;
+    }
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    for (unsigned i = 1;; ++i) {
+        PauseBriefly();
+        value = word.load(std::memory_order_acquire);
+        if (done(value)) {
+            return value;
+        }
+        if (i % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return value;
+            }
+            std::this_thread::yield(); // a thread waiting for this core gets it
+        }
+    }
+}
+
 } // namespace
 
 void ThreadCache::Serve(Idle* self, std::function<void()> task) {
@@ -90,7 +128,11 @@ unsigned ScoringThreadCount() {
     return cores == 0 ? 1 : cores;
 }
 
-WorkerPool::WorkerPool(unsigned threads) : size_(threads == 0 ? 1 : threads), claimed_(size_, 1) {
+WorkerPool::WorkerPool(unsigned threads)
+    : size_(threads == 0 ? 1 : threads), claimed_(std::make_unique<std::atomic<unsigned char>[]>(size_)) {
+    for (unsigned part = 0; part < size_; ++part) {
+        claimed_[part].store(1, std::memory_order_relaxed);
+    }
     for (unsigned part = 1; part < size_; ++part) {
         {
             std::lock_guard lock(mutex_);
@@ -103,16 +145,16 @@ WorkerPool::WorkerPool(unsigned threads) : size_(threads == 0 ? 1 : threads), cl
             std::lock_guard lock(mutex_);
             --live_;
             size_ = part;
-            claimed_.resize(size_);
             break;
         }
     }
 }
 
 WorkerPool::~WorkerPool() {
+    stop_.store(true, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
     std::unique_lock lock(mutex_);
-    stop_ = true;
-    start_.notify_all();
     done_.wait(lock, [this] { return live_ == 0; });
 }
 
@@ -125,11 +167,9 @@ void WorkerPool::RunShared(const std::function<void(unsigned)>& job) {
 }
 
 bool WorkerPool::ClaimForCaller(unsigned& part) {
-    std::lock_guard lock(mutex_);
-    for (unsigned p = 1; p < size_ && unclaimed_ > 0; ++p) {
-        if (!claimed_[p]) {
-            claimed_[p] = 1;
-            --unclaimed_;
+    for (unsigned p = 1; p < size_; ++p) {
+        if (claimed_[p].load(std::memory_order_relaxed) == 0 &&
+            claimed_[p].exchange(1, std::memory_order_acq_rel) == 0) {
             part = p;
             return true;
         }
@@ -137,18 +177,31 @@ bool WorkerPool::ClaimForCaller(unsigned& part) {
     return false;
 }
 
-void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared) {
-    {
+void WorkerPool::EndPart(std::exception_ptr error) {
+    if (error) {
         std::lock_guard lock(mutex_);
-        job_ = &job;
-        std::fill(claimed_.begin(), claimed_.end(), 0);
-        claimed_[0] = 1;
-        unclaimed_ = size_ - 1;
-        running_ = 0;
-        error_ = nullptr;
-        ++generation_;
+        if (!error_) {
+            error_ = std::move(error);
+        }
     }
-    start_.notify_all();
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        pending_.notify_one();
+    }
+}
+
+void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared) {
+    if (size_ > 1) {
+        // No part of the last round is under way: it ended when pending_ reached 0.
+        error_ = nullptr;
+        job_.store(&job, std::memory_order_relaxed);
+        pending_.store(size_ - 1, std::memory_order_relaxed);
+        for (unsigned part = 1; part < size_; ++part) {
+            // A thread that claims a part reads the job after this store, and so the job of this round.
+            claimed_[part].store(0, std::memory_order_release);
+        }
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
+    }
     std::exception_ptr mine;
     try {
         job(0);
@@ -156,22 +209,28 @@ void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared)
         mine = std::current_exception();
     }
     for (unsigned part = 0; shared && ClaimForCaller(part);) {
+        std::exception_ptr error;
         try {
             job(part);
         } catch (...) {
-            if (!mine) {
-                mine = std::current_exception();
-            }
+            error = std::current_exception();
         }
+        EndPart(std::move(error));
     }
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return unclaimed_ == 0 && running_ == 0; });
-    job_ = nullptr;
+    if (size_ > 1) {
+        std::uint32_t left = AwaitChange(pending_, [](std::uint32_t n) { return n == 0; });
+        while (left != 0) {
+            pending_.wait(left, std::memory_order_acquire);
+            left = pending_.load(std::memory_order_acquire);
+        }
+        job_.store(nullptr, std::memory_order_relaxed);
+    }
     if (mine) {
         std::rethrow_exception(mine);
     }
+    std::lock_guard lock(mutex_);
     if (error_) {
-        std::rethrow_exception(error_);
+        std::rethrow_exception(std::exchange(error_, nullptr));
     }
 }
 
@@ -191,36 +250,30 @@ void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(s
 }
 
 void WorkerPool::Work(unsigned part) {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+    std::uint32_t seen = 0;
     for (;;) {
-        start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) {
+        std::uint32_t now = AwaitChange(generation_, [seen](std::uint32_t g) { return g != seen; });
+        while (now == seen) {
+            generation_.wait(seen, std::memory_order_acquire);
+            now = generation_.load(std::memory_order_acquire);
+        }
+        seen = now;
+        if (stop_.load(std::memory_order_relaxed)) {
+            std::lock_guard lock(mutex_);
             --live_;
             done_.notify_all(); // under the lock: the pool may end as soon as it is released
             return;
         }
-        seen = generation_;
-        if (claimed_[part]) {
-            continue; // the caller ran it
+        if (claimed_[part].exchange(1, std::memory_order_acq_rel) != 0) {
+            continue; // the caller ran it, or this thread ran it in a round it had not seen start
         }
-        claimed_[part] = 1;
-        --unclaimed_;
-        ++running_;
-        const std::function<void(unsigned)>* job = job_;
-        lock.unlock();
         std::exception_ptr error;
         try {
-            (*job)(part);
+            (*job_.load(std::memory_order_relaxed))(part);
         } catch (...) {
             error = std::current_exception();
         }
-        lock.lock();
-        if (error && !error_) {
-            error_ = error;
-        }
-        --running_;
-        done_.notify_all();
+        EndPart(std::move(error));
     }
 }
 

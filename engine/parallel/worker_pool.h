@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -57,19 +59,22 @@ private:
     void Work(unsigned part);
     // Claims an unclaimed part of the present round for the caller; false when none is left.
     bool ClaimForCaller(unsigned& part);
+    // Ends a part of the present round other than part 0, with the exception it threw, if any.
+    void EndPart(std::exception_ptr error);
 
     unsigned size_;
+    // A round is started by moving generation_ on, and is over once pending_ is 0. The threads and the
+    // caller wait on these words themselves, so that a round wakes its threads without any of them taking a
+    // lock, and a thread that ended a round a moment ago sees the next one start without sleeping at all.
+    std::atomic<std::uint32_t> generation_{0};
+    std::atomic<std::uint32_t> pending_{0}; // parts 1 .. size_ - 1 of the present round not yet ended
+    std::atomic<bool> stop_{false};
+    std::atomic<const std::function<void(unsigned)>*> job_{nullptr};
+    std::unique_ptr<std::atomic<unsigned char>[]> claimed_; // by part, for the present round
     std::mutex mutex_;
-    std::condition_variable start_;
-    std::condition_variable done_;
-    const std::function<void(unsigned)>* job_ = nullptr;
-    std::uint64_t generation_ = 0;
-    std::vector<char> claimed_; // by part, for the present round
-    unsigned unclaimed_ = 0;    // parts of the present round no thread has taken
-    unsigned running_ = 0;      // parts taken by the pool's threads and not yet ended
-    unsigned live_ = 0;         // threads still serving this pool
-    bool stop_ = false;
-    std::exception_ptr error_;
+    std::condition_variable done_; // with live_: the pool's end
+    unsigned live_ = 0;            // threads still serving this pool
+    std::exception_ptr error_;     // under mutex_
 };
 
 // Calls each(i) for every i in 0 .. count - 1, the threads of `pool` each taking the next one when free, so

@@ -93,6 +93,33 @@ TEST(WorkerPoolTest, RunSharedRunsEveryPartOnceInEveryRound) {
     }
 }
 
+// Rounds back to back, Run and RunShared mixed, the threads looking for the next round as the last one ends:
+// every part once per round, and a part's failure thrown by its own round only.
+TEST(WorkerPoolTest, BackToBackRoundsKeepTheirPartsAndFailuresApart) {
+    WorkerPool pool(4);
+    for (int round = 0; round < 3000; ++round) {
+        const bool shared = round % 2 == 1;
+        const int failing = round % 7 == 0 ? round % 4 : -1;
+        std::vector<std::atomic<int>> ran(pool.size());
+        const auto job = [&](unsigned part) {
+            ++ran[part];
+            if (static_cast<int>(part) == failing) {
+                throw std::bad_alloc();
+            }
+        };
+        bool threw = false;
+        try {
+            shared ? pool.RunShared(job) : pool.Run(job);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        ASSERT_EQ(threw, failing >= 0) << "round " << round;
+        for (unsigned part = 0; part < pool.size(); ++part) {
+            ASSERT_EQ(ran[part], 1) << "round " << round << ", part " << part;
+        }
+    }
+}
+
 TEST(WorkerPoolTest, RunAsideGivesTheResultOnEitherThread) {
     const std::thread::id caller = std::this_thread::get_id();
     for (const bool aside : {false, true}) {
