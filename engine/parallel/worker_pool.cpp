@@ -13,51 +13,6 @@ namespace corvane {
 
 namespace {
 
-// Threads that outlive the pools they served: an ended pool's threads wait here a while for the next pool,
-// so that the many short pools of a run do not each start and end their threads.
-class ThreadCache {
-public:
-    // Runs `task` on a waiting thread, or on a new one when none waits.
-    void Start(std::function<void()> task) {
-        std::unique_lock lock(mutex_);
-        if (!idle_.empty()) {
-            Idle* idle = idle_.back();
-            idle_.pop_back();
-            idle->task = std::move(task);
-            idle->woken = true;
-            idle->wake.notify_one();
-            return;
-        }
-        lock.unlock();
-        auto idle = std::make_unique<Idle>();
-        std::thread([this, self = idle.get(), first = std::move(task)]() mutable {
-            Serve(self, std::move(first));
-        }).detach();
-        idle.release(); // the thread's own from now on: it deletes it when it ends
-    }
-
-private:
-    struct Idle {
-        std::function<void()> task;
-        std::condition_variable wake;
-        bool woken = false;
-    };
-
-    // How long a thread waits for another pool before it ends.
-    static constexpr std::chrono::seconds kKeep{5};
-
-    void Serve(Idle* self, std::function<void()> task);
-
-    std::mutex mutex_;
-    std::vector<Idle*> idle_;
-};
-
-// Kept for the whole process: waiting threads may still hold it while the program ends.
-ThreadCache& Threads() {
-    static ThreadCache* const cache = new ThreadCache;
-    return *cache;
-}
-
 // How long a thread that waits for a word to change keeps looking before it sleeps: rounds of a pool often
 // follow each other closely, and a thread woken from sleep starts some tens of microseconds late. Short, so
 // that threads looking on take little from the one working between two rounds.
@@ -73,8 +28,8 @@ inline void PauseBriefly() {
 
 // Looks at `word` for a while until done(value) holds; returns the last value read (acquire), for which
 // done may not hold yet.
-template <typename Done> std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& word, const Done& done) {
-    std::uint32_t value = word.load(std::memory_order_acquire);
+template <typename T, typename Done> T AwaitChange(const std::atomic<T>& word, const Done& done) {
+    T value = word.load(std::memory_order_acquire);
     if (done(value)) {
         return value;
     }
@@ -94,6 +49,61 @@ template <typename Done> std::uint32_t AwaitChange(const std::atomic<std::uint32
     }
 }
 
+// Threads that outlive the pools they served: an ended pool's threads wait here a while for the next pool,
+// so that the many short pools of a run do not each start and end their threads. Each waits on its own
+// flag, looking at it a moment before it sleeps, so that a pool following another at once finds its threads
+// awake, and those woken do not all take one lock in turn.
+class ThreadCache {
+public:
+    // Runs `task` on a waiting thread, or on a new one when none waits.
+    void Start(std::function<void()> task) {
+        Idle* idle = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                idle = idle_.back();
+                idle_.pop_back();
+            }
+        }
+        if (idle) {
+            // Under the thread's own lock, which it takes before it goes on: it cannot end while this
+            // still touches it.
+            std::lock_guard lock(idle->mutex);
+            idle->task = std::move(task);
+            idle->woken.store(true, std::memory_order_release);
+            idle->wake.notify_one();
+            return;
+        }
+        auto made = std::make_unique<Idle>();
+        std::thread([this, self = made.get(), first = std::move(task)]() mutable {
+            Serve(self, std::move(first));
+        }).detach();
+        made.release(); // the thread's own from now on: it deletes it when it ends
+    }
+
+private:
+    struct Idle {
+        std::function<void()> task;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::atomic<bool> woken{false};
+    };
+
+    // How long a thread waits for another pool before it ends.
+    static constexpr std::chrono::seconds kKeep{5};
+
+    void Serve(Idle* self, std::function<void()> task);
+
+    std::mutex mutex_; // of idle_
+    std::vector<Idle*> idle_;
+};
+
+// Kept for the whole process: waiting threads may still hold it while the program ends.
+ThreadCache& Threads() {
+    static ThreadCache* const cache = new ThreadCache;
+    return *cache;
+}
+
 } // namespace
 
 void ThreadCache::Serve(Idle* self, std::function<void()> task) {
@@ -102,14 +112,26 @@ void ThreadCache::Serve(Idle* self, std::function<void()> task) {
             task();
             task = {};
         }
-        std::unique_lock lock(mutex_);
-        self->woken = false;
-        idle_.push_back(self);
-        if (!self->wake.wait_for(lock, kKeep, [self] { return self->woken; })) {
-            std::erase(idle_, self);
-            lock.unlock();
-            delete self;
-            return;
+        self->woken.store(false, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(self);
+        }
+        AwaitChange(self->woken, [](bool woken) { return woken; });
+        std::unique_lock own(self->mutex);
+        while (!self->woken.load(std::memory_order_acquire)) {
+            if (self->wake.wait_for(own, kKeep) == std::cv_status::timeout &&
+                !self->woken.load(std::memory_order_acquire)) {
+                std::lock_guard lock(mutex_);
+                const auto at = std::find(idle_.begin(), idle_.end(), self);
+                if (at != idle_.end()) {
+                    idle_.erase(at);
+                    own.unlock();
+                    delete self;
+                    return;
+                }
+                // Taken by a Start that has yet to hand its task over: it comes.
+            }
         }
         task = std::move(self->task);
         self->task = {};
