@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::input {
 
 FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide side,
@@ -41,6 +45,32 @@ FilePlan MakeFilePlan(const FieldDesc* fields, std::int32_t count, StoreSide sid
     return plan;
 }
 
+namespace {
+
+// The position of the first `delim` in data[from .. size), or size when there is none (from <= size). Sixteen
+// bytes a step where the processor can: the columns of a line are short, and a call to search each would
+// cost more than the search.
+inline size_t NextDelimiter(const char* data, size_t size, size_t from, char delim) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(delim);
+    for (; from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        if (mask != 0) {
+            return from + static_cast<size_t>(__builtin_ctz(mask));
+        }
+    }
+#endif
+    for (; from < size; ++from) {
+        if (data[from] == delim) {
+            return from;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
 void ColumnSplit::Split(std::string_view line, char delim, std::int32_t maxColumn) {
     const auto wanted = static_cast<size_t>(std::max(maxColumn, 0));
     if (columns_.size() < wanted) {
@@ -56,13 +86,15 @@ void ColumnSplit::Split(std::string_view line, char delim, std::int32_t maxColum
         count_ = 1;
         start = 1;
     }
+    const char* data = line.data();
+    const size_t size = line.size();
     while (static_cast<size_t>(count_) < wanted) {
-        const size_t stop = line.find(delim, start);
-        if (stop == std::string_view::npos) {
-            columns_[static_cast<size_t>(count_++)] = line.substr(std::min(start, line.size()));
+        const size_t stop = NextDelimiter(data, size, start, delim);
+        if (stop == size) {
+            columns_[static_cast<size_t>(count_++)] = line.substr(start);
             break;
         }
-        columns_[static_cast<size_t>(count_++)] = line.substr(start, stop - start);
+        columns_[static_cast<size_t>(count_++)] = std::string_view(data + start, stop - start);
         start = stop + 1;
     }
 }

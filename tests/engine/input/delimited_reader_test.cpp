@@ -1,4 +1,5 @@
 #include "engine/input/delimited_reader.h"
+#include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/text/line_reader.h"
@@ -70,6 +71,43 @@ protected:
 
     testing::ScratchFiles files_;
 };
+
+// Columns found at every place a delimiter can fall, short lines and lines of many 16-byte stretches alike:
+// a leading delimiter gives a blank first column, a trailing one an empty last column, and columns past
+// maxColumn are not kept (the last kept one ends at its delimiter).
+TEST(ColumnSplitTest, SplitsAtEveryDelimiterWhereverItFalls) {
+    input::ColumnSplit split;
+    struct Case {
+        std::string line;
+        std::int32_t maxColumn;
+        std::vector<std::string> columns;
+    };
+    const std::string a15(15, 'a');
+    const std::string b16(16, 'b');
+    const std::string c40(40, 'c');
+    const std::vector<Case> cases = {
+        {"", 3, {""}},
+        {",", 3, {" ", ""}},
+        {",x,", 5, {" ", "x", ""}},
+        {"x,,y", 5, {"x", "", "y"}},
+        {"x,y,z", 2, {"x", "y"}},
+        {"x,y,z", 0, {}},
+        {a15 + "," + b16 + "," + c40, 5, {a15, b16, c40}},
+        {b16 + "," + a15 + ",", 5, {b16, a15, ""}},
+        {c40 + "," + c40, 1, {c40}},
+        {c40, 4, {c40}},
+        {"," + a15 + "," + b16 + "," + b16 + "," + c40 + ",z", 7, {" ", a15, b16, b16, c40, "z"}},
+    };
+    for (const Case& c : cases) {
+        split.Split(c.line, ',', c.maxColumn);
+        ASSERT_EQ(split.Count(), static_cast<std::int32_t>(c.columns.size())) << c.line;
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            EXPECT_EQ(split.Column(static_cast<std::int32_t>(i) + 1), c.columns[i])
+                << c.line << " column " << i + 1;
+        }
+        EXPECT_EQ(split.Column(split.Count() + 1), "") << c.line;
+    }
+}
 
 TEST_F(DelimitedReaderTest, LinesSplitIntoColumns) {
     Describe({{1}, {2}, {3}});
