@@ -665,6 +665,25 @@ public:
         std::stable_sort(rankItems_.begin(), rankItems_.end(), [this](const RankItem& x, const RankItem& y) {
             return window_[x.block].rows > window_[y.block].rows;
         });
+        // The blocks worth grouping are grouped by the thread that ranks their last column, while the others
+        // still rank, so that no thread waits for the groups of a large block.
+        groupedBlocks_.clear();
+        planOf_.assign(window_.size(), -1);
+        if (tables_[0]->Dense()) {
+            for (std::size_t b = 0; b < window_.size(); ++b) {
+                if (GroupedSize(window_[b].rows)) {
+                    planOf_[b] = static_cast<int>(groupedBlocks_.size());
+                    groupedBlocks_.push_back(b);
+                }
+            }
+        }
+        if (plans_.size() < groupedBlocks_.size()) {
+            plans_.resize(groupedBlocks_.size());
+        }
+        columnsLeft_ = std::make_unique<std::atomic<int>[]>(window_.size());
+        for (std::size_t b = 0; b < window_.size(); ++b) {
+            columnsLeft_[b] = LargeBlock(window_[b].rows) ? numFields : 1;
+        }
         ShareOut(pool_, rankItems_.size(), [&](unsigned part, std::size_t item) {
             const RankItem& rank = rankItems_[item];
             const WindowBlock& w = window_[rank.block];
@@ -685,29 +704,12 @@ public:
                           &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine,
                           kNoDistinct);
             }
-        });
-        // The groups of the blocks worth grouping, a block to a thread, the largest first.
-        groupedBlocks_.clear();
-        planOf_.assign(window_.size(), -1);
-        if (tables_[0]->Dense()) {
-            for (std::size_t b = 0; b < window_.size(); ++b) {
-                if (GroupedSize(window_[b].rows)) {
-                    groupedBlocks_.push_back(b);
+            const int plan = planOf_[rank.block];
+            if (columnsLeft_[rank.block].fetch_sub(1) == 1 && plan >= 0) {
+                RowGroups& grouped = plans_[static_cast<std::size_t>(plan)];
+                if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, grouped)) {
+                    grouped.groups = 0; // counted row by row
                 }
-            }
-        }
-        std::stable_sort(groupedBlocks_.begin(), groupedBlocks_.end(),
-                         [this](std::size_t x, std::size_t y) { return window_[x].rows > window_[y].rows; });
-        for (std::size_t x = 0; x < groupedBlocks_.size(); ++x) {
-            planOf_[groupedBlocks_[x]] = static_cast<int>(x);
-        }
-        if (plans_.size() < groupedBlocks_.size()) {
-            plans_.resize(groupedBlocks_.size());
-        }
-        ShareOut(pool_, groupedBlocks_.size(), [&](unsigned, std::size_t x) {
-            const WindowBlock& w = window_[groupedBlocks_[x]];
-            if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, plans_[x])) {
-                plans_[x].groups = 0; // counted row by row
             }
         });
         pieces_.clear();
@@ -778,6 +780,7 @@ private:
     std::vector<std::size_t> groupedBlocks_; // window blocks to group, the largest first
     std::vector<int> planOf_;                // per window block, its plan in plans_, or -1
     std::vector<RowGroups> plans_;
+    std::unique_ptr<std::atomic<int>[]> columnsLeft_; // per window block, rank items not yet done
 };
 
 namespace {

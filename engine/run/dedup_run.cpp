@@ -12,6 +12,7 @@
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/dedup_report.h"
 #include "engine/run/run_routines.h"
 #include "engine/run/run_steps.h"
@@ -20,6 +21,8 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <new>
 #include <optional>
 
@@ -99,10 +102,24 @@ void Deduplicate(const Sink& sink) {
             indexes.ValueCounts(f);
         }
     }
-    indexes.Run();
-
-    // asked for by the EM step and again for the final u
-    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store, LinkingStoreFields(s));
+    // asked for by the EM step and again for the final u; counted beside the indexes, which only read the
+    // store as it does
+    std::optional<KeptFrequencyUProbs> keptU;
+    {
+        std::future<void> uCounts =
+            RunAside(ScoringThreadCount() > 1, [&] { keptU.emplace(store, LinkingStoreFields(s)); });
+        indexes.Build();
+        std::exception_ptr failed;
+        try {
+            uCounts.get();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        indexes.LogResults();
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
+    }
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
         if (RunEmStep(EmRunKind::Deduplication, store, countPatterns, sink).result ==
