@@ -9,6 +9,7 @@
 namespace corvane {
 
 class RecordStore;
+class WorkerPool;
 
 // The chance that two present values of field f of `store`, drawn at random, are equal: the sum over the
 // distinct values of (count / n)^2, plus 1e-12 / n; 1.0 when no value is present. test 1 tells missing values
@@ -28,6 +29,11 @@ double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std
 class KeptFrequencyUProbs {
 public:
     KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields);
+    // The same figures counted on `pool`'s threads. With `fromValueFrequencies`, a field whose value
+    // frequencies the store holds takes its figure from them, without counting again: they must be the counts
+    // of the store's present values (one ComputeValueFrequencies of the field after the store was filled).
+    KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields, WorkerPool* pool,
+                        bool fromValueFrequencies);
     ~KeptFrequencyUProbs();
     KeptFrequencyUProbs(const KeptFrequencyUProbs&) = delete;
     KeptFrequencyUProbs& operator=(const KeptFrequencyUProbs&) = delete;

@@ -21,8 +21,6 @@
 #include "engine/store/record_store.h"
 
 #include <algorithm>
-#include <exception>
-#include <future>
 #include <new>
 #include <optional>
 
@@ -102,24 +100,11 @@ void Deduplicate(const Sink& sink) {
             indexes.ValueCounts(f);
         }
     }
-    // asked for by the EM step and again for the final u; counted beside the indexes, which only read the
-    // store as it does
+    // asked for by the EM step and again for the final u; counted by the threads that count the values,
+    // once they have, while the block indexes are built
     std::optional<KeptFrequencyUProbs> keptU;
-    {
-        std::future<void> uCounts =
-            RunAside(ScoringThreadCount() > 1, [&] { keptU.emplace(store, LinkingStoreFields(s)); });
-        indexes.Build();
-        std::exception_ptr failed;
-        try {
-            uCounts.get();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        indexes.LogResults();
-        if (failed) {
-            std::rethrow_exception(failed);
-        }
-    }
+    indexes.Build([&](WorkerPool& pool) { keptU.emplace(store, LinkingStoreFields(s), &pool, true); });
+    indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
         if (RunEmStep(EmRunKind::Deduplication, store, countPatterns, sink).result ==

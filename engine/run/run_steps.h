@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 // Steps that the linkage and deduplication runs share. Each reads and writes the process-wide settings
 // record, as the runs do.
 namespace corvane {
+
+class WorkerPool;
 
 // The run's duration lines: a monotonic clock read in whole milliseconds and logged in seconds.
 class RunClock {
@@ -114,8 +117,10 @@ public:
     // Build, then LogResults.
     void Run();
     // Builds the indexes and value counts without logging anything or setting RunErrorCode, so that it may
-    // run beside other work: it only reads the settings' fields and missing values.
-    void Build();
+    // run beside other work: it only reads the settings' fields and missing values. `afterValueCounts`, when
+    // given, runs on the threads (a pool of them) that counted the values, once they are counted, while the
+    // block indexes may still be built; its time counts in the "Time of blocking=" lines.
+    void Build(const std::function<void(WorkerPool&)>& afterValueCounts = {});
     // The lines of the queued steps and RunErrorCode as Run leaves them.
     void LogResults();
 
