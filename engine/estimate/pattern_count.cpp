@@ -1,3 +1,4 @@
+inline double scr_work[2][64];
 #include "engine/estimate/pattern_count.h"
 
 #include "engine/compare/missing_values.h"
@@ -141,21 +142,29 @@ void RankBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, st
             return values[row * width + static_cast<std::size_t>(k)];
         };
         keys.clear();
+        std::size_t longest = 0;
         for (std::uint32_t i = 0; i < rows; ++i) {
             if (isMissing(i, k, value(i))) {
                 column[i] = kMissingRank;
             } else {
                 keys.emplace_back(KeyPrefix(value(i)), i);
+                longest = std::max(longest, value(i).size());
             }
         }
-        // Key prefixes order as the values do; equal ones leave it to the bytes.
+        // Key prefixes order as the values do; equal ones leave it to the bytes after them, and belong to
+        // equal values when those end within them (values hold no NUL) or no value is longer than them.
+        const bool prefixDecides = longest <= 8;
+        const auto longEqual = [prefixDecides](std::uint64_t prefix) {
+            return !prefixDecides && (prefix & 0xff) != 0;
+        };
         std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : value(a.second) < value(b.second);
+            return a.first != b.first ? a.first < b.first
+                                      : longEqual(a.first) && value(a.second) < value(b.second);
         });
         std::uint32_t rank = 0;
         for (std::size_t x = 0; x < keys.size(); ++x) {
             if (x == 0 || keys[x].first != keys[x - 1].first ||
-                value(keys[x].second) != value(keys[x - 1].second)) {
+                (longEqual(keys[x].first) && value(keys[x].second) != value(keys[x - 1].second))) {
                 rank = x == 0 ? 0 : rank + 1;
                 onDistinct(k, rank, keys[x].second, keys[x].first);
             }
@@ -643,6 +652,9 @@ public:
     // threads' tables. gather(scratch, block, k) puts the block's values into scratch.values: of every
     // linking field when k is -1, else of linking field k alone.
     template <typename Gather> void CountWindow(int numFields, const Gather& gather) {
+        for (int k = 0; k < numFields; ++k) {
+            missing_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+        }
         const auto width = static_cast<std::size_t>(numFields);
         const std::size_t rows = window_.back().first + window_.back().rows;
         ranks_.Reserve(rows * width);
@@ -691,14 +703,14 @@ public:
             mine.values.clear();
             gather(mine, w, rank.field);
             if (rank.field < 0) {
-                const auto isMissing = [](std::uint32_t, int k, std::string_view v) {
-                    return IsMissingValue1(k, v);
+                const auto isMissing = [this](std::uint32_t, int k, std::string_view v) {
+                    return missing_[k](v);
                 };
                 RankBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine, kNoDistinct);
             } else {
                 const int k = rank.field;
-                const auto isMissing = [k](std::uint32_t, int, std::string_view v) {
-                    return IsMissingValue1(k, v);
+                const auto isMissing = [this, k](std::uint32_t, int, std::string_view v) {
+                    return missing_[k](v);
                 };
                 RankBlock(w.rows, 1, isMissing,
                           &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine,
@@ -781,6 +793,7 @@ private:
     std::vector<int> planOf_;                // per window block, its plan in plans_, or -1
     std::vector<RowGroups> plans_;
     std::unique_ptr<std::atomic<int>[]> columnsLeft_; // per window block, rank items not yet done
+    MissingValueTest missing_[kMaxLinkFields];        // IsMissingValue1 of each linking field
 };
 
 namespace {
@@ -803,7 +816,11 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
                       const Sink& sink, Scratch& scratch) {
     const int L = table.NumFields();
     const std::int32_t blocks = store.BlockCount(0);
-    const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingValue1(k, v); };
+    MissingValueTest missing[kMaxLinkFields];
+    for (int k = 0; k < L; ++k) {
+        missing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+    }
+    const auto isMissing = [&missing](std::uint32_t, int k, std::string_view v) { return missing[k](v); };
     for (std::int32_t b = from; b < to; ++b) {
         sink.Event1(b + 1, blocks);
         const BlockEntry block = store.Field(0).blocks[b];

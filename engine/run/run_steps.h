@@ -7,8 +7,8 @@
 #include "engine/store/record_store.h"
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
