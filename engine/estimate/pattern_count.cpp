@@ -1,4 +1,3 @@
-inline double scr_work[2][64];
 #include "engine/estimate/pattern_count.h"
 
 #include "engine/compare/missing_values.h"

@@ -7,8 +7,8 @@
 #include "engine/store/record_store.h"
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
