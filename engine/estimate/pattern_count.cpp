@@ -68,6 +68,7 @@ struct Scratch {
     std::vector<std::string_view> values; // a block's rows one after the other, a value per linking field
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys; // a column's key prefixes and rows
     std::vector<std::uint32_t> ranks;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots; // NumberBlock's: a value's prefix and row + 1
     std::vector<std::uint32_t> patterns;
     // For a dense table of few fields, four counters a pattern that take the rows in turn, so that a run of
     // one pattern does not wait on its own increments; `pending` pairs counted there and not yet in the
@@ -173,6 +174,65 @@ void RankBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, st
 }
 
 const auto kNoDistinct = [](int, std::uint32_t, std::uint32_t, std::uint64_t) {};
+
+// A hash of a value whose KeyPrefix is `prefix`: the bytes after the eighth count too, so that long values
+// sharing their first 8 bytes spread.
+std::uint64_t HashOfValue(std::uint64_t prefix, std::string_view value) {
+    std::uint64_t h = (prefix ^ (value.size() * 0x9e3779b97f4a7c15ULL)) * 0xbf58476d1ce4e5b9ULL;
+    for (std::size_t i = 8; i < value.size(); ++i) {
+        h = (h ^ static_cast<unsigned char>(value[i])) * 0x100000001b3ULL;
+    }
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 29);
+}
+
+// RankBlock for counts that only ask which values are equal: numbers the values of each column in the order
+// they first appear instead of that of the values, by a hash table rather than a sort. Equal bytes get equal
+// numbers, below `rows`; missing values kMissingRank.
+template <typename IsMissing>
+void NumberBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, std::uint32_t* ranks,
+                 std::size_t stride, Scratch& scratch) {
+    const auto width = static_cast<std::size_t>(numFields);
+    const std::string_view* values = scratch.values.data();
+    std::size_t size = 16;
+    while (size < 2 * std::size_t{rows}) {
+        size *= 2;
+    }
+    const std::size_t mask = size - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& slots = scratch.slots;
+    for (int k = 0; k < numFields; ++k) {
+        std::uint32_t* column = ranks + static_cast<std::size_t>(k) * stride;
+        const auto value = [&](std::uint32_t row) {
+            return values[row * width + static_cast<std::size_t>(k)];
+        };
+        slots.assign(size, {0, 0});
+        std::uint32_t next = 0;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const std::string_view v = value(i);
+            if (isMissing(i, k, v)) {
+                column[i] = kMissingRank;
+                continue;
+            }
+            const std::uint64_t prefix = KeyPrefix(v);
+            std::size_t at = HashOfValue(prefix, v) & mask;
+            for (;;) {
+                const auto [held, row] = slots[at];
+                if (row == 0) {
+                    slots[at] = {prefix, i + 1};
+                    column[i] = next++;
+                    break;
+                }
+                // equal prefixes are equal values when those end within them (values hold no NUL)
+                if (held == prefix && ((prefix & 0xff) == 0 || value(row - 1) == v)) {
+                    column[i] = column[row - 1];
+                    break;
+                }
+                at = (at + 1) & mask;
+            }
+        }
+    }
+}
 
 // Counts into `table` the patterns of `rows` ranked rows with one other record: columns[k] + offset holds the
 // rows' ranks of linking field k, other[k] the record's. Missing on either side gives code 0; otherwise
@@ -705,15 +765,14 @@ public:
                 const auto isMissing = [this](std::uint32_t, int k, std::string_view v) {
                     return missing_[k](v);
                 };
-                RankBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine, kNoDistinct);
+                NumberBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine);
             } else {
                 const int k = rank.field;
                 const auto isMissing = [this, k](std::uint32_t, int, std::string_view v) {
                     return missing_[k](v);
                 };
-                RankBlock(w.rows, 1, isMissing,
-                          &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine,
-                          kNoDistinct);
+                NumberBlock(w.rows, 1, isMissing,
+                            &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine);
             }
             const int plan = planOf_[rank.block];
             if (columnsLeft_[rank.block].fetch_sub(1) == 1 && plan >= 0) {
@@ -830,7 +889,7 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
         scratch.values.clear();
         GatherValues(store, BlockFirst(block), n, L, scratch);
         scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
-        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
+        NumberBlock(n, L, isMissing, scratch.ranks.data(), n, scratch);
         if (table.Dense() && GroupedSize(n) && GroupBlock(scratch.ranks.data(), n, L, scratch.grouped)) {
             CountGroupedRows(scratch.grouped, scratch.ranks.data(), 0, n, table, scratch.later);
         } else {
