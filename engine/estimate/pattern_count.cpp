@@ -525,24 +525,32 @@ bool GroupBlock(const std::uint32_t* ranks, std::uint32_t rows, int numFields, R
     out.rows = rows;
     out.group.assign(rows, 0);
     std::vector<std::uint32_t> rep(1, 0); // a row of each group
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(rows);
+    // The groups are numbered in the order their first rows come: the counts ask only which rows share one.
+    std::size_t size = 16;
+    while (size < 2 * std::size_t{rows}) {
+        size *= 2;
+    }
+    const std::size_t mask = size - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots; // a key and its group + 1
     const auto renumber = [&](const auto& key) {
+        slots.assign(size, {0, 0});
+        rep.clear();
         for (std::uint32_t i = 0; i < rows; ++i) {
-            keys[i] = {key(i), i};
-        }
-        std::sort(keys.begin(), keys.end());
-        std::uint32_t g = 0;
-        rep.assign(1, keys[0].second);
-        for (std::uint32_t x = 0; x < rows; ++x) {
-            if (x > 0 && keys[x].first != keys[x - 1].first) {
-                if (++g >= limit) {
+            const std::uint64_t k = key(i);
+            std::size_t at = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+            while (slots[at].second != 0 && slots[at].first != k) {
+                at = (at + 1) & mask;
+            }
+            if (slots[at].second == 0) {
+                if (rep.size() >= limit) {
                     return false;
                 }
-                rep.push_back(keys[x].second);
+                rep.push_back(i);
+                slots[at] = {k, static_cast<std::uint32_t>(rep.size())};
             }
-            out.group[keys[x].second] = g;
+            out.group[i] = slots[at].second - 1;
         }
-        out.groups = g + 1;
+        out.groups = static_cast<std::uint32_t>(rep.size());
         return true;
     };
     for (const int k : common) {
