@@ -78,28 +78,32 @@ double UOfFrequencies(const ValueFrequencies& frequencies, int k) {
 } // namespace
 
 KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields)
-    : KeptFrequencyUProbs(store, fields, CountingPool(store).get(), false) {}
+    : KeptFrequencyUProbs(store) {
+    Keep(fields, CountingPool(store).get(), false);
+}
 
-KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields,
-                                         WorkerPool* pool, bool fromValueFrequencies)
-    : store_(store), previous_(kept) {
+KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store) : store_(store), previous_(kept) {
+    kept = this;
+}
+
+void KeptFrequencyUProbs::Keep(const std::vector<std::uint32_t>& fields, WorkerPool* pool,
+                               bool fromValueFrequencies) {
     try {
         ValueCounter counter(pool);
         for (const std::uint32_t f : fields) {
-            if (f >= kMaxFields || u_[f]) {
+            if (f >= kMaxFields || taken_[f].exchange(true)) {
                 continue;
             }
-            const ValueFrequencies& frequencies = store.Field(f).valueFrequencies;
+            const ValueFrequencies& frequencies = store_.Field(f).valueFrequencies;
             if (fromValueFrequencies && !frequencies.empty()) {
                 u_[f] = UOfFrequencies(frequencies, static_cast<int>(f) - Settings().numBlockingOnlyFields);
             } else {
-                u_[f] = UOfCounts(PresentValues(counter, store, f, true, false));
+                u_[f] = UOfCounts(PresentValues(counter, store_, f, true, false));
             }
         }
     } catch (const std::bad_alloc&) {
         // what is not kept is counted again when asked for
     }
-    kept = this;
 }
 
 KeptFrequencyUProbs::~KeptFrequencyUProbs() {

@@ -100,10 +100,21 @@ void Deduplicate(const Sink& sink) {
             indexes.ValueCounts(f);
         }
     }
-    // asked for by the EM step and again for the final u; counted by the threads that count the values,
-    // once they have, while the block indexes are built
-    std::optional<KeptFrequencyUProbs> keptU;
-    indexes.Build([&](WorkerPool& pool) { keptU.emplace(store, LinkingStoreFields(s), &pool, true); });
+    // asked for by the EM step and again for the final u: the fields whose values are counted take their
+    // figures from those counts, on the threads that counted them; the others are counted by the threads of
+    // the value counts and of the block indexes, whichever are free
+    std::vector<std::uint32_t> fromCounts;
+    std::vector<std::uint32_t> toCount;
+    for (const std::uint32_t f : LinkingStoreFields(s)) {
+        (indexes.CountsValues(f) ? fromCounts : toCount).push_back(f);
+    }
+    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
+    indexes.Build(
+        [&](WorkerPool& pool) {
+            keptU->Keep(fromCounts, &pool, true);
+            keptU->Keep(toCount, &pool, false);
+        },
+        [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
     indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };

@@ -253,7 +253,8 @@ void IndexSteps::Run() {
     LogResults();
 }
 
-void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts) {
+void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
+                       const std::function<void(WorkerPool&)>& afterBlockIndexes) {
     clock_.Restart();
     std::vector<RecordStore::IndexResult>& results = results_;
     results.assign(steps_.size(), RecordStore::IndexResult::Skipped);
@@ -283,8 +284,9 @@ void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts)
         halves.Run([&](unsigned half) {
             WorkerPool pool(half == 0 ? indexThreads : threads - indexThreads);
             runSteps(half == 0 ? Kind::BlockIndex : Kind::ValueCounts, pool);
-            if (half == 1 && afterValueCounts) {
-                afterValueCounts(pool);
+            const std::function<void(WorkerPool&)>& after = half == 0 ? afterBlockIndexes : afterValueCounts;
+            if (after) {
+                after(pool);
             }
         });
     } else {
@@ -292,6 +294,9 @@ void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts)
         runSteps(Kind::Line, pool);
         if (afterValueCounts) {
             afterValueCounts(pool);
+        }
+        if (afterBlockIndexes) {
+            afterBlockIndexes(pool);
         }
     }
     built_ = clock_.Seconds();

@@ -372,17 +372,21 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
         }
         const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
         std::vector<ValueFrequencies::Entry> merged;
-        merged.reserve(runs.size() + old.size());
-        std::size_t a = 0;
-        std::size_t b = 0;
-        while (a < runs.size() || b < old.size()) {
-            if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
-                if (b < old.size() && runs[a].value == old[b].value) {
-                    ++b; // the new count wins
+        if (old.empty()) {
+            merged = std::move(runs);
+        } else {
+            merged.reserve(runs.size() + old.size());
+            std::size_t a = 0;
+            std::size_t b = 0;
+            while (a < runs.size() || b < old.size()) {
+                if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
+                    if (b < old.size() && runs[a].value == old[b].value) {
+                        ++b; // the new count wins
+                    }
+                    merged.push_back(runs[a++]);
+                } else {
+                    merged.push_back(old[b++]);
                 }
-                merged.push_back(runs[a++]);
-            } else {
-                merged.push_back(old[b++]);
             }
         }
         std::size_t textBytes = 0;
