@@ -51,22 +51,59 @@ std::unique_ptr<WorkerPool> CountingPool(const RecordStore& store) {
                                                        : nullptr;
 }
 
+// UOfCounts of the present values among a field's value frequencies: the same sum in the same order, as
+// they hold the distinct values in ascending byte order.
+double UOfFrequencies(const ValueFrequencies& frequencies, int k) {
+    const MissingValueTest missing(k, MissingValueTest::Side::File1);
+    std::size_t total = 0;
+    for (const ValueFrequencies::Entry& e : frequencies) {
+        if (!missing(e.value)) {
+            total += static_cast<std::size_t>(e.count);
+        }
+    }
+    if (total == 0) {
+        return 1.0;
+    }
+    const auto n = static_cast<double>(total);
+    double sum = 1e-12;
+    for (const ValueFrequencies::Entry& e : frequencies) {
+        if (!missing(e.value)) {
+            const auto c = static_cast<double>(e.count);
+            sum = sum + (c / n) * c;
+        }
+    }
+    return sum / n;
+}
+
 } // namespace
 
 KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields)
-    : store_(store), previous_(kept) {
-    std::unique_ptr<WorkerPool> pool = CountingPool(store);
+    : KeptFrequencyUProbs(store) {
+    Keep(fields, CountingPool(store).get(), false);
+}
+
+KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store) : store_(store), previous_(kept) {
+    kept = this;
+}
+
+void KeptFrequencyUProbs::Keep(const std::vector<std::uint32_t>& fields, WorkerPool* pool,
+                               bool fromValueFrequencies) {
     try {
-        ValueCounter counter(pool.get());
+        ValueCounter counter(pool);
         for (const std::uint32_t f : fields) {
-            if (f < kMaxFields && !u_[f]) {
-                u_[f] = UOfCounts(PresentValues(counter, store, f, true, false));
+            if (f >= kMaxFields || taken_[f].exchange(true)) {
+                continue;
+            }
+            const ValueFrequencies& frequencies = store_.Field(f).valueFrequencies;
+            if (fromValueFrequencies && !frequencies.empty()) {
+                u_[f] = UOfFrequencies(frequencies, static_cast<int>(f) - Settings().numBlockingOnlyFields);
+            } else {
+                u_[f] = UOfCounts(PresentValues(counter, store_, f, true, false));
             }
         }
     } catch (const std::bad_alloc&) {
         // what is not kept is counted again when asked for
     }
-    kept = this;
 }
 
 KeptFrequencyUProbs::~KeptFrequencyUProbs() {

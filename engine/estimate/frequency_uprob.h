@@ -2,6 +2,7 @@
 
 #include "engine/settings/engine_settings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace corvane {
 
 class RecordStore;
+class WorkerPool;
 
 // The chance that two present values of field f of `store`, drawn at random, are equal: the sum over the
 // distinct values of (count / n)^2, plus 1e-12 / n; 1.0 when no value is present. test 1 tells missing values
@@ -28,6 +30,14 @@ double FrequencyUProb2(const RecordStore& store1, const RecordStore& store2, std
 class KeptFrequencyUProbs {
 public:
     KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields);
+    // Nothing kept yet: Keep adds the figures.
+    explicit KeptFrequencyUProbs(const RecordStore& store);
+    // Keeps the figure of each of `fields` that no call took before, counted on `pool`'s threads. Several
+    // threads may call it at once: each field is taken by one of them. With `fromValueFrequencies`, a field
+    // whose value frequencies the store holds takes its figure from them without counting again: they must
+    // be the counts of the store's present values (one ComputeValueFrequencies of the field after the store
+    // was filled), computed by the calling thread or before the calls began.
+    void Keep(const std::vector<std::uint32_t>& fields, WorkerPool* pool, bool fromValueFrequencies);
     ~KeptFrequencyUProbs();
     KeptFrequencyUProbs(const KeptFrequencyUProbs&) = delete;
     KeptFrequencyUProbs& operator=(const KeptFrequencyUProbs&) = delete;
@@ -37,6 +47,7 @@ private:
     const RecordStore& store_;
     const KeptFrequencyUProbs* previous_;
     std::optional<double> u_[kMaxFields];
+    std::atomic<bool> taken_[kMaxFields] = {};
 };
 
 // The highest u a run sets for a linking field: a u of 1 or more would make its disagreement weight NaN or

@@ -68,6 +68,7 @@ struct Scratch {
     std::vector<std::string_view> values; // a block's rows one after the other, a value per linking field
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys; // a column's key prefixes and rows
     std::vector<std::uint32_t> ranks;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots; // NumberBlock's: a value's prefix and row + 1
     std::vector<std::uint32_t> patterns;
     // For a dense table of few fields, four counters a pattern that take the rows in turn, so that a run of
     // one pattern does not wait on its own increments; `pending` pairs counted there and not yet in the
@@ -141,21 +142,29 @@ void RankBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, st
             return values[row * width + static_cast<std::size_t>(k)];
         };
         keys.clear();
+        std::size_t longest = 0;
         for (std::uint32_t i = 0; i < rows; ++i) {
             if (isMissing(i, k, value(i))) {
                 column[i] = kMissingRank;
             } else {
                 keys.emplace_back(KeyPrefix(value(i)), i);
+                longest = std::max(longest, value(i).size());
             }
         }
-        // Key prefixes order as the values do; equal ones leave it to the bytes.
+        // Key prefixes order as the values do; equal ones leave it to the bytes after them, and belong to
+        // equal values when those end within them (values hold no NUL) or no value is longer than them.
+        const bool prefixDecides = longest <= 8;
+        const auto longEqual = [prefixDecides](std::uint64_t prefix) {
+            return !prefixDecides && (prefix & 0xff) != 0;
+        };
         std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : value(a.second) < value(b.second);
+            return a.first != b.first ? a.first < b.first
+                                      : longEqual(a.first) && value(a.second) < value(b.second);
         });
         std::uint32_t rank = 0;
         for (std::size_t x = 0; x < keys.size(); ++x) {
             if (x == 0 || keys[x].first != keys[x - 1].first ||
-                value(keys[x].second) != value(keys[x - 1].second)) {
+                (longEqual(keys[x].first) && value(keys[x].second) != value(keys[x - 1].second))) {
                 rank = x == 0 ? 0 : rank + 1;
                 onDistinct(k, rank, keys[x].second, keys[x].first);
             }
@@ -165,6 +174,65 @@ void RankBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, st
 }
 
 const auto kNoDistinct = [](int, std::uint32_t, std::uint32_t, std::uint64_t) {};
+
+// A hash of a value whose KeyPrefix is `prefix`: the bytes after the eighth count too, so that long values
+// sharing their first 8 bytes spread.
+std::uint64_t HashOfValue(std::uint64_t prefix, std::string_view value) {
+    std::uint64_t h = (prefix ^ (value.size() * 0x9e3779b97f4a7c15ULL)) * 0xbf58476d1ce4e5b9ULL;
+    for (std::size_t i = 8; i < value.size(); ++i) {
+        h = (h ^ static_cast<unsigned char>(value[i])) * 0x100000001b3ULL;
+    }
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 29);
+}
+
+// RankBlock for counts that only ask which values are equal: numbers the values of each column in the order
+// they first appear instead of that of the values, by a hash table rather than a sort. Equal bytes get equal
+// numbers, below `rows`; missing values kMissingRank.
+template <typename IsMissing>
+void NumberBlock(std::uint32_t rows, int numFields, const IsMissing& isMissing, std::uint32_t* ranks,
+                 std::size_t stride, Scratch& scratch) {
+    const auto width = static_cast<std::size_t>(numFields);
+    const std::string_view* values = scratch.values.data();
+    std::size_t size = 16;
+    while (size < 2 * std::size_t{rows}) {
+        size *= 2;
+    }
+    const std::size_t mask = size - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& slots = scratch.slots;
+    for (int k = 0; k < numFields; ++k) {
+        std::uint32_t* column = ranks + static_cast<std::size_t>(k) * stride;
+        const auto value = [&](std::uint32_t row) {
+            return values[row * width + static_cast<std::size_t>(k)];
+        };
+        slots.assign(size, {0, 0});
+        std::uint32_t next = 0;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const std::string_view v = value(i);
+            if (isMissing(i, k, v)) {
+                column[i] = kMissingRank;
+                continue;
+            }
+            const std::uint64_t prefix = KeyPrefix(v);
+            std::size_t at = HashOfValue(prefix, v) & mask;
+            for (;;) {
+                const auto [held, row] = slots[at];
+                if (row == 0) {
+                    slots[at] = {prefix, i + 1};
+                    column[i] = next++;
+                    break;
+                }
+                // equal prefixes are equal values when those end within them (values hold no NUL)
+                if (held == prefix && ((prefix & 0xff) == 0 || value(row - 1) == v)) {
+                    column[i] = column[row - 1];
+                    break;
+                }
+                at = (at + 1) & mask;
+            }
+        }
+    }
+}
 
 // Counts into `table` the patterns of `rows` ranked rows with one other record: columns[k] + offset holds the
 // rows' ranks of linking field k, other[k] the record's. Missing on either side gives code 0; otherwise
@@ -457,24 +525,32 @@ bool GroupBlock(const std::uint32_t* ranks, std::uint32_t rows, int numFields, R
     out.rows = rows;
     out.group.assign(rows, 0);
     std::vector<std::uint32_t> rep(1, 0); // a row of each group
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(rows);
+    // The groups are numbered in the order their first rows come: the counts ask only which rows share one.
+    std::size_t size = 16;
+    while (size < 2 * std::size_t{rows}) {
+        size *= 2;
+    }
+    const std::size_t mask = size - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots; // a key and its group + 1
     const auto renumber = [&](const auto& key) {
+        slots.assign(size, {0, 0});
+        rep.clear();
         for (std::uint32_t i = 0; i < rows; ++i) {
-            keys[i] = {key(i), i};
-        }
-        std::sort(keys.begin(), keys.end());
-        std::uint32_t g = 0;
-        rep.assign(1, keys[0].second);
-        for (std::uint32_t x = 0; x < rows; ++x) {
-            if (x > 0 && keys[x].first != keys[x - 1].first) {
-                if (++g >= limit) {
+            const std::uint64_t k = key(i);
+            std::size_t at = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> 20) & mask;
+            while (slots[at].second != 0 && slots[at].first != k) {
+                at = (at + 1) & mask;
+            }
+            if (slots[at].second == 0) {
+                if (rep.size() >= limit) {
                     return false;
                 }
-                rep.push_back(keys[x].second);
+                rep.push_back(i);
+                slots[at] = {k, static_cast<std::uint32_t>(rep.size())};
             }
-            out.group[keys[x].second] = g;
+            out.group[i] = slots[at].second - 1;
         }
-        out.groups = g + 1;
+        out.groups = static_cast<std::uint32_t>(rep.size());
         return true;
     };
     for (const int k : common) {
@@ -643,6 +719,9 @@ public:
     // threads' tables. gather(scratch, block, k) puts the block's values into scratch.values: of every
     // linking field when k is -1, else of linking field k alone.
     template <typename Gather> void CountWindow(int numFields, const Gather& gather) {
+        for (int k = 0; k < numFields; ++k) {
+            missing_[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+        }
         const auto width = static_cast<std::size_t>(numFields);
         const std::size_t rows = window_.back().first + window_.back().rows;
         ranks_.Reserve(rows * width);
@@ -665,6 +744,25 @@ public:
         std::stable_sort(rankItems_.begin(), rankItems_.end(), [this](const RankItem& x, const RankItem& y) {
             return window_[x.block].rows > window_[y.block].rows;
         });
+        // The blocks worth grouping are grouped by the thread that ranks their last column, while the others
+        // still rank, so that no thread waits for the groups of a large block.
+        groupedBlocks_.clear();
+        planOf_.assign(window_.size(), -1);
+        if (tables_[0]->Dense()) {
+            for (std::size_t b = 0; b < window_.size(); ++b) {
+                if (GroupedSize(window_[b].rows)) {
+                    planOf_[b] = static_cast<int>(groupedBlocks_.size());
+                    groupedBlocks_.push_back(b);
+                }
+            }
+        }
+        if (plans_.size() < groupedBlocks_.size()) {
+            plans_.resize(groupedBlocks_.size());
+        }
+        columnsLeft_ = std::make_unique<std::atomic<int>[]>(window_.size());
+        for (std::size_t b = 0; b < window_.size(); ++b) {
+            columnsLeft_[b] = LargeBlock(window_[b].rows) ? numFields : 1;
+        }
         ShareOut(pool_, rankItems_.size(), [&](unsigned part, std::size_t item) {
             const RankItem& rank = rankItems_[item];
             const WindowBlock& w = window_[rank.block];
@@ -672,42 +770,24 @@ public:
             mine.values.clear();
             gather(mine, w, rank.field);
             if (rank.field < 0) {
-                const auto isMissing = [](std::uint32_t, int k, std::string_view v) {
-                    return IsMissingValue1(k, v);
+                const auto isMissing = [this](std::uint32_t, int k, std::string_view v) {
+                    return missing_[k](v);
                 };
-                RankBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine, kNoDistinct);
+                NumberBlock(w.rows, numFields, isMissing, &ranks_[w.first * width], w.rows, mine);
             } else {
                 const int k = rank.field;
-                const auto isMissing = [k](std::uint32_t, int, std::string_view v) {
-                    return IsMissingValue1(k, v);
+                const auto isMissing = [this, k](std::uint32_t, int, std::string_view v) {
+                    return missing_[k](v);
                 };
-                RankBlock(w.rows, 1, isMissing,
-                          &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine,
-                          kNoDistinct);
+                NumberBlock(w.rows, 1, isMissing,
+                            &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine);
             }
-        });
-        // The groups of the blocks worth grouping, a block to a thread, the largest first.
-        groupedBlocks_.clear();
-        planOf_.assign(window_.size(), -1);
-        if (tables_[0]->Dense()) {
-            for (std::size_t b = 0; b < window_.size(); ++b) {
-                if (GroupedSize(window_[b].rows)) {
-                    groupedBlocks_.push_back(b);
+            const int plan = planOf_[rank.block];
+            if (columnsLeft_[rank.block].fetch_sub(1) == 1 && plan >= 0) {
+                RowGroups& grouped = plans_[static_cast<std::size_t>(plan)];
+                if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, grouped)) {
+                    grouped.groups = 0; // counted row by row
                 }
-            }
-        }
-        std::stable_sort(groupedBlocks_.begin(), groupedBlocks_.end(),
-                         [this](std::size_t x, std::size_t y) { return window_[x].rows > window_[y].rows; });
-        for (std::size_t x = 0; x < groupedBlocks_.size(); ++x) {
-            planOf_[groupedBlocks_[x]] = static_cast<int>(x);
-        }
-        if (plans_.size() < groupedBlocks_.size()) {
-            plans_.resize(groupedBlocks_.size());
-        }
-        ShareOut(pool_, groupedBlocks_.size(), [&](unsigned, std::size_t x) {
-            const WindowBlock& w = window_[groupedBlocks_[x]];
-            if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, plans_[x])) {
-                plans_[x].groups = 0; // counted row by row
             }
         });
         pieces_.clear();
@@ -778,6 +858,8 @@ private:
     std::vector<std::size_t> groupedBlocks_; // window blocks to group, the largest first
     std::vector<int> planOf_;                // per window block, its plan in plans_, or -1
     std::vector<RowGroups> plans_;
+    std::unique_ptr<std::atomic<int>[]> columnsLeft_; // per window block, rank items not yet done
+    MissingValueTest missing_[kMaxLinkFields];        // IsMissingValue1 of each linking field
 };
 
 namespace {
@@ -800,7 +882,11 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
                       const Sink& sink, Scratch& scratch) {
     const int L = table.NumFields();
     const std::int32_t blocks = store.BlockCount(0);
-    const auto isMissing = [](std::uint32_t, int k, std::string_view v) { return IsMissingValue1(k, v); };
+    MissingValueTest missing[kMaxLinkFields];
+    for (int k = 0; k < L; ++k) {
+        missing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+    }
+    const auto isMissing = [&missing](std::uint32_t, int k, std::string_view v) { return missing[k](v); };
     for (std::int32_t b = from; b < to; ++b) {
         sink.Event1(b + 1, blocks);
         const BlockEntry block = store.Field(0).blocks[b];
@@ -811,7 +897,7 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
         scratch.values.clear();
         GatherValues(store, BlockFirst(block), n, L, scratch);
         scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
-        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
+        NumberBlock(n, L, isMissing, scratch.ranks.data(), n, scratch);
         if (table.Dense() && GroupedSize(n) && GroupBlock(scratch.ranks.data(), n, L, scratch.grouped)) {
             CountGroupedRows(scratch.grouped, scratch.ranks.data(), 0, n, table, scratch.later);
         } else {

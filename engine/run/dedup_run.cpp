@@ -12,6 +12,7 @@
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/dedup_report.h"
 #include "engine/run/run_routines.h"
 #include "engine/run/run_steps.h"
@@ -99,10 +100,22 @@ void Deduplicate(const Sink& sink) {
             indexes.ValueCounts(f);
         }
     }
-    indexes.Run();
-
-    // asked for by the EM step and again for the final u
-    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store, LinkingStoreFields(s));
+    // asked for by the EM step and again for the final u: the fields whose values are counted take their
+    // figures from those counts, on the threads that counted them; the others are counted by the threads of
+    // the value counts and of the block indexes, whichever are free
+    std::vector<std::uint32_t> fromCounts;
+    std::vector<std::uint32_t> toCount;
+    for (const std::uint32_t f : LinkingStoreFields(s)) {
+        (indexes.CountsValues(f) ? fromCounts : toCount).push_back(f);
+    }
+    std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
+    indexes.Build(
+        [&](WorkerPool& pool) {
+            keptU->Keep(fromCounts, &pool, true);
+            keptU->Keep(toCount, &pool, false);
+        },
+        [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
+    indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
         if (RunEmStep(EmRunKind::Deduplication, store, countPatterns, sink).result ==

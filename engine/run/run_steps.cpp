@@ -253,7 +253,8 @@ void IndexSteps::Run() {
     LogResults();
 }
 
-void IndexSteps::Build() {
+void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
+                       const std::function<void(WorkerPool&)>& afterBlockIndexes) {
     clock_.Restart();
     std::vector<RecordStore::IndexResult>& results = results_;
     results.assign(steps_.size(), RecordStore::IndexResult::Skipped);
@@ -274,17 +275,29 @@ void IndexSteps::Build() {
                            [kind](const Step& step) { return step.kind == kind; });
     };
     const unsigned threads = ScoringThreadCount();
-    if (threads >= 4 && has(Kind::BlockIndex) && has(Kind::ValueCounts)) {
+    if (threads >= 4 && has(Kind::BlockIndex) && (has(Kind::ValueCounts) || afterValueCounts)) {
         // The block indexes on half of the threads and the value counts on the other half, at the same time:
-        // the parts of a step that run on one thread leave the others to the other kind's steps.
+        // the parts of a step that run on one thread leave the others to the other kind's steps. Work that
+        // follows the value counts takes a quarter more of the threads.
+        const unsigned indexThreads = afterValueCounts ? std::max(threads / 4, 1U) : threads - threads / 2;
         WorkerPool halves(2);
         halves.Run([&](unsigned half) {
-            WorkerPool pool(half == 0 ? threads - threads / 2 : threads / 2);
+            WorkerPool pool(half == 0 ? indexThreads : threads - indexThreads);
             runSteps(half == 0 ? Kind::BlockIndex : Kind::ValueCounts, pool);
+            const std::function<void(WorkerPool&)>& after = half == 0 ? afterBlockIndexes : afterValueCounts;
+            if (after) {
+                after(pool);
+            }
         });
     } else {
         WorkerPool pool(threads);
         runSteps(Kind::Line, pool);
+        if (afterValueCounts) {
+            afterValueCounts(pool);
+        }
+        if (afterBlockIndexes) {
+            afterBlockIndexes(pool);
+        }
     }
     built_ = clock_.Seconds();
 }

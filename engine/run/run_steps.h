@@ -6,8 +6,10 @@
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,8 @@
 // Steps that the linkage and deduplication runs share. Each reads and writes the process-wide settings
 // record, as the runs do.
 namespace corvane {
+
+class WorkerPool;
 
 // The run's duration lines: a monotonic clock read in whole milliseconds and logged in seconds.
 class RunClock {
@@ -110,12 +114,22 @@ public:
     void TimeLine(const char* label) { steps_.push_back({Kind::Time, label, 0}); }
     void BlockIndex(std::uint32_t f) { steps_.push_back({Kind::BlockIndex, nullptr, static_cast<int>(f)}); }
     void ValueCounts(std::uint32_t f) { steps_.push_back({Kind::ValueCounts, nullptr, static_cast<int>(f)}); }
+    // Whether the value counts of field f are queued.
+    bool CountsValues(std::uint32_t f) const {
+        return std::any_of(steps_.begin(), steps_.end(), [f](const Step& step) {
+            return step.kind == Kind::ValueCounts && step.value == static_cast<int>(f);
+        });
+    }
 
     // Build, then LogResults.
     void Run();
     // Builds the indexes and value counts without logging anything or setting RunErrorCode, so that it may
-    // run beside other work: it only reads the settings' fields and missing values.
-    void Build();
+    // run beside other work: it only reads the settings' fields and missing values. `afterValueCounts`, when
+    // given, runs on the threads (a pool of them) that counted the values, once they are counted, and
+    // `afterBlockIndexes` on those that built the block indexes, once they are built: the two may run at the
+    // same time. Their time counts in the "Time of blocking=" lines.
+    void Build(const std::function<void(WorkerPool&)>& afterValueCounts = {},
+               const std::function<void(WorkerPool&)>& afterBlockIndexes = {});
     // The lines of the queued steps and RunErrorCode as Run leaves them.
     void LogResults();
 

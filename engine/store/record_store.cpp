@@ -26,6 +26,20 @@ std::uint64_t SlotPrefix(const char* key) {
     return KeyPrefix(std::string_view(key, strnlen(key, 8)));
 }
 
+// A record number with its key's first 8 bytes (KeyPrefix), for sorting a block index: 12 bytes, kept in
+// 4-byte words so that an array of them has no gaps.
+struct KeyEntry {
+    std::uint32_t words[3];
+
+    void Set(std::uint64_t prefix, std::int32_t record) {
+        words[0] = static_cast<std::uint32_t>(prefix >> 32);
+        words[1] = static_cast<std::uint32_t>(prefix);
+        words[2] = static_cast<std::uint32_t>(record);
+    }
+    std::uint64_t Prefix() const { return (std::uint64_t{words[0]} << 32) | words[1]; }
+    std::int32_t Record() const { return static_cast<std::int32_t>(words[2]); }
+};
+
 } // namespace
 
 std::uint64_t KeyPrefix(std::string_view key) {
@@ -220,40 +234,58 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     const auto onShares = [&](const auto& each) {
         ForEachPart(pool, shares, [&each](std::size_t part) { each(static_cast<unsigned>(part)); });
     };
-    // Most comparisons are decided by the first 8 key bytes; kept in one array (8 bytes a record, released
-    // below) they spare the sort a walk over the whole records for each comparison.
-    const PagePointer<std::uint64_t> prefixArray =
-        WithinLimit(static_cast<std::size_t>(n) * 8) ? MakePageArray<std::uint64_t>(numRecords_) : nullptr;
-    std::uint64_t* const prefixes = prefixArray.get();
-    onShares([&](unsigned part) {
-        for (std::int32_t r = share(part); r < share(part + 1); ++r) {
-            x[r] = r;
-            if (prefixes) {
-                prefixes[r] = SlotPrefix(Slot(static_cast<std::uint32_t>(r), f));
-            }
-        }
-    });
-    const std::uint64_t* prefix = prefixes;
-    auto less = [this, f, prefix](std::int32_t a, std::int32_t b) {
-        const char* slotA = Slot(static_cast<std::uint32_t>(a), f);
-        const char* slotB = Slot(static_cast<std::uint32_t>(b), f);
-        if (!prefix) {
-            return std::strcmp(slotA, slotB) < 0;
-        }
-        const std::uint64_t pa = prefix[a];
-        const std::uint64_t pb = prefix[b];
+    // Most comparisons are decided by the first 8 key bytes: sorted beside each record number (12 bytes a
+    // record, released below), they spare the sort a walk over the whole records for each comparison. A
+    // key no wider than 8 bytes is decided by them alone.
+    const PagePointer<KeyEntry> entryArray = WithinLimit(static_cast<std::size_t>(n) * sizeof(KeyEntry))
+                                                 ? MakePageArray<KeyEntry>(numRecords_)
+                                                 : nullptr;
+    KeyEntry* const entries = entryArray.get();
+    const bool shortKeys = widths_[f] <= 8;
+    const auto lessEntry = [this, f, shortKeys](const KeyEntry& a, const KeyEntry& b) {
+        const std::uint64_t pa = a.Prefix();
+        const std::uint64_t pb = b.Prefix();
         if (pa != pb) {
             return pa < pb;
         }
         // Equal prefixes: equal keys when they end within them, else the rest decides.
-        return (pa & 0xff) != 0 && std::strcmp(slotA + 8, slotB + 8) < 0;
+        return !shortKeys && (pa & 0xff) != 0 &&
+               std::strcmp(Slot(static_cast<std::uint32_t>(a.Record()), f) + 8,
+                           Slot(static_cast<std::uint32_t>(b.Record()), f) + 8) < 0;
     };
-    const auto identity = [](std::int32_t r) { return r; };
-    if (threaded) {
-        detail::SortIdentityIndexOnPool(x, n, identity, less, *pool);
+    const auto fillEntries = [this, f, entries, x](std::int32_t from, std::int32_t to) {
+        for (std::int32_t r = from; r < to; ++r) {
+            x[r] = r;
+            if (entries) {
+                entries[r].Set(SlotPrefix(Slot(static_cast<std::uint32_t>(r), f)), r);
+            }
+        }
+    };
+    onShares([&](unsigned part) { fillEntries(share(part), share(part + 1)); });
+    const auto same = [](const auto& entry) -> const auto& {
+        return entry;
+    };
+    // Without room for the entries the sort walks the records.
+    const auto lessRecord = [this, f](std::int32_t a, std::int32_t b) {
+        return std::strcmp(Slot(static_cast<std::uint32_t>(a), f), Slot(static_cast<std::uint32_t>(b), f)) <
+               0;
+    };
+    if (entries) {
+        if (threaded) {
+            detail::SortEntriesOnPool(entries, n, same, lessEntry, *pool,
+                                      [&](KeyEntry*) { fillEntries(0, n); });
+        } else {
+            detail::SortIndexByKey(entries, n, same, lessEntry);
+        }
+    } else if (threaded) {
+        detail::SortIdentityIndexOnPool(x, n, same, lessRecord, *pool);
     } else {
-        detail::SortIndexByKey(x, n, identity, less);
+        detail::SortIndexByKey(x, n, same, lessRecord);
     }
+    // Whether the keys at sort positions p and p + 1 differ.
+    const auto blockEndsAfter = [&](std::int32_t p) {
+        return entries ? lessEntry(entries[p], entries[p + 1]) : lessRecord(x[p], x[p + 1]);
+    };
 
     BlockList& blocks = field.blocks;
     blocks.store_ = this;
@@ -264,12 +296,17 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     const auto endsBetween = [&](unsigned part, const auto& atEnd) {
         const std::int32_t last = std::min(share(part + 1), n - 1);
         for (std::int32_t p = share(part); p < last; ++p) {
-            if (less(x[p], x[p + 1])) {
+            if (blockEndsAfter(p)) {
                 atEnd(p + 1);
             }
         }
     };
     onShares([&](unsigned part) {
+        if (entries) {
+            for (std::int32_t p = share(part); p < share(part + 1); ++p) {
+                x[p] = entries[p].Record();
+            }
+        }
         std::int32_t count = 0;
         endsBetween(part, [&count](std::int32_t) { ++count; });
         endsInShare[part + 1] = count;
@@ -296,7 +333,8 @@ RecordStore::IndexResult RecordStore::BuildBlockIndexUnlogged(std::uint32_t f, W
     try {
         blocks.prefixes_.reserve(static_cast<std::size_t>(numBlocks));
         for (const std::int32_t end : blocks.ends_) {
-            blocks.prefixes_.push_back(SlotPrefix(Slot(static_cast<std::uint32_t>(x[end - 1]), f)));
+            blocks.prefixes_.push_back(entries ? entries[end - 1].Prefix()
+                                               : SlotPrefix(Slot(static_cast<std::uint32_t>(x[end - 1]), f)));
         }
     } catch (const std::bad_alloc&) {
         blocks.prefixes_.clear();
@@ -334,17 +372,21 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
         }
         const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
         std::vector<ValueFrequencies::Entry> merged;
-        merged.reserve(runs.size() + old.size());
-        std::size_t a = 0;
-        std::size_t b = 0;
-        while (a < runs.size() || b < old.size()) {
-            if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
-                if (b < old.size() && runs[a].value == old[b].value) {
-                    ++b; // the new count wins
+        if (old.empty()) {
+            merged = std::move(runs);
+        } else {
+            merged.reserve(runs.size() + old.size());
+            std::size_t a = 0;
+            std::size_t b = 0;
+            while (a < runs.size() || b < old.size()) {
+                if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
+                    if (b < old.size() && runs[a].value == old[b].value) {
+                        ++b; // the new count wins
+                    }
+                    merged.push_back(runs[a++]);
+                } else {
+                    merged.push_back(old[b++]);
                 }
-                merged.push_back(runs[a++]);
-            } else {
-                merged.push_back(old[b++]);
             }
         }
         std::size_t textBytes = 0;

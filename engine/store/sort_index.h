@@ -57,9 +57,10 @@ namespace detail {
 // equal keys. A budget rather than a depth limit: ordinary random input sometimes nests past 2*log2(n)
 // levels, and a depth limit would then change the order of equal keys where the plain sort is fast.
 // One partition step of the quicksort below over x[0..n-1] (n above 2): returns where the pivot ends, the
-// entries before it not above it and those after it not below it.
-template <typename KeyAt, typename Less>
-std::int32_t PartitionIndex(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
+// entries before it not above it and those after it not below it. An entry is an index number or anything
+// that carries one with its key; the moves, and so the order, are the same whatever it carries.
+template <typename Entry, typename KeyAt, typename Less>
+std::int32_t PartitionIndex(Entry* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
     const std::int32_t l = n - 1;
     const std::int32_t m = (n - 1) / 2;
     const std::int32_t m2 = (n - 2) / 2;
@@ -97,9 +98,8 @@ std::int32_t PartitionIndex(std::int32_t* x, std::int32_t n, const KeyAt& keyAt,
 // quadratic time), every part not yet done is finished by a stable sort that keeps the current order of
 // equal keys. A budget rather than a depth limit: ordinary random input sometimes nests past 2*log2(n)
 // levels, and a depth limit would then change the order of equal keys where the plain sort is fast.
-template <typename KeyAt, typename Less>
-void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const KeyAt& keyAt,
-                   const Less& less) {
+template <typename Entry, typename KeyAt, typename Less>
+void SortIndexPart(Entry* x, std::int32_t n, std::int64_t& budget, const KeyAt& keyAt, const Less& less) {
     for (;;) {
         if (n <= 1) {
             return;
@@ -112,7 +112,7 @@ void SortIndexPart(std::int32_t* x, std::int32_t n, std::int64_t& budget, const 
         }
         if (budget <= 0) {
             std::stable_sort(x, x + n,
-                             [&](std::int32_t a, std::int32_t b) { return less(keyAt(a), keyAt(b)); });
+                             [&](const Entry& a, const Entry& b) { return less(keyAt(a), keyAt(b)); });
             return;
         }
         budget -= n;
@@ -136,8 +136,8 @@ inline std::int64_t SortBudget(std::int32_t n) {
     return static_cast<std::int64_t>(n) * (4 * log2n + 8);
 }
 
-template <typename KeyAt, typename Less>
-void SortIndexByKey(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
+template <typename Entry, typename KeyAt, typename Less>
+void SortIndexByKey(Entry* x, std::int32_t n, const KeyAt& keyAt, const Less& less) {
     if (n <= 1) {
         return;
     }
@@ -145,14 +145,14 @@ void SortIndexByKey(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const L
     SortIndexPart(x, n, budget, keyAt, less);
 }
 
-// SortIndexByKey on the threads of `pool`, with the order it gives, for an index holding 0..n-1 in order.
-// Parts of the index are partitioned by whichever thread is free. The one-thread sort finishes parts by a
-// stable sort once the partitions have scanned its budget of entries; when the partitions of all threads
-// together reach that budget, the index is refilled and sorted on one thread, so that the order is always
-// that of the one-thread sort.
-template <typename KeyAt, typename Less>
-void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less,
-                             WorkerPool& pool) {
+// SortIndexByKey on the threads of `pool`, with the order it gives, for entries that refill(x) puts back in
+// their first order. Parts of the index are partitioned by whichever thread is free. The one-thread sort
+// finishes parts by a stable sort once the partitions have scanned its budget of entries; when the
+// partitions of all threads together reach that budget, the entries are refilled and sorted on one thread,
+// so that the order is always that of the one-thread sort.
+template <typename Entry, typename KeyAt, typename Less, typename Refill>
+void SortEntriesOnPool(Entry* x, std::int32_t n, const KeyAt& keyAt, const Less& less, WorkerPool& pool,
+                       const Refill& refill) {
     const std::int64_t budget = SortBudget(n);
     // Parts from this size down are sorted whole by the thread that takes them.
     const std::int32_t whole = std::max<std::int32_t>(n / static_cast<std::int32_t>(pool.size() * 16), 4096);
@@ -161,7 +161,7 @@ void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt
         return;
     }
     struct Part {
-        std::int32_t* x;
+        Entry* x;
         std::int32_t n;
     };
     std::mutex mutex;
@@ -214,11 +214,20 @@ void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt
         }
     });
     if (spent.load() || scanned.load() >= budget) {
-        for (std::int32_t i = 0; i < n; ++i) {
-            x[i] = i;
-        }
+        refill(x);
         SortIndexByKey(x, n, keyAt, less);
     }
+}
+
+// SortEntriesOnPool of an index holding 0..n-1 in order.
+template <typename KeyAt, typename Less>
+void SortIdentityIndexOnPool(std::int32_t* x, std::int32_t n, const KeyAt& keyAt, const Less& less,
+                             WorkerPool& pool) {
+    SortEntriesOnPool(x, n, keyAt, less, pool, [n](std::int32_t* index) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            index[i] = i;
+        }
+    });
 }
 
 } // namespace detail

@@ -9,27 +9,15 @@
 
 namespace corvane {
 
-// A value with its first 8 bytes as a big-endian number (zero beyond its end), so that most comparisons are
-// one comparison of numbers. Stored values hold no NUL: equal prefixes whose last byte is zero belong to
-// equal values that end within them; otherwise both values are longer and the rest decides. Left
-// uninitialised: the buffer of keys is written only where it is used.
+// A value of a record with its first 8 bytes as a big-endian number (zero beyond its end), so that most
+// comparisons are one comparison of numbers; the value itself is found through its record (KeyOrder).
+// Stored values hold no NUL: equal prefixes whose last byte is zero belong to equal values that end within
+// them; otherwise both values are longer and the rest decides. Left uninitialised: the buffer of keys is
+// written only where it is used.
 struct ValueCounter::Key {
     std::uint64_t prefix;
-    const char* data;
+    std::uint32_t record;
     std::uint32_t size;
-
-    std::string_view Value() const { return {data, size}; }
-    std::string_view Rest() const { return {data + 8, size - 8}; }
-
-    friend bool operator<(const Key& a, const Key& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
-        }
-        return (a.prefix & 0xff) != 0 && a.Rest() < b.Rest();
-    }
-    friend bool operator==(const Key& a, const Key& b) {
-        return a.prefix == b.prefix && ((a.prefix & 0xff) == 0 || a.Rest() == b.Rest());
-    }
 };
 
 namespace {
@@ -37,6 +25,36 @@ namespace {
 using Key = ValueCounter::Key;
 static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_default_constructible_v<Key>,
               "keys live in a buffer of plain bytes");
+
+// The order of the keys of one field of a store, and their values.
+class KeyOrder {
+public:
+    KeyOrder(const RecordStore& store, std::uint32_t f)
+        : records_(store.NumRecords() > 0 ? store.RecordData(0) : nullptr), recordSize_(store.RecordSize()),
+          offset_(store.SlotOffset(f)) {}
+
+    std::string_view Value(const Key& key) const {
+        return {records_ + std::size_t{key.record} * recordSize_ + offset_, key.size};
+    }
+    bool operator()(const Key& a, const Key& b) const {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        return (a.prefix & 0xff) != 0 && Rest(a) < Rest(b);
+    }
+    bool Equal(const Key& a, const Key& b) const {
+        return a.prefix == b.prefix && ((a.prefix & 0xff) == 0 || Rest(a) == Rest(b));
+    }
+
+private:
+    std::string_view Rest(const Key& key) const {
+        return {records_ + std::size_t{key.record} * recordSize_ + offset_ + 8, key.size - 8};
+    }
+
+    const char* records_;
+    std::size_t recordSize_;
+    std::uint32_t offset_;
+};
 
 // Keys each share gives to the sample from which the ranges' bounds are chosen.
 constexpr std::size_t kSamplesPerShare = 64;
@@ -50,7 +68,7 @@ Key* GatherKeys(const RecordStore& store, std::uint32_t f, std::uint32_t from, s
             continue;
         }
         out->prefix = KeyPrefix(v);
-        out->data = v.data();
+        out->record = r;
         out->size = static_cast<std::uint32_t>(v.size());
         ++out;
     }
@@ -63,25 +81,26 @@ struct Span {
 };
 
 // Appends to `out` the runs of equal keys of sorted spans, merged.
-void MergeRuns(std::vector<Span>& spans, bool withValues, SortedValueCounts::Range& out) {
+void MergeRuns(std::vector<Span>& spans, const KeyOrder& order, bool withValues,
+               SortedValueCounts::Range& out) {
     std::erase_if(spans, [](const Span& s) { return s.begin == s.end; });
-    const auto later = [](const Span& a, const Span& b) { return *b.begin < *a.begin; };
+    const auto later = [&order](const Span& a, const Span& b) { return order(*b.begin, *a.begin); };
     std::make_heap(spans.begin(), spans.end(), later);
     const Key* last = nullptr; // a key of the latest run
     while (!spans.empty()) {
         std::pop_heap(spans.begin(), spans.end(), later);
         Span& head = spans.back();
         const Key& key = *head.begin;
-        if (!last || !(*last == key)) {
+        if (!last || !order.Equal(*last, key)) {
             out.counts.push_back(0);
             if (withValues) {
-                out.values.push_back(key.Value());
+                out.values.push_back(order.Value(key));
             }
             last = &key;
         }
         // the equal keys of this span at once
         const Key* end = head.begin + 1;
-        while (end != head.end && *end == key) {
+        while (end != head.end && order.Equal(*end, key)) {
             ++end;
         }
         out.counts.back() += static_cast<std::int32_t>(end - head.begin);
@@ -124,6 +143,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         capacity_ = n;
     }
     Key* const gathered = reinterpret_cast<Key*>(keys_.data());
+    const KeyOrder order(store, f);
 
     // Each share keeps its kept keys, sorted, at the start of its own records' places.
     std::vector<Span> shares(parts);
@@ -133,13 +153,13 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
     const auto sortShare = [&](unsigned part) {
         Key* begin = gathered + first(part);
         Key* end = GatherKeys(store, f, first(part), first(part + 1), skip, begin);
-        std::sort(begin, end);
+        std::sort(begin, end, order);
         shares[part] = {begin, end};
     };
     if (parts == 1) {
         sortShare(0);
         result_.total = static_cast<std::size_t>(shares[0].end - shares[0].begin);
-        MergeRuns(shares, withValues, result_.ranges[0]);
+        MergeRuns(shares, order, withValues, result_.ranges[0]);
         return result_;
     }
     ForEachPart(pool_, parts, [&](std::size_t part) { sortShare(static_cast<unsigned>(part)); });
@@ -155,7 +175,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
             sample.push_back(share.begin[size * i / kSamplesPerShare]);
         }
     }
-    std::sort(sample.begin(), sample.end());
+    std::sort(sample.begin(), sample.end(), order);
     std::vector<Key> bounds; // range r holds the keys above bound r - 1 and up to bound r
     for (unsigned r = 1; r < parts && !sample.empty(); ++r) {
         bounds.push_back(sample[sample.size() * r / parts]);
@@ -164,8 +184,10 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         std::vector<Span> spans;
         std::size_t keys = 0;
         for (const Span& share : shares) {
-            const Key* begin = r == 0 ? share.begin : std::upper_bound(share.begin, share.end, bounds[r - 1]);
-            const Key* end = r == bounds.size() ? share.end : std::upper_bound(begin, share.end, bounds[r]);
+            const Key* begin =
+                r == 0 ? share.begin : std::upper_bound(share.begin, share.end, bounds[r - 1], order);
+            const Key* end =
+                r == bounds.size() ? share.end : std::upper_bound(begin, share.end, bounds[r], order);
             spans.push_back({begin, end});
             keys += static_cast<std::size_t>(end - begin);
         }
@@ -175,7 +197,7 @@ const SortedValueCounts& ValueCounter::Count(const RecordStore& store, std::uint
         if (withValues) {
             out.values.reserve(keys);
         }
-        MergeRuns(spans, withValues, out);
+        MergeRuns(spans, order, withValues, out);
     });
     return result_;
 }

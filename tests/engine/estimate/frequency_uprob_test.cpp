@@ -53,7 +53,14 @@ TEST_F(FrequencyUProbTest, OneStore) {
         {{}, 1.0},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(FrequencyUProb(*Store(c.values, StoreSide::File1), 1, 1), c.u);
+        const std::unique_ptr<RecordStore> store = Store(c.values, StoreSide::File1);
+        const double counted = FrequencyUProb(*store, 1, 1);
+        EXPECT_DOUBLE_EQ(counted, c.u);
+        // taken from the value frequencies, the same figure to the last bit
+        store->ComputeValueFrequencies(1);
+        KeptFrequencyUProbs kept(*store);
+        kept.Keep({1}, nullptr, true);
+        EXPECT_EQ(FrequencyUProb(*store, 1, 1), counted);
     }
     // the file-2 test knows other missing values
     EXPECT_DOUBLE_EQ(FrequencyUProb(*Store({"UNK", "?", "B"}, StoreSide::File2), 1, 0), 0.5 + 1e-12 / 2);

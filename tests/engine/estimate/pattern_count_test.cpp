@@ -421,6 +421,37 @@ TEST_F(ThreadedPatternCountTest, DeduplicationCountByGroupsEqualsADirectWalk) {
     }
 }
 
+// The count asks only which values are equal: values alike in their first 8 bytes (within the fields' 10)
+// count as the short codes that stand for them do, on one thread and on several.
+TEST_F(ThreadedPatternCountTest, DeduplicationCountTellsLongValuesApartAsShortCodes) {
+    testing::LinkSettings(2);
+    Settings().matchParams[0].missing[0] = "UNK";
+    Settings().matchParams[0].numMissing = 1;
+    const char* values[] = {"",           "UNK",        "SMITHSON",   "SMITHSONA", "SMITHSONB",
+                            "SMITHSONAB", "SMITHSONBA", "ABCDEFGHIJ", "ABCDEFGHIK"};
+    const char* codes[] = {"", "UNK", "c", "d", "e", "f", "g", "h", "i"};
+    std::mt19937 rng(21);
+    testing::Rows longRows;
+    testing::Rows shortRows;
+    for (int i = 0; i < 500; ++i) {
+        const char* key = rng() % 5 == 0 ? "B" : "A";
+        const unsigned a = rng() % 9;
+        const unsigned b = rng() % 9;
+        longRows.push_back({key, values[a], values[b]});
+        shortRows.push_back({key, codes[a], codes[b]});
+    }
+    auto longStore = testing::StoreOfRows(longRows, StoreSide::File1);
+    auto shortStore = testing::StoreOfRows(shortRows, StoreSide::File1);
+    for (const char* threads : {"1", "8"}) {
+        const Outcome expected = Run(
+            threads, 0, [&](PatternTable& t, const Sink& sink) { CountPatternsDedup(*shortStore, t, sink); });
+        const Outcome counted = Run(
+            threads, 0, [&](PatternTable& t, const Sink& sink) { CountPatternsDedup(*longStore, t, sink); });
+        EXPECT_EQ(counted.seen, expected.seen) << threads << " threads";
+        EXPECT_GT(counted.seen.size(), 4u);
+    }
+}
+
 TEST_F(ThreadedPatternCountTest, StreamedCountOnThreadsIsTheCountOnOneThread) {
     ExpectSameOnThreads([](PatternTable& table, const Sink& sink, int numFields) {
         std::mt19937 rng(4);
