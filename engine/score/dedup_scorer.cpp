@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -288,61 +289,53 @@ struct SideList {
         std::uint32_t count = 0;
     };
     std::vector<Kept> kept;
-    std::vector<Group> groups;        // by record
-    std::vector<std::uint64_t> holds; // bit r: record r has a group
+    std::vector<Group> groups;         // by record
+    std::vector<std::uint64_t> holds;  // bit r: record r has a group
+    std::vector<std::uint32_t> before; // by word of holds: the groups of the records of the words before
 
     // Makes this the list of the pairs `shares` found, its groups in record order and their records marked,
-    // for a store of n records; the threads of `pool` share the work.
+    // for a store of n records; the threads of `pool` share the work. A record has a group in one share at
+    // most (it lies in one block of the field), so that a group's place is the count of records marked
+    // before its own.
     void Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool);
     const Group* Find(std::uint32_t record) const;
+
+private:
+    // The place of marked record r's group.
+    std::size_t Place(std::uint32_t r) const {
+        const std::uint64_t lower = (std::uint64_t{1} << (r % 64)) - 1;
+        return before[r / 64] + static_cast<std::size_t>(std::popcount(holds[r / 64] & lower));
+    }
 };
 
 void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool) {
     std::vector<std::size_t> keptAt(shares.size() + 1, 0);
-    std::vector<std::size_t> groupAt(shares.size() + 1, 0);
     for (std::size_t i = 0; i < shares.size(); ++i) {
         keptAt[i + 1] = keptAt[i] + shares[i].kept.size();
-        groupAt[i + 1] = groupAt[i] + shares[i].groups.size();
     }
+    const std::size_t words = (std::size_t{n} + 63) / 64;
+    holds.assign(words, 0);
     kept.resize(keptAt.back());
-    std::vector<Group> all(groupAt.back());
     ForEachPart(pool, shares.size(), [&](std::size_t i) {
         const SideList& share = shares[i];
         std::copy(share.kept.begin(), share.kept.end(),
                   kept.begin() + static_cast<std::ptrdiff_t>(keptAt[i]));
-        for (std::size_t j = 0; j < share.groups.size(); ++j) {
-            Group g = share.groups[j];
-            g.first += static_cast<std::uint32_t>(keptAt[i]);
-            all[groupAt[i] + j] = g;
+        for (const Group& g : share.groups) {
+            std::atomic_ref<std::uint64_t>(holds[g.record / 64])
+                .fetch_or(std::uint64_t{1} << (g.record % 64), std::memory_order_relaxed);
         }
     });
-    // Ranges of records, each a whole number of words of `holds`, each sorted and marked on its own.
-    const std::size_t words = (std::size_t{n} + 63) / 64;
-    holds.assign(words, 0);
-    if (all.empty()) {
-        groups.clear();
-        return;
+    before.resize(words);
+    std::uint32_t marked = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        before[w] = marked;
+        marked += static_cast<std::uint32_t>(std::popcount(holds[w]));
     }
-    const std::size_t ranges = pool ? std::size_t{pool->size()} * 4 : 1;
-    const auto rangeOf = [&](std::uint32_t record) { return record / 64 * ranges / words; };
-    std::vector<std::size_t> at(ranges + 1, 0);
-    for (const Group& g : all) {
-        ++at[rangeOf(g.record) + 1];
-    }
-    for (std::size_t r = 0; r < ranges; ++r) {
-        at[r + 1] += at[r];
-    }
-    groups.resize(all.size());
-    std::vector<std::size_t> next(at.begin(), at.end() - 1);
-    for (const Group& g : all) {
-        groups[next[rangeOf(g.record)]++] = g;
-    }
-    ForEachPart(pool, ranges, [&](std::size_t r) {
-        const auto first = groups.begin() + static_cast<std::ptrdiff_t>(at[r]);
-        const auto last = groups.begin() + static_cast<std::ptrdiff_t>(at[r + 1]);
-        std::sort(first, last, [](const Group& x, const Group& y) { return x.record < y.record; });
-        for (auto g = first; g != last; ++g) {
-            holds[g->record / 64] |= std::uint64_t{1} << (g->record % 64);
+    groups.resize(marked);
+    ForEachPart(pool, shares.size(), [&](std::size_t i) {
+        for (Group g : shares[i].groups) {
+            g.first += static_cast<std::uint32_t>(keptAt[i]);
+            groups[Place(g.record)] = g;
         }
     });
 }
@@ -351,9 +344,7 @@ const SideList::Group* SideList::Find(std::uint32_t record) const {
     if (((holds[record / 64] >> (record % 64)) & 1u) == 0) {
         return nullptr; // most records keep no pair through the field
     }
-    const auto at = std::lower_bound(groups.begin(), groups.end(), record,
-                                     [](const Group& g, std::uint32_t r) { return g.record < r; });
-    return at != groups.end() && at->record == record ? &*at : nullptr;
+    return &groups[Place(record)];
 }
 
 // The blocking fields other than the walk's whose pairs are worked out before the walk, by store field
@@ -537,15 +528,12 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
             t.missing[r] = bits;
         }
     };
-    if (pool) {
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            testRecords(static_cast<std::uint32_t>(t.n * std::uint64_t{part} / parts),
-                        static_cast<std::uint32_t>(t.n * (std::uint64_t{part} + 1) / parts));
-        });
-    } else {
-        testRecords(0, t.n);
-    }
+    // Shares of a few pages of hashes, taken by whichever thread is free.
+    constexpr std::uint32_t kTestShare = 4096;
+    ForEachPart(pool, (t.n + kTestShare - 1) / kTestShare, [&](std::size_t share) {
+        const auto from = static_cast<std::uint32_t>(share) * kTestShare;
+        testRecords(from, std::min(t.n, from + kTestShare));
+    });
 
     double swapGain = 0.0;
     if (roles.lastName >= 0 && roles.firstName >= 0) {
