@@ -677,6 +677,10 @@ public:
 
     // Whether block b is shared.
     bool Holds(std::int32_t b) const { return Find(b) != nullptr; }
+    // Gathers the last shared block that holds positions of `slice`, unless a thread has taken it up
+    // already: called for a slice a little ahead of those being walked, so that the threads reaching a large
+    // block find it gathered rather than all waiting for one thread to gather it.
+    void GatherAhead(std::int32_t slice);
     // Shared block b gathered, for one slice; each slice that holds positions of it takes it once and gives
     // it back once (Release).
     const GatheredBlock& Acquire(std::int32_t b);
@@ -691,13 +695,18 @@ private:
         std::unique_ptr<GatheredBlock> gathered;
     };
     Entry* Find(std::int32_t b) const;
+    // Gathers e's block for a thread that has just moved its state from kEmpty to kGathering.
+    void Gather(Entry& e);
 
     const RecordStore& store_;
     const ScoringTables& t_;
     std::unique_ptr<Entry[]> entries_; // by block number
     std::size_t size_ = 0;
+    std::vector<std::int32_t> lastOfSlice_; // by slice: the last shared block holding positions of it, or -1
+
     std::mutex mutex_;
-    std::vector<std::unique_ptr<GatheredBlock>> spare_; // given back, for reuse
+    std::vector<std::unique_ptr<GatheredBlock>> spare_;              // given back, for reuse
+    static constexpr std::int32_t kLargestSpare = 8 * kSliceRecords; // records of a block kept for reuse
 };
 
 SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : store_(store), t_(t) {
@@ -710,6 +719,9 @@ SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : s
         const std::int32_t slices = (end - 1) / kSliceRecords - start / kSliceRecords + 1;
         if (end - start > kSliceRecords) {
             spanning.emplace_back(b, slices);
+            const auto last = static_cast<std::size_t>((end - 1) / kSliceRecords);
+            lastOfSlice_.resize(last + 1, -1);
+            std::fill(lastOfSlice_.begin() + start / kSliceRecords, lastOfSlice_.end(), b);
         }
     }
     size_ = spanning.size();
@@ -727,31 +739,50 @@ SharedBlocks::Entry* SharedBlocks::Find(std::int32_t b) const {
     return at != first + size_ && at->block == b ? at : nullptr;
 }
 
+void SharedBlocks::GatherAhead(std::int32_t slice) {
+    const auto at = static_cast<std::size_t>(slice);
+    if (at >= lastOfSlice_.size() || lastOfSlice_[at] < 0) {
+        return;
+    }
+    Entry& e = *Find(lastOfSlice_[at]);
+    if (e.state.load(std::memory_order_relaxed) != kEmpty) {
+        return;
+    }
+    int state = kEmpty;
+    if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
+        Gather(e);
+    }
+}
+
+void SharedBlocks::Gather(Entry& e) {
+    try {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                e.gathered = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (!e.gathered) {
+            e.gathered = std::make_unique<GatheredBlock>();
+        }
+        const auto walk = static_cast<std::uint32_t>(t_.walkField);
+        e.gathered->Gather(store_, walk, store_.BlockStart(e.block, walk), BlockEnd(store_, walk, e.block),
+                           t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+    } catch (...) {
+        e.state.store(kFailed, std::memory_order_release);
+        e.state.notify_all();
+        throw;
+    }
+    e.state.store(kGathered, std::memory_order_release);
+    e.state.notify_all();
+}
+
 const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
     Entry& e = *Find(b);
     int state = kEmpty;
     if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
-        try {
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                if (!spare_.empty()) {
-                    e.gathered = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            if (!e.gathered) {
-                e.gathered = std::make_unique<GatheredBlock>();
-            }
-            const auto walk = static_cast<std::uint32_t>(t_.walkField);
-            e.gathered->Gather(store_, walk, store_.BlockStart(b, walk), BlockEnd(store_, walk, b), t_.b,
-                               t_.l, t_.missing.get(), t_.hashes.get());
-        } catch (...) {
-            e.state.store(kFailed, std::memory_order_release);
-            e.state.notify_all();
-            throw;
-        }
-        e.state.store(kGathered, std::memory_order_release);
-        e.state.notify_all();
+        Gather(e);
         return *e.gathered;
     }
     while ((state = e.state.load(std::memory_order_acquire)) == kGathering) {
@@ -766,6 +797,12 @@ const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
 void SharedBlocks::Release(std::int32_t b) {
     Entry& e = *Find(b);
     if (e.slicesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1 && e.gathered) {
+        // A large block's arrays are freed rather than kept: with blocks gathered ahead more are held at
+        // once, and each kept one would hold on to the room of the largest block it ever held.
+        if (e.gathered->size() > kLargestSpare) {
+            e.gathered.reset();
+            return;
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         spare_.push_back(std::move(e.gathered));
     }
@@ -829,13 +866,10 @@ private:
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
     bool SurelyDisagrees(int k, std::string_view v, std::string_view w) const;
-    // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
-    double FrequencyWeight(std::uint32_t field, std::string_view value) const {
-        return Rareness(Count(field, value));
-    }
     // ln(N div count) x C; 0 for a value not counted.
     double Rareness(std::int32_t count) const;
-    std::int32_t Count(std::uint32_t field, std::string_view value) const;
+    // The count of r's value of linking field k in the value counts of store field f (0 when not counted).
+    std::int32_t Count(std::uint32_t field, int k);
 
     std::uint32_t Field(int k) const { return static_cast<std::uint32_t>(t_.b + k); }
     std::string_view Value(std::uint32_t record, int k) const { return store_.FieldValue(record, Field(k)); }
@@ -916,6 +950,18 @@ private:
     std::uint32_t rLetterSet_[kMaxLinkFields] = {};
     bool rLettersOnly_[kMaxLinkFields] = {};
     NameLetters partnerNames_[kMaxLinkFields]; // the pair's partner's names, read by ScoreCannotReach
+    // Value counts of walked records' values by store field, FoldedHash and bytes: the common names come up
+    // for many walked records, and each lookup in the store's counts reads from all over memory.
+    struct KeptCount {
+        static constexpr std::size_t kBytes = 22;
+        std::uint32_t hash = 0;
+        std::uint8_t field = 0xff; // none yet
+        std::uint8_t size = 0;
+        char bytes[kBytes] = {};
+        std::int32_t count = 0;
+    };
+    static constexpr int kKeptCountBits = 10;
+    std::vector<KeptCount> keptCounts_ = std::vector<KeptCount>(std::size_t{1} << kKeptCountBits);
     double sameValueWeight_[kMaxLinkFields] = {};
     double swappedRareness_ = 0.0;
 };
@@ -1546,10 +1592,8 @@ double DedupWalker::SwappedRareness() {
     if (std::isnan(swappedRareness_)) {
         const int last = t_.roles.lastName;
         const int first = t_.roles.firstName;
-        const std::string_view rLast = rValues_[last];
-        const std::string_view rFirst = rValues_[first];
-        swappedRareness_ = Rareness(std::max(Count(Field(last), rLast), Count(Field(first), rLast))) +
-                           Rareness(std::max(Count(Field(first), rFirst), Count(Field(last), rFirst)));
+        swappedRareness_ = Rareness(std::max(Count(Field(last), last), Count(Field(first), last))) +
+                           Rareness(std::max(Count(Field(first), first), Count(Field(last), first)));
     }
     return swappedRareness_;
 }
@@ -1705,8 +1749,8 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
         const std::string_view rFirst = rValues_[first];
         if (EqualNoCase(rLast, q.Value(first)) && EqualNoCase(rFirst, q.Value(last))) {
             // Names entered in each other's fields: weigh each by how rare it is in either field.
-            const auto lastCount = std::max(Count(Field(last), rLast), Count(Field(first), rLast));
-            const auto firstCount = std::max(Count(Field(first), rFirst), Count(Field(last), rFirst));
+            const auto lastCount = std::max(Count(Field(last), last), Count(Field(first), last));
+            const auto firstCount = std::max(Count(Field(first), first), Count(Field(last), first));
             score += Rareness(lastCount) - lastWeight + Rareness(firstCount) - firstWeight;
         } else {
             const double cross = UpperMethodWeight(rFirst, q.Value(last), first) +
@@ -1854,7 +1898,7 @@ double DedupWalker::NameWeight(int k, std::string_view w) {
 
 double DedupWalker::OwnFrequencyWeight(int k) {
     if ((ownFrequencyMade_ & (1u << k)) == 0 || !t_.keepNames) { // worked out each time pair by pair
-        ownFrequency_[k] = FrequencyWeight(Field(k), rValues_[k]);
+        ownFrequency_[k] = Rareness(Count(Field(k), k));
         ownFrequencyMade_ |= 1u << k;
     }
     return ownFrequency_[k];
@@ -1864,7 +1908,7 @@ double DedupWalker::OwnValueWeight(int k) {
     if ((ownValueMade_ & (1u << k)) == 0 || !t_.keepNames) {
         double weight = t_.agree[k];
         if (store_.Field(Field(k)).valueSpecific == 1) {
-            const std::int32_t f = Count(Field(k), rValues_[k]);
+            const std::int32_t f = Count(Field(k), k);
             weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
         }
         ownValue_[k] = weight;
@@ -1873,9 +1917,26 @@ double DedupWalker::OwnValueWeight(int k) {
     return ownValue_[k];
 }
 
-std::int32_t DedupWalker::Count(std::uint32_t field, std::string_view value) const {
-    const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
-    return count ? *count : 0;
+std::int32_t DedupWalker::Count(std::uint32_t field, int k) {
+    const std::string_view value = rValues_[k];
+    const auto find = [&] {
+        const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
+        return count ? *count : 0;
+    };
+    if (value.size() > KeptCount::kBytes) {
+        return find();
+    }
+    const std::uint32_t hash = rHashes_[k];
+    KeptCount& kept = keptCounts_[((hash + field) * 0x9E3779B1u) >> (32 - kKeptCountBits)];
+    if (kept.hash != hash || kept.field != field || kept.size != value.size() ||
+        !std::equal(value.begin(), value.end(), kept.bytes)) {
+        kept.hash = hash;
+        kept.field = static_cast<std::uint8_t>(field);
+        kept.size = static_cast<std::uint8_t>(value.size());
+        std::copy(value.begin(), value.end(), kept.bytes);
+        kept.count = find();
+    }
+    return kept.count;
 }
 
 double DedupWalker::Rareness(std::int32_t count) const {
@@ -1984,10 +2045,14 @@ void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
             PairList().swap(list);
         }
     };
+    // Slices a thread looks ahead of the one it takes for a block to gather: eight for each thread, so that
+    // even a large block after small ones is gathered while the threads still walk the slices before it.
+    const auto ahead = static_cast<std::int32_t>(8 * pool.size());
     std::atomic<std::int32_t> next{0};
     pool.Run([&](unsigned part) {
         DedupWalker& walker = *walkers[part];
         for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            shared.GatherAhead(slice + ahead);
             const std::int32_t from = slice * kSliceRecords;
             walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
                         nullptr);
