@@ -677,10 +677,10 @@ public:
 
     // Whether block b is shared.
     bool Holds(std::int32_t b) const { return Find(b) != nullptr; }
-    // Gathers the last shared block that holds positions of `slice`, unless a thread has taken it up
-    // already: called for a slice a little ahead of those being walked, so that the threads reaching a large
+    // Gathers the first shared block holding positions of slices from .. to - 1 that no thread has taken up
+    // yet: called for the slices a little ahead of the one a thread takes, so that the threads reaching a
     // block find it gathered rather than all waiting for one thread to gather it.
-    void GatherAhead(std::int32_t slice);
+    void GatherAhead(std::int32_t from, std::int32_t to);
     // Shared block b gathered, for one slice; each slice that holds positions of it takes it once and gives
     // it back once (Release).
     const GatheredBlock& Acquire(std::int32_t b);
@@ -739,18 +739,22 @@ SharedBlocks::Entry* SharedBlocks::Find(std::int32_t b) const {
     return at != first + size_ && at->block == b ? at : nullptr;
 }
 
-void SharedBlocks::GatherAhead(std::int32_t slice) {
-    const auto at = static_cast<std::size_t>(slice);
-    if (at >= lastOfSlice_.size() || lastOfSlice_[at] < 0) {
-        return;
-    }
-    Entry& e = *Find(lastOfSlice_[at]);
-    if (e.state.load(std::memory_order_relaxed) != kEmpty) {
-        return;
-    }
-    int state = kEmpty;
-    if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
-        Gather(e);
+void SharedBlocks::GatherAhead(std::int32_t from, std::int32_t to) {
+    const auto end = std::min(static_cast<std::size_t>(std::max(to, 0)), lastOfSlice_.size());
+    std::int32_t seen = -1;
+    for (auto at = static_cast<std::size_t>(std::max(from, 0)); at < end; ++at) {
+        const std::int32_t b = lastOfSlice_[at];
+        if (b < 0 || b == seen) {
+            continue;
+        }
+        seen = b;
+        Entry& e = *Find(b);
+        int state = kEmpty;
+        if (e.state.load(std::memory_order_relaxed) == kEmpty &&
+            e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
+            Gather(e);
+            return;
+        }
     }
 }
 
@@ -2052,7 +2056,7 @@ void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
     pool.Run([&](unsigned part) {
         DedupWalker& walker = *walkers[part];
         for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
-            shared.GatherAhead(slice + ahead);
+            shared.GatherAhead(slice + 1, slice + 1 + ahead);
             const std::int32_t from = slice * kSliceRecords;
             walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
                         nullptr);
