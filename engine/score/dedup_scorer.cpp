@@ -1948,8 +1948,9 @@ double DedupWalker::Rareness(std::int32_t count) const {
                      : 0.0;
 }
 
-// Positions of a blocking field's sort order a thread takes at a time when working out its side list.
-constexpr std::int32_t kSideShare = 1024;
+// Positions of a blocking field's sort order a thread takes at a time when working out its side list: few
+// enough that the shares left when the others run out keep few threads waiting.
+constexpr std::int32_t kSideShare = 256;
 
 // Works out the side list of every blocking field other than the walk's that has blocks, a share of its
 // blocks at a time on each thread of the pool, and lends them to the walkers. `lists` keeps them.
