@@ -673,17 +673,19 @@ constexpr std::int32_t kFewSideRecords = 4;
 // last of its slices is done, rather than gathered again for each slice.
 class SharedBlocks {
 public:
-    SharedBlocks(const RecordStore& store, const ScoringTables& t);
+    // `ahead`: the slices after a thread's own it gathers blocks for (GatherAhead).
+    SharedBlocks(const RecordStore& store, const ScoringTables& t, std::int32_t ahead);
 
     // Whether block b is shared.
     bool Holds(std::int32_t b) const { return Find(b) != nullptr; }
-    // Gathers the first shared block holding positions of slices from .. to - 1 that no thread has taken up
-    // yet: called for the slices a little ahead of the one a thread takes, so that the threads reaching a
-    // block find it gathered rather than all waiting for one thread to gather it.
-    void GatherAhead(std::int32_t from, std::int32_t to);
-    // Shared block b gathered, for one slice; each slice that holds positions of it takes it once and gives
-    // it back once (Release).
-    const GatheredBlock& Acquire(std::int32_t b);
+    // Gathers the first shared block holding positions of the slices after `slice` that no thread has taken
+    // up yet; false when there is none. Called by a thread for the slices a little ahead of the one it takes,
+    // so that the threads reaching a block find it gathered rather than all waiting for one thread to gather
+    // it.
+    bool GatherAhead(std::int32_t slice);
+    // Shared block b gathered, for slice `slice`; each slice that holds positions of it takes it once and
+    // gives it back once (Release). While another thread gathers it, gathers blocks ahead of the slice.
+    const GatheredBlock& Acquire(std::int32_t b, std::int32_t slice);
     void Release(std::int32_t b);
 
 private:
@@ -702,6 +704,7 @@ private:
     const ScoringTables& t_;
     std::unique_ptr<Entry[]> entries_; // by block number
     std::size_t size_ = 0;
+    std::int32_t ahead_ = 0;
     std::vector<std::int32_t> lastOfSlice_; // by slice: the last shared block holding positions of it, or -1
 
     std::mutex mutex_;
@@ -709,7 +712,8 @@ private:
     static constexpr std::int32_t kLargestSpare = 8 * kSliceRecords; // records of a block kept for reuse
 };
 
-SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : store_(store), t_(t) {
+SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t, std::int32_t ahead)
+    : store_(store), t_(t), ahead_(ahead) {
     const auto walk = static_cast<std::uint32_t>(t.walkField);
     const std::int32_t blocks = store.BlockCount(walk);
     std::vector<std::pair<std::int32_t, std::int32_t>> spanning; // (block, slices)
@@ -739,10 +743,11 @@ SharedBlocks::Entry* SharedBlocks::Find(std::int32_t b) const {
     return at != first + size_ && at->block == b ? at : nullptr;
 }
 
-void SharedBlocks::GatherAhead(std::int32_t from, std::int32_t to) {
-    const auto end = std::min(static_cast<std::size_t>(std::max(to, 0)), lastOfSlice_.size());
+bool SharedBlocks::GatherAhead(std::int32_t slice) {
+    const auto end =
+        std::min(static_cast<std::size_t>(slice) + 1 + static_cast<std::size_t>(ahead_), lastOfSlice_.size());
     std::int32_t seen = -1;
-    for (auto at = static_cast<std::size_t>(std::max(from, 0)); at < end; ++at) {
+    for (auto at = static_cast<std::size_t>(slice) + 1; at < end; ++at) {
         const std::int32_t b = lastOfSlice_[at];
         if (b < 0 || b == seen) {
             continue;
@@ -753,9 +758,10 @@ void SharedBlocks::GatherAhead(std::int32_t from, std::int32_t to) {
         if (e.state.load(std::memory_order_relaxed) == kEmpty &&
             e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
             Gather(e);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void SharedBlocks::Gather(Entry& e) {
@@ -782,7 +788,7 @@ void SharedBlocks::Gather(Entry& e) {
     e.state.notify_all();
 }
 
-const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
+const GatheredBlock& SharedBlocks::Acquire(std::int32_t b, std::int32_t slice) {
     Entry& e = *Find(b);
     int state = kEmpty;
     if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
@@ -790,7 +796,9 @@ const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
         return *e.gathered;
     }
     while ((state = e.state.load(std::memory_order_acquire)) == kGathering) {
-        e.state.wait(kGathering, std::memory_order_acquire);
+        if (!GatherAhead(slice)) {
+            e.state.wait(kGathering, std::memory_order_acquire);
+        }
     }
     if (state != kGathered) {
         throw std::bad_alloc(); // the thread gathering it ran out of memory
@@ -922,6 +930,7 @@ private:
     GatheredBlock walkBlock_;
     const GatheredBlock* current_ = &walkBlock_; // walkBlock_, or a shared block taken from shared_
     SharedBlocks* shared_ = nullptr;
+    std::int32_t slice_ = 0; // the slice walked, when walks take blocks from shared_
     bool holdsShared_ = false;
     GatheredBlock sideBlock_;
     // Name weights of partners' names against the walked record's, by field and FoldedHash of the name:
@@ -992,7 +1001,7 @@ void DedupWalker::EnterBlock(std::int32_t b) {
     block_ = b;
     blockEnd_ = BlockEnd(store_, walk_, b);
     if (shared_ && shared_->Holds(b)) {
-        current_ = &shared_->Acquire(b);
+        current_ = &shared_->Acquire(b, slice_);
         holdsShared_ = true;
         return;
     }
@@ -1041,6 +1050,7 @@ void DedupWalker::Begin(std::uint32_t r) {
 
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
     pairs_ = &pairs;
+    slice_ = from / kSliceRecords;
     const int b = t_.b;
     const int l = t_.l;
     if (from < to && !walkBlocks_.empty() &&
@@ -2029,7 +2039,9 @@ void WorkOutSides(const RecordStore& store, const ScoringTables& t,
 void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
                   const std::vector<std::unique_ptr<DedupWalker>>& walkers, WorkerPool& pool, PairList& pairs,
                   const Sink& sink) {
-    SharedBlocks shared(store, tables);
+    // Slices a thread looks ahead of the one it takes for a block to gather: eight for each thread, so that
+    // even a large block after small ones is gathered while the threads still walk the slices before it.
+    SharedBlocks shared(store, tables, static_cast<std::int32_t>(8 * pool.size()));
     for (const auto& walker : walkers) {
         walker->UseShared(&shared);
     }
@@ -2050,14 +2062,11 @@ void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
             PairList().swap(list);
         }
     };
-    // Slices a thread looks ahead of the one it takes for a block to gather: eight for each thread, so that
-    // even a large block after small ones is gathered while the threads still walk the slices before it.
-    const auto ahead = static_cast<std::int32_t>(8 * pool.size());
     std::atomic<std::int32_t> next{0};
     pool.Run([&](unsigned part) {
         DedupWalker& walker = *walkers[part];
         for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
-            shared.GatherAhead(slice + 1, slice + 1 + ahead);
+            shared.GatherAhead(slice);
             const std::int32_t from = slice * kSliceRecords;
             walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
                         nullptr);
