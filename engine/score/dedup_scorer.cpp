@@ -705,7 +705,8 @@ private:
     std::unique_ptr<Entry[]> entries_; // by block number
     std::size_t size_ = 0;
     std::int32_t ahead_ = 0;
-    std::vector<std::int32_t> lastOfSlice_; // by slice: the last shared block holding positions of it, or -1
+    // By slice: the entry of the last shared block holding positions of it, or -1.
+    std::vector<std::int32_t> lastOfSlice_;
 
     std::mutex mutex_;
     std::vector<std::unique_ptr<GatheredBlock>> spare_;              // given back, for reuse
@@ -725,7 +726,8 @@ SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t, std
             spanning.emplace_back(b, slices);
             const auto last = static_cast<std::size_t>((end - 1) / kSliceRecords);
             lastOfSlice_.resize(last + 1, -1);
-            std::fill(lastOfSlice_.begin() + start / kSliceRecords, lastOfSlice_.end(), b);
+            std::fill(lastOfSlice_.begin() + start / kSliceRecords, lastOfSlice_.end(),
+                      static_cast<std::int32_t>(spanning.size() - 1));
         }
     }
     size_ = spanning.size();
@@ -748,12 +750,12 @@ bool SharedBlocks::GatherAhead(std::int32_t slice) {
         std::min(static_cast<std::size_t>(slice) + 1 + static_cast<std::size_t>(ahead_), lastOfSlice_.size());
     std::int32_t seen = -1;
     for (auto at = static_cast<std::size_t>(slice) + 1; at < end; ++at) {
-        const std::int32_t b = lastOfSlice_[at];
-        if (b < 0 || b == seen) {
+        const std::int32_t i = lastOfSlice_[at];
+        if (i < 0 || i == seen) {
             continue;
         }
-        seen = b;
-        Entry& e = *Find(b);
+        seen = i;
+        Entry& e = entries_[static_cast<std::size_t>(i)];
         int state = kEmpty;
         if (e.state.load(std::memory_order_relaxed) == kEmpty &&
             e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
