@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -288,61 +289,53 @@ struct SideList {
         std::uint32_t count = 0;
     };
     std::vector<Kept> kept;
-    std::vector<Group> groups;        // by record
-    std::vector<std::uint64_t> holds; // bit r: record r has a group
+    std::vector<Group> groups;         // by record
+    std::vector<std::uint64_t> holds;  // bit r: record r has a group
+    std::vector<std::uint32_t> before; // by word of holds: the groups of the records of the words before
 
     // Makes this the list of the pairs `shares` found, its groups in record order and their records marked,
-    // for a store of n records; the threads of `pool` share the work.
+    // for a store of n records; the threads of `pool` share the work. A record has a group in one share at
+    // most (it lies in one block of the field), so that a group's place is the count of records marked
+    // before its own.
     void Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool);
     const Group* Find(std::uint32_t record) const;
+
+private:
+    // The place of marked record r's group.
+    std::size_t Place(std::uint32_t r) const {
+        const std::uint64_t lower = (std::uint64_t{1} << (r % 64)) - 1;
+        return before[r / 64] + static_cast<std::size_t>(std::popcount(holds[r / 64] & lower));
+    }
 };
 
 void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool) {
     std::vector<std::size_t> keptAt(shares.size() + 1, 0);
-    std::vector<std::size_t> groupAt(shares.size() + 1, 0);
     for (std::size_t i = 0; i < shares.size(); ++i) {
         keptAt[i + 1] = keptAt[i] + shares[i].kept.size();
-        groupAt[i + 1] = groupAt[i] + shares[i].groups.size();
     }
+    const std::size_t words = (std::size_t{n} + 63) / 64;
+    holds.assign(words, 0);
     kept.resize(keptAt.back());
-    std::vector<Group> all(groupAt.back());
     ForEachPart(pool, shares.size(), [&](std::size_t i) {
         const SideList& share = shares[i];
         std::copy(share.kept.begin(), share.kept.end(),
                   kept.begin() + static_cast<std::ptrdiff_t>(keptAt[i]));
-        for (std::size_t j = 0; j < share.groups.size(); ++j) {
-            Group g = share.groups[j];
-            g.first += static_cast<std::uint32_t>(keptAt[i]);
-            all[groupAt[i] + j] = g;
+        for (const Group& g : share.groups) {
+            std::atomic_ref<std::uint64_t>(holds[g.record / 64])
+                .fetch_or(std::uint64_t{1} << (g.record % 64), std::memory_order_relaxed);
         }
     });
-    // Ranges of records, each a whole number of words of `holds`, each sorted and marked on its own.
-    const std::size_t words = (std::size_t{n} + 63) / 64;
-    holds.assign(words, 0);
-    if (all.empty()) {
-        groups.clear();
-        return;
+    before.resize(words);
+    std::uint32_t marked = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        before[w] = marked;
+        marked += static_cast<std::uint32_t>(std::popcount(holds[w]));
     }
-    const std::size_t ranges = pool ? std::size_t{pool->size()} * 4 : 1;
-    const auto rangeOf = [&](std::uint32_t record) { return record / 64 * ranges / words; };
-    std::vector<std::size_t> at(ranges + 1, 0);
-    for (const Group& g : all) {
-        ++at[rangeOf(g.record) + 1];
-    }
-    for (std::size_t r = 0; r < ranges; ++r) {
-        at[r + 1] += at[r];
-    }
-    groups.resize(all.size());
-    std::vector<std::size_t> next(at.begin(), at.end() - 1);
-    for (const Group& g : all) {
-        groups[next[rangeOf(g.record)]++] = g;
-    }
-    ForEachPart(pool, ranges, [&](std::size_t r) {
-        const auto first = groups.begin() + static_cast<std::ptrdiff_t>(at[r]);
-        const auto last = groups.begin() + static_cast<std::ptrdiff_t>(at[r + 1]);
-        std::sort(first, last, [](const Group& x, const Group& y) { return x.record < y.record; });
-        for (auto g = first; g != last; ++g) {
-            holds[g->record / 64] |= std::uint64_t{1} << (g->record % 64);
+    groups.resize(marked);
+    ForEachPart(pool, shares.size(), [&](std::size_t i) {
+        for (Group g : shares[i].groups) {
+            g.first += static_cast<std::uint32_t>(keptAt[i]);
+            groups[Place(g.record)] = g;
         }
     });
 }
@@ -351,9 +344,7 @@ const SideList::Group* SideList::Find(std::uint32_t record) const {
     if (((holds[record / 64] >> (record % 64)) & 1u) == 0) {
         return nullptr; // most records keep no pair through the field
     }
-    const auto at = std::lower_bound(groups.begin(), groups.end(), record,
-                                     [](const Group& g, std::uint32_t r) { return g.record < r; });
-    return at != groups.end() && at->record == record ? &*at : nullptr;
+    return &groups[Place(record)];
 }
 
 // The blocking fields other than the walk's whose pairs are worked out before the walk, by store field
@@ -537,15 +528,12 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
             t.missing[r] = bits;
         }
     };
-    if (pool) {
-        const std::uint64_t parts = pool->size();
-        pool->Run([&](unsigned part) {
-            testRecords(static_cast<std::uint32_t>(t.n * std::uint64_t{part} / parts),
-                        static_cast<std::uint32_t>(t.n * (std::uint64_t{part} + 1) / parts));
-        });
-    } else {
-        testRecords(0, t.n);
-    }
+    // Shares of a few pages of hashes, taken by whichever thread is free.
+    constexpr std::uint32_t kTestShare = 4096;
+    ForEachPart(pool, (t.n + kTestShare - 1) / kTestShare, [&](std::size_t share) {
+        const auto from = static_cast<std::uint32_t>(share) * kTestShare;
+        testRecords(from, std::min(t.n, from + kTestShare));
+    });
 
     double swapGain = 0.0;
     if (roles.lastName >= 0 && roles.firstName >= 0) {
@@ -685,13 +673,19 @@ constexpr std::int32_t kFewSideRecords = 4;
 // last of its slices is done, rather than gathered again for each slice.
 class SharedBlocks {
 public:
-    SharedBlocks(const RecordStore& store, const ScoringTables& t);
+    // `ahead`: the slices after a thread's own it gathers blocks for (GatherAhead).
+    SharedBlocks(const RecordStore& store, const ScoringTables& t, std::int32_t ahead);
 
     // Whether block b is shared.
     bool Holds(std::int32_t b) const { return Find(b) != nullptr; }
-    // Shared block b gathered, for one slice; each slice that holds positions of it takes it once and gives
-    // it back once (Release).
-    const GatheredBlock& Acquire(std::int32_t b);
+    // Gathers the first shared block holding positions of the slices after `slice` that no thread has taken
+    // up yet; false when there is none. Called by a thread for the slices a little ahead of the one it takes,
+    // so that the threads reaching a block find it gathered rather than all waiting for one thread to gather
+    // it.
+    bool GatherAhead(std::int32_t slice);
+    // Shared block b gathered, for slice `slice`; each slice that holds positions of it takes it once and
+    // gives it back once (Release). While another thread gathers it, gathers blocks ahead of the slice.
+    const GatheredBlock& Acquire(std::int32_t b, std::int32_t slice);
     void Release(std::int32_t b);
 
 private:
@@ -703,16 +697,24 @@ private:
         std::unique_ptr<GatheredBlock> gathered;
     };
     Entry* Find(std::int32_t b) const;
+    // Gathers e's block for a thread that has just moved its state from kEmpty to kGathering.
+    void Gather(Entry& e);
 
     const RecordStore& store_;
     const ScoringTables& t_;
     std::unique_ptr<Entry[]> entries_; // by block number
     std::size_t size_ = 0;
+    std::int32_t ahead_ = 0;
+    // By slice: the entry of the last shared block holding positions of it, or -1.
+    std::vector<std::int32_t> lastOfSlice_;
+
     std::mutex mutex_;
-    std::vector<std::unique_ptr<GatheredBlock>> spare_; // given back, for reuse
+    std::vector<std::unique_ptr<GatheredBlock>> spare_;              // given back, for reuse
+    static constexpr std::int32_t kLargestSpare = 8 * kSliceRecords; // records of a block kept for reuse
 };
 
-SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : store_(store), t_(t) {
+SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t, std::int32_t ahead)
+    : store_(store), t_(t), ahead_(ahead) {
     const auto walk = static_cast<std::uint32_t>(t.walkField);
     const std::int32_t blocks = store.BlockCount(walk);
     std::vector<std::pair<std::int32_t, std::int32_t>> spanning; // (block, slices)
@@ -722,6 +724,10 @@ SharedBlocks::SharedBlocks(const RecordStore& store, const ScoringTables& t) : s
         const std::int32_t slices = (end - 1) / kSliceRecords - start / kSliceRecords + 1;
         if (end - start > kSliceRecords) {
             spanning.emplace_back(b, slices);
+            const auto last = static_cast<std::size_t>((end - 1) / kSliceRecords);
+            lastOfSlice_.resize(last + 1, -1);
+            std::fill(lastOfSlice_.begin() + start / kSliceRecords, lastOfSlice_.end(),
+                      static_cast<std::int32_t>(spanning.size() - 1));
         }
     }
     size_ = spanning.size();
@@ -739,35 +745,62 @@ SharedBlocks::Entry* SharedBlocks::Find(std::int32_t b) const {
     return at != first + size_ && at->block == b ? at : nullptr;
 }
 
-const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
+bool SharedBlocks::GatherAhead(std::int32_t slice) {
+    const auto end =
+        std::min(static_cast<std::size_t>(slice) + 1 + static_cast<std::size_t>(ahead_), lastOfSlice_.size());
+    std::int32_t seen = -1;
+    for (auto at = static_cast<std::size_t>(slice) + 1; at < end; ++at) {
+        const std::int32_t i = lastOfSlice_[at];
+        if (i < 0 || i == seen) {
+            continue;
+        }
+        seen = i;
+        Entry& e = entries_[static_cast<std::size_t>(i)];
+        int state = kEmpty;
+        if (e.state.load(std::memory_order_relaxed) == kEmpty &&
+            e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
+            Gather(e);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SharedBlocks::Gather(Entry& e) {
+    try {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                e.gathered = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (!e.gathered) {
+            e.gathered = std::make_unique<GatheredBlock>();
+        }
+        const auto walk = static_cast<std::uint32_t>(t_.walkField);
+        e.gathered->Gather(store_, walk, store_.BlockStart(e.block, walk), BlockEnd(store_, walk, e.block),
+                           t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+    } catch (...) {
+        e.state.store(kFailed, std::memory_order_release);
+        e.state.notify_all();
+        throw;
+    }
+    e.state.store(kGathered, std::memory_order_release);
+    e.state.notify_all();
+}
+
+const GatheredBlock& SharedBlocks::Acquire(std::int32_t b, std::int32_t slice) {
     Entry& e = *Find(b);
     int state = kEmpty;
     if (e.state.compare_exchange_strong(state, kGathering, std::memory_order_acq_rel)) {
-        try {
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                if (!spare_.empty()) {
-                    e.gathered = std::move(spare_.back());
-                    spare_.pop_back();
-                }
-            }
-            if (!e.gathered) {
-                e.gathered = std::make_unique<GatheredBlock>();
-            }
-            const auto walk = static_cast<std::uint32_t>(t_.walkField);
-            e.gathered->Gather(store_, walk, store_.BlockStart(b, walk), BlockEnd(store_, walk, b), t_.b,
-                               t_.l, t_.missing.get(), t_.hashes.get());
-        } catch (...) {
-            e.state.store(kFailed, std::memory_order_release);
-            e.state.notify_all();
-            throw;
-        }
-        e.state.store(kGathered, std::memory_order_release);
-        e.state.notify_all();
+        Gather(e);
         return *e.gathered;
     }
     while ((state = e.state.load(std::memory_order_acquire)) == kGathering) {
-        e.state.wait(kGathering, std::memory_order_acquire);
+        if (!GatherAhead(slice)) {
+            e.state.wait(kGathering, std::memory_order_acquire);
+        }
     }
     if (state != kGathered) {
         throw std::bad_alloc(); // the thread gathering it ran out of memory
@@ -778,6 +811,12 @@ const GatheredBlock& SharedBlocks::Acquire(std::int32_t b) {
 void SharedBlocks::Release(std::int32_t b) {
     Entry& e = *Find(b);
     if (e.slicesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1 && e.gathered) {
+        // A large block's arrays are freed rather than kept: with blocks gathered ahead more are held at
+        // once, and each kept one would hold on to the room of the largest block it ever held.
+        if (e.gathered->size() > kLargestSpare) {
+            e.gathered.reset();
+            return;
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         spare_.push_back(std::move(e.gathered));
     }
@@ -841,13 +880,10 @@ private:
     double UpperMethodWeight(std::string_view v, std::string_view w, int k) const;
     double MiddleNameWeight(int k, std::string_view v, std::string_view w) const;
     bool SurelyDisagrees(int k, std::string_view v, std::string_view w) const;
-    // ln(N div f) x C, f the count of `value` in the value counts of store field f (0 when not counted).
-    double FrequencyWeight(std::uint32_t field, std::string_view value) const {
-        return Rareness(Count(field, value));
-    }
     // ln(N div count) x C; 0 for a value not counted.
     double Rareness(std::int32_t count) const;
-    std::int32_t Count(std::uint32_t field, std::string_view value) const;
+    // The count of r's value of linking field k in the value counts of store field f (0 when not counted).
+    std::int32_t Count(std::uint32_t field, int k);
 
     std::uint32_t Field(int k) const { return static_cast<std::uint32_t>(t_.b + k); }
     std::string_view Value(std::uint32_t record, int k) const { return store_.FieldValue(record, Field(k)); }
@@ -896,6 +932,7 @@ private:
     GatheredBlock walkBlock_;
     const GatheredBlock* current_ = &walkBlock_; // walkBlock_, or a shared block taken from shared_
     SharedBlocks* shared_ = nullptr;
+    std::int32_t slice_ = 0; // the slice walked, when walks take blocks from shared_
     bool holdsShared_ = false;
     GatheredBlock sideBlock_;
     // Name weights of partners' names against the walked record's, by field and FoldedHash of the name:
@@ -928,6 +965,18 @@ private:
     std::uint32_t rLetterSet_[kMaxLinkFields] = {};
     bool rLettersOnly_[kMaxLinkFields] = {};
     NameLetters partnerNames_[kMaxLinkFields]; // the pair's partner's names, read by ScoreCannotReach
+    // Value counts of walked records' values by store field, FoldedHash and bytes: the common names come up
+    // for many walked records, and each lookup in the store's counts reads from all over memory.
+    struct KeptCount {
+        static constexpr std::size_t kBytes = 22;
+        std::uint32_t hash = 0;
+        std::uint8_t field = 0xff; // none yet
+        std::uint8_t size = 0;
+        char bytes[kBytes] = {};
+        std::int32_t count = 0;
+    };
+    static constexpr int kKeptCountBits = 10;
+    std::vector<KeptCount> keptCounts_ = std::vector<KeptCount>(std::size_t{1} << kKeptCountBits);
     double sameValueWeight_[kMaxLinkFields] = {};
     double swappedRareness_ = 0.0;
 };
@@ -954,7 +1003,7 @@ void DedupWalker::EnterBlock(std::int32_t b) {
     block_ = b;
     blockEnd_ = BlockEnd(store_, walk_, b);
     if (shared_ && shared_->Holds(b)) {
-        current_ = &shared_->Acquire(b);
+        current_ = &shared_->Acquire(b, slice_);
         holdsShared_ = true;
         return;
     }
@@ -1003,6 +1052,7 @@ void DedupWalker::Begin(std::uint32_t r) {
 
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
     pairs_ = &pairs;
+    slice_ = from / kSliceRecords;
     const int b = t_.b;
     const int l = t_.l;
     if (from < to && !walkBlocks_.empty() &&
@@ -1558,10 +1608,8 @@ double DedupWalker::SwappedRareness() {
     if (std::isnan(swappedRareness_)) {
         const int last = t_.roles.lastName;
         const int first = t_.roles.firstName;
-        const std::string_view rLast = rValues_[last];
-        const std::string_view rFirst = rValues_[first];
-        swappedRareness_ = Rareness(std::max(Count(Field(last), rLast), Count(Field(first), rLast))) +
-                           Rareness(std::max(Count(Field(first), rFirst), Count(Field(last), rFirst)));
+        swappedRareness_ = Rareness(std::max(Count(Field(last), last), Count(Field(first), last))) +
+                           Rareness(std::max(Count(Field(first), first), Count(Field(last), first)));
     }
     return swappedRareness_;
 }
@@ -1717,8 +1765,8 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
         const std::string_view rFirst = rValues_[first];
         if (EqualNoCase(rLast, q.Value(first)) && EqualNoCase(rFirst, q.Value(last))) {
             // Names entered in each other's fields: weigh each by how rare it is in either field.
-            const auto lastCount = std::max(Count(Field(last), rLast), Count(Field(first), rLast));
-            const auto firstCount = std::max(Count(Field(first), rFirst), Count(Field(last), rFirst));
+            const auto lastCount = std::max(Count(Field(last), last), Count(Field(first), last));
+            const auto firstCount = std::max(Count(Field(first), first), Count(Field(last), first));
             score += Rareness(lastCount) - lastWeight + Rareness(firstCount) - firstWeight;
         } else {
             const double cross = UpperMethodWeight(rFirst, q.Value(last), first) +
@@ -1866,7 +1914,7 @@ double DedupWalker::NameWeight(int k, std::string_view w) {
 
 double DedupWalker::OwnFrequencyWeight(int k) {
     if ((ownFrequencyMade_ & (1u << k)) == 0 || !t_.keepNames) { // worked out each time pair by pair
-        ownFrequency_[k] = FrequencyWeight(Field(k), rValues_[k]);
+        ownFrequency_[k] = Rareness(Count(Field(k), k));
         ownFrequencyMade_ |= 1u << k;
     }
     return ownFrequency_[k];
@@ -1876,7 +1924,7 @@ double DedupWalker::OwnValueWeight(int k) {
     if ((ownValueMade_ & (1u << k)) == 0 || !t_.keepNames) {
         double weight = t_.agree[k];
         if (store_.Field(Field(k)).valueSpecific == 1) {
-            const std::int32_t f = Count(Field(k), rValues_[k]);
+            const std::int32_t f = Count(Field(k), k);
             weight = f > 0 ? std::log(static_cast<double>(t_.n) / f) * kLog3Factor : t_.agree[k];
         }
         ownValue_[k] = weight;
@@ -1885,9 +1933,26 @@ double DedupWalker::OwnValueWeight(int k) {
     return ownValue_[k];
 }
 
-std::int32_t DedupWalker::Count(std::uint32_t field, std::string_view value) const {
-    const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
-    return count ? *count : 0;
+std::int32_t DedupWalker::Count(std::uint32_t field, int k) {
+    const std::string_view value = rValues_[k];
+    const auto find = [&] {
+        const std::int32_t* count = store_.Field(field).valueFrequencies.Find(value);
+        return count ? *count : 0;
+    };
+    if (value.size() > KeptCount::kBytes) {
+        return find();
+    }
+    const std::uint32_t hash = rHashes_[k];
+    KeptCount& kept = keptCounts_[((hash + field) * 0x9E3779B1u) >> (32 - kKeptCountBits)];
+    if (kept.hash != hash || kept.field != field || kept.size != value.size() ||
+        !std::equal(value.begin(), value.end(), kept.bytes)) {
+        kept.hash = hash;
+        kept.field = static_cast<std::uint8_t>(field);
+        kept.size = static_cast<std::uint8_t>(value.size());
+        std::copy(value.begin(), value.end(), kept.bytes);
+        kept.count = find();
+    }
+    return kept.count;
 }
 
 double DedupWalker::Rareness(std::int32_t count) const {
@@ -1895,8 +1960,9 @@ double DedupWalker::Rareness(std::int32_t count) const {
                      : 0.0;
 }
 
-// Positions of a blocking field's sort order a thread takes at a time when working out its side list.
-constexpr std::int32_t kSideShare = 1024;
+// Positions of a blocking field's sort order a thread takes at a time when working out its side list: few
+// enough that the shares left when the others run out keep few threads waiting.
+constexpr std::int32_t kSideShare = 256;
 
 // Works out the side list of every blocking field other than the walk's that has blocks, a share of its
 // blocks at a time on each thread of the pool, and lends them to the walkers. `lists` keeps them.
@@ -1975,7 +2041,9 @@ void WorkOutSides(const RecordStore& store, const ScoringTables& t,
 void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
                   const std::vector<std::unique_ptr<DedupWalker>>& walkers, WorkerPool& pool, PairList& pairs,
                   const Sink& sink) {
-    SharedBlocks shared(store, tables);
+    // Slices a thread looks ahead of the one it takes for a block to gather: eight for each thread, so that
+    // even a large block after small ones is gathered while the threads still walk the slices before it.
+    SharedBlocks shared(store, tables, static_cast<std::int32_t>(8 * pool.size()));
     for (const auto& walker : walkers) {
         walker->UseShared(&shared);
     }
@@ -2000,6 +2068,7 @@ void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
     pool.Run([&](unsigned part) {
         DedupWalker& walker = *walkers[part];
         for (std::int32_t slice; (slice = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            shared.GatherAhead(slice);
             const std::int32_t from = slice * kSliceRecords;
             walker.Walk(from, std::min(n, from + kSliceRecords), found[static_cast<std::size_t>(slice)],
                         nullptr);
