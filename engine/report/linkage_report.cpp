@@ -158,6 +158,16 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
     const auto n = static_cast<std::int64_t>(pairs.size());
     // The two lines of the pair at position p of the report's order.
     const auto writePair = [&](ReportFile& out, std::int64_t p) {
+        if (p >= kPrefetchAhead) {
+            const auto ahead =
+                static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p - kPrefetchAhead)]);
+            PrefetchRecord(store1, pairs[ahead].file1Record);
+            PrefetchRecord(store2, best ? pairs[ahead].file2Record : ahead);
+            if (p >= 2 * kPrefetchAhead) {
+                __builtin_prefetch(&pairs[static_cast<std::size_t>(
+                    positions[static_cast<std::size_t>(p - 2 * kPrefetchAhead)])]);
+            }
+        }
         std::string_view values1[kMaxLinkFields];
         std::string_view values2[kMaxLinkFields];
         const auto q = static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p)]);
