@@ -18,13 +18,19 @@ constexpr off_t kReleaseAsideBytes = off_t{1} << 20;
 // The old file at `path`, held open across the rename that replaces it when its blocks would be freed by that
 // rename and it is large; -1 when it is not.
 int HoldReplacedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const auto worthHolding = [](const struct stat& info) {
+        return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_size >= kReleaseAsideBytes;
+    };
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !worthHolding(info)) {
+        return -1;
+    }
+    // Not blocking: should the path have become something else than a file meanwhile, it is not held.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-        info.st_size < kReleaseAsideBytes) {
+    if (::fstat(fd, &info) != 0 || !worthHolding(info)) {
         ::close(fd);
         return -1;
     }
