@@ -135,7 +135,7 @@ void AtomicFileWriter::StartWriteBack() {
     const int fd = ::fileno(file_);
     try {
         writeBack_ = std::thread([this, fd] {
-            std::uint64_t synced = 0;
+            std::uint64_t synced = 0; // bytes asked for by the last sync
             std::unique_lock lock(writeBackMutex_);
             for (;;) {
                 writeBackWake_.wait(lock, [&] { return writeBackStop_ || writeBackTo_ > synced; });
@@ -144,10 +144,9 @@ void AtomicFileWriter::StartWriteBack() {
                 }
                 const std::uint64_t to = writeBackTo_;
                 lock.unlock();
-                // Waits for the range on this thread, so that the writing thread never waits for the disk.
-                ::sync_file_range(fd, static_cast<off64_t>(synced), static_cast<off64_t>(to - synced),
-                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                      SYNC_FILE_RANGE_WAIT_AFTER);
+                // The data so far and the blocks it was given, on this thread, so that the writing thread
+                // never waits for the disk and Commit's sync finds little left to do.
+                ::fdatasync(fd);
                 synced = to;
                 lock.lock();
             }
@@ -157,7 +156,7 @@ void AtomicFileWriter::StartWriteBack() {
     }
 }
 
-void AtomicFileWriter::StopWriteBack() {
+void AtomicFileWriter::StopWriteBack(bool wait) {
     if (!writeBack_.joinable()) {
         return;
     }
@@ -166,7 +165,9 @@ void AtomicFileWriter::StopWriteBack() {
         writeBackStop_ = true;
     }
     writeBackWake_.notify_one();
-    writeBack_.join();
+    if (wait) {
+        writeBack_.join();
+    }
 }
 
 void AtomicFileWriter::Write(char c) {
@@ -179,8 +180,10 @@ bool AtomicFileWriter::Commit() {
     if (!file_) {
         return false;
     }
-    StopWriteBack();
+    // The sync may begin while the write-back thread still finishes its own; the file is closed after both.
+    StopWriteBack(false);
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
+    StopWriteBack();
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     const int replaced = ok ? HoldReplacedFile(path_) : -1;

@@ -41,7 +41,8 @@ public:
 
 private:
     void StartWriteBack();
-    void StopWriteBack();
+    // Tells the write-back thread to end, and unless `wait` is false waits until it has.
+    void StopWriteBack(bool wait = true);
 
     std::string path_;
     std::string tempPath_;
@@ -50,7 +51,8 @@ private:
     std::uint64_t written_ = 0;  // bytes handed to the stream
     std::uint64_t unsynced_ = 0; // of them, bytes written since the write-back was last asked for
 
-    // The write-back thread, started for a file that grows large; it syncs the file up to `writeBackTo_`.
+    // The write-back thread, started for a file that grows large; it syncs the file's data once it has grown
+    // to `writeBackTo_`.
     std::thread writeBack_;
     std::mutex writeBackMutex_;
     std::condition_variable writeBackWake_;
