@@ -53,6 +53,16 @@ ReportResult WriteDedupReport(const RecordStore& store, const PairList& pairs, R
     const std::vector<std::int32_t> setIds = DedupSetIds(pairs, positions);
     const auto n = static_cast<std::int64_t>(pairs.size());
     WritePairsInOrder(file, n, [&](ReportFile& out, std::int64_t p) {
+        if (p >= kPrefetchAhead) {
+            const ScoredPair& ahead =
+                pairs[static_cast<std::size_t>(positions[static_cast<std::size_t>(p - kPrefetchAhead)])];
+            PrefetchRecord(store, ahead.file2Record);
+            PrefetchRecord(store, ahead.file1Record);
+            if (p >= 2 * kPrefetchAhead) {
+                __builtin_prefetch(&pairs[static_cast<std::size_t>(
+                    positions[static_cast<std::size_t>(p - 2 * kPrefetchAhead)])]);
+            }
+        }
         const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[static_cast<std::size_t>(p)])];
         auto recordLine = [&](std::uint32_t record) {
             WriteLeadingCells(out, n - p, setIds[static_cast<std::size_t>(p)], record);

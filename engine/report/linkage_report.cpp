@@ -130,14 +130,8 @@ void WriteHeader(ReportFile& file, ReportKind kind, const std::tm& started, cons
     WriteTrailingHeaderCells(file);
 }
 
-// The report's order of the pairs and, for a Linkage Report, each position's Set ID.
-struct PairOrder {
-    std::vector<std::int32_t> positions;
-    std::vector<std::int32_t> setIds;
-};
-
-PairOrder MakePairOrder(const PairList& pairs, bool withSetIds) {
-    PairOrder order;
+LinkagePairOrder MakePairOrder(const PairList& pairs, bool withSetIds) {
+    LinkagePairOrder order;
     order.positions = PairPositions(pairs);
     if (withSetIds) {
         order.setIds = LinkageSetIds(pairs, order.positions);
@@ -148,7 +142,7 @@ PairOrder MakePairOrder(const PairList& pairs, bool withSetIds) {
 // Linkage: `store2` holds pair q's file-2 record as its record q, and the second cell is the Set ID.
 // LinkageBest: `store2` is the whole file 2, and the second cell is the file's number.
 void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store1, const RecordStore& store2,
-                     const PairList& pairs, const ReportFields& c, const PairOrder& order) {
+                     const PairList& pairs, const ReportFields& c, const LinkagePairOrder& order) {
     const EngineSettings& s = Settings();
     const bool best = kind == ReportKind::LinkageBest;
     const Columns cols = MakeColumns(c);
@@ -158,6 +152,16 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
     const auto n = static_cast<std::int64_t>(pairs.size());
     // The two lines of the pair at position p of the report's order.
     const auto writePair = [&](ReportFile& out, std::int64_t p) {
+        if (p >= kPrefetchAhead) {
+            const auto ahead =
+                static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p - kPrefetchAhead)]);
+            PrefetchRecord(store1, pairs[ahead].file1Record);
+            PrefetchRecord(store2, best ? pairs[ahead].file2Record : ahead);
+            if (p >= 2 * kPrefetchAhead) {
+                __builtin_prefetch(&pairs[static_cast<std::size_t>(
+                    positions[static_cast<std::size_t>(p - 2 * kPrefetchAhead)])]);
+            }
+        }
         std::string_view values1[kMaxLinkFields];
         std::string_view values2[kMaxLinkFields];
         const auto q = static_cast<std::uint32_t>(positions[static_cast<std::size_t>(p)]);
@@ -204,8 +208,17 @@ void WritePairBlocks(ReportFile& file, ReportKind kind, const RecordStore& store
 
 } // namespace
 
+std::future<LinkagePairOrder> StartLinkagePairOrder(const PairList& pairs) {
+    return RunAside(ScoringThreadCount() > 1, [&pairs] { return MakePairOrder(pairs, true); });
+}
+
 ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, const PairList& pairs,
-                                const Sink& sink, ReportClock clock) {
+                                const Sink& sink, ReportClock clock, std::future<LinkagePairOrder> order) {
+    // The order and the Set IDs need only the pairs: on several threads they are worked out while the report
+    // is begun and file 2 read on this one, which makes the sink's calls.
+    if (!order.valid()) {
+        order = StartLinkagePairOrder(pairs);
+    }
     const std::tm started = clock();
     const ReportFields counts = CurrentReportFields();
     ReportFile file;
@@ -213,10 +226,6 @@ ReportResult WriteLinkageReport(const RecordStore& store1, RecordStore& store2, 
         return ReportResult::Failed;
     }
     WriteHeader(file, ReportKind::Linkage, started, counts, pairs.size());
-    // The order and the Set IDs need only the pairs: on several threads they are worked out while file 2 is
-    // read on this one, which makes the sink's calls.
-    std::future<PairOrder> order =
-        RunAside(ScoringThreadCount() > 1, [&pairs] { return MakePairOrder(pairs, true); });
     if (!ReadPairedLines(store2, pairs, sink)) {
         return ReportResult::Failed; // the older report stays
     }

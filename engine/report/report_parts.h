@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/report/report_file.h"
+#include "engine/score/scored_pair.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/store/record_store.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +76,21 @@ void WriteValueCell(ReportFile& file, std::string_view value, std::int64_t width
 // A column of the pair table: its width is the larger of the name's length (name, or name0 for file 2) and
 // the field's cell width (cellLen, else len; file 2: cellLen0, else len0).
 std::int64_t CellWidth(const FieldDesc& field, bool file2);
+
+// How many pairs ahead of the one being written its records are asked into the cache (see PrefetchRecord),
+// and twice that, the pair itself.
+constexpr std::int64_t kPrefetchAhead = 6;
+
+// Asks for record r of `store` to be brought into the cache: a report reads its records in score order,
+// far apart in a large store, and would otherwise wait for each of them.
+inline void PrefetchRecord(const RecordStore& store, std::uint32_t r) {
+    const char* data = store.RecordData(r);
+    const std::uint32_t size = store.RecordSize();
+    for (std::uint32_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(data + offset);
+    }
+    __builtin_prefetch(data + size - 1);
+}
 
 // Writes the lines of the pairs at positions count - 1 down to 0, writePair(out, p) giving those of position
 // p, to `file` in that order. On several threads (ScoringThreadCount) a round of positions is cut into runs

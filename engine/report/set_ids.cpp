@@ -26,6 +26,25 @@ public:
     }
     void Link(std::int32_t child, std::int32_t root) { parent_[static_cast<std::size_t>(child)] = root; }
 
+    // labelOf(root of p) for every p, on the threads of `pool`: the roots are followed without changing a
+    // link, so the threads only read.
+    template <typename LabelOf>
+    std::vector<std::int32_t> Labels(WorkerPool& pool, const LabelOf& labelOf) const {
+        const std::size_t n = parent_.size();
+        std::vector<std::int32_t> ids(n);
+        constexpr std::size_t kShare = std::size_t{1} << 14;
+        ForEachPart(&pool, (n + kShare - 1) / kShare, [&](std::size_t share) {
+            for (std::size_t p = share * kShare; p < std::min(n, (share + 1) * kShare); ++p) {
+                auto root = static_cast<std::int32_t>(p);
+                while (parent_[static_cast<std::size_t>(root)] != root) {
+                    root = parent_[static_cast<std::size_t>(root)];
+                }
+                ids[p] = labelOf(root);
+            }
+        });
+        return ids;
+    }
+
 private:
     std::vector<std::int32_t> parent_;
 };
@@ -83,11 +102,7 @@ std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector
             start = next;
         }
     }
-    std::vector<std::int32_t> ids(n);
-    for (std::size_t p = 0; p < n; ++p) {
-        ids[p] = links.Root(static_cast<std::int32_t>(p));
-    }
-    return ids;
+    return links.Labels(pool, [](std::int32_t root) { return root; });
 }
 
 std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
@@ -96,54 +111,51 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     // any later step they are already one set: only the step of each record's first position merges
     // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
     const std::size_t n = positions.size();
-    // The positions holding each record, in ascending order: counted out by record rather than sorted, each
-    // record's positions filled in as the positions ascend.
     std::uint32_t records = 0;
     for (const ScoredPair& pair : pairs) {
         records = std::max({records, pair.file2Record + 1, pair.file1Record + 1});
     }
-    std::vector<std::uint32_t> next(std::size_t{records} + 1, 0); // where each record's positions go
-    for (const ScoredPair& pair : pairs) {
-        ++next[pair.file2Record + 1];
-        ++next[pair.file1Record + 1];
-    }
-    for (std::uint32_t r = 0; r < records; ++r) {
-        next[r + 1] += next[r];
-    }
-    std::vector<std::uint32_t> holders(2 * n);
-    for (std::size_t p = 0; p < n; ++p) {
-        const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-        holders[next[pair.file2Record]++] = static_cast<std::uint32_t>(p);
-        holders[next[pair.file1Record]++] = static_cast<std::uint32_t>(p);
-    }
-    // Now record r's positions are holders[next[r - 1] .. next[r] - 1] (from 0 for record 0).
-    const auto groupStart = [&next](std::uint32_t r) { return r == 0 ? 0u : next[r - 1]; };
+    // Each record's first position, and a merge of that step with every later position holding the record,
+    // found as the positions ascend.
     struct Merge {
         std::uint32_t step;
         std::uint32_t other;
     };
-    // Merges by step, counted out as well.
-    std::vector<std::uint32_t> stepNext(n + 1, 0);
-    for (std::uint32_t r = 0; r < records; ++r) {
-        const std::uint32_t a = groupStart(r);
-        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
-            stepNext[holders[a] + 1] += holders[b] != holders[a] ? 1 : 0;
+    std::vector<Merge> merges;
+    std::vector<std::uint32_t> first(records, UINT32_MAX);
+    constexpr std::size_t kAhead = 8; // the records a few positions on are asked into the cache
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p + kAhead < n) {
+            const ScoredPair& ahead = pairs[static_cast<std::size_t>(positions[p + kAhead])];
+            __builtin_prefetch(&first[ahead.file2Record]);
+            __builtin_prefetch(&first[ahead.file1Record]);
+            if (p + 2 * kAhead < n) {
+                __builtin_prefetch(&pairs[static_cast<std::size_t>(positions[p + 2 * kAhead])]);
+            }
         }
+        const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
+        for (const std::uint32_t record : {pair.file2Record, pair.file1Record}) {
+            std::uint32_t& held = first[record];
+            if (held == UINT32_MAX) {
+                held = static_cast<std::uint32_t>(p);
+            } else if (held != p) {
+                merges.push_back({held, static_cast<std::uint32_t>(p)});
+            }
+        }
+    }
+    // The merges by step, counted out: step s's others are others[stepNext[s] .. stepNext[s + 1] - 1].
+    std::vector<std::uint32_t> stepNext(n + 1, 0);
+    for (const Merge& m : merges) {
+        ++stepNext[m.step + 1];
     }
     for (std::size_t p = 0; p < n; ++p) {
         stepNext[p + 1] += stepNext[p];
     }
-    std::vector<Merge> merges(stepNext[n]);
-    for (std::uint32_t r = 0; r < records; ++r) {
-        const std::uint32_t a = groupStart(r);
-        if (a == next[r]) {
-            continue;
-        }
-        const std::uint32_t first = holders[a];
-        for (std::uint32_t b = a + 1; b < next[r]; ++b) {
-            if (holders[b] != first) {
-                merges[stepNext[first]++] = {first, holders[b]};
-            }
+    std::vector<std::uint32_t> others(merges.size());
+    {
+        std::vector<std::uint32_t> fill(stepNext.begin(), stepNext.end() - 1);
+        for (const Merge& m : merges) {
+            others[fill[m.step]++] = m.other;
         }
     }
 
@@ -151,30 +163,29 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
     std::vector<std::int32_t> label(n); // valid at roots
     std::vector<std::int32_t> size(n, 1);
     std::iota(label.begin(), label.end(), 0);
-    for (const Merge& m : merges) {
-        const std::int32_t keep = links.Root(static_cast<std::int32_t>(m.step));
-        const std::int32_t join = links.Root(static_cast<std::int32_t>(m.other));
-        if (keep == join) {
-            continue;
-        }
-        const std::int32_t keptLabel = label[static_cast<std::size_t>(keep)];
-        // Link the smaller set below the larger; the joined set takes the stepping set's label.
-        auto& sizeKeep = size[static_cast<std::size_t>(keep)];
-        auto& sizeJoin = size[static_cast<std::size_t>(join)];
-        if (sizeKeep < sizeJoin) {
-            links.Link(keep, join);
-            sizeJoin += sizeKeep;
-            label[static_cast<std::size_t>(join)] = keptLabel;
-        } else {
-            links.Link(join, keep);
-            sizeKeep += sizeJoin;
+    for (std::size_t step = 0; step < n; ++step) {
+        for (std::uint32_t m = stepNext[step]; m < stepNext[step + 1]; ++m) {
+            const std::int32_t keep = links.Root(static_cast<std::int32_t>(step));
+            const std::int32_t join = links.Root(static_cast<std::int32_t>(others[m]));
+            if (keep == join) {
+                continue;
+            }
+            const std::int32_t keptLabel = label[static_cast<std::size_t>(keep)];
+            // Link the smaller set below the larger; the joined set takes the stepping set's label.
+            auto& sizeKeep = size[static_cast<std::size_t>(keep)];
+            auto& sizeJoin = size[static_cast<std::size_t>(join)];
+            if (sizeKeep < sizeJoin) {
+                links.Link(keep, join);
+                sizeJoin += sizeKeep;
+                label[static_cast<std::size_t>(join)] = keptLabel;
+            } else {
+                links.Link(join, keep);
+                sizeKeep += sizeJoin;
+            }
         }
     }
-    std::vector<std::int32_t> ids(n);
-    for (std::size_t p = 0; p < n; ++p) {
-        ids[p] = label[static_cast<std::size_t>(links.Root(static_cast<std::int32_t>(p)))];
-    }
-    return ids;
+    WorkerPool pool(ScoringThreadCount());
+    return links.Labels(pool, [&label](std::int32_t root) { return label[static_cast<std::size_t>(root)]; });
 }
 
 } // namespace corvane

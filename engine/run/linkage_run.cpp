@@ -318,6 +318,11 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     PairList pairs;
     ClusterForScoring(store1);
     const Scoring scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
+    // The report's order needs only the pairs: on several threads it is worked out from here on.
+    std::future<LinkagePairOrder> order;
+    if (scored == Scoring::Done && !pairs.empty()) {
+        order = StartLinkagePairOrder(pairs);
+    }
     store1.DropClusters();
     // The scoring's tables and lists are freed, but the heap keeps their pages: the report's copy of the
     // paired file-2 records is mapped apart and its order made on another thread, so they would only add
@@ -360,7 +365,8 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
             SendRunError(sink);
             return;
         }
-        if (WriteLinkageReport(store1, *store2, pairs, sink, RunReportClock()) == ReportResult::Failed) {
+        if (WriteLinkageReport(store1, *store2, pairs, sink, RunReportClock(), std::move(order)) ==
+            ReportResult::Failed) {
             reportFailed = true;
         }
         Log().Line("finish report");

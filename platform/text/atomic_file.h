@@ -1,8 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace veltro::text {
 
@@ -10,7 +14,10 @@ namespace veltro::text {
 // temporary file in the same folder, which Commit() renames over the target. Until Commit() succeeds the
 // old file (if any) is untouched; a writer destroyed without a successful Commit() removes its temporary
 // file. The new file takes the old file's permissions, or the usual ones for a new file. A path that is a
-// symbolic link writes the file it points to, and the link stays.
+// symbolic link writes the file it points to, and the link stays. A large file goes to the disk on another
+// thread while it is written, so that Commit's sync waits for little more than its tail; and a large old file
+// is released on another thread once it is replaced, as freeing its blocks can take longer than writing the
+// new one.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -33,11 +40,24 @@ public:
     std::FILE* Stream() { return file_; }
 
 private:
+    void StartWriteBack();
+    // Tells the write-back thread to end, and unless `wait` is false waits until it has.
+    void StopWriteBack(bool wait = true);
+
     std::string path_;
     std::string tempPath_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
-    std::size_t unsynced_ = 0; // bytes written since the write-back last started
+    std::uint64_t written_ = 0;  // bytes handed to the stream
+    std::uint64_t unsynced_ = 0; // of them, bytes written since the write-back was last asked for
+
+    // The write-back thread, started for a file that grows large; it syncs the file's data once it has grown
+    // to `writeBackTo_`.
+    std::thread writeBack_;
+    std::mutex writeBackMutex_;
+    std::condition_variable writeBackWake_;
+    std::uint64_t writeBackTo_ = 0;
+    bool writeBackStop_ = false;
 };
 
 // Writes `bytes` as the whole content of `path` through an AtomicFileWriter.

@@ -50,4 +50,41 @@ TEST(AtomicFileWriter, WritesThroughSymbolicLinks) {
     fs::remove_all(dir);
 }
 
+// A large file goes to the disk on the write-back thread while it is written and replaces a large old file,
+// released apart; a large file discarded part-way leaves the old one whole and no temporary file.
+TEST(AtomicFileWriter, ReplacesLargeFilesWholeOrNotAtAll) {
+    const fs::path dir = fs::temp_directory_path() / ("veltro_atomic_large_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path path = dir / "report.txt";
+    const std::string old(std::size_t{3} << 20, 'o');
+    ASSERT_TRUE(veltro::text::WriteFileAtomically(path.string(), old));
+
+    std::string expected;
+    for (int chunk = 0; chunk < 300; ++chunk) {
+        expected += std::string(std::size_t{40} << 10, static_cast<char>('a' + chunk % 26)) + "\r\n";
+    }
+    {
+        veltro::text::AtomicFileWriter discarded;
+        ASSERT_TRUE(discarded.Open(path.string()));
+        discarded.Write(expected);
+        discarded.Discard();
+    }
+    EXPECT_EQ(Bytes(path), old);
+
+    veltro::text::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path.string()));
+    for (std::size_t at = 0; at < expected.size(); at += 40963) {
+        writer.Write(std::string_view(expected).substr(at, 40963));
+    }
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(Bytes(path), expected);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+    fs::remove_all(dir);
+}
+
 } // namespace
