@@ -95,9 +95,7 @@ private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
-    void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
-    void BuildBlockTables(const RecordStore& store1, WorkerPool* pool);
-    void BuildBlockTable(const RecordStore& store1, std::uint32_t f);
+    struct Setup; // what Build carries from one round of the pool to the next
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
