@@ -2607,10 +2607,11 @@ struct LinkScoringTables::Setup {
                          for (std::uint32_t p = from; p < to; ++p) {
                              const std::uint32_t r = SortedAt(b, p);
                              // The low bytes of the number
-                             std::uint64_t key = text.localId[r];
-                             if (groups > 1) {
-                                 const std::uint8_t g = text.groupOf[r];
-                                 key = g == kNoGroup ? 0 : key + text.firstId[g];
+                             std::uint64_t key = 0;
+                             if (groups == 1) {
+                                 key = text.localId[r];
+                             } else if (const std::uint8_t g = text.groupOf[r]; g != kNoGroup) {
+                                 key = text.localId[r] + text.firstId[g];
                              }
                              // The records lie all over: the entries of a later position asked for early
                              if (p + kAhead < to) {
@@ -2655,8 +2656,8 @@ struct LinkScoringTables::Setup {
     int mode = 0;
     // By name field, by record: the share's number of the weight; the first then serves the text fields'
     // numbers.
-    std::vector<std::vector<std::uint32_t>> numbers;
-    std::vector<std::uint8_t> groupsOf[2];
+    std::vector<std::vector<std::uint32_t, Unset<std::uint32_t>>> numbers;
+    Bytes groupsOf[2];
     std::vector<DistinctBits> ofShare;               // by name field and share
     std::vector<std::vector<std::uint32_t>> toField; // by name field and share, by the share's number
 
@@ -2693,7 +2694,7 @@ struct LinkScoringTables::Setup {
             const int k = names[part / shares];
             const int f = nb + k;
             const double a = AgreementWeight(s.matchParams[k]);
-            std::vector<std::uint32_t>& number = numbers[part / shares];
+            auto& number = numbers[part / shares];
             DistinctBits& distinct = ofShare[part];
             std::string normalized;
             for (std::uint32_t r = From(part % shares); r < From(part % shares + 1); ++r) {
@@ -2763,7 +2764,7 @@ struct LinkScoringTables::Setup {
     void Buffers() {
         try {
             numbers.resize(std::max(names.size(), textFields.empty() ? std::size_t{0} : std::size_t{1}));
-            for (std::vector<std::uint32_t>& v : numbers) {
+            for (auto& v : numbers) {
                 v.resize(n);
             }
         } catch (const std::bad_alloc&) {
@@ -2828,7 +2829,7 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     }
     setup.QuickKeysLast();
     setup.numbers.clear();
-    for (std::vector<std::uint8_t>& groupOf : setup.groupsOf) {
+    for (Bytes& groupOf : setup.groupsOf) {
         groupOf = {};
     }
 }
