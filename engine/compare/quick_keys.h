@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,38 @@ inline std::uint64_t DigitCode(std::string_view value, std::size_t maxDigits) {
             return kUnread;
         }
         code &= ~(std::uint64_t{0xf ^ digit} << (4 * i));
+    }
+    return code;
+}
+
+// DigitCode of the `size` bytes at `value`, of which 16 can be read whatever the size (as from a stored
+// slot): eight bytes at a time.
+inline std::uint64_t DigitCodeOfSlot(const char* value, std::size_t size, std::size_t maxDigits) {
+    if (size > maxDigits || size > 16) {
+        return kUnread;
+    }
+    std::uint64_t code = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t from = 8 * half;
+        const std::size_t n = size > from ? std::min<std::size_t>(size - from, 8) : 0;
+        if (n == 0) {
+            code |= std::uint64_t{0xffffffff} << (32 * half);
+            continue;
+        }
+        std::uint64_t x;
+        std::memcpy(&x, value + from, sizeof x);
+        x ^= 0x3030303030303030ULL; // '0' .. '9' become 0 .. 9, every other byte above 9
+        const std::uint64_t mine = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        if (((x & 0xf0f0f0f0f0f0f0f0ULL) | ((x & 0x0f0f0f0f0f0f0f0fULL) + 0x0606060606060606ULL)) &
+            0xf0f0f0f0f0f0f0f0ULL & mine) {
+            return kUnread;
+        }
+        x = (x & mine) | (0x0f0f0f0f0f0f0f0fULL & ~mine); // 0xF past the end
+        // Byte i's low nibble to nibble i
+        x = (x | (x >> 4)) & 0x00ff00ff00ff00ffULL;
+        x = (x | (x >> 8)) & 0x0000ffff0000ffffULL;
+        x = (x | (x >> 16)) & 0x00000000ffffffffULL;
+        code |= x << (32 * half);
     }
     return code;
 }

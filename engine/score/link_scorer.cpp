@@ -2458,7 +2458,8 @@ struct LinkScoringTables::Setup {
                     const bool none = v.empty() || std::find(d.missing, d.missing + d.numMissing, v) !=
                                                        d.missing + d.numMissing;
                     // The low bytes of the code: all of it, or its first 8 digits
-                    const std::uint64_t key = none ? quick::kNoDigits : quick::DigitCode(v, 2 * d.bytes);
+                    const std::uint64_t key =
+                        none ? quick::kNoDigits : quick::DigitCodeOfSlot(v.data(), v.size(), 2 * d.bytes);
                     std::memcpy(t.keys_[b][d.k].data() + std::size_t{p} * d.bytes, &key, d.bytes);
                 }
             }
