@@ -2389,6 +2389,10 @@ struct LinkScoringTables::Setup {
         // number within it
         std::uint8_t* groupOf = nullptr;
         std::uint32_t* localId = nullptr;
+        // Each share's own numbers, while every share holds few distinct values: then they are mapped to
+        // the field's, and the groups serve nothing.
+        std::vector<quick::FoldedIds> ofShare;
+        std::atomic<bool> many{false};
         std::vector<quick::FoldedIds> grouped;
         std::vector<std::uint32_t> firstId; // of each group, less 1
         std::vector<std::vector<std::uint32_t>> rest;
@@ -2470,7 +2474,8 @@ struct LinkScoringTables::Setup {
         return static_cast<std::uint32_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
     }
 
-    // Each record's group, into buffer `slot`: the field before's is still read meanwhile.
+    // Each record's group and, while its share holds few distinct values, the share's number of its value,
+    // into buffers `slot`: the field before's are still read meanwhile.
     void TextGroups(Round& round, TextField& text, std::size_t slot) {
         if (keysFailed) {
             return;
@@ -2479,26 +2484,37 @@ struct LinkScoringTables::Setup {
             text.firstId.assign(groups + 1, 0);
             if (groups > 1) {
                 groupsOf[slot].resize(n);
-                text.grouped.assign(groups, quick::FoldedIds(text.words, groupBits));
-                text.rest.resize(groups);
+                text.ofShare.assign(shares, quick::FoldedIds(text.words));
             }
         } catch (const std::bad_alloc&) {
             keysFailed = true;
             return;
         }
         text.groupOf = groupsOf[slot].data();
-        text.localId = numbers[0].data();
+        text.localId = numbers[slot].data();
         quick::FoldedIds& ids = t.ids_[text.k];
         ids.Reset(text.words);
         if (groups == 1) {
             return;
         }
-        round.Add(shares, keysFailed, [this, &text, &ids](std::size_t share) {
+        // Past this many distinct values in a share the groups number the field: they spread a few
+        // values' records over few threads only.
+        const std::size_t few = std::clamp<std::size_t>(n / shares / 4, 16, 2048);
+        round.Add(shares, keysFailed, [this, &text, &ids, few](std::size_t share) {
+            quick::FoldedIds& own = text.ofShare[share];
+            bool numbering = true;
             for (std::uint32_t r = From(share); r < From(share + 1); ++r) {
                 const std::string_view v = store1.FieldValue(r, text.f);
                 packed::PackedValue folded;
                 const bool none = text.Missing(v) || !folded.Pack(v, true);
                 text.groupOf[r] = none ? kNoGroup : static_cast<std::uint8_t>(ids.GroupOf(folded, groupBits));
+                if (numbering) {
+                    text.localId[r] = none ? 0 : own.Add(folded);
+                    numbering = own.size() <= few && !text.many.load(std::memory_order_relaxed);
+                }
+            }
+            if (!numbering) {
+                text.many = true;
             }
         });
     }
@@ -2520,6 +2536,43 @@ struct LinkScoringTables::Setup {
                 }
                 ids.ShrinkToFit();
             });
+            return;
+        }
+        if (!text.many) {
+            // The shares' values numbered in turn, then each record's number mapped
+            std::vector<std::vector<std::uint32_t>> shareToField(shares);
+            try {
+                quick::FoldedIds& ids = t.ids_[text.k];
+                for (std::size_t share = 0; share < shares; ++share) {
+                    const quick::FoldedIds& own = text.ofShare[share];
+                    shareToField[share].push_back(0);
+                    for (std::uint32_t id = 1; id <= own.size(); ++id) {
+                        packed::PackedValue folded;
+                        std::memcpy(folded.w, own.Words(id),
+                                    sizeof(std::uint64_t) * static_cast<std::size_t>(text.words));
+                        folded.words = text.words;
+                        shareToField[share].push_back(ids.Add(folded));
+                    }
+                }
+                ids.ShrinkToFit();
+            } catch (const std::bad_alloc&) {
+                keysFailed = true;
+                return;
+            }
+            text.ofShare = {};
+            round.Add(shares, keysFailed, [this, &text, map = std::move(shareToField)](std::size_t share) {
+                for (std::uint32_t r = From(share); r < From(share + 1); ++r) {
+                    text.localId[r] = map[share][text.localId[r]];
+                }
+            });
+            return;
+        }
+        try {
+            text.ofShare = {};
+            text.grouped.assign(groups, quick::FoldedIds(text.words, groupBits));
+            text.rest.resize(groups);
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
             return;
         }
         round.Add(groups, keysFailed, [this, &text](std::size_t g) {
@@ -2563,7 +2616,7 @@ struct LinkScoringTables::Setup {
 
     // The groups' numbers follow one another in the field's table.
     void TextJoin(Round& round, TextField& text) {
-        if (groups == 1 || keysFailed) {
+        if (groups == 1 || !text.many || keysFailed) {
             return;
         }
         for (std::size_t g = 0; g < groups; ++g) {
@@ -2609,7 +2662,7 @@ struct LinkScoringTables::Setup {
                              const std::uint32_t r = SortedAt(b, p);
                              // The low bytes of the number
                              std::uint64_t key = 0;
-                             if (groups == 1) {
+                             if (groups == 1 || !text.many) {
                                  key = text.localId[r];
                              } else if (const std::uint8_t g = text.groupOf[r]; g != kNoGroup) {
                                  key = text.localId[r] + text.firstId[g];
@@ -2655,8 +2708,8 @@ struct LinkScoringTables::Setup {
     std::atomic<bool> namesFailed{false};
     std::vector<int> names; // the linking fields weighed by name
     int mode = 0;
-    // By name field, by record: the share's number of the weight; the first then serves the text fields'
-    // numbers.
+    // By name field, by record: the share's number of the weight; the first two then serve the text
+    // fields' numbers.
     std::vector<std::vector<std::uint32_t, Unset<std::uint32_t>>> numbers;
     Bytes groupsOf[2];
     std::vector<DistinctBits> ofShare;               // by name field and share
@@ -2764,7 +2817,7 @@ struct LinkScoringTables::Setup {
     // The buffers of numbers by record, for the name fields and then the text fields.
     void Buffers() {
         try {
-            numbers.resize(std::max(names.size(), textFields.empty() ? std::size_t{0} : std::size_t{1}));
+            numbers.resize(std::max(names.size(), textFields.empty() ? std::size_t{0} : std::size_t{2}));
             for (auto& v : numbers) {
                 v.resize(n);
             }
@@ -2807,15 +2860,16 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     std::deque<Setup::TextField>& text = setup.textFields;
     setup.BlockTablesSecond(round);
     setup.NamesSecond(round);
-    if (!text.empty()) {
-        setup.TextGroups(round, text[0], 0);
-    }
     round.Run(pool);
     setup.BlockTablesLast();
     setup.NamesLast();
+    if (!text.empty()) {
+        setup.TextGroups(round, text[0], 0); // into the buffers the name weights' numbers took
+        round.Run(pool);
+    }
 
     // Each text field's values numbered and joined, then its keys made while the next one's values are
-    // grouped, into the other buffer.
+    // grouped, into the other buffers.
     for (std::size_t i = 0; i < text.size(); ++i) {
         setup.TextNumbers(round, text[i]);
         round.Run(pool);
