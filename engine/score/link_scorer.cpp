@@ -2269,11 +2269,13 @@ struct LinkScoringTables::Setup {
         explicit BlockTable(std::uint32_t field) : f(field) {}
         std::uint32_t f;
         std::size_t size = 16;
-        std::vector<std::uint32_t> homes; // by block
+        std::vector<BlockSlot> made;      // by block: its slot, its key read once
+        std::vector<std::uint32_t> homes; // by block: its first slot to try
         std::vector<std::int32_t> rest[kBlockParts];
         std::atomic<bool> unmade{false};
     };
     std::deque<BlockTable> blockTables;
+    std::size_t BlockParts() const { return shares > 1 ? kBlockParts : 1; }
 
     void BlockTablesFirst(Round& round) {
         for (auto& slots : t.blockSlots_) {
@@ -2286,29 +2288,35 @@ struct LinkScoringTables::Setup {
                 table.size *= 2;
             }
             try {
+                table.made.resize(blocks);
                 table.homes.resize(blocks);
             } catch (const std::bad_alloc&) {
                 table.unmade = true;
             }
         }
-        // Part 0 of a table makes its slots, the others find their blocks' first slots.
+        // Part 0 of a table makes its slots, the others its blocks' slots and where they go.
         for (BlockTable& table : blockTables) {
-            round.Add(kBlockParts + 1, table.unmade, [this, &table](std::size_t part) {
+            round.Add(BlockParts() + 1, table.unmade, [this, &table](std::size_t part) {
                 if (part == 0) {
                     t.blockSlots_[table.f].resize(table.size);
                     return;
                 }
                 const BlockList& blocks = store1.Field(table.f).blocks;
-                const std::size_t count = table.homes.size();
-                for (std::size_t b = count * (part - 1) / kBlockParts; b < count * part / kBlockParts; ++b) {
-                    const std::string_view key = blocks[static_cast<std::int32_t>(b)].key;
-                    if (key.size() > 16) {
+                const std::size_t count = table.made.size();
+                const std::size_t parts = BlockParts();
+                for (std::size_t b = count * (part - 1) / parts; b < count * part / parts; ++b) {
+                    const BlockEntry block = blocks[static_cast<std::int32_t>(b)];
+                    if (block.key.size() > 16) {
                         table.unmade = true; // FindBlock searches the blocks
                         return;
                     }
-                    std::uint64_t w[2];
-                    KeyWords(key, w);
-                    table.homes[b] = static_cast<std::uint32_t>(KeyHash(w, key.size()) & (table.size - 1));
+                    BlockSlot& slot = table.made[b];
+                    KeyWords(block.key, slot.w);
+                    slot.size = static_cast<std::uint32_t>(block.key.size());
+                    slot.start = store1.BlockStart(static_cast<std::int32_t>(b), table.f);
+                    slot.end = block.end;
+                    table.homes[b] =
+                        static_cast<std::uint32_t>(KeyHash(slot.w, block.key.size()) & (table.size - 1));
                 }
             });
         }
@@ -2316,11 +2324,10 @@ struct LinkScoringTables::Setup {
 
     void BlockTablesSecond(Round& round) {
         for (BlockTable& table : blockTables) {
-            round.Add(kBlockParts, table.unmade, [this, &table](std::size_t part) {
-                const BlockList& blocks = store1.Field(table.f).blocks;
+            round.Add(BlockParts(), table.unmade, [this, &table](std::size_t part) {
                 std::vector<BlockSlot>& slots = t.blockSlots_[table.f];
-                const std::size_t from = table.size * part / kBlockParts;
-                const std::size_t to = table.size * (part + 1) / kBlockParts;
+                const std::size_t from = table.size * part / BlockParts();
+                const std::size_t to = table.size * (part + 1) / BlockParts();
                 for (std::size_t b = 0; b < table.homes.size(); ++b) {
                     std::size_t i = table.homes[b];
                     if (i < from || i >= to) {
@@ -2332,7 +2339,7 @@ struct LinkScoringTables::Setup {
                     if (i == to) {
                         table.rest[part].push_back(static_cast<std::int32_t>(b));
                     } else {
-                        slots[i] = SlotOf(blocks, table.f, static_cast<std::int32_t>(b));
+                        slots[i] = table.made[b];
                     }
                 }
             });
@@ -2353,20 +2360,11 @@ struct LinkScoringTables::Setup {
                     while (slots[i].size != kNoBlock) {
                         i = (i + 1) & (slots.size() - 1);
                     }
-                    slots[i] = SlotOf(store1.Field(table.f).blocks, table.f, b);
+                    slots[i] = table.made[static_cast<std::size_t>(b)];
                 }
             }
         }
         blockTables.clear();
-    }
-
-    BlockSlot SlotOf(const BlockList& blocks, std::uint32_t f, std::int32_t b) const {
-        BlockSlot slot;
-        KeyWords(blocks[b].key, slot.w);
-        slot.size = static_cast<std::uint32_t>(blocks[b].key.size());
-        slot.start = store1.BlockStart(b, f);
-        slot.end = blocks[b].end;
-        return slot;
     }
 
     // ---- Quick keys: digit codes for SSN and birth date, numbers of folded values for the other fields.
@@ -2503,7 +2501,7 @@ struct LinkScoringTables::Setup {
         round.Add(shares, keysFailed, [this, &text, &ids, few](std::size_t share) {
             quick::FoldedIds& own = text.ofShare[share];
             bool numbering = true;
-            for (std::uint32_t r = From(share); r < From(share + 1); ++r) {
+            for (std::uint32_t r = From(share), end = From(share + 1); r < end; ++r) {
                 const std::string_view v = store1.FieldValue(r, text.f);
                 packed::PackedValue folded;
                 const bool none = text.Missing(v) || !folded.Pack(v, true);
@@ -2561,7 +2559,7 @@ struct LinkScoringTables::Setup {
             }
             text.ofShare = {};
             round.Add(shares, keysFailed, [this, &text, map = std::move(shareToField)](std::size_t share) {
-                for (std::uint32_t r = From(share); r < From(share + 1); ++r) {
+                for (std::uint32_t r = From(share), end = From(share + 1); r < end; ++r) {
                     text.localId[r] = map[share][text.localId[r]];
                 }
             });
@@ -2714,6 +2712,7 @@ struct LinkScoringTables::Setup {
     Bytes groupsOf[2];
     std::vector<DistinctBits> ofShare;               // by name field and share
     std::vector<std::vector<std::uint32_t>> toField; // by name field and share, by the share's number
+    std::vector<std::uint32_t> bounds;               // From(share) by share
 
     void NamesFirst(Round& round) {
         for (auto& field : t.ordered_) {
@@ -2751,7 +2750,7 @@ struct LinkScoringTables::Setup {
             auto& number = numbers[part / shares];
             DistinctBits& distinct = ofShare[part];
             std::string normalized;
-            for (std::uint32_t r = From(part % shares); r < From(part % shares + 1); ++r) {
+            for (std::uint32_t r = From(part % shares), end = From(part % shares + 1); r < end; ++r) {
                 const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
                 normalized.resize(name.size());
                 normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
@@ -2789,7 +2788,17 @@ struct LinkScoringTables::Setup {
             return;
         }
         ofShare.clear();
-        round.Add(names.size() * orders.size() * shares, namesFailed, [this](std::size_t part) {
+        try {
+            bounds.resize(shares + 1);
+        } catch (const std::bad_alloc&) {
+            namesFailed = true;
+            return;
+        }
+        for (std::size_t share = 0; share <= shares; ++share) {
+            bounds[share] = From(share);
+        }
+        const std::uint64_t scale = n == 0 ? 0 : (std::uint64_t{shares} << 32) / n;
+        round.Add(names.size() * orders.size() * shares, namesFailed, [this, scale](std::size_t part) {
             const std::size_t i = part / (orders.size() * shares);
             const std::uint32_t b = orders[part / shares % orders.size()];
             const int k = names[i];
@@ -2800,11 +2809,12 @@ struct LinkScoringTables::Setup {
             const std::uint32_t to = From(part % shares + 1);
             for (std::uint32_t p = From(part % shares); p < to; ++p) {
                 const std::uint32_t r = SortedAt(b, p);
-                std::size_t share = std::size_t{r} * shares / n; // the share of record r
-                while (From(share + 1) <= r) {
+                // The share of record r: from its place, put right by the shares' bounds
+                std::size_t share = static_cast<std::size_t>((std::uint64_t{r} * scale) >> 32);
+                while (share + 1 < shares && bounds[share + 1] <= r) {
                     ++share;
                 }
-                while (From(share) > r) {
+                while (bounds[share] > r) {
                     --share;
                 }
                 // The low bytes of the number
