@@ -2,8 +2,11 @@
 
 #include "engine/compare/packed_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +32,38 @@ inline std::uint64_t DigitCode(std::string_view value, std::size_t maxDigits) {
             return kUnread;
         }
         code &= ~(std::uint64_t{0xf ^ digit} << (4 * i));
+    }
+    return code;
+}
+
+// DigitCode of the `size` bytes at `value`, of which 16 can be read whatever the size (as from a stored
+// slot): eight bytes at a time.
+inline std::uint64_t DigitCodeOfSlot(const char* value, std::size_t size, std::size_t maxDigits) {
+    if (size > maxDigits || size > 16) {
+        return kUnread;
+    }
+    std::uint64_t code = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t from = 8 * half;
+        const std::size_t n = size > from ? std::min<std::size_t>(size - from, 8) : 0;
+        if (n == 0) {
+            code |= std::uint64_t{0xffffffff} << (32 * half);
+            continue;
+        }
+        std::uint64_t x;
+        std::memcpy(&x, value + from, sizeof x);
+        x ^= 0x3030303030303030ULL; // '0' .. '9' become 0 .. 9, every other byte above 9
+        const std::uint64_t mine = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        if (((x & 0xf0f0f0f0f0f0f0f0ULL) | ((x & 0x0f0f0f0f0f0f0f0fULL) + 0x0606060606060606ULL)) &
+            0xf0f0f0f0f0f0f0f0ULL & mine) {
+            return kUnread;
+        }
+        x = (x & mine) | (0x0f0f0f0f0f0f0f0fULL & ~mine); // 0xF past the end
+        // Byte i's low nibble to nibble i
+        x = (x | (x >> 4)) & 0x00ff00ff00ff00ffULL;
+        x = (x | (x >> 8)) & 0x0000ffff0000ffffULL;
+        x = (x | (x >> 16)) & 0x00000000ffffffffULL;
+        code |= x << (32 * half);
     }
     return code;
 }
@@ -123,14 +158,16 @@ private:
 // byte (as no stored value does), so that their words alone tell their length.
 class FoldedIds {
 public:
-    explicit FoldedIds(int words = packed::kMaxWords) : words_(words) {}
+    // `skip`: high bits of the values' hashes that every value of this table shares (those of its group,
+    // see GroupOf), left out of the choice of slots.
+    explicit FoldedIds(int words = packed::kMaxWords, int skip = 0) : words_(words), skip_(skip) {}
 
     // The number of a folded value, 0 when none has been given.
     std::uint32_t Find(const packed::PackedValue& folded) const {
         if (slots_.empty() || folded.words > words_) {
             return 0;
         }
-        for (std::size_t i = Hash(folded.w) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        for (std::size_t i = Home(Hash(folded.w), slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
             const std::uint32_t id = slots_[i];
             if (id == 0 || Same(id, folded.w)) {
                 return id;
@@ -143,7 +180,7 @@ public:
         if (2 * (size() + 1) > slots_.size()) {
             Grow();
         }
-        std::size_t i = Hash(folded.w) & (slots_.size() - 1);
+        std::size_t i = Home(Hash(folded.w), slots_.size());
         for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1)) {
             if (Same(slots_[i], folded.w)) {
                 return slots_[i];
@@ -205,8 +242,54 @@ public:
     // Empties the table for values of up to `words` words.
     void Reset(int words) {
         words_ = words;
+        skip_ = 0;
         keys_.clear();
         slots_.clear();
+    }
+
+    // Tables built in parallel: the values fall into 2^bits groups by the high bits of their hashes, each
+    // group is numbered in a table of its own (made with skip = bits), and the groups are then joined
+    // into an empty table of `words` words: Prepare(count), with count the groups' sizes summed, then
+    // Join(group g, the numbers before it, g, bits) for each group (at the same time for different
+    // groups), then JoinRest with what the Joins left over, one after another.
+    std::size_t GroupOf(const packed::PackedValue& folded, int bits) const {
+        return bits == 0 ? 0 : static_cast<std::size_t>(Hash(folded.w) >> (64 - bits));
+    }
+    void Prepare(std::size_t count) {
+        keys_.assign(count * static_cast<std::size_t>(words_) + packed::kMaxWords, 0);
+        std::size_t slots = 64;
+        while (2 * count > slots) {
+            slots *= 2;
+        }
+        slots_.assign(slots, 0);
+    }
+    // The group's values become numbers before + 1 on; those whose slot would lie past the slots that
+    // the group's hashes begin at are added to `rest`.
+    void Join(const FoldedIds& group, std::uint32_t before, std::size_t g, int bits,
+              std::vector<std::uint32_t>& rest) {
+        const std::size_t count = group.size();
+        if (count == 0) {
+            return;
+        }
+        std::copy(group.keys_.begin(), group.keys_.begin() + static_cast<std::ptrdiff_t>(count * words_),
+                  keys_.begin() + static_cast<std::ptrdiff_t>(before * static_cast<std::size_t>(words_)));
+        const std::size_t end = (g + 1) * (slots_.size() >> bits); // the first slot of the next group
+        for (std::uint32_t id = before + 1; id <= before + count; ++id) {
+            std::size_t i = Home(Hash(Words(id)), slots_.size());
+            while (i < end && slots_[i] != 0) {
+                ++i;
+            }
+            if (i == end) {
+                rest.push_back(id);
+            } else {
+                slots_[i] = id;
+            }
+        }
+    }
+    void JoinRest(const std::vector<std::uint32_t>& rest) {
+        for (const std::uint32_t id : rest) {
+            Place(id, slots_);
+        }
     }
 
 private:
@@ -216,6 +299,11 @@ private:
             h = (h ^ w[j]) * 0xff51afd7ed558ccdULL;
         }
         return h ^ (h >> 29);
+    }
+    // The first slot to try for a hash among `slots` (a power of 2, at least 64): from its high bits, past
+    // those shared by the table's group, so that each group of a joined table begins in slots of its own.
+    std::size_t Home(std::uint64_t h, std::size_t slots) const {
+        return static_cast<std::size_t>((h << skip_) >> (64 - std::countr_zero(slots)));
     }
     bool Same(std::uint32_t id, const std::uint64_t* w) const {
         const std::uint64_t* key = keys_.data() + (id - 1) * static_cast<std::size_t>(words_);
@@ -235,7 +323,7 @@ private:
     }
     // Puts number id, which no slot holds, into the first free slot from its value's hash.
     void Place(std::uint32_t id, std::vector<std::uint32_t>& slots) const {
-        std::size_t i = Hash(Words(id)) & (slots.size() - 1);
+        std::size_t i = Home(Hash(Words(id)), slots.size());
         while (slots[i] != 0) {
             i = (i + 1) & (slots.size() - 1);
         }
@@ -243,6 +331,7 @@ private:
     }
 
     int words_;
+    int skip_;
     std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on, then kMaxWords zeros
     std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
 };

@@ -20,6 +20,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
@@ -176,20 +178,6 @@ int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* 
     const int n = std::clamp(s.matchParams[k].numMissing, 0, kMaxMissing);
     std::copy(s.matchParams[k].missing, s.matchParams[k].missing + n, values);
     return n;
-}
-
-// Calls each(from, to) for shares of 0 .. n - 1, on the pool's threads when there is one: several shares a
-// thread, taken in turn, so that a thread held up by other work on the machine delays only its share.
-template <typename Each> void Share(WorkerPool* pool, std::uint32_t n, const Each& each) {
-    if (!pool || pool->size() == 1) {
-        each(std::uint32_t{0}, n);
-        return;
-    }
-    const std::uint64_t parts = 8 * std::uint64_t{pool->size()};
-    ForEachPart(pool, parts, [&](std::size_t part) {
-        each(static_cast<std::uint32_t>(n * std::uint64_t{part} / parts),
-             static_cast<std::uint32_t>(n * (std::uint64_t{part} + 1) / parts));
-    });
 }
 
 template <typename T> T Load(const std::uint8_t* p) {
@@ -2093,163 +2081,6 @@ void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
     quickFields_ = l;
 }
 
-void LinkScoringTables::BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
-    for (int k = 0; k < kMaxLinkFields; ++k) {
-        keyKind_[k] = KeyKind::None;
-        keyBytes_[k] = 0;
-        ids_[k].Reset(packed::kMaxWords);
-        for (auto& field : keys_) {
-            field[k].clear();
-        }
-    }
-    if (quickFields_ == 0) {
-        return; // the keys serve the walk with the table of outcomes only
-    }
-    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
-    const int l = quickFields_;
-    const LinkRoles roles = FindLinkRoles(s, nb, l);
-    const std::uint32_t n = store1.NumRecords();
-    // The fields keyed: digit codes for SSN and birth date, numbers of folded values for the others.
-    struct Keyed {
-        int k = 0;
-        bool digits = false;
-    };
-    std::vector<Keyed> keyed;
-    for (int k = 0; k < l; ++k) {
-        const auto f = static_cast<std::uint32_t>(nb + k);
-        const bool digits = k == roles.ssn || k == roles.birthDate;
-        if (f < store1.NumFields() && store1.FieldWidth(f) <= (digits ? 16 : packed::kMaxBytes)) {
-            keyed.push_back({k, digits});
-        } // else compared from the records
-    }
-    std::vector<std::uint32_t> orders; // the blocking fields, whose sort orders the keys follow
-    for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
-        if (store1.Field(b).sortIndex && !store1.Field(b).blocks.empty()) {
-            orders.push_back(b);
-        }
-    }
-    const auto isMissingOf = [&](int k) {
-        std::string_view missing[kMaxMissing];
-        const int numMissing = QuickMissingValues(s, nb + k, k, missing);
-        return [missing, numMissing](std::string_view v) {
-            return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
-        };
-    };
-    const std::size_t threads = pool ? pool->size() : 1;
-    constexpr std::uint32_t kAhead = 16;
-    try {
-        std::vector<std::uint64_t> byRecord(n);
-        std::vector<std::uint8_t> groupOf;
-        for (const Keyed& field : keyed) {
-            const auto f = static_cast<std::uint32_t>(nb + field.k);
-            const auto isMissing = isMissingOf(field.k);
-            int bytes = 0;
-            std::vector<std::uint32_t> firstId; // of each group of values, less 1
-            if (field.digits) {
-                bytes = store1.FieldWidth(f) <= 8 ? 4 : 8;
-                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
-                    for (std::uint32_t r = from; r < to; ++r) {
-                        const std::string_view v = store1.FieldValue(r, f);
-                        byRecord[r] = isMissing(v) ? quick::kNoDigits : quick::DigitCode(v, 2 * bytes);
-                    }
-                });
-            } else {
-                // The values fall into groups by their hash, each numbered by one thread in record
-                // order (a few groups a thread, taken in turn); the groups' numbers then follow one
-                // another. Equal values get equal numbers whatever the number of threads, which is all
-                // that the keys tell.
-                const int words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
-                const std::size_t groups = std::min<std::size_t>(threads > 1 ? 4 * threads : 1, 64);
-                std::vector<quick::FoldedIds> grouped(groups, quick::FoldedIds(words));
-                const auto group = [groups](const packed::PackedValue& folded) {
-                    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-                    for (int j = 0; j < folded.words; ++j) {
-                        h = (h ^ folded.w[j]) * 0xff51afd7ed558ccdULL;
-                    }
-                    return static_cast<std::size_t>((h >> 32) % groups);
-                };
-                // Each record's group first (kNoGroup: no number), so that each group's thread reads the
-                // values of its own records only.
-                constexpr std::uint8_t kNoGroup = 0xff;
-                groupOf.resize(n);
-                if (groups == 1) {
-                    for (std::uint32_t r = 0; r < n; ++r) {
-                        const std::string_view v = store1.FieldValue(r, f);
-                        packed::PackedValue folded;
-                        const bool none = isMissing(v) || !folded.Pack(v, true);
-                        byRecord[r] = none ? 0 : grouped[0].Add(folded);
-                        groupOf[r] = 0;
-                    }
-                } else {
-                    Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
-                        for (std::uint32_t r = from; r < to; ++r) {
-                            const std::string_view v = store1.FieldValue(r, f);
-                            packed::PackedValue folded;
-                            const bool none = isMissing(v) || !folded.Pack(v, true);
-                            groupOf[r] = none ? kNoGroup : static_cast<std::uint8_t>(group(folded));
-                            byRecord[r] = 0;
-                        }
-                    });
-                    ForEachPart(pool, groups, [&](std::size_t g) {
-                        for (std::uint32_t r = 0; r < n; ++r) {
-                            if (groupOf[r] == g) {
-                                packed::PackedValue folded;
-                                folded.Pack(store1.FieldValue(r, f), true);
-                                byRecord[r] = grouped[g].Add(folded);
-                            }
-                        }
-                    });
-                }
-                quick::FoldedIds& ids = ids_[field.k];
-                ids.Reset(words);
-                for (const quick::FoldedIds& g : grouped) {
-                    firstId.push_back(static_cast<std::uint32_t>(ids.size()));
-                    ids.AppendDistinct(g);
-                }
-                ids.ShrinkToFit();
-                bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
-            }
-            const auto size = static_cast<std::size_t>(bytes);
-            for (const std::uint32_t b : orders) {
-                std::vector<std::uint8_t>& keys = keys_[b][field.k];
-                keys.resize(std::size_t{n} * size);
-                Share(pool, n, [&](std::uint32_t from, std::uint32_t to) {
-                    for (std::uint32_t p = from; p < to; ++p) {
-                        const auto r =
-                            static_cast<std::size_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
-                        // The low bytes of the key: all of a number, the first 8 digits of a code.
-                        std::uint64_t key = byRecord[r];
-                        if (!field.digits && key != 0) {
-                            key += firstId[groupOf[r]];
-                        }
-                        // The records lie all over: the entries of a later position asked for early
-                        if (p + kAhead < to) {
-                            const auto later = static_cast<std::size_t>(
-                                store1.SortedRecord(b, static_cast<std::int32_t>(p + kAhead)));
-                            __builtin_prefetch(&byRecord[later]);
-                            if (!field.digits) {
-                                __builtin_prefetch(&groupOf[later]);
-                            }
-                        }
-                        std::memcpy(keys.data() + std::size_t{p} * size, &key, size);
-                    }
-                });
-            }
-            keyKind_[field.k] = field.digits ? KeyKind::Digits : KeyKind::Ids;
-            keyBytes_[field.k] = bytes;
-        }
-    } catch (const std::bad_alloc&) {
-        for (int k = 0; k < kMaxLinkFields; ++k) {
-            keyKind_[k] = KeyKind::None; // the walk reads the records
-            ids_[k].Reset(packed::kMaxWords);
-            for (auto& field : keys_) {
-                field[k].clear();
-                field[k].shrink_to_fit();
-            }
-        }
-    }
-}
-
 namespace {
 
 // The words of a key of up to 16 bytes, zero beyond it, and their hash.
@@ -2267,51 +2098,6 @@ std::size_t KeyHash(const std::uint64_t* w, std::size_t size) {
 }
 
 } // namespace
-
-void LinkScoringTables::BuildBlockTables(const RecordStore& store1, WorkerPool* pool) {
-    for (auto& slots : blockSlots_) {
-        slots.clear();
-    }
-    std::vector<std::uint32_t> fields;
-    for (std::uint32_t f = 0; f < store1.NumFields(); ++f) {
-        if (store1.Field(f).sortIndex && !store1.Field(f).blocks.empty()) {
-            fields.push_back(f);
-        }
-    }
-    ForEachPart(pool, fields.size(), [&](std::size_t i) { BuildBlockTable(store1, fields[i]); });
-}
-
-void LinkScoringTables::BuildBlockTable(const RecordStore& store1, std::uint32_t f) {
-    const BlockList& blocks = store1.Field(f).blocks;
-    std::vector<BlockSlot>& slots = blockSlots_[f];
-    try {
-        std::size_t size = 16;
-        while (size < 2 * static_cast<std::size_t>(blocks.size())) {
-            size *= 2;
-        }
-        slots.resize(size);
-        for (std::int32_t b = 0; b < blocks.size(); ++b) {
-            const std::string_view key = blocks[b].key;
-            if (key.size() > 16) {
-                slots.clear();
-                break;
-            }
-            BlockSlot slot;
-            KeyWords(key, slot.w);
-            slot.size = static_cast<std::uint32_t>(key.size());
-            slot.start = store1.BlockStart(b, f);
-            slot.end = blocks[b].end;
-            std::size_t i = KeyHash(slot.w, key.size()) & (size - 1);
-            while (slots[i].size != kNoBlock) {
-                i = (i + 1) & (size - 1);
-            }
-            slots[i] = slot;
-        }
-    } catch (const std::bad_alloc&) {
-        slots.clear(); // FindBlock searches the blocks
-        slots.shrink_to_fit();
-    }
-}
 
 bool LinkScoringTables::FindBlockOf(std::uint32_t f, std::string_view key, const RecordStore& store1,
                                     std::int32_t& start, std::int32_t& end) const {
@@ -2342,117 +2128,774 @@ bool LinkScoringTables::FindBlockOf(std::uint32_t f, std::string_view key, const
 
 namespace {
 
-// Numbers each weight by its place in `distinct`, where each weight's bits occur once, so that reading
-// distinct[number] gives back the very same double.
-std::vector<std::uint32_t> NumberDistinct(const std::vector<double>& weights, std::vector<double>& distinct) {
-    std::vector<std::uint32_t> numbers(weights.size());
-    std::vector<std::uint64_t> bits;
-    std::vector<std::uint32_t> slots(64, ~0u); // open addressing: a number, ~0u for an empty slot
-    for (std::size_t r = 0; r < weights.size(); ++r) {
-        const std::uint64_t w = std::bit_cast<std::uint64_t>(weights[r]);
-        std::size_t i = static_cast<std::size_t>((w * 0x9e3779b97f4a7c15ULL) >> 32) & (slots.size() - 1);
-        while (slots[i] != ~0u && bits[slots[i]] != w) {
-            i = (i + 1) & (slots.size() - 1);
+// Numbers for doubles told apart by their bits: each one's place in Bits(), where each bits occur once, so
+// that reading the double back from its number gives the very same double.
+class DistinctBits {
+public:
+    std::uint32_t Add(std::uint64_t w) {
+        std::size_t i = Home(w, slots_.size());
+        while (slots_[i] != ~0u && bits_[slots_[i]] != w) {
+            i = (i + 1) & (slots_.size() - 1);
         }
-        if (slots[i] == ~0u) {
-            slots[i] = static_cast<std::uint32_t>(bits.size());
-            bits.push_back(w);
+        if (slots_[i] != ~0u) {
+            return slots_[i];
         }
-        numbers[r] = slots[i];
-        if (2 * bits.size() > slots.size()) {
-            std::vector<std::uint32_t> grown(2 * slots.size(), ~0u);
-            for (std::uint32_t id = 0; id < bits.size(); ++id) {
-                std::size_t j =
-                    static_cast<std::size_t>((bits[id] * 0x9e3779b97f4a7c15ULL) >> 32) & (grown.size() - 1);
+        const auto number = static_cast<std::uint32_t>(bits_.size());
+        slots_[i] = number;
+        bits_.push_back(w);
+        if (2 * bits_.size() > slots_.size()) {
+            std::vector<std::uint32_t> grown(2 * slots_.size(), ~0u);
+            for (std::uint32_t id = 0; id < bits_.size(); ++id) {
+                std::size_t j = Home(bits_[id], grown.size());
                 while (grown[j] != ~0u) {
                     j = (j + 1) & (grown.size() - 1);
                 }
                 grown[j] = id;
             }
-            slots.swap(grown);
+            slots_.swap(grown);
+        }
+        return number;
+    }
+    const std::vector<std::uint64_t>& Bits() const { return bits_; }
+
+private:
+    static std::size_t Home(std::uint64_t w, std::size_t size) {
+        return static_cast<std::size_t>((w * 0x9e3779b97f4a7c15ULL) >> 32) & (size - 1);
+    }
+
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(64, ~0u); // a number, ~0u: empty
+};
+
+// The parts of several independent steps run in one round of the pool, the steps' parts one after another
+// (the longest first), so that no step waits for a round of its own. A step whose part runs out of memory
+// is marked failed and its further parts are passed over.
+class Round {
+public:
+    void Add(std::size_t count, std::atomic<bool>& failed, std::function<void(std::size_t)> each) {
+        if (count > 0) {
+            steps_.push_back({count, &failed, std::move(each)});
         }
     }
-    distinct.resize(bits.size());
-    for (std::size_t id = 0; id < bits.size(); ++id) {
-        distinct[id] = std::bit_cast<double>(bits[id]);
+    void Run(WorkerPool* pool) {
+        std::size_t total = 0;
+        for (const Step& step : steps_) {
+            total += step.count;
+        }
+        ForEachPart(pool, total, [&](std::size_t i) {
+            for (const Step& step : steps_) {
+                if (i >= step.count) {
+                    i -= step.count;
+                    continue;
+                }
+                if (!step.failed->load(std::memory_order_relaxed)) {
+                    try {
+                        step.each(i);
+                    } catch (const std::bad_alloc&) {
+                        step.failed->store(true, std::memory_order_relaxed);
+                    }
+                }
+                return;
+            }
+        });
+        steps_.clear();
     }
-    return numbers;
+
+private:
+    struct Step {
+        std::size_t count;
+        std::atomic<bool>* failed;
+        std::function<void(std::size_t)> each;
+    };
+    std::vector<Step> steps_;
+};
+
+// The byte positions of `word` that hold `byte`, as the high bit of each such byte.
+std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t byte) {
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
 } // namespace
+
+// What Build carries from one round of the pool to the next. Each round runs the parts of every step that
+// can go on: the block tables, the quick keys (digit codes, numbers of folded values) and the name weights
+// do not wait for one another.
+struct LinkScoringTables::Setup {
+    LinkScoringTables& t;
+    const RecordStore& store1;
+    const EngineSettings& s;
+    WorkerPool* pool;
+    const std::uint32_t n;
+    const int nb;
+    // Shares of 0 .. n - 1: several a thread, taken in turn, so that a thread held up by other work on the
+    // machine delays only its share.
+    const std::size_t shares;
+    // The values of a text field fall into 2^kGroupBits groups by their hash on several threads.
+    const int groupBits;
+    const std::size_t groups;
+    std::vector<std::uint32_t> orders; // the blocking fields, whose sort orders keys and numbers follow
+    static constexpr std::uint32_t kAhead = 16;
+    static constexpr std::uint8_t kNoGroup = 0xff;
+
+    Setup(LinkScoringTables& tables, const RecordStore& store, const EngineSettings& settings, WorkerPool* p)
+        : t(tables), store1(store), s(settings), pool(p), n(store.NumRecords()),
+          nb(std::clamp(settings.numBlockingOnlyFields, 0, kMaxFields)),
+          shares(p && p->size() > 1 ? 8 * std::size_t{p->size()} : 1), groupBits(shares > 1 ? 6 : 0),
+          groups(std::size_t{1} << groupBits) {
+        for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
+            if (store1.Field(b).sortIndex && !store1.Field(b).blocks.empty()) {
+                orders.push_back(b);
+            }
+        }
+    }
+
+    std::uint32_t From(std::size_t share) const {
+        return static_cast<std::uint32_t>(n * std::uint64_t{share} / shares);
+    }
+    // Calls each(b, p) for the positions p of each blocking order b, a share a part.
+    template <typename Each> void EachPosition(Round& round, std::atomic<bool>& failed, const Each& each) {
+        round.Add(orders.size() * shares, failed, [this, each](std::size_t part) {
+            each(orders[part / shares], From(part % shares), From(part % shares + 1));
+        });
+    }
+
+    // ---- Block tables: open addressing with linear probing, the table's slots split into ranges that
+    // parts fill at the same time. A block whose probe would leave its range is placed afterwards. The keys
+    // are distinct, so that where each lands does not change what FindBlockOf finds.
+    static constexpr std::size_t kBlockParts = 8;
+    struct BlockTable {
+        explicit BlockTable(std::uint32_t field) : f(field) {}
+        std::uint32_t f;
+        std::size_t size = 16;
+        std::vector<BlockSlot> made;      // by block: its slot, its key read once
+        std::vector<std::uint32_t> homes; // by block: its first slot to try
+        std::vector<std::int32_t> rest[kBlockParts];
+        std::atomic<bool> unmade{false};
+    };
+    std::deque<BlockTable> blockTables;
+    std::size_t BlockParts() const { return shares > 1 ? kBlockParts : 1; }
+
+    void BlockTablesFirst(Round& round) {
+        for (auto& slots : t.blockSlots_) {
+            slots.clear();
+        }
+        for (const std::uint32_t f : orders) {
+            BlockTable& table = blockTables.emplace_back(f);
+            const auto blocks = static_cast<std::size_t>(store1.Field(f).blocks.size());
+            while (table.size < 2 * blocks) {
+                table.size *= 2;
+            }
+            try {
+                table.made.resize(blocks);
+                table.homes.resize(blocks);
+            } catch (const std::bad_alloc&) {
+                table.unmade = true;
+            }
+        }
+        // Part 0 of a table makes its slots, the others its blocks' slots and where they go.
+        for (BlockTable& table : blockTables) {
+            round.Add(BlockParts() + 1, table.unmade, [this, &table](std::size_t part) {
+                if (part == 0) {
+                    t.blockSlots_[table.f].resize(table.size);
+                    return;
+                }
+                const BlockList& blocks = store1.Field(table.f).blocks;
+                const std::size_t count = table.made.size();
+                const std::size_t parts = BlockParts();
+                for (std::size_t b = count * (part - 1) / parts; b < count * part / parts; ++b) {
+                    const BlockEntry block = blocks[static_cast<std::int32_t>(b)];
+                    if (block.key.size() > 16) {
+                        table.unmade = true; // FindBlock searches the blocks
+                        return;
+                    }
+                    BlockSlot& slot = table.made[b];
+                    KeyWords(block.key, slot.w);
+                    slot.size = static_cast<std::uint32_t>(block.key.size());
+                    slot.start = store1.BlockStart(static_cast<std::int32_t>(b), table.f);
+                    slot.end = block.end;
+                    table.homes[b] =
+                        static_cast<std::uint32_t>(KeyHash(slot.w, block.key.size()) & (table.size - 1));
+                }
+            });
+        }
+    }
+
+    void BlockTablesSecond(Round& round) {
+        for (BlockTable& table : blockTables) {
+            round.Add(BlockParts(), table.unmade, [this, &table](std::size_t part) {
+                std::vector<BlockSlot>& slots = t.blockSlots_[table.f];
+                const std::size_t from = table.size * part / BlockParts();
+                const std::size_t to = table.size * (part + 1) / BlockParts();
+                for (std::size_t b = 0; b < table.homes.size(); ++b) {
+                    std::size_t i = table.homes[b];
+                    if (i < from || i >= to) {
+                        continue;
+                    }
+                    while (i < to && slots[i].size != kNoBlock) {
+                        ++i;
+                    }
+                    if (i == to) {
+                        table.rest[part].push_back(static_cast<std::int32_t>(b));
+                    } else {
+                        slots[i] = table.made[b];
+                    }
+                }
+            });
+        }
+    }
+
+    void BlockTablesLast() {
+        for (BlockTable& table : blockTables) {
+            std::vector<BlockSlot>& slots = t.blockSlots_[table.f];
+            if (table.unmade) {
+                slots.clear();
+                slots.shrink_to_fit();
+                continue;
+            }
+            for (const std::vector<std::int32_t>& rest : table.rest) {
+                for (const std::int32_t b : rest) {
+                    std::size_t i = table.homes[static_cast<std::size_t>(b)];
+                    while (slots[i].size != kNoBlock) {
+                        i = (i + 1) & (slots.size() - 1);
+                    }
+                    slots[i] = table.made[static_cast<std::size_t>(b)];
+                }
+            }
+        }
+        blockTables.clear();
+    }
+
+    // ---- Quick keys: digit codes for SSN and birth date, numbers of folded values for the other fields.
+    std::atomic<bool> keysFailed{false};
+    struct DigitField {
+        int k = 0;
+        std::uint32_t f = 0;
+        std::size_t bytes = 0;
+        std::string_view missing[kMaxMissing];
+        int numMissing = 0;
+    };
+    std::vector<DigitField> digitFields;
+    struct TextField {
+        int k = 0;
+        std::uint32_t f = 0;
+        int words = 0;
+        std::string_view missing[kMaxMissing];
+        int numMissing = 0;
+        // By record, in buffers that the fields take in turn: the group (kNoGroup: no number) and the
+        // number within it
+        std::uint8_t* groupOf = nullptr;
+        std::uint32_t* localId = nullptr;
+        // Each share's own numbers, while every share holds few distinct values: then they are mapped to
+        // the field's, and the groups serve nothing.
+        std::vector<quick::FoldedIds> ofShare;
+        std::atomic<bool> many{false};
+        std::vector<quick::FoldedIds> grouped;
+        std::vector<std::uint32_t> firstId; // of each group, less 1
+        std::vector<std::vector<std::uint32_t>> rest;
+        bool Missing(std::string_view v) const {
+            return v.empty() || std::find(missing, missing + numMissing, v) != missing + numMissing;
+        }
+    };
+    std::deque<TextField> textFields;
+
+    void QuickKeysFirst(Round& round) {
+        for (int k = 0; k < kMaxLinkFields; ++k) {
+            t.keyKind_[k] = KeyKind::None;
+            t.keyBytes_[k] = 0;
+            t.ids_[k].Reset(packed::kMaxWords);
+            for (auto& field : t.keys_) {
+                field[k].clear();
+            }
+        }
+        if (t.quickFields_ == 0) {
+            return; // the keys serve the walk with the table of outcomes only
+        }
+        const LinkRoles roles = FindLinkRoles(s, nb, t.quickFields_);
+        try {
+            for (int k = 0; k < t.quickFields_; ++k) {
+                const auto f = static_cast<std::uint32_t>(nb + k);
+                const bool digits = k == roles.ssn || k == roles.birthDate;
+                if (f >= store1.NumFields() || store1.FieldWidth(f) > (digits ? 16 : packed::kMaxBytes)) {
+                    continue; // compared from the records
+                }
+                if (digits) {
+                    DigitField& d = digitFields.emplace_back();
+                    d.k = k;
+                    d.f = f;
+                    d.bytes = store1.FieldWidth(f) <= 8 ? 4 : 8;
+                    d.numMissing = QuickMissingValues(s, nb + k, k, d.missing);
+                    for (const std::uint32_t b : orders) {
+                        t.keys_[b][k].resize(std::size_t{n} * d.bytes);
+                    }
+                } else {
+                    TextField& text = textFields.emplace_back();
+                    text.k = k;
+                    text.f = f;
+                    text.words = static_cast<int>((store1.FieldWidth(f) + 7) / 8);
+                    text.numMissing = QuickMissingValues(s, nb + k, k, text.missing);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
+            return;
+        }
+        // The codes go straight into the keys, the values read in each order, from its copy when there is
+        // one.
+        EachPosition(round, keysFailed, [this](std::uint32_t b, std::uint32_t from, std::uint32_t to) {
+            const char* clustered = store1.ClusteredRecords(b);
+            for (std::uint32_t p = from; p < to; ++p) {
+                const char* record;
+                if (clustered) {
+                    record = clustered + std::size_t{p} * store1.RecordSize();
+                } else {
+                    if (p + kAhead < to) {
+                        __builtin_prefetch(store1.RecordData(SortedAt(b, p + kAhead)));
+                    }
+                    record = store1.RecordData(SortedAt(b, p));
+                }
+                for (const DigitField& d : digitFields) {
+                    const std::string_view v = store1.ValueIn(record, d.f);
+                    const bool none = v.empty() || std::find(d.missing, d.missing + d.numMissing, v) !=
+                                                       d.missing + d.numMissing;
+                    // The low bytes of the code: all of it, or its first 8 digits
+                    const std::uint64_t key =
+                        none ? quick::kNoDigits : quick::DigitCodeOfSlot(v.data(), v.size(), 2 * d.bytes);
+                    std::memcpy(t.keys_[b][d.k].data() + std::size_t{p} * d.bytes, &key, d.bytes);
+                }
+            }
+        });
+    }
+
+    std::uint32_t SortedAt(std::uint32_t b, std::uint32_t p) const {
+        return static_cast<std::uint32_t>(store1.SortedRecord(b, static_cast<std::int32_t>(p)));
+    }
+
+    // Each record's group and, while its share holds few distinct values, the share's number of its value,
+    // into buffers `slot`: the field before's are still read meanwhile.
+    void TextGroups(Round& round, TextField& text, std::size_t slot) {
+        if (keysFailed) {
+            return;
+        }
+        try {
+            text.firstId.assign(groups + 1, 0);
+            if (groups > 1) {
+                groupsOf[slot].resize(n);
+                text.ofShare.assign(shares, quick::FoldedIds(text.words));
+            }
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
+            return;
+        }
+        text.groupOf = groupsOf[slot].data();
+        text.localId = numbers[slot].data();
+        quick::FoldedIds& ids = t.ids_[text.k];
+        ids.Reset(text.words);
+        if (groups == 1) {
+            return;
+        }
+        // Past this many distinct values in a share the groups number the field: they spread a few
+        // values' records over few threads only.
+        const std::size_t few = std::clamp<std::size_t>(n / shares / 4, 16, 2048);
+        round.Add(shares, keysFailed, [this, &text, &ids, few](std::size_t share) {
+            quick::FoldedIds& own = text.ofShare[share];
+            bool numbering = true;
+            for (std::uint32_t r = From(share), end = From(share + 1); r < end; ++r) {
+                const std::string_view v = store1.FieldValue(r, text.f);
+                packed::PackedValue folded;
+                const bool none = text.Missing(v) || !folded.Pack(v, true);
+                text.groupOf[r] = none ? kNoGroup : static_cast<std::uint8_t>(ids.GroupOf(folded, groupBits));
+                if (numbering) {
+                    text.localId[r] = none ? 0 : own.Add(folded);
+                    numbering = own.size() <= few && !text.many.load(std::memory_order_relaxed);
+                }
+            }
+            if (!numbering) {
+                text.many = true;
+            }
+        });
+    }
+
+    // Each group numbered by one thread, in record order, so that the numbers do not depend on the number
+    // of threads beyond one.
+    void TextNumbers(Round& round, TextField& text) {
+        if (keysFailed) {
+            return;
+        }
+        if (groups == 1) {
+            round.Add(1, keysFailed, [this, &text](std::size_t) {
+                quick::FoldedIds& ids = t.ids_[text.k];
+                for (std::uint32_t r = 0; r < n; ++r) {
+                    const std::string_view v = store1.FieldValue(r, text.f);
+                    packed::PackedValue folded;
+                    const bool none = text.Missing(v) || !folded.Pack(v, true);
+                    text.localId[r] = none ? 0 : ids.Add(folded);
+                }
+                ids.ShrinkToFit();
+            });
+            return;
+        }
+        if (!text.many) {
+            // The shares' values numbered in turn, then each record's number mapped
+            std::vector<std::vector<std::uint32_t>> shareToField(shares);
+            try {
+                quick::FoldedIds& ids = t.ids_[text.k];
+                for (std::size_t share = 0; share < shares; ++share) {
+                    const quick::FoldedIds& own = text.ofShare[share];
+                    shareToField[share].push_back(0);
+                    for (std::uint32_t id = 1; id <= own.size(); ++id) {
+                        packed::PackedValue folded;
+                        std::memcpy(folded.w, own.Words(id),
+                                    sizeof(std::uint64_t) * static_cast<std::size_t>(text.words));
+                        folded.words = text.words;
+                        shareToField[share].push_back(ids.Add(folded));
+                    }
+                }
+                ids.ShrinkToFit();
+            } catch (const std::bad_alloc&) {
+                keysFailed = true;
+                return;
+            }
+            text.ofShare = {};
+            round.Add(shares, keysFailed, [this, &text, map = std::move(shareToField)](std::size_t share) {
+                for (std::uint32_t r = From(share), end = From(share + 1); r < end; ++r) {
+                    text.localId[r] = map[share][text.localId[r]];
+                }
+            });
+            return;
+        }
+        try {
+            text.ofShare = {};
+            text.grouped.assign(groups, quick::FoldedIds(text.words, groupBits));
+            text.rest.resize(groups);
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
+            return;
+        }
+        round.Add(groups, keysFailed, [this, &text](std::size_t g) {
+            constexpr std::uint32_t kBatch = 32;
+            std::uint32_t batch[kBatch];
+            std::uint32_t count = 0;
+            quick::FoldedIds& ids = text.grouped[g];
+            // The records gathered a few at a time, their values asked for ahead of reading them
+            const auto number = [&] {
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    __builtin_prefetch(store1.RecordData(batch[i])); // the lengths
+                    __builtin_prefetch(store1.RecordData(batch[i]) + store1.SlotOffset(text.f));
+                }
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    packed::PackedValue folded;
+                    folded.Pack(store1.FieldValue(batch[i], text.f), true);
+                    text.localId[batch[i]] = ids.Add(folded);
+                }
+                count = 0;
+            };
+            const auto byte = static_cast<std::uint8_t>(g);
+            std::uint32_t r = 0;
+            for (; r + 8 <= n; r += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.groupOf + r, sizeof word);
+                for (std::uint64_t hits = BytesEqual(word, byte); hits != 0; hits &= hits - 1) {
+                    batch[count++] = r + static_cast<std::uint32_t>(std::countr_zero(hits) / 8);
+                }
+                if (count > kBatch - 8) {
+                    number();
+                }
+            }
+            for (; r < n; ++r) {
+                if (text.groupOf[r] == byte) {
+                    batch[count++] = r;
+                }
+            }
+            number();
+        });
+    }
+
+    // The groups' numbers follow one another in the field's table.
+    void TextJoin(Round& round, TextField& text) {
+        if (groups == 1 || !text.many || keysFailed) {
+            return;
+        }
+        for (std::size_t g = 0; g < groups; ++g) {
+            text.firstId[g + 1] = text.firstId[g] + static_cast<std::uint32_t>(text.grouped[g].size());
+        }
+        quick::FoldedIds& ids = t.ids_[text.k];
+        try {
+            ids.Prepare(text.firstId[groups]);
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
+            return;
+        }
+        round.Add(groups, keysFailed, [this, &text, &ids](std::size_t g) {
+            ids.Join(text.grouped[g], text.firstId[g], g, groupBits, text.rest[g]);
+            text.grouped[g] = quick::FoldedIds();
+        });
+    }
+
+    void TextKeys(Round& round, TextField& text) {
+        if (keysFailed) {
+            return;
+        }
+        quick::FoldedIds& ids = t.ids_[text.k];
+        for (const std::vector<std::uint32_t>& left : text.rest) {
+            ids.JoinRest(left);
+        }
+        const int bytes = ids.size() < 0xff ? 1 : ids.size() < 0xffff ? 2 : 4;
+        t.keyKind_[text.k] = KeyKind::Ids;
+        t.keyBytes_[text.k] = bytes;
+        try {
+            for (const std::uint32_t b : orders) {
+                t.keys_[b][text.k].resize(std::size_t{n} * static_cast<std::size_t>(bytes));
+            }
+        } catch (const std::bad_alloc&) {
+            keysFailed = true;
+            return;
+        }
+        EachPosition(round, keysFailed,
+                     [this, &text, bytes](std::uint32_t b, std::uint32_t from, std::uint32_t to) {
+                         const auto size = static_cast<std::size_t>(bytes);
+                         std::uint8_t* keys = t.keys_[b][text.k].data();
+                         for (std::uint32_t p = from; p < to; ++p) {
+                             const std::uint32_t r = SortedAt(b, p);
+                             // The low bytes of the number
+                             std::uint64_t key = 0;
+                             if (groups == 1 || !text.many) {
+                                 key = text.localId[r];
+                             } else if (const std::uint8_t g = text.groupOf[r]; g != kNoGroup) {
+                                 key = text.localId[r] + text.firstId[g];
+                             }
+                             // The records lie all over: the entries of a later position asked for early
+                             if (p + kAhead < to) {
+                                 const std::uint32_t later = SortedAt(b, p + kAhead);
+                                 __builtin_prefetch(&text.localId[later]);
+                                 if (groups > 1) {
+                                     __builtin_prefetch(&text.groupOf[later]);
+                                 }
+                             }
+                             std::memcpy(keys + std::size_t{p} * size, &key, size);
+                         }
+                     });
+    }
+
+    static void Free(TextField& text) {
+        text.grouped = {};
+        text.rest = {};
+    }
+
+    void QuickKeysLast() {
+        if (!keysFailed) {
+            for (const DigitField& d : digitFields) {
+                t.keyKind_[d.k] = KeyKind::Digits;
+                t.keyBytes_[d.k] = static_cast<int>(d.bytes);
+            }
+            return;
+        }
+        for (int k = 0; k < kMaxLinkFields; ++k) {
+            t.keyKind_[k] = KeyKind::None; // the walk reads the records
+            t.ids_[k].Reset(packed::kMaxWords);
+            for (auto& field : t.keys_) {
+                field[k].clear();
+                field[k].shrink_to_fit();
+            }
+        }
+    }
+
+    // ---- Name weights: each share of the records numbers its distinct weights, and the shares' numbers
+    // are then mapped to those of the field.
+    std::atomic<bool> namesFailed{false};
+    std::vector<int> names; // the linking fields weighed by name
+    int mode = 0;
+    // By name field, by record: the share's number of the weight; the first two then serve the text
+    // fields' numbers.
+    std::vector<std::vector<std::uint32_t, Unset<std::uint32_t>>> numbers;
+    Bytes groupsOf[2];
+    std::vector<DistinctBits> ofShare;               // by name field and share
+    std::vector<std::vector<std::uint32_t>> toField; // by name field and share, by the share's number
+    std::vector<std::uint32_t> bounds;               // From(share) by share
+
+    void NamesFirst(Round& round) {
+        for (auto& field : t.ordered_) {
+            for (auto& weights : field) {
+                weights.clear();
+            }
+        }
+        for (auto& weights : t.nameWeights_) {
+            weights.clear();
+        }
+        mode = s.nameFreqSource == 3 ? 2 : s.nameFreqSource;
+        if (mode != 0 && mode != 2) {
+            return; // file 2's counts: they belong to each scored record's holder
+        }
+        const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+        for (int k = 0; k < l; ++k) {
+            const int f = nb + k;
+            const int role = s.fields[f].role;
+            if (s.matchParams[k].method != 0 && (role == kRoleLastName || role == kRoleFirstName) &&
+                static_cast<std::uint32_t>(f) < store1.NumFields()) {
+                names.push_back(k);
+            }
+        }
+        try {
+            ofShare.resize(names.size() * shares);
+            toField.resize(names.size() * shares);
+        } catch (const std::bad_alloc&) {
+            namesFailed = true;
+            return;
+        }
+        round.Add(names.size() * shares, namesFailed, [this](std::size_t part) {
+            const int k = names[part / shares];
+            const int f = nb + k;
+            const double a = AgreementWeight(s.matchParams[k]);
+            auto& number = numbers[part / shares];
+            DistinctBits& distinct = ofShare[part];
+            std::string normalized;
+            for (std::uint32_t r = From(part % shares), end = From(part % shares + 1); r < end; ++r) {
+                const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
+                normalized.resize(name.size());
+                normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
+                // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
+                const double weight = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
+                number[r] = distinct.Add(std::bit_cast<std::uint64_t>(weight));
+            }
+        });
+    }
+
+    void NamesSecond(Round& round) {
+        if (names.empty() || namesFailed) {
+            return;
+        }
+        try {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const int k = names[i];
+                DistinctBits field;
+                for (std::size_t share = 0; share < shares; ++share) {
+                    for (const std::uint64_t w : ofShare[i * shares + share].Bits()) {
+                        toField[i * shares + share].push_back(field.Add(w));
+                    }
+                }
+                t.nameWeights_[k].resize(field.Bits().size());
+                for (std::size_t id = 0; id < field.Bits().size(); ++id) {
+                    t.nameWeights_[k][id] = std::bit_cast<double>(field.Bits()[id]);
+                }
+                t.numberBytes_[k] = t.nameWeights_[k].size() <= 0x10000 ? 2 : 4;
+                for (const std::uint32_t b : orders) {
+                    t.ordered_[b][k].resize(std::size_t{n} * t.numberBytes_[k]);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            namesFailed = true;
+            return;
+        }
+        ofShare.clear();
+        try {
+            bounds.resize(shares + 1);
+        } catch (const std::bad_alloc&) {
+            namesFailed = true;
+            return;
+        }
+        for (std::size_t share = 0; share <= shares; ++share) {
+            bounds[share] = From(share);
+        }
+        const std::uint64_t scale = n == 0 ? 0 : (std::uint64_t{shares} << 32) / n;
+        round.Add(names.size() * orders.size() * shares, namesFailed, [this, scale](std::size_t part) {
+            const std::size_t i = part / (orders.size() * shares);
+            const std::uint32_t b = orders[part / shares % orders.size()];
+            const int k = names[i];
+            const std::size_t bytes = t.numberBytes_[k];
+            std::uint8_t* ordered = t.ordered_[b][k].data();
+            const std::uint32_t* number = numbers[i].data();
+            const std::vector<std::uint32_t>* map = toField.data() + i * shares;
+            const std::uint32_t to = From(part % shares + 1);
+            for (std::uint32_t p = From(part % shares); p < to; ++p) {
+                const std::uint32_t r = SortedAt(b, p);
+                // The share of record r: from its place, put right by the shares' bounds
+                std::size_t share = static_cast<std::size_t>((std::uint64_t{r} * scale) >> 32);
+                while (share + 1 < shares && bounds[share + 1] <= r) {
+                    ++share;
+                }
+                while (bounds[share] > r) {
+                    --share;
+                }
+                // The low bytes of the number
+                const std::uint32_t field = map[share][number[r]];
+                std::memcpy(ordered + std::size_t{p} * bytes, &field, bytes);
+            }
+        });
+    }
+
+    // The buffers of numbers by record, for the name fields and then the text fields.
+    void Buffers() {
+        try {
+            numbers.resize(std::max(names.size(), textFields.empty() ? std::size_t{0} : std::size_t{2}));
+            for (auto& v : numbers) {
+                v.resize(n);
+            }
+        } catch (const std::bad_alloc&) {
+            numbers.clear();
+            namesFailed = true;
+            keysFailed = true;
+        }
+    }
+
+    void NamesLast() {
+        toField.clear();
+        if (!namesFailed) {
+            return;
+        }
+        for (auto& field : t.ordered_) {
+            for (auto& weights : field) {
+                weights.clear(); // the scorers weigh each pair themselves
+            }
+        }
+        for (auto& weights : t.nameWeights_) {
+            weights.clear();
+        }
+    }
+};
 
 void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool) {
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
     BuildQuickOutcomes(s);
-    BuildBlockTables(store1, pool);
-    BuildQuickKeys(store1, s, pool);
-    for (auto& field : ordered_) {
-        for (auto& weights : field) {
-            weights.clear();
-        }
+    Setup setup(*this, store1, s, pool);
+    Round round;
+    setup.BlockTablesFirst(round);
+    setup.QuickKeysFirst(round);
+    setup.NamesFirst(round);
+    setup.Buffers();
+    round.Run(pool);
+
+    std::deque<Setup::TextField>& text = setup.textFields;
+    setup.BlockTablesSecond(round);
+    setup.NamesSecond(round);
+    round.Run(pool);
+    setup.BlockTablesLast();
+    setup.NamesLast();
+    if (!text.empty()) {
+        setup.TextGroups(round, text[0], 0); // into the buffers the name weights' numbers took
+        round.Run(pool);
     }
-    for (auto& weights : nameWeights_) {
-        weights.clear();
+
+    // Each text field's values numbered and joined, then its keys made while the next one's values are
+    // grouped, into the other buffers.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        setup.TextNumbers(round, text[i]);
+        round.Run(pool);
+        setup.TextJoin(round, text[i]);
+        round.Run(pool);
+        setup.TextKeys(round, text[i]);
+        if (i + 1 < text.size()) {
+            setup.TextGroups(round, text[i + 1], (i + 1) % 2);
+        }
+        round.Run(pool);
+        Setup::Free(text[i]);
     }
-    const int mode = s.nameFreqSource == 3 ? 2 : s.nameFreqSource;
-    if (mode != 0 && mode != 2) {
-        return; // file 2's counts: they belong to each scored record's holder
-    }
-    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
-    const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
-    const std::uint32_t n = store1.NumRecords();
-    const auto share = [&](const auto& each) { Share(pool, n, each); };
-    try {
-        std::vector<double> byRecord;
-        for (int k = 0; k < l; ++k) {
-            const int f = nb + k;
-            const int role = s.fields[f].role;
-            if (s.matchParams[k].method == 0 || (role != kRoleLastName && role != kRoleFirstName) ||
-                static_cast<std::uint32_t>(f) >= store1.NumFields()) {
-                continue;
-            }
-            const double a = AgreementWeight(s.matchParams[k]);
-            byRecord.resize(n);
-            share([&](std::uint32_t from, std::uint32_t to) {
-                std::string normalized;
-                for (std::uint32_t r = from; r < to; ++r) {
-                    const std::string_view name = store1.FieldValue(r, static_cast<std::uint32_t>(f));
-                    normalized.resize(name.size());
-                    normalized.resize(NormalizeNameDigitsInto(name, normalized.data()));
-                    // In mode 0 the weight comes from file 1's counts: the first store argument is not read.
-                    byRecord[r] = ValueSpecificWeight(store1, store1, normalized, f, a, mode);
-                }
-            });
-            const std::vector<std::uint32_t> numbers = NumberDistinct(byRecord, nameWeights_[k]);
-            const std::size_t bytes = nameWeights_[k].size() <= 0x10000 ? 2 : 4;
-            numberBytes_[k] = bytes;
-            for (std::uint32_t b = 0; b < store1.NumFields(); ++b) {
-                if (!store1.Field(b).sortIndex || store1.Field(b).blocks.empty()) {
-                    continue;
-                }
-                std::vector<std::uint8_t>& ordered = ordered_[b][k];
-                ordered.resize(std::size_t{n} * bytes);
-                share([&](std::uint32_t from, std::uint32_t to) {
-                    for (std::uint32_t p = from; p < to; ++p) {
-                        // The low bytes of the number
-                        const std::uint32_t number = numbers[static_cast<std::size_t>(
-                            store1.SortedRecord(b, static_cast<std::int32_t>(p)))];
-                        std::memcpy(ordered.data() + std::size_t{p} * bytes, &number, bytes);
-                    }
-                });
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        for (auto& field : ordered_) {
-            for (auto& weights : field) {
-                weights.clear(); // the scorers weigh each pair themselves
-            }
-        }
-        for (auto& weights : nameWeights_) {
-            weights.clear();
-        }
+    setup.QuickKeysLast();
+    setup.numbers.clear();
+    for (Bytes& groupOf : setup.groupsOf) {
+        groupOf = {};
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     // each) into a table of the field's distinct weights, or null when not made: far fewer bytes a record
     // than a double.
     const std::uint8_t* InBlockOrder(std::uint32_t f, int k) const {
-        const std::vector<std::uint8_t>& v = ordered_[f][k];
+        const Bytes& v = ordered_[f][k];
         return v.empty() ? nullptr : v.data();
     }
     // Asks for the name weight's number at sort position p of blocking field f ahead of NameWeightAt.
@@ -78,7 +79,7 @@ public:
     int QuickKeyBytes(int k) const { return keyBytes_[k]; }
     // The keys of field k by sort position of blocking field f, or null when not made.
     const std::uint8_t* QuickKeys(std::uint32_t f, int k) const {
-        const std::vector<std::uint8_t>& v = keys_[f][k];
+        const Bytes& v = keys_[f][k];
         return v.empty() ? nullptr : v.data();
     }
     // The number of a value of an Ids field, folded and packed; 0 when no value of file 1 has it.
@@ -95,21 +96,28 @@ private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
     void BuildQuickOutcomes(const EngineSettings& s);
-    void BuildQuickKeys(const RecordStore& store1, const EngineSettings& s, WorkerPool* pool);
-    void BuildBlockTables(const RecordStore& store1, WorkerPool* pool);
-    void BuildBlockTable(const RecordStore& store1, std::uint32_t f);
+    struct Setup; // what Build carries from one round of the pool to the next
 
     FieldWeights weights_[kMaxLinkFields];
     int quickFields_ = 0;
     std::vector<std::uint8_t> quickOutcomes_[3];
     int quickOrder_[kMaxLinkFields] = {};
-    std::vector<std::uint8_t> ordered_[kMaxFields][kMaxLinkFields];
+    // Bytes left unset when made: Build writes each itself, on the pool's threads, which then take the
+    // pages' first faults too.
+    template <typename T> struct Unset : std::allocator<T> {
+        template <typename U> struct rebind { using other = Unset<U>; };
+        Unset() = default;
+        template <typename U> Unset(const Unset<U>&) {}
+        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    };
+    using Bytes = std::vector<std::uint8_t, Unset<std::uint8_t>>;
+    Bytes ordered_[kMaxFields][kMaxLinkFields];
     std::vector<double> nameWeights_[kMaxLinkFields]; // distinct by their bits
     std::size_t numberBytes_[kMaxLinkFields] = {};
     KeyKind keyKind_[kMaxLinkFields] = {};
     int keyBytes_[kMaxLinkFields] = {};
     quick::FoldedIds ids_[kMaxLinkFields];
-    std::vector<std::uint8_t> keys_[kMaxFields][kMaxLinkFields];
+    Bytes keys_[kMaxFields][kMaxLinkFields];
     // Open addressing by block key of up to 16 bytes: the key's words, its size (kNoBlock when the slot is
     // empty) and its block's sort positions. Empty for a field with a longer key: FindBlock searches those.
     struct BlockSlot {

@@ -57,6 +57,27 @@ TEST(QuickKeys, DigitCodesCountAsCountMismatches) {
     }
 }
 
+// Codes made eight bytes at a time from a slot equal DigitCode's, whatever the bytes past the value.
+TEST(QuickKeys, DigitCodesOfSlotsAreDigitCodes) {
+    std::mt19937 random(7);
+    const std::string alphabet = "0123456789/:?@ A\xff\x80";
+    for (const std::size_t maxDigits : {std::size_t{8}, std::size_t{16}}) {
+        for (int round = 0; round < 20000; ++round) {
+            char slot[32];
+            for (char& c : slot) {
+                c = alphabet[random() % alphabet.size()];
+            }
+            const std::size_t size = random() % 19;
+            for (std::size_t i = 0; i < size && random() % 8 != 0; ++i) {
+                slot[i] = static_cast<char>('0' + random() % 10); // mostly digits
+            }
+            const std::string_view value(slot, size);
+            ASSERT_EQ(quick::DigitCodeOfSlot(slot, size, maxDigits), quick::DigitCode(value, maxDigits))
+                << value << " " << maxDigits;
+        }
+    }
+}
+
 // Values get one number exactly when they are equal with case ignored, across growth of the table; a value
 // never given one is not found.
 TEST(QuickKeys, FoldedIdsNumberValuesEqualWithCaseIgnored) {

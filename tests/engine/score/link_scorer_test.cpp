@@ -4,6 +4,8 @@
 #include "engine/compare/jaro.h"
 #include "engine/compare/method_weight.h"
 #include "engine/input/name_tables.h"
+#include "engine/parallel/worker_pool.h"
+#include "engine/phonetic/name_text.h"
 #include "tests/engine/support/link_stores.h"
 #include "tests/engine/support/recording_sink.h"
 
@@ -11,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -353,6 +358,129 @@ TEST(LinkScorer, PreparedTablesAndBlockOrderedCopiesChangeNoScore) {
 // (more than a walk's few dozen records a block, more distinct names than a byte numbers, numbers that are
 // not all digits or longer than the codes, a last name compared from the records when its field is wider
 // than the keys take).
+// Settings linking last name (field 1, `nameWidth` wide), first name, birth date (8 wide), SSN with a
+// missing value and an exact field, as the quick score keys them.
+EngineSettings& QuickKeyedFields(std::int16_t nameWidth) {
+    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleBirthDate, kRoleSsn, 0};
+    const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate, kMethodSsn, kMethodExact};
+    EngineSettings& s = LinkSettings(5);
+    s.fields[1].len = s.fields[1].len0 = nameWidth;
+    s.fields[3].len = s.fields[3].len0 = 8;
+    for (int k = 0; k < 5; ++k) {
+        s.fields[1 + k].role = roles[k];
+        s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
+        s.matchParams[k].m = 0.9 - 0.05 * k;
+        s.matchParams[k].u = 0.01 * (k + 1);
+    }
+    s.matchParams[3].numMissing = 1;
+    s.matchParams[3].missing[0] = "UNKNOWN";
+    s.dateMissingValue = "00000000";
+    return s;
+}
+
+// The tables made on a pool of any size hold what those made on one thread hold: the same digit codes, name
+// weights and blocks found, and numbers of folded values that may differ from the one thread's but are
+// equal exactly where the folded values are, the missing value's being 0.
+TEST(LinkScorer, PreparedTablesHoldTheSameOnAnyNumberOfThreads) {
+    std::mt19937 random(11);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const std::vector<std::string> last = {
+        "SMITH", "smith", "Smith", "JONES",   "JONES-SMITH", "", "O'NEIL", "MACDONALDSONSWORTH",
+        "Ng",    "NG",    "LEE",   "lee ann", "\xe9TIENNE"};
+    const std::vector<std::string> dates = {"19500101", "19500110", "00000000", "",
+                                            "1950010",  "19X00101", "20011231"};
+    const std::vector<std::string> ssns = {"123456789", "023456789",  "UNKNOWN",
+                                           "",          "1234567890", "12345678X"};
+    Rows file1;
+    for (int i = 0; i < 3000; ++i) {
+        // Last names made of a few pieces, so that most recur with case changed
+        std::string name = pick(last);
+        if (random() % 3 == 0) {
+            name += std::to_string(random() % 200);
+        }
+        if (random() % 4 == 0) {
+            std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            });
+        }
+        file1.push_back({"K" + std::to_string(random() % 500), name, pick(last), pick(dates), pick(ssns),
+                         random() % 2   ? "M"
+                         : random() % 2 ? "f"
+                                        : ""});
+    }
+    EngineSettings& s = QuickKeyedFields(24);
+    s.fields[3].blocking = 1; // a second sort order
+    s.nameFreqSource = 0;
+    s.lowCutoff = s.cutoff = 0;
+    const auto store1 = StoreOfRows(file1, StoreSide::File1);
+    store1->BuildBlockIndex(3);
+    store1->ComputeValueFrequencies(1);
+    store1->ComputeValueFrequencies(2);
+    const std::uint32_t n = store1->NumRecords();
+    const auto keyAt = [](const LinkScoringTables& t, std::uint32_t b, int k, std::uint32_t p) {
+        std::uint64_t key = 0;
+        std::memcpy(&key, t.QuickKeys(b, k) + std::size_t{p} * static_cast<std::size_t>(t.QuickKeyBytes(k)),
+                    static_cast<std::size_t>(t.QuickKeyBytes(k)));
+        return key;
+    };
+    LinkScoringTables one;
+    one.Build(*store1, s);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        WorkerPool pool(threads);
+        LinkScoringTables tables;
+        tables.Build(*store1, s, &pool);
+        for (const std::uint32_t b : {0u, 3u}) {
+            ASSERT_NE(tables.QuickKeys(b, 0), nullptr);
+            for (int k = 0; k < 5; ++k) {
+                const auto f = static_cast<std::uint32_t>(1 + k);
+                ASSERT_EQ(tables.QuickKeyKind(k), one.QuickKeyKind(k)) << k;
+                ASSERT_EQ(tables.QuickKeyBytes(k), one.QuickKeyBytes(k)) << k;
+                if (tables.QuickKeyKind(k) == LinkScoringTables::KeyKind::Digits) {
+                    for (std::uint32_t p = 0; p < n; ++p) {
+                        ASSERT_EQ(keyAt(tables, b, k, p), keyAt(one, b, k, p)) << k << " " << p;
+                    }
+                    continue;
+                }
+                ASSERT_EQ(tables.QuickKeyKind(k), LinkScoringTables::KeyKind::Ids) << k;
+                std::map<std::string, std::uint64_t> idOf;
+                std::map<std::uint64_t, std::string> valueOf;
+                for (std::uint32_t p = 0; p < n; ++p) {
+                    const auto r =
+                        static_cast<std::uint32_t>(store1->SortedRecord(b, static_cast<std::int32_t>(p)));
+                    std::string folded(store1->FieldValue(r, f));
+                    std::transform(folded.begin(), folded.end(), folded.begin(), UpperAscii);
+                    const std::uint64_t id = keyAt(tables, b, k, p);
+                    ASSERT_EQ(id == 0, folded.empty()) << folded;
+                    ASSERT_EQ(idOf.emplace(folded, id).first->second, id) << folded;
+                    ASSERT_EQ(valueOf.emplace(id, folded).first->second, folded) << id;
+                    packed::PackedValue value;
+                    ASSERT_TRUE(value.Pack(folded, true));
+                    ASSERT_EQ(tables.FoldedId(k, value), id) << folded;
+                }
+                ASSERT_EQ(tables.FoldedValues(k).size(), one.FoldedValues(k).size());
+            }
+            for (const int k : {0, 1}) {
+                ASSERT_NE(tables.InBlockOrder(b, k), nullptr);
+                for (std::int32_t p = 0; p < static_cast<std::int32_t>(n); ++p) {
+                    ASSERT_EQ(tables.NameWeightAt(b, k, p), one.NameWeightAt(b, k, p)) << k << " " << p;
+                }
+            }
+            const BlockList& blocks = store1->Field(b).blocks;
+            for (std::int32_t i = 0; i < blocks.size(); ++i) {
+                std::int32_t start = -1;
+                std::int32_t end = -1;
+                ASSERT_TRUE(tables.FindBlockOf(b, blocks[i].key, *store1, start, end)) << blocks[i].key;
+                EXPECT_EQ(start, store1->BlockStart(i, b));
+                EXPECT_EQ(end, blocks[i].end);
+            }
+            std::int32_t start = 0;
+            std::int32_t end = 0;
+            EXPECT_FALSE(tables.FindBlockOf(b, "K500", *store1, start, end));
+        }
+    }
+}
+
 TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
     Rows file1 = {{"B", "SMITH", "JOHN", "19500101", "123456789", "M"},
                   {"B", "SMITH", "JON", "19500110", "123456780", "m"},
@@ -376,23 +504,10 @@ TEST(LinkScorer, QuickScoreTableKeepsExactlyThePairsOfTheQuickScore) {
                         {"B", "SMITH", "", "19500101", "123456789", ""},
                         {"B", "JONES SMITH", "MARY", "19600202", "123456780", "F"},
                         {"B", "JOHN17", "J17", "19500117", "12345671", "M"}};
-    const int roles[] = {kRoleLastName, kRoleFirstName, kRoleBirthDate, kRoleSsn, 0};
-    const int methods[] = {kMethodLastName, kMethodFirstName, kMethodDate, kMethodSsn, kMethodExact};
     for (const bool list : {false, true}) {
         for (const double lowCutoff : {-3.0, -1.0, 0.0, 0.5, 1.0, 2.0, 4.0}) {
             SCOPED_TRACE(::testing::Message() << "list " << list << " low cutoff " << lowCutoff);
-            EngineSettings& s = LinkSettings(5);
-            s.fields[1].len = s.fields[1].len0 = list ? 40 : 30;
-            s.fields[3].len = s.fields[3].len0 = 8;
-            for (int k = 0; k < 5; ++k) {
-                s.fields[1 + k].role = roles[k];
-                s.matchParams[k].method = static_cast<std::int16_t>(methods[k]);
-                s.matchParams[k].m = 0.9 - 0.05 * k;
-                s.matchParams[k].u = 0.01 * (k + 1);
-            }
-            s.matchParams[3].numMissing = 1;
-            s.matchParams[3].missing[0] = "UNKNOWN";
-            s.dateMissingValue = "00000000";
+            EngineSettings& s = QuickKeyedFields(list ? 40 : 30);
             if (list) {
                 s.array1Count = 2;
                 s.array1[0] = 3;
