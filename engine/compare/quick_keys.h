@@ -157,6 +157,15 @@ private:
 // A to Z): two values are equal with case ignored exactly when their numbers are. The values hold no NUL
 // byte (as no stored value does), so that their words alone tell their length.
 class FoldedIds {
+    // Elements left unset when a size is asked for: every place is written before it is read.
+    template <typename T> struct Unset : std::allocator<T> {
+        template <typename U> struct rebind { using other = Unset<U>; };
+        Unset() = default;
+        template <typename U> Unset(const Unset<U>&) {}
+        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    };
+    using Slots = std::vector<std::uint32_t, Unset<std::uint32_t>>;
+
 public:
     // `skip`: high bits of the values' hashes that every value of this table shares (those of its group,
     // see GroupOf), left out of the choice of slots.
@@ -255,25 +264,31 @@ public:
     std::size_t GroupOf(const packed::PackedValue& folded, int bits) const {
         return bits == 0 ? 0 : static_cast<std::size_t>(Hash(folded.w) >> (64 - bits));
     }
+    // The Joins fill the numbers' words and clear their groups' slots, on the threads that take them.
     void Prepare(std::size_t count) {
-        keys_.assign(count * static_cast<std::size_t>(words_) + packed::kMaxWords, 0);
+        keys_.clear();
+        keys_.resize(count * static_cast<std::size_t>(words_) + packed::kMaxWords);
+        std::fill(keys_.end() - packed::kMaxWords, keys_.end(), 0);
         std::size_t slots = 64;
         while (2 * count > slots) {
             slots *= 2;
         }
-        slots_.assign(slots, 0);
+        slots_.clear();
+        slots_.resize(slots);
     }
     // The group's values become numbers before + 1 on; those whose slot would lie past the slots that
     // the group's hashes begin at are added to `rest`.
     void Join(const FoldedIds& group, std::uint32_t before, std::size_t g, int bits,
               std::vector<std::uint32_t>& rest) {
+        const std::size_t end = (g + 1) * (slots_.size() >> bits); // the first slot of the next group
+        std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(end - (slots_.size() >> bits)),
+                  slots_.begin() + static_cast<std::ptrdiff_t>(end), 0);
         const std::size_t count = group.size();
         if (count == 0) {
             return;
         }
         std::copy(group.keys_.begin(), group.keys_.begin() + static_cast<std::ptrdiff_t>(count * words_),
                   keys_.begin() + static_cast<std::ptrdiff_t>(before * static_cast<std::size_t>(words_)));
-        const std::size_t end = (g + 1) * (slots_.size() >> bits); // the first slot of the next group
         for (std::uint32_t id = before + 1; id <= before + count; ++id) {
             std::size_t i = Home(Hash(Words(id)), slots_.size());
             while (i < end && slots_[i] != 0) {
@@ -315,14 +330,14 @@ private:
     }
     void Grow() { Rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
     void Rehash(std::size_t size) {
-        std::vector<std::uint32_t> slots(size);
+        Slots slots(size, 0);
         for (std::size_t id = 1; id <= this->size(); ++id) {
             Place(static_cast<std::uint32_t>(id), slots);
         }
         slots_.swap(slots);
     }
     // Puts number id, which no slot holds, into the first free slot from its value's hash.
-    void Place(std::uint32_t id, std::vector<std::uint32_t>& slots) const {
+    void Place(std::uint32_t id, Slots& slots) const {
         std::size_t i = Home(Hash(Words(id)), slots.size());
         while (slots[i] != 0) {
             i = (i + 1) & (slots.size() - 1);
@@ -332,8 +347,9 @@ private:
 
     int words_;
     int skip_;
-    std::vector<std::uint64_t> keys_;  // `words_` words a number, from number 1 on, then kMaxWords zeros
-    std::vector<std::uint32_t> slots_; // open addressing: a number, 0 for an empty slot
+    std::vector<std::uint64_t, Unset<std::uint64_t>> keys_; // `words_` words a number, from number 1 on, then
+                                                            // kMaxWords zeros
+    Slots slots_;                                           // open addressing: a number, 0 for an empty slot
 };
 
 } // namespace corvane::quick
