@@ -70,7 +70,13 @@ std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector
     std::vector<std::int32_t> keys(n);
     std::vector<std::int32_t> runs(n);
     WorkerPool pool(ScoringThreadCount());
-    for (int pass = 0; pass < 2; ++pass) {
+    // The scoring keeps the pairs in file-2 record order: when no two share a file-2 record, the pass by
+    // file-2 record would find no two positions to merge.
+    bool shared2 = false;
+    for (std::size_t k = 1; k < pairs.size() && !shared2; ++k) {
+        shared2 = pairs[k].file2Record <= pairs[k - 1].file2Record;
+    }
+    for (int pass = shared2 ? 0 : 1; pass < 2; ++pass) {
         // gathered from the pairs in report order, a share of the positions to each thread
         constexpr std::size_t kShare = std::size_t{1} << 15;
         ForEachPart(&pool, (n + kShare - 1) / kShare, [&](std::size_t share) {
