@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -153,17 +155,19 @@ private:
     std::uint32_t need_ = 3;  // the mismatches within the codes' digits must be fewer than this
 };
 
+// An allocator that leaves elements unset when a size is asked for: for buffers whose every place is written
+// before it is read, by the threads that fill them, which then also take the pages' first faults.
+template <typename T> struct Unset : std::allocator<T> {
+    template <typename U> struct rebind { using other = Unset<U>; };
+    Unset() = default;
+    template <typename U> Unset(const Unset<U>&) {}
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+};
+
 // Numbers from 1 for the distinct values of up to `words` packed words (8 bytes each) once folded (a to z as
 // A to Z): two values are equal with case ignored exactly when their numbers are. The values hold no NUL
 // byte (as no stored value does), so that their words alone tell their length.
 class FoldedIds {
-    // Elements left unset when a size is asked for: every place is written before it is read.
-    template <typename T> struct Unset : std::allocator<T> {
-        template <typename U> struct rebind { using other = Unset<U>; };
-        Unset() = default;
-        template <typename U> Unset(const Unset<U>&) {}
-        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-    };
     using Slots = std::vector<std::uint32_t, Unset<std::uint32_t>>;
 
 public:

@@ -104,12 +104,7 @@ private:
     int quickOrder_[kMaxLinkFields] = {};
     // Bytes left unset when made: Build writes each itself, on the pool's threads, which then take the
     // pages' first faults too.
-    template <typename T> struct Unset : std::allocator<T> {
-        template <typename U> struct rebind { using other = Unset<U>; };
-        Unset() = default;
-        template <typename U> Unset(const Unset<U>&) {}
-        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-    };
+    template <typename T> using Unset = quick::Unset<T>;
     using Bytes = std::vector<std::uint8_t, Unset<std::uint8_t>>;
     Bytes ordered_[kMaxFields][kMaxLinkFields];
     std::vector<double> nameWeights_[kMaxLinkFields]; // distinct by their bits

@@ -129,6 +129,11 @@ TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
         const auto pos = PairPositions(pairs);
         ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
         ASSERT_EQ(DedupSetIds(pairs, pos), ReferenceDedupIds(pairs, pos)) << "round " << round;
+        // As the scoring leaves them: one pair a file-2 record, in record order.
+        for (std::size_t k = 0; k < n; ++k) {
+            pairs[k].file2Record = static_cast<std::uint32_t>(records + 2 * k);
+        }
+        ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
     }
 }
 
