@@ -63,8 +63,9 @@ public:
 
 private:
     friend class RecordStore;
-    // Builds the hash index Find uses; on a failed allocation Find falls back to a binary search.
-    void Index();
+    // Builds the hash index Find uses, on the threads of `pool` when given; on a failed allocation Find falls
+    // back to a binary search.
+    void Index(WorkerPool* pool);
 
     std::unique_ptr<char[]> text_;
     std::vector<Entry> entries_;
