@@ -86,29 +86,30 @@ std::uint64_t HashValue(std::string_view v) {
 } // namespace
 
 void ValueFrequencies::Index(WorkerPool* pool) {
-    slots_.clear();
+    slots_.reset();
+    slotCount_ = 0;
     std::size_t size = 16;
-    while (size < 2 * entries_.size()) {
+    while (size < 2 * size_) {
         size *= 2;
     }
-    try {
-        slots_.assign(size, 0);
-    } catch (const std::bad_alloc&) {
-        slots_.clear();
+    PagePointer<std::int32_t> slots =
+        WithinLimit(size * sizeof(std::int32_t)) ? MakePageArray<std::int32_t>(size) : nullptr; // zero-filled
+    if (!slots) {
         return;
     }
+    std::int32_t* const table = slots.get();
     const std::size_t mask = size - 1;
     // Where an entry lands depends on the order of insertion, what Find returns does not: the values are
     // distinct. So shares of the entries are inserted on the pool's threads at once.
-    const bool threaded = pool && pool->size() > 1 && entries_.size() >= kThreadedIndexEntries;
+    const bool threaded = pool && pool->size() > 1 && size_ >= kThreadedIndexEntries;
     const std::size_t parts = threaded ? pool->size() * 4 : 1;
     ForEachPart(threaded ? pool : nullptr, parts, [&](std::size_t part) {
-        const std::size_t from = entries_.size() * part / parts;
-        const std::size_t to = entries_.size() * (part + 1) / parts;
+        const std::size_t from = size_ * part / parts;
+        const std::size_t to = size_ * (part + 1) / parts;
         for (std::size_t e = from; e < to; ++e) {
             const auto number = static_cast<std::int32_t>(e + 1);
             for (std::size_t at = HashValue(entries_[e].value) & mask;; at = (at + 1) & mask) {
-                std::atomic_ref<std::int32_t> slot(slots_[at]);
+                std::atomic_ref<std::int32_t> slot(table[at]);
                 std::int32_t empty = 0;
                 if (slot.load(std::memory_order_relaxed) == 0 &&
                     slot.compare_exchange_strong(empty, number, std::memory_order_relaxed)) {
@@ -117,11 +118,13 @@ void ValueFrequencies::Index(WorkerPool* pool) {
             }
         }
     });
+    slots_ = std::move(slots);
+    slotCount_ = size;
 }
 
 const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
-    if (!slots_.empty()) {
-        const std::size_t mask = slots_.size() - 1;
+    if (slotCount_ > 0) {
+        const std::size_t mask = slotCount_ - 1;
         for (std::size_t at = HashValue(value) & mask; slots_[at] != 0; at = (at + 1) & mask) {
             const Entry& e = entries_[static_cast<std::size_t>(slots_[at] - 1)];
             if (e.value == value) {
@@ -130,9 +133,9 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
         }
         return nullptr;
     }
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), value,
-                               [](const Entry& e, std::string_view v) { return e.value < v; });
-    if (it == entries_.end() || it->value != value) {
+    const Entry* it = std::lower_bound(begin(), end(), value,
+                                       [](const Entry& e, std::string_view v) { return e.value < v; });
+    if (it == end() || it->value != value) {
         return nullptr;
     }
     return &it->count;
@@ -371,14 +374,25 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
     }
     try {
         ValueFrequencies& table = fields_[f].valueFrequencies;
-        const std::vector<ValueFrequencies::Entry>& old = table.entries_;
-        std::vector<ValueFrequencies::Entry> merged;
+        const ValueFrequencies::Entry* const old = table.begin();
+        const std::size_t oldSize = table.size();
+        PagePointer<ValueFrequencies::Entry> merged;
+        std::size_t size = 0;
         std::unique_ptr<char[]> text;
+        const auto makeEntries = [&merged, &size](std::size_t n) {
+            merged = WithinLimit(n * sizeof(ValueFrequencies::Entry))
+                         ? MakePageArray<ValueFrequencies::Entry>(std::max<std::size_t>(n, 1))
+                         : nullptr;
+            if (!merged) {
+                throw std::bad_alloc();
+            }
+            size = n;
+        };
         {
             ValueCounter counter(pool);
             const SortedValueCounts& counts = counter.Count(*this, f, nullptr, true);
             const std::vector<SortedValueCounts::Range>& ranges = counts.ranges;
-            if (old.empty()) {
+            if (oldSize == 0) {
                 // Each range's entries and text go to their own places, so that the ranges are copied on the
                 // pool's threads at once.
                 std::vector<std::size_t> firstEntry(ranges.size() + 1, 0);
@@ -395,10 +409,10 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
                     firstEntry[r + 1] += firstEntry[r];
                     firstByte[r + 1] += firstByte[r];
                 }
-                merged.resize(firstEntry.back());
+                makeEntries(firstEntry.back());
                 text = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(firstByte.back(), 1));
                 ForEachPart(pool, ranges.size(), [&](std::size_t r) {
-                    ValueFrequencies::Entry* out = merged.data() + firstEntry[r];
+                    ValueFrequencies::Entry* out = merged.get() + firstEntry[r];
                     char* at = text.get() + firstByte[r];
                     const SortedValueCounts::Range& range = ranges[r];
                     for (std::size_t i = 0; i < range.counts.size(); ++i) {
@@ -416,33 +430,37 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
                         runs.push_back({range.values[i], range.counts[i]});
                     }
                 }
-                merged.reserve(runs.size() + old.size());
+                std::vector<ValueFrequencies::Entry> both;
+                both.reserve(runs.size() + oldSize);
                 std::size_t a = 0;
                 std::size_t b = 0;
-                while (a < runs.size() || b < old.size()) {
-                    if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
-                        if (b < old.size() && runs[a].value == old[b].value) {
+                while (a < runs.size() || b < oldSize) {
+                    if (b == oldSize || (a < runs.size() && runs[a].value <= old[b].value)) {
+                        if (b < oldSize && runs[a].value == old[b].value) {
                             ++b; // the new count wins
                         }
-                        merged.push_back(runs[a++]);
+                        both.push_back(runs[a++]);
                     } else {
-                        merged.push_back(old[b++]);
+                        both.push_back(old[b++]);
                     }
                 }
                 std::size_t textBytes = 0;
-                for (const auto& e : merged) {
+                for (const auto& e : both) {
                     textBytes += e.value.size();
                 }
                 text = std::make_unique<char[]>(textBytes == 0 ? 1 : textBytes);
+                makeEntries(both.size());
                 std::size_t at = 0;
-                for (auto& e : merged) {
-                    std::memcpy(text.get() + at, e.value.data(), e.value.size());
-                    e.value = std::string_view(text.get() + at, e.value.size());
-                    at += e.value.size();
+                for (std::size_t i = 0; i < both.size(); ++i) {
+                    const std::string_view v = both[i].value;
+                    std::memcpy(text.get() + at, v.data(), v.size());
+                    merged[i] = {std::string_view(text.get() + at, v.size()), both[i].count};
+                    at += v.size();
                 }
             }
         }
         table.entries_ = std::move(merged);
+        table.size_ = size;
         table.text_ = std::move(text);
         table.Index(pool);
     } catch (const std::bad_alloc&) {
