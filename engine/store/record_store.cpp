@@ -44,6 +44,14 @@ struct KeyEntry {
     std::int32_t Record() const { return static_cast<std::int32_t>(words[2]); }
 };
 
+// `n` zero-filled `T` (one at least) sized exactly, for tables kept through the scoring, where the rounding
+// of a huge page would raise the peak; large ones are fresh pages, first touched by whoever writes them. Null
+// when there is no memory.
+template <PlainElement T> PagePointer<T> ExactArray(std::size_t n) {
+    return PagePointer<T>(static_cast<T*>(std::calloc(std::max<std::size_t>(n, 1), sizeof(T))),
+                          PageRelease{});
+}
+
 } // namespace
 
 std::uint64_t KeyPrefix(std::string_view key) {
@@ -92,8 +100,7 @@ void ValueFrequencies::Index(WorkerPool* pool) {
     while (size < 2 * size_) {
         size *= 2;
     }
-    PagePointer<std::int32_t> slots =
-        WithinLimit(size * sizeof(std::int32_t)) ? MakePageArray<std::int32_t>(size) : nullptr; // zero-filled
+    PagePointer<std::int32_t> slots = ExactArray<std::int32_t>(size); // zero-filled
     if (!slots) {
         return;
     }
@@ -380,9 +387,7 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
         std::size_t size = 0;
         std::unique_ptr<char[]> text;
         const auto makeEntries = [&merged, &size](std::size_t n) {
-            merged = WithinLimit(n * sizeof(ValueFrequencies::Entry))
-                         ? MakePageArray<ValueFrequencies::Entry>(std::max<std::size_t>(n, 1))
-                         : nullptr;
+            merged = ExactArray<ValueFrequencies::Entry>(n);
             if (!merged) {
                 throw std::bad_alloc();
             }

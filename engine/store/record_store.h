@@ -68,7 +68,7 @@ private:
     void Index(WorkerPool* pool);
 
     std::unique_ptr<char[]> text_;
-    // Fresh pages, first touched by the threads that fill them.
+    // Large ones in fresh pages, first touched by the threads that fill them.
     PagePointer<Entry> entries_; // size_ of them, ascending by value
     std::size_t size_ = 0;
     PagePointer<std::int32_t> slots_; // open addressing: entry number + 1, 0 for an empty slot
