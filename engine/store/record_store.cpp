@@ -6,6 +6,7 @@
 #include "engine/store/value_counts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,9 @@ namespace corvane {
 namespace {
 
 std::size_t allocationLimit = 0;
+
+// From this many distinct values up, a value-count index is built on the threads of the pool at hand.
+constexpr std::size_t kThreadedIndexEntries = std::size_t{1} << 14;
 
 bool WithinLimit(std::size_t bytes) {
     return allocationLimit == 0 || bytes <= allocationLimit;
@@ -39,6 +43,14 @@ struct KeyEntry {
     std::uint64_t Prefix() const { return (std::uint64_t{words[0]} << 32) | words[1]; }
     std::int32_t Record() const { return static_cast<std::int32_t>(words[2]); }
 };
+
+// `n` zero-filled `T` (one at least) sized exactly, for tables kept through the scoring, where the rounding
+// of a huge page would raise the peak; large ones are fresh pages, first touched by whoever writes them. Null
+// when there is no memory.
+template <PlainElement T> PagePointer<T> ExactArray(std::size_t n) {
+    return PagePointer<T>(static_cast<T*>(std::calloc(std::max<std::size_t>(n, 1), sizeof(T))),
+                          PageRelease{});
+}
 
 } // namespace
 
@@ -81,31 +93,45 @@ std::uint64_t HashValue(std::string_view v) {
 
 } // namespace
 
-void ValueFrequencies::Index() {
-    slots_.clear();
+void ValueFrequencies::Index(WorkerPool* pool) {
+    slots_.reset();
+    slotCount_ = 0;
     std::size_t size = 16;
-    while (size < 2 * entries_.size()) {
+    while (size < 2 * size_) {
         size *= 2;
     }
-    try {
-        slots_.assign(size, 0);
-    } catch (const std::bad_alloc&) {
-        slots_.clear();
+    PagePointer<std::int32_t> slots = ExactArray<std::int32_t>(size); // zero-filled
+    if (!slots) {
         return;
     }
+    std::int32_t* const table = slots.get();
     const std::size_t mask = size - 1;
-    for (std::size_t e = 0; e < entries_.size(); ++e) {
-        std::size_t at = HashValue(entries_[e].value) & mask;
-        while (slots_[at] != 0) {
-            at = (at + 1) & mask;
+    // Where an entry lands depends on the order of insertion, what Find returns does not: the values are
+    // distinct. So shares of the entries are inserted on the pool's threads at once.
+    const bool threaded = pool && pool->size() > 1 && size_ >= kThreadedIndexEntries;
+    const std::size_t parts = threaded ? pool->size() * 4 : 1;
+    ForEachPart(threaded ? pool : nullptr, parts, [&](std::size_t part) {
+        const std::size_t from = size_ * part / parts;
+        const std::size_t to = size_ * (part + 1) / parts;
+        for (std::size_t e = from; e < to; ++e) {
+            const auto number = static_cast<std::int32_t>(e + 1);
+            for (std::size_t at = HashValue(entries_[e].value) & mask;; at = (at + 1) & mask) {
+                std::atomic_ref<std::int32_t> slot(table[at]);
+                std::int32_t empty = 0;
+                if (slot.load(std::memory_order_relaxed) == 0 &&
+                    slot.compare_exchange_strong(empty, number, std::memory_order_relaxed)) {
+                    break;
+                }
+            }
         }
-        slots_[at] = static_cast<std::int32_t>(e + 1);
-    }
+    });
+    slots_ = std::move(slots);
+    slotCount_ = size;
 }
 
 const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
-    if (!slots_.empty()) {
-        const std::size_t mask = slots_.size() - 1;
+    if (slotCount_ > 0) {
+        const std::size_t mask = slotCount_ - 1;
         for (std::size_t at = HashValue(value) & mask; slots_[at] != 0; at = (at + 1) & mask) {
             const Entry& e = entries_[static_cast<std::size_t>(slots_[at] - 1)];
             if (e.value == value) {
@@ -114,9 +140,9 @@ const std::int32_t* ValueFrequencies::Find(std::string_view value) const {
         }
         return nullptr;
     }
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), value,
-                               [](const Entry& e, std::string_view v) { return e.value < v; });
-    if (it == entries_.end() || it->value != value) {
+    const Entry* it = std::lower_bound(begin(), end(), value,
+                                       [](const Entry& e, std::string_view v) { return e.value < v; });
+    if (it == end() || it->value != value) {
         return nullptr;
     }
     return &it->count;
@@ -354,56 +380,94 @@ RecordStore::IndexResult RecordStore::ComputeValueFrequenciesUnlogged(std::uint3
         return IndexResult::Skipped;
     }
     try {
-        // The runs of equal values, as (value, count), then merged with what an earlier call left.
-        std::vector<ValueFrequencies::Entry> runs;
+        ValueFrequencies& table = fields_[f].valueFrequencies;
+        const ValueFrequencies::Entry* const old = table.begin();
+        const std::size_t oldSize = table.size();
+        PagePointer<ValueFrequencies::Entry> merged;
+        std::size_t size = 0;
+        std::unique_ptr<char[]> text;
+        const auto makeEntries = [&merged, &size](std::size_t n) {
+            merged = ExactArray<ValueFrequencies::Entry>(n);
+            if (!merged) {
+                throw std::bad_alloc();
+            }
+            size = n;
+        };
         {
             ValueCounter counter(pool);
             const SortedValueCounts& counts = counter.Count(*this, f, nullptr, true);
-            std::size_t distinct = 0;
-            for (const SortedValueCounts::Range& range : counts.ranges) {
-                distinct += range.counts.size();
-            }
-            runs.reserve(distinct);
-            for (const SortedValueCounts::Range& range : counts.ranges) {
-                for (std::size_t i = 0; i < range.counts.size(); ++i) {
-                    runs.push_back({range.values[i], range.counts[i]});
-                }
-            }
-        }
-        const std::vector<ValueFrequencies::Entry>& old = fields_[f].valueFrequencies.entries_;
-        std::vector<ValueFrequencies::Entry> merged;
-        if (old.empty()) {
-            merged = std::move(runs);
-        } else {
-            merged.reserve(runs.size() + old.size());
-            std::size_t a = 0;
-            std::size_t b = 0;
-            while (a < runs.size() || b < old.size()) {
-                if (b == old.size() || (a < runs.size() && runs[a].value <= old[b].value)) {
-                    if (b < old.size() && runs[a].value == old[b].value) {
-                        ++b; // the new count wins
+            const std::vector<SortedValueCounts::Range>& ranges = counts.ranges;
+            if (oldSize == 0) {
+                // Each range's entries and text go to their own places, so that the ranges are copied on the
+                // pool's threads at once.
+                std::vector<std::size_t> firstEntry(ranges.size() + 1, 0);
+                std::vector<std::size_t> firstByte(ranges.size() + 1, 0);
+                ForEachPart(pool, ranges.size(), [&](std::size_t r) {
+                    std::size_t bytes = 0;
+                    for (const std::string_view v : ranges[r].values) {
+                        bytes += v.size();
                     }
-                    merged.push_back(runs[a++]);
-                } else {
-                    merged.push_back(old[b++]);
+                    firstEntry[r + 1] = ranges[r].counts.size();
+                    firstByte[r + 1] = bytes;
+                });
+                for (std::size_t r = 0; r < ranges.size(); ++r) {
+                    firstEntry[r + 1] += firstEntry[r];
+                    firstByte[r + 1] += firstByte[r];
+                }
+                makeEntries(firstEntry.back());
+                text = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(firstByte.back(), 1));
+                ForEachPart(pool, ranges.size(), [&](std::size_t r) {
+                    ValueFrequencies::Entry* out = merged.get() + firstEntry[r];
+                    char* at = text.get() + firstByte[r];
+                    const SortedValueCounts::Range& range = ranges[r];
+                    for (std::size_t i = 0; i < range.counts.size(); ++i) {
+                        const std::string_view v = range.values[i];
+                        std::memcpy(at, v.data(), v.size());
+                        out[i] = {std::string_view(at, v.size()), range.counts[i]};
+                        at += v.size();
+                    }
+                });
+            } else {
+                // The runs of equal values, as (value, count), merged with what an earlier call left.
+                std::vector<ValueFrequencies::Entry> runs;
+                for (const SortedValueCounts::Range& range : ranges) {
+                    for (std::size_t i = 0; i < range.counts.size(); ++i) {
+                        runs.push_back({range.values[i], range.counts[i]});
+                    }
+                }
+                std::vector<ValueFrequencies::Entry> both;
+                both.reserve(runs.size() + oldSize);
+                std::size_t a = 0;
+                std::size_t b = 0;
+                while (a < runs.size() || b < oldSize) {
+                    if (b == oldSize || (a < runs.size() && runs[a].value <= old[b].value)) {
+                        if (b < oldSize && runs[a].value == old[b].value) {
+                            ++b; // the new count wins
+                        }
+                        both.push_back(runs[a++]);
+                    } else {
+                        both.push_back(old[b++]);
+                    }
+                }
+                std::size_t textBytes = 0;
+                for (const auto& e : both) {
+                    textBytes += e.value.size();
+                }
+                text = std::make_unique<char[]>(textBytes == 0 ? 1 : textBytes);
+                makeEntries(both.size());
+                std::size_t at = 0;
+                for (std::size_t i = 0; i < both.size(); ++i) {
+                    const std::string_view v = both[i].value;
+                    std::memcpy(text.get() + at, v.data(), v.size());
+                    merged[i] = {std::string_view(text.get() + at, v.size()), both[i].count};
+                    at += v.size();
                 }
             }
         }
-        std::size_t textBytes = 0;
-        for (const auto& e : merged) {
-            textBytes += e.value.size();
-        }
-        auto text = std::make_unique<char[]>(textBytes == 0 ? 1 : textBytes);
-        std::size_t at = 0;
-        for (auto& e : merged) {
-            std::memcpy(text.get() + at, e.value.data(), e.value.size());
-            e.value = std::string_view(text.get() + at, e.value.size());
-            at += e.value.size();
-        }
-        ValueFrequencies& table = fields_[f].valueFrequencies;
         table.entries_ = std::move(merged);
+        table.size_ = size;
         table.text_ = std::move(text);
-        table.Index();
+        table.Index(pool);
     } catch (const std::bad_alloc&) {
         return IndexResult::NoMemory;
     }

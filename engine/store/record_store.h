@@ -56,19 +56,23 @@ public:
 
     // The count of `value` (compared byte for byte), or nullptr when no record held it.
     const std::int32_t* Find(std::string_view value) const;
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Entry* begin() const { return entries_.get(); }
+    const Entry* end() const { return entries_.get() + size_; }
 
 private:
     friend class RecordStore;
-    // Builds the hash index Find uses; on a failed allocation Find falls back to a binary search.
-    void Index();
+    // Builds the hash index Find uses, on the threads of `pool` when given; on a failed allocation Find falls
+    // back to a binary search.
+    void Index(WorkerPool* pool);
 
     std::unique_ptr<char[]> text_;
-    std::vector<Entry> entries_;
-    std::vector<std::int32_t> slots_; // open addressing: entry number + 1, 0 for an empty slot
+    // Large ones in fresh pages, first touched by the threads that fill them.
+    PagePointer<Entry> entries_; // size_ of them, ascending by value
+    std::size_t size_ = 0;
+    PagePointer<std::int32_t> slots_; // open addressing: entry number + 1, 0 for an empty slot
+    std::size_t slotCount_ = 0;       // none without an index
 };
 
 // A store's own descriptor of one field: the copied flags and position, and the indexes the store builds.

@@ -228,33 +228,49 @@ TEST_F(RecordStoreTest, ValueFrequenciesCountRecordsPerValueAndKeepTheirOwnCopy)
 }
 
 // Counted on threads, each share sorted apart and ranges of values merged out of every share: the counts of
-// one thread, whether a value is held by most records, by one, or shares its first 8 bytes with others.
+// one thread, whether a value is held by most records, by one, or shares its first 8 bytes with others. With
+// enough distinct values the table's hash index is built on the threads too: every value is found.
 TEST_F(RecordStoreTest, ValueFrequenciesCountedOnThreadsAreThoseOfOneThread) {
     fields_[0].len = 12;
     const std::uint32_t n = kThreadedCountRecords + 4321;
-    RecordStore store(n, 1, fields_, StoreSide::File1);
+    std::vector<std::string> values;
     std::map<std::string, std::int32_t> expected;
     std::mt19937 rng(11);
     for (std::uint32_t r = 0; r < n; ++r) {
         const std::uint32_t pick = rng() % 10;
-        const std::string v = pick < 5   ? "SMITH"
-                              : pick < 6 ? ""
-                              : pick < 8 ? "ABCDEFGH" + std::to_string(rng() % 300)
+        const std::string v = pick < 4   ? "SMITH"
+                              : pick < 5 ? ""
+                              : pick < 7 ? "ABCDEFGH" + std::to_string(rng() % 300)
                                          : std::to_string(rng());
-        store.StoreFieldValue(r, 0, v);
+        values.push_back(v);
         ++expected[v];
     }
+    ASSERT_GT(expected.size(), std::size_t{1} << 14);
     for (const unsigned threads : {1U, 3U, 8U}) {
-        WorkerPool pool(threads);
-        store.ComputeValueFrequencies(0, &pool);
-        std::map<std::string, std::int32_t> counted;
-        std::string previous;
-        for (const auto& e : store.Field(0).valueFrequencies) {
-            EXPECT_TRUE(counted.empty() || previous < e.value) << threads << " threads: out of order";
-            previous = std::string(e.value);
-            counted[previous] = e.count;
+        RecordStore store(n, 1, fields_, StoreSide::File1);
+        for (std::uint32_t r = 0; r < n; ++r) {
+            store.StoreFieldValue(r, 0, values[r]);
         }
-        EXPECT_EQ(counted, expected) << threads << " threads";
+        WorkerPool pool(threads);
+        // counted twice: the second count is merged with the first
+        for (int pass = 0; pass < 2; ++pass) {
+            store.ComputeValueFrequencies(0, &pool);
+            const ValueFrequencies& table = store.Field(0).valueFrequencies;
+            std::map<std::string, std::int32_t> counted;
+            std::string previous;
+            for (const auto& e : table) {
+                EXPECT_TRUE(counted.empty() || previous < e.value) << threads << " threads: out of order";
+                previous = std::string(e.value);
+                counted[previous] = e.count;
+            }
+            EXPECT_EQ(counted, expected) << threads << " threads";
+            for (const auto& [value, count] : expected) {
+                const std::int32_t* found = table.Find(value);
+                ASSERT_NE(found, nullptr) << value;
+                EXPECT_EQ(*found, count) << value;
+            }
+            EXPECT_EQ(table.Find("SMITHS"), nullptr);
+        }
     }
 }
 
