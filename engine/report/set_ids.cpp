@@ -53,6 +53,11 @@ private:
 } // namespace
 
 std::vector<std::int32_t> PairPositions(const PairList& pairs) {
+    WorkerPool pool(ScoringThreadCount());
+    return PairPositions(pairs, pool);
+}
+
+std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool) {
     const auto n = static_cast<std::int32_t>(pairs.size());
     std::vector<double> scores(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -60,7 +65,6 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs) {
     }
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
-    WorkerPool pool(ScoringThreadCount());
     SortIndexByNumber(scores.data(), n, positions.data(), pool);
     return positions;
 }
@@ -231,12 +235,17 @@ StepMerges MergesOnThreads(const PairList& pairs, const std::vector<std::int32_t
 } // namespace
 
 std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    WorkerPool pool(ScoringThreadCount());
+    return DedupSetIds(pairs, positions, pool);
+}
+
+std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions,
+                                      WorkerPool& pool) {
     // In the all-pairs rule, step i relabels with i's label every set holding a later position that shares a
     // record with i. For a record held at positions p1 < p2 < ... all of them join p1's set at step p1, so at
     // any later step they are already one set: only the step of each record's first position merges
     // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
     const std::size_t n = positions.size();
-    WorkerPool pool(ScoringThreadCount());
     const StepMerges merges = pool.size() == 1 || n == 0 ? MergesInOrder(pairs, positions)
                                                          : MergesOnThreads(pairs, positions, pool);
     const std::vector<std::uint32_t>& stepNext = merges.stepNext;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -130,6 +132,35 @@ TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
         ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
         ASSERT_EQ(DedupSetIds(pairs, pos), ReferenceDedupIds(pairs, pos)) << "round " << round;
     }
+}
+
+TEST(DedupSetIds, SameForAnyThreadCount) {
+    // Long enough that the positions are shared out among the threads in several parts, with records shared
+    // across the parts.
+    std::mt19937 random(11);
+    constexpr std::uint32_t kPairs = 70000;
+    std::uniform_int_distribution<std::uint32_t> record(0, kPairs);
+    std::uniform_int_distribution<int> score(0, 40);
+    PairList pairs(kPairs);
+    for (ScoredPair& p : pairs) {
+        p.file2Record = record(random);
+        p.file1Record = record(random);
+        p.score = score(random);
+    }
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string restore = saved ? saved : "";
+    std::vector<std::vector<std::int32_t>> ids;
+    for (const char* threads : {"1", "3", "8"}) {
+        setenv("VELTRO_THREADS", threads, 1);
+        ids.push_back(DedupSetIds(pairs, PairPositions(pairs)));
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]);
 }
 
 } // namespace
