@@ -1,6 +1,5 @@
 #include "engine/report/dedup_report.h"
 
-#include "engine/parallel/worker_pool.h"
 #include "engine/report/report_parts.h"
 #include "engine/report/set_ids.h"
 #include "engine/settings/engine_settings.h"
@@ -50,12 +49,10 @@ ReportResult WriteDedupReport(const RecordStore& store, const PairList& pairs, R
     }
     WriteTrailingHeaderCells(file);
 
-    // one pool for the pair order, the Set IDs and the lines
-    WorkerPool pool(ScoringThreadCount());
-    const std::vector<std::int32_t> positions = PairPositions(pairs, pool);
-    const std::vector<std::int32_t> setIds = DedupSetIds(pairs, positions, pool);
+    const std::vector<std::int32_t> positions = PairPositions(pairs);
+    const std::vector<std::int32_t> setIds = DedupSetIds(pairs, positions);
     const auto n = static_cast<std::int64_t>(pairs.size());
-    const auto writePair = [&](ReportFile& out, std::int64_t p) {
+    WritePairsInOrder(file, n, [&](ReportFile& out, std::int64_t p) {
         if (p >= kPrefetchAhead) {
             const ScoredPair& ahead =
                 pairs[static_cast<std::size_t>(positions[static_cast<std::size_t>(p - kPrefetchAhead)])];
@@ -87,8 +84,7 @@ ReportResult WriteDedupReport(const RecordStore& store, const PairList& pairs, R
             values2[k] = store.FieldValue(pair.file1Record, static_cast<std::uint32_t>(c.nb + k));
         }
         WriteTrailingCells(out, PairClass(roles, values1, values2, c.numLink), pair.score);
-    };
-    WritePairsInOrder(file, n, writePair, pool);
+    });
     return file.Commit() ? ReportResult::Written : ReportResult::Failed;
 }
 

@@ -271,12 +271,6 @@ constexpr std::int64_t kReportRounds = 16;
 void WritePairsInOrder(ReportFile& file, std::int64_t count,
                        const std::function<void(ReportFile& out, std::int64_t p)>& writePair) {
     WorkerPool pool(ScoringThreadCount());
-    WritePairsInOrder(file, count, writePair, pool);
-}
-
-void WritePairsInOrder(ReportFile& file, std::int64_t count,
-                       const std::function<void(ReportFile& out, std::int64_t p)>& writePair,
-                       WorkerPool& pool) {
     if (pool.size() == 1) {
         for (std::int64_t p = count - 1; p >= 0; --p) {
             writePair(file, p);

@@ -14,8 +14,6 @@
 // class, and the header lines from "Field for Blocking" to the "Number of Matched Pairs" line.
 namespace corvane {
 
-class WorkerPool;
-
 // The settings' field counts, clamped to the field table: nb blocking-only fields, then L linking fields,
 // then the ID fields of file 1 and file 2.
 struct ReportFields {
@@ -100,9 +98,5 @@ inline void PrefetchRecord(const RecordStore& store, std::uint32_t r) {
 // out in order, so the file is the same for any thread count.
 void WritePairsInOrder(ReportFile& file, std::int64_t count,
                        const std::function<void(ReportFile& out, std::int64_t p)>& writePair);
-// The same on the threads of `pool`.
-void WritePairsInOrder(ReportFile& file, std::int64_t count,
-                       const std::function<void(ReportFile& out, std::int64_t p)>& writePair,
-                       WorkerPool& pool);
 
 } // namespace corvane

@@ -4,7 +4,6 @@
 #include "engine/report/sort_index_number.h"
 
 #include <algorithm>
-#include <atomic>
 #include <numeric>
 
 namespace corvane {
@@ -53,11 +52,6 @@ private:
 } // namespace
 
 std::vector<std::int32_t> PairPositions(const PairList& pairs) {
-    WorkerPool pool(ScoringThreadCount());
-    return PairPositions(pairs, pool);
-}
-
-std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool) {
     const auto n = static_cast<std::int32_t>(pairs.size());
     std::vector<double> scores(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -65,6 +59,7 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool)
     }
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
+    WorkerPool pool(ScoringThreadCount());
     SortIndexByNumber(scores.data(), n, positions.data(), pool);
     return positions;
 }
@@ -110,23 +105,18 @@ std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector
     return links.Labels(pool, [](std::int32_t root) { return root; });
 }
 
-namespace {
-
-// The merges of the all-pairs rule counted out by step: step s merges its set with the sets of positions
-// others[stepNext[s] .. stepNext[s + 1] - 1], in any order.
-struct StepMerges {
-    std::vector<std::uint32_t> stepNext;
-    std::vector<std::uint32_t> others;
-};
-
-// Each record's first position, and a merge of that step with every later position holding the record,
-// found as the positions ascend.
-StepMerges MergesInOrder(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    // In the all-pairs rule, step i relabels with i's label every set holding a later position that shares a
+    // record with i. For a record held at positions p1 < p2 < ... all of them join p1's set at step p1, so at
+    // any later step they are already one set: only the step of each record's first position merges
+    // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
     const std::size_t n = positions.size();
     std::uint32_t records = 0;
     for (const ScoredPair& pair : pairs) {
         records = std::max({records, pair.file2Record + 1, pair.file1Record + 1});
     }
+    // Each record's first position, and a merge of that step with every later position holding the record,
+    // found as the positions ascend.
     struct Merge {
         std::uint32_t step;
         std::uint32_t other;
@@ -153,103 +143,21 @@ StepMerges MergesInOrder(const PairList& pairs, const std::vector<std::int32_t>&
             }
         }
     }
-    StepMerges out;
-    out.stepNext.assign(n + 1, 0);
+    // The merges by step, counted out: step s's others are others[stepNext[s] .. stepNext[s + 1] - 1].
+    std::vector<std::uint32_t> stepNext(n + 1, 0);
     for (const Merge& m : merges) {
-        ++out.stepNext[m.step + 1];
+        ++stepNext[m.step + 1];
     }
     for (std::size_t p = 0; p < n; ++p) {
-        out.stepNext[p + 1] += out.stepNext[p];
+        stepNext[p + 1] += stepNext[p];
     }
-    out.others.resize(merges.size());
-    std::vector<std::uint32_t> fill(out.stepNext.begin(), out.stepNext.end() - 1);
-    for (const Merge& m : merges) {
-        out.others[fill[m.step]++] = m.other;
-    }
-    return out;
-}
-
-// The same merges on the threads of `pool`, a share of the positions to each thread: a record's first
-// position is the least one holding it, and a step's others land in the order the threads reach them.
-StepMerges MergesOnThreads(const PairList& pairs, const std::vector<std::int32_t>& positions,
-                           WorkerPool& pool) {
-    const std::size_t n = positions.size();
-    constexpr std::size_t kShare = std::size_t{1} << 14;
-    const std::size_t shares = (n + kShare - 1) / kShare;
-    // the two records of each position, in position order
-    std::vector<std::uint32_t> held(2 * n);
-    std::vector<std::uint32_t> shareRecords(shares, 0);
-    ForEachPart(&pool, shares, [&](std::size_t share) {
-        std::uint32_t most = 0;
-        for (std::size_t p = share * kShare; p < std::min(n, (share + 1) * kShare); ++p) {
-            const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-            held[2 * p] = pair.file2Record;
-            held[2 * p + 1] = pair.file1Record;
-            most = std::max({most, pair.file2Record + 1, pair.file1Record + 1});
+    std::vector<std::uint32_t> others(merges.size());
+    {
+        std::vector<std::uint32_t> fill(stepNext.begin(), stepNext.end() - 1);
+        for (const Merge& m : merges) {
+            others[fill[m.step]++] = m.other;
         }
-        shareRecords[share] = most;
-    });
-    const std::uint32_t records = *std::max_element(shareRecords.begin(), shareRecords.end());
-    std::vector<std::uint32_t> first(records, UINT32_MAX);
-    const auto eachHeld = [&](std::size_t share, const auto& each) {
-        for (std::size_t h = 2 * share * kShare; h < 2 * std::min(n, (share + 1) * kShare); ++h) {
-            each(held[h], static_cast<std::uint32_t>(h / 2));
-        }
-    };
-    ForEachPart(&pool, shares, [&](std::size_t share) {
-        eachHeld(share, [&](std::uint32_t record, std::uint32_t p) {
-            std::atomic_ref<std::uint32_t> least(first[record]);
-            for (std::uint32_t now = least.load(std::memory_order_relaxed);
-                 p < now && !least.compare_exchange_weak(now, p, std::memory_order_relaxed);) {
-            }
-        });
-    });
-    StepMerges out;
-    out.stepNext.assign(n + 1, 0);
-    ForEachPart(&pool, shares, [&](std::size_t share) {
-        eachHeld(share, [&](std::uint32_t record, std::uint32_t p) {
-            const std::uint32_t step = first[record];
-            if (step != p) {
-                std::atomic_ref<std::uint32_t>(out.stepNext[step + 1])
-                    .fetch_add(1, std::memory_order_relaxed);
-            }
-        });
-    });
-    for (std::size_t p = 0; p < n; ++p) {
-        out.stepNext[p + 1] += out.stepNext[p];
     }
-    out.others.resize(out.stepNext[n]);
-    std::vector<std::uint32_t> fill(out.stepNext.begin(), out.stepNext.end() - 1);
-    ForEachPart(&pool, shares, [&](std::size_t share) {
-        eachHeld(share, [&](std::uint32_t record, std::uint32_t p) {
-            const std::uint32_t step = first[record];
-            if (step != p) {
-                out.others[std::atomic_ref<std::uint32_t>(fill[step])
-                               .fetch_add(1, std::memory_order_relaxed)] = p;
-            }
-        });
-    });
-    return out;
-}
-
-} // namespace
-
-std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
-    WorkerPool pool(ScoringThreadCount());
-    return DedupSetIds(pairs, positions, pool);
-}
-
-std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions,
-                                      WorkerPool& pool) {
-    // In the all-pairs rule, step i relabels with i's label every set holding a later position that shares a
-    // record with i. For a record held at positions p1 < p2 < ... all of them join p1's set at step p1, so at
-    // any later step they are already one set: only the step of each record's first position merges
-    // anything. Within one step every merge keeps the stepping set's label, so their order does not matter.
-    const std::size_t n = positions.size();
-    const StepMerges merges = pool.size() == 1 || n == 0 ? MergesInOrder(pairs, positions)
-                                                         : MergesOnThreads(pairs, positions, pool);
-    const std::vector<std::uint32_t>& stepNext = merges.stepNext;
-    const std::vector<std::uint32_t>& others = merges.others;
 
     ParentLinks links(n);
     std::vector<std::int32_t> label(n); // valid at roots
@@ -276,6 +184,7 @@ std::vector<std::int32_t> DedupSetIds(const PairList& pairs, const std::vector<s
             }
         }
     }
+    WorkerPool pool(ScoringThreadCount());
     return links.Labels(pool, [&label](std::int32_t root) { return label[static_cast<std::size_t>(root)]; });
 }
 
