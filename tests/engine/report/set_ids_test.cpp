@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -111,6 +113,19 @@ TEST(DedupSetIds, ExamplesByPosition) {
     EXPECT_EQ(DedupIds({}), std::vector<std::int32_t>{});
 }
 
+// n pairs of records below `records`, with whole scores from 0 to `topScore`.
+PairList RandomPairs(std::mt19937& random, std::size_t n, std::uint32_t records, int topScore) {
+    std::uniform_int_distribution<std::uint32_t> record(0, records - 1);
+    std::uniform_int_distribution<int> score(0, topScore);
+    PairList pairs(n);
+    for (ScoredPair& p : pairs) {
+        p.file2Record = record(random);
+        p.file1Record = record(random);
+        p.score = score(random);
+    }
+    return pairs;
+}
+
 TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
     std::mt19937 random(7);
     for (int round = 0; round < 150; ++round) {
@@ -118,14 +133,7 @@ TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
         // Few records, so most pairs share one; few score values, so the order of ties matters.
         const auto records =
             std::uniform_int_distribution<std::uint32_t>(2, static_cast<std::uint32_t>(n) + 2)(random);
-        std::uniform_int_distribution<std::uint32_t> record(0, records - 1);
-        std::uniform_int_distribution<int> score(0, 6);
-        PairList pairs(n);
-        for (ScoredPair& p : pairs) {
-            p.file2Record = record(random);
-            p.file1Record = record(random);
-            p.score = score(random);
-        }
+        const PairList pairs = RandomPairs(random, n, records, 6);
         const auto pos = PairPositions(pairs);
         ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
         ASSERT_EQ(DedupSetIds(pairs, pos), ReferenceDedupIds(pairs, pos)) << "round " << round;
@@ -135,6 +143,28 @@ TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
         }
         ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
     }
+}
+
+TEST(DedupSetIds, SameForAnyThreadCount) {
+    // Long enough that the positions are shared out among the threads in several parts, with records shared
+    // across the parts.
+    std::mt19937 random(11);
+    constexpr std::uint32_t kPairs = 70000;
+    const PairList pairs = RandomPairs(random, kPairs, kPairs + 1, 40);
+    const char* saved = std::getenv("VELTRO_THREADS");
+    const std::string restore = saved ? saved : "";
+    std::vector<std::vector<std::int32_t>> ids;
+    for (const char* threads : {"1", "3", "8"}) {
+        setenv("VELTRO_THREADS", threads, 1);
+        ids.push_back(DedupSetIds(pairs, PairPositions(pairs)));
+    }
+    if (saved) {
+        setenv("VELTRO_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("VELTRO_THREADS");
+    }
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]);
 }
 
 } // namespace
