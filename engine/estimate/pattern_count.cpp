@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
 
 namespace corvane {
@@ -1118,7 +1119,11 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     }
 }
 
-LinkPatternCounter::~LinkPatternCounter() = default;
+LinkPatternCounter::~LinkPatternCounter() {
+    if (counting_.valid()) {
+        counting_.wait(); // it works on this counter's members
+    }
+}
 
 std::int32_t LinkPatternCounter::First(std::size_t b) const {
     return b == 0 ? 0 : blockEnds_[b - 1];
@@ -1160,7 +1165,49 @@ void LinkPatternCounter::Add(PreparedBatch& batch) {
     }
     taken_.push_back(std::move(batch.records_));
     if (Pending() >= kBatchRecords) {
-        Finish();
+        // A count that cannot fail part way leaves no trace of when it ran: it may run beside the caller.
+        if (threads_ && table_.Dense() && kept_.empty()) {
+            CountAside();
+        } else {
+            Finish();
+        }
+    }
+}
+
+void LinkPatternCounter::CountAside() {
+    EndAside();
+    spans_.clear();
+    std::size_t records = 0;
+    for (const auto& taken : taken_) {
+        spans_.push_back({&taken->words[0], taken->size});
+        records += taken->size;
+    }
+    // The count's room, taken here, where running out of memory stops the caller at the same record as a
+    // count on this thread would.
+    starts_.resize(spans_.size() * blockEnds_.size());
+    blockCounts_.resize(blockEnds_.size());
+    order_.resize(std::max(order_.size(), records));
+    aside_ = std::move(taken_);
+    taken_.clear();
+    counting_ = RunAside(true, [this] { CountSpans(); });
+}
+
+void LinkPatternCounter::EndAside() {
+    if (!counting_.valid()) {
+        return;
+    }
+    std::exception_ptr error;
+    try {
+        counting_.get();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (auto& counted : aside_) {
+        spare_.push_back(std::move(counted));
+    }
+    aside_.clear();
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 
@@ -1255,22 +1302,30 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
 }
 
 void LinkPatternCounter::Finish() {
+    EndAside();
     if (kept_.empty() && taken_.empty()) {
         return;
     }
     const auto stride = static_cast<std::size_t>(numFields_ + 1);
     // The records taken: those of kept_, then those of the batches, which hold records of no block too.
-    struct Span {
-        const std::uint32_t* words;
-        std::size_t size;
-    };
-    std::vector<Span> spans;
+    spans_.clear();
     if (!kept_.empty()) {
-        spans.push_back({kept_.data(), kept_.size() / stride});
+        spans_.push_back({kept_.data(), kept_.size() / stride});
     }
     for (const auto& taken : taken_) {
-        spans.push_back({&taken->words[0], taken->size});
+        spans_.push_back({&taken->words[0], taken->size});
     }
+    CountSpans();
+    kept_.clear();
+    for (auto& taken : taken_) {
+        spare_.push_back(std::move(taken));
+    }
+    taken_.clear();
+}
+
+void LinkPatternCounter::CountSpans() {
+    const auto stride = static_cast<std::size_t>(numFields_ + 1);
+    const std::vector<Span>& spans = spans_;
     // The kept records in block order (a counting sort), so that the records of a block follow each other
     // and read its ranks from the cache rather than from memory. Each span is counted and placed by one
     // thread, the records of a block in span order.
@@ -1352,7 +1407,8 @@ void LinkPatternCounter::Finish() {
         FlushLanes(table_, scratch);
     } else {
         // Pieces of about piecePairs pairs, the records of a block in order.
-        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        std::vector<std::pair<std::size_t, std::size_t>>& pieces = pieces_;
+        pieces.clear();
         std::size_t from = 0;
         std::size_t x = 0;
         std::uint64_t pairs = 0;
@@ -1383,11 +1439,6 @@ void LinkPatternCounter::Finish() {
         threads_->FlushAll();
         threads_->MergeInto(table_);
     }
-    kept_.clear();
-    for (auto& taken : taken_) {
-        spare_.push_back(std::move(taken));
-    }
-    taken_.clear();
 }
 
 } // namespace corvane
