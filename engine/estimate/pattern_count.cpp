@@ -47,6 +47,9 @@ constexpr std::size_t kWindowRows = std::size_t{1} << 16;
 constexpr std::uint64_t kPiecePairs = std::uint64_t{1} << 20;
 std::size_t windowRows = kWindowRows;
 std::uint64_t piecePairs = kPiecePairs;
+// The file-2 records a batch of the streamed linkage count holds before it is counted.
+constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
+std::size_t batchRecords = kBatchRecords;
 
 // A large block's pairs counted by groups of rows. Most fields of a block agree on few pairs (first names,
 // dates); a few agree on many (a surname within its phonetic code, sex). Rows with the same ranks in the
@@ -922,6 +925,7 @@ bool IsMissingInPattern2(int k, std::string_view value) {
 
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs) {
     windowRows = rows == 0 ? kWindowRows : rows;
+    batchRecords = rows == 0 ? kBatchRecords : rows;
     piecePairs = pairs == 0 ? kPiecePairs : pairs;
 }
 
@@ -1023,9 +1027,6 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 }
 
 namespace {
-
-// A batch holds at most this many file-2 records before it is counted.
-constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
 
 // Sorted key prefixes up to this many are searched by counting those below a prefix.
 constexpr std::size_t kScanPrefixes = 32;
@@ -1136,7 +1137,7 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
         return;
     }
     kept_.insert(kept_.end(), words, words + 1 + numFields_);
-    if (kept_.size() >= kBatchRecords * static_cast<std::size_t>(numFields_ + 1)) {
+    if (kept_.size() >= batchRecords * static_cast<std::size_t>(numFields_ + 1)) {
         Finish();
     }
 }
@@ -1164,7 +1165,7 @@ void LinkPatternCounter::Add(PreparedBatch& batch) {
         return;
     }
     taken_.push_back(std::move(batch.records_));
-    if (Pending() >= kBatchRecords) {
+    if (Pending() >= batchRecords) {
         // A count that cannot fail part way leaves no trace of when it ran: it may run beside the caller.
         if (threads_ && table_.Dense() && kept_.empty()) {
             CountAside();

@@ -36,8 +36,9 @@ bool IsMissingInPattern2(int k, std::string_view value);
 // those of a count on one thread.
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink);
 
-// Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs (0:
-// the usual sizes), so that tests reach several of each with little data.
+// Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs,
+// and the streamed linkage count take batches of `rows` file-2 records (0: the usual sizes), so that tests
+// reach several of each with little data.
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs);
 
 // Counts the pattern of every pair of a file-1 and a file-2 record whose field-0 values are equal, going
