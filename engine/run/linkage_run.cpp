@@ -270,8 +270,8 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     const auto rows = static_cast<std::int32_t>(store1.NumRecords());
 
     // File 1's block indexes and value counts, and the u counts asked for by the EM step and again for the
-    // final u, need nothing of file 2: on several threads the indexes are built and the u counted while this
-    // one counts file 2, the indexes' log lines following as if they came after.
+    // final u, need nothing of file 2: on several threads the indexes are built while this one counts file 2
+    // and then the u counts, their log lines following as if they came after.
     IndexSteps indexes = StoreIndexSteps(store1, s, StoreSide::File1);
     std::optional<KeptFrequencyUProbs> keptU;
     const bool keepU =
@@ -284,9 +284,8 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     const bool alongside = ScoringThreadCount() > 1;
     if (alongside) {
         std::future<void> built = RunAside(true, [&] { indexes.Build(); });
-        std::future<void> counted = RunAside(true, countU);
         CountFile2(sink);
-        counted.get();
+        countU(); // here, so that the memory it frees goes back where this thread takes its own
         built.get();
     } else {
         CountFile2(sink);
