@@ -133,7 +133,7 @@ TEST(SetIds, MatchTheWrittenRulesOnRandomPairLists) {
         // Few records, so most pairs share one; few score values, so the order of ties matters.
         const auto records =
             std::uniform_int_distribution<std::uint32_t>(2, static_cast<std::uint32_t>(n) + 2)(random);
-        const PairList pairs = RandomPairs(random, n, records, 6);
+        PairList pairs = RandomPairs(random, n, records, 6);
         const auto pos = PairPositions(pairs);
         ASSERT_EQ(LinkageSetIds(pairs, pos), ReferenceLinkageIds(pairs, pos)) << "round " << round;
         ASSERT_EQ(DedupSetIds(pairs, pos), ReferenceDedupIds(pairs, pos)) << "round " << round;
