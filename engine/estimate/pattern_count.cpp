@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <memory>
 
 namespace corvane {
@@ -47,9 +46,6 @@ constexpr std::size_t kWindowRows = std::size_t{1} << 16;
 constexpr std::uint64_t kPiecePairs = std::uint64_t{1} << 20;
 std::size_t windowRows = kWindowRows;
 std::uint64_t piecePairs = kPiecePairs;
-// The file-2 records a batch of the streamed linkage count holds before it is counted.
-constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
-std::size_t batchRecords = kBatchRecords;
 
 // A large block's pairs counted by groups of rows. Most fields of a block agree on few pairs (first names,
 // dates); a few agree on many (a surname within its phonetic code, sex). Rows with the same ranks in the
@@ -925,7 +921,6 @@ bool IsMissingInPattern2(int k, std::string_view value) {
 
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs) {
     windowRows = rows == 0 ? kWindowRows : rows;
-    batchRecords = rows == 0 ? kBatchRecords : rows;
     piecePairs = pairs == 0 ? kPiecePairs : pairs;
 }
 
@@ -1028,6 +1023,9 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 
 namespace {
 
+// A batch holds at most this many file-2 records before it is counted.
+constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
+
 // Sorted key prefixes up to this many are searched by counting those below a prefix.
 constexpr std::size_t kScanPrefixes = 32;
 
@@ -1120,11 +1118,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
     }
 }
 
-LinkPatternCounter::~LinkPatternCounter() {
-    if (counting_.valid()) {
-        counting_.wait(); // it works on this counter's members
-    }
-}
+LinkPatternCounter::~LinkPatternCounter() = default;
 
 std::int32_t LinkPatternCounter::First(std::size_t b) const {
     return b == 0 ? 0 : blockEnds_[b - 1];
@@ -1137,7 +1131,7 @@ void LinkPatternCounter::Add(const RecordStore& store2, std::uint32_t record) {
         return;
     }
     kept_.insert(kept_.end(), words, words + 1 + numFields_);
-    if (kept_.size() >= batchRecords * static_cast<std::size_t>(numFields_ + 1)) {
+    if (kept_.size() >= kBatchRecords * static_cast<std::size_t>(numFields_ + 1)) {
         Finish();
     }
 }
@@ -1165,50 +1159,8 @@ void LinkPatternCounter::Add(PreparedBatch& batch) {
         return;
     }
     taken_.push_back(std::move(batch.records_));
-    if (Pending() >= batchRecords) {
-        // A count that cannot fail part way leaves no trace of when it ran: it may run beside the caller.
-        if (threads_ && table_.Dense() && kept_.empty()) {
-            CountAside();
-        } else {
-            Finish();
-        }
-    }
-}
-
-void LinkPatternCounter::CountAside() {
-    EndAside();
-    spans_.clear();
-    std::size_t records = 0;
-    for (const auto& taken : taken_) {
-        spans_.push_back({&taken->words[0], taken->size});
-        records += taken->size;
-    }
-    // The count's room, taken here, where running out of memory stops the caller at the same record as a
-    // count on this thread would.
-    starts_.resize(spans_.size() * blockEnds_.size());
-    blockCounts_.resize(blockEnds_.size());
-    order_.resize(std::max(order_.size(), records));
-    aside_ = std::move(taken_);
-    taken_.clear();
-    counting_ = RunAside(true, [this] { CountSpans(); });
-}
-
-void LinkPatternCounter::EndAside() {
-    if (!counting_.valid()) {
-        return;
-    }
-    std::exception_ptr error;
-    try {
-        counting_.get();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    for (auto& counted : aside_) {
-        spare_.push_back(std::move(counted));
-    }
-    aside_.clear();
-    if (error) {
-        std::rethrow_exception(error);
+    if (Pending() >= kBatchRecords) {
+        Finish();
     }
 }
 
@@ -1303,30 +1255,22 @@ void LinkPatternCounter::PrepareWords(const RecordStore& store2, std::uint32_t r
 }
 
 void LinkPatternCounter::Finish() {
-    EndAside();
     if (kept_.empty() && taken_.empty()) {
         return;
     }
     const auto stride = static_cast<std::size_t>(numFields_ + 1);
     // The records taken: those of kept_, then those of the batches, which hold records of no block too.
-    spans_.clear();
+    struct Span {
+        const std::uint32_t* words;
+        std::size_t size;
+    };
+    std::vector<Span> spans;
     if (!kept_.empty()) {
-        spans_.push_back({kept_.data(), kept_.size() / stride});
+        spans.push_back({kept_.data(), kept_.size() / stride});
     }
     for (const auto& taken : taken_) {
-        spans_.push_back({&taken->words[0], taken->size});
+        spans.push_back({&taken->words[0], taken->size});
     }
-    CountSpans();
-    kept_.clear();
-    for (auto& taken : taken_) {
-        spare_.push_back(std::move(taken));
-    }
-    taken_.clear();
-}
-
-void LinkPatternCounter::CountSpans() {
-    const auto stride = static_cast<std::size_t>(numFields_ + 1);
-    const std::vector<Span>& spans = spans_;
     // The kept records in block order (a counting sort), so that the records of a block follow each other
     // and read its ranks from the cache rather than from memory. Each span is counted and placed by one
     // thread, the records of a block in span order.
@@ -1408,8 +1352,7 @@ void LinkPatternCounter::CountSpans() {
         FlushLanes(table_, scratch);
     } else {
         // Pieces of about piecePairs pairs, the records of a block in order.
-        std::vector<std::pair<std::size_t, std::size_t>>& pieces = pieces_;
-        pieces.clear();
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
         std::size_t from = 0;
         std::size_t x = 0;
         std::uint64_t pairs = 0;
@@ -1440,6 +1383,11 @@ void LinkPatternCounter::CountSpans() {
         threads_->FlushAll();
         threads_->MergeInto(table_);
     }
+    kept_.clear();
+    for (auto& taken : taken_) {
+        spare_.push_back(std::move(taken));
+    }
+    taken_.clear();
 }
 
 } // namespace corvane

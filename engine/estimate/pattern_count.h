@@ -7,11 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -36,9 +34,8 @@ bool IsMissingInPattern2(int k, std::string_view value);
 // those of a count on one thread.
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink);
 
-// Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs,
-// and the streamed linkage count take batches of `rows` file-2 records (0: the usual sizes), so that tests
-// reach several of each with little data.
+// Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs (0:
+// the usual sizes), so that tests reach several of each with little data.
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs);
 
 // Counts the pattern of every pair of a file-1 and a file-2 record whose field-0 values are equal, going
@@ -52,9 +49,7 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 // CountPatternsLink (the progress events are the caller's). On construction it ranks, once, each linking
 // value of file 1 among the values of its field-0 block; a file-2 record is then kept as its block and the
 // ranks of its values in that block (looked up, not copied), and the kept records are counted a batch at a
-// time, on ScoringThreadCount() threads each into its own table, the tables then added into `table`; on
-// several threads, when the counts of `table` never fail to grow (PatternTable::Dense), a full batch taken
-// by Add(PreparedBatch&) is counted on another thread while the caller goes on preparing the next one.
+// time, on ScoringThreadCount() threads each into its own table, the tables then added into `table`.
 // `store1`, `table` and the settings must outlive the counter unchanged. The constructor, Add and Finish
 // throw std::bad_alloc when memory runs out.
 class LinkPatternCounter {
@@ -101,18 +96,6 @@ private:
     void PrepareWords(const RecordStore& store2, std::uint32_t record, std::uint32_t* words) const;
     // Records taken and not yet counted.
     std::size_t Pending() const;
-    // Prepared records one after another.
-    struct Span {
-        const std::uint32_t* words;
-        std::size_t size;
-    };
-    // Counts the records of spans_ into table_.
-    void CountSpans();
-    // Counts the batches of taken_ on another thread, after the count there before it has ended.
-    void CountAside();
-    // Waits for the count on another thread, if there is one, and keeps the room of its batches for Ready.
-    // Throws what that count threw.
-    void EndAside();
 
     // IsMissingInPattern2 of one linking field, its settings looked up once.
     struct MissingTest {
@@ -140,15 +123,11 @@ private:
     // room of counted ones, for Ready.
     std::vector<std::unique_ptr<PreparedRecords>> taken_;
     std::vector<std::unique_ptr<PreparedRecords>> spare_;
-    std::vector<std::unique_ptr<PreparedRecords>> aside_;     // batches being counted on another thread
-    std::vector<Span> spans_;                                 // of the records being counted
-    std::vector<std::pair<std::size_t, std::size_t>> pieces_; // of order_, for the threads of a count
-    std::vector<const std::uint32_t*> order_;                 // of the kept records, by block
-    std::vector<std::uint32_t> starts_;                       // per batch and block, of the counting sort
-    std::vector<std::uint32_t> blockCounts_;                  // per block, of the counting sort
+    std::vector<const std::uint32_t*> order_; // of the kept records, by block
+    std::vector<std::uint32_t> starts_;       // per batch and block, of the counting sort
+    std::vector<std::uint32_t> blockCounts_;  // per block, of the counting sort
     MissingTest missing2_[kMaxLinkFields];
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
-    std::future<void> counting_;                   // the count on another thread; last, so ended first
 };
 
 } // namespace corvane

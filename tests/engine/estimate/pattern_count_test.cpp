@@ -470,8 +470,7 @@ TEST_F(ThreadedPatternCountTest, StreamedCountOnThreadsIsTheCountOnOneThread) {
 }
 
 // Batches prepared in place count as the same records added one by one, on any number of threads: records
-// without a block in file 1 among them, batches counted part of the way through, full ones counted beside
-// the caller (two fields) or on its thread (13), and room reused.
+// without a block in file 1 among them, batches counted part of the way through and room reused.
 TEST_F(ThreadedPatternCountTest, PreparedBatchesCountAsRecordsAddedOneByOne) {
     for (const int numFields : {2, 13}) {
         testing::LinkSettings(numFields);
