@@ -228,30 +228,6 @@ public:
     void Prefetch(std::uint32_t id) const { __builtin_prefetch(Words(id)); }
     // Gives back the room kept for further values.
     void ShrinkToFit() { keys_.shrink_to_fit(); }
-    // Numbers the values of `other`, none of which this table holds, from size() + 1 on, in their order.
-    void AppendDistinct(const FoldedIds& other) {
-        const std::size_t count = other.size();
-        if (count == 0) {
-            return;
-        }
-        if (keys_.empty()) {
-            keys_.assign(packed::kMaxWords, 0);
-        }
-        keys_.insert(keys_.end() - packed::kMaxWords, other.keys_.begin(),
-                     other.keys_.begin() +
-                         static_cast<std::ptrdiff_t>(count * static_cast<std::size_t>(words_)));
-        std::size_t slots = slots_.empty() ? 64 : slots_.size();
-        while (2 * size() > slots) {
-            slots *= 2;
-        }
-        if (slots != slots_.size()) {
-            Rehash(slots);
-            return;
-        }
-        for (std::size_t id = size() - count + 1; id <= size(); ++id) {
-            Place(static_cast<std::uint32_t>(id), slots_);
-        }
-    }
     // Empties the table for values of up to `words` words.
     void Reset(int words) {
         words_ = words;

@@ -109,23 +109,31 @@ TEST(QuickKeys, FoldedIdsNumberValuesEqualWithCaseIgnored) {
     absent.Pack("NEVER", true);
     EXPECT_EQ(ids.Find(absent), 0u);
 
-    // The same values numbered in groups that are then appended one after another: each value is found
-    // under the number its group gave it, moved on by the numbers before the group, and reads back whole.
-    quick::FoldedIds groups[3];
+    // The same values numbered in groups by their hashes, as on several threads, then joined: each value is
+    // found under the number its group gave it, moved on by the numbers before the group, and reads back
+    // whole.
+    constexpr int kBits = 2;
+    constexpr std::size_t kGroups = std::size_t{1} << kBits;
+    quick::FoldedIds joined;
+    std::vector<quick::FoldedIds> groups(kGroups, quick::FoldedIds(packed::kMaxWords, kBits));
     std::vector<std::uint32_t> grouped;
-    std::vector<int> groupOf;
+    std::vector<std::size_t> groupOf;
     for (const std::string& v : values) {
         packed::PackedValue folded;
         folded.Pack(v, true);
-        groupOf.push_back(static_cast<int>(folded.w[0] % 3));
+        groupOf.push_back(joined.GroupOf(folded, kBits));
         grouped.push_back(groups[groupOf.back()].Add(folded));
     }
-    quick::FoldedIds joined;
-    std::uint32_t before[3];
-    for (int g = 0; g < 3; ++g) {
-        before[g] = static_cast<std::uint32_t>(joined.size());
-        joined.AppendDistinct(groups[g]);
+    std::uint32_t before[kGroups + 1] = {};
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        before[g + 1] = before[g] + static_cast<std::uint32_t>(groups[g].size());
     }
+    joined.Prepare(before[kGroups]);
+    std::vector<std::uint32_t> rest;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        joined.Join(groups[g], before[g], g, kBits, rest);
+    }
+    joined.JoinRest(rest);
     ASSERT_EQ(joined.size(), ids.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         packed::PackedValue folded;
