@@ -15,8 +15,10 @@ constexpr std::size_t kLineBlockBytes = std::size_t{2} << 20;
 std::size_t blockBytesForTesting = 0;
 // Blocks kept for the next pass: the three a pass over a file has under way.
 constexpr std::size_t kKeptBlocks = 3;
-// The most line places a kept block keeps: those of lines of some 16 bytes and more.
-constexpr std::size_t kKeptSpans = kLineBlockBytes / 16;
+// The line places a block makes room for at once, and the most a kept block keeps: those of lines of some 16
+// bytes and more. Room made at once is only touched as lines fill it, while room grown line by line would
+// touch fresh pages in every copy (each page's first touch a fault of its own).
+constexpr std::size_t kKeptEnds = kLineBlockBytes / 16;
 std::mutex keptMutex;
 std::vector<std::unique_ptr<LineBlock>>& Kept() {
     static auto* const kept = new std::vector<std::unique_ptr<LineBlock>>;
@@ -41,8 +43,8 @@ KeptLineBlock::KeptLineBlock() {
 }
 
 KeptLineBlock::~KeptLineBlock() {
-    if (block_->spans_.capacity() > kKeptSpans) {
-        std::vector<LineBlock::Span>().swap(block_->spans_); // a file of very short lines keeps no more
+    if (block_->ends_.capacity() > kKeptEnds) {
+        std::vector<std::size_t>().swap(block_->ends_); // a file of very short lines keeps no more
     }
     const std::lock_guard lock(keptMutex);
     if (Kept().size() < kKeptBlocks) {
@@ -81,11 +83,14 @@ void LineBlockReader::Read(LineBlock& block) {
     carry_.clear();
     std::size_t lineStart = 0;
     std::size_t scanned = 0;
-    const auto addLine = [&block](std::size_t begin, std::size_t length) {
-        if (block.count_ == block.spans_.size()) {
-            block.spans_.push_back({begin, length});
+    if (block.ends_.capacity() == 0) {
+        block.ends_.reserve(std::min(kKeptEnds, blockBytes_ / 16 + 1));
+    }
+    const auto addLine = [&block](std::size_t end) {
+        if (block.count_ == block.ends_.size()) {
+            block.ends_.push_back(end);
         } else {
-            block.spans_[block.count_] = {begin, length};
+            block.ends_[block.count_] = end;
         }
         ++block.count_;
     };
@@ -98,11 +103,7 @@ void LineBlockReader::Read(LineBlock& block) {
         for (const char* stop; scanned < used && (stop = static_cast<const char*>(
                                                       std::memchr(data + scanned, '\n', used - scanned)));) {
             const auto end = static_cast<std::size_t>(stop - data);
-            std::size_t length = end - lineStart;
-            if (length > 0 && data[end - 1] == '\r') {
-                --length;
-            }
-            addLine(lineStart, length);
+            addLine(end);
             lineStart = end + 1;
             scanned = lineStart;
         }
@@ -123,12 +124,7 @@ void LineBlockReader::Read(LineBlock& block) {
     if (!ended_) {
         carry_.assign(data + lineStart, used - lineStart);
     } else if (used > lineStart && !reader_.Failed()) {
-        // The last line, without a line end.
-        std::size_t length = used - lineStart;
-        if (data[used - 1] == '\r') {
-            --length;
-        }
-        addLine(lineStart, length);
+        addLine(used); // the last line, without a line end
     }
     next_ += block.count_;
 }

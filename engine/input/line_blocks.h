@@ -26,7 +26,14 @@ public:
     LineBlock& operator=(const LineBlock&) = delete;
 
     std::size_t size() const { return count_; }
-    std::string_view Line(std::size_t i) const { return {bytes_.data() + spans_[i].begin, spans_[i].length}; }
+    std::string_view Line(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1] + 1;
+        std::size_t end = ends_[i];
+        if (end > begin && bytes_.data()[end - 1] == '\r') {
+            --end;
+        }
+        return {bytes_.data() + begin, end - begin};
+    }
     // Keeps the first `count` lines only.
     void Truncate(std::size_t count) { count_ = std::min(count_, count); }
 
@@ -36,13 +43,12 @@ public:
 private:
     friend class LineBlockReader;
     friend class KeptLineBlock;
-    struct Span {
-        std::size_t begin;
-        std::size_t length;
-    };
     LineBlock() = default;
     PageBuffer bytes_;
-    std::vector<Span> spans_; // kept between reads, so that later blocks take no fresh memory
+    // Where each line ends: at its line end, or at the end of the bytes for a last line without one. A line
+    // begins after the one before it, the first at the start. Kept between reads, so that later blocks take
+    // no fresh memory.
+    std::vector<std::size_t> ends_;
     std::size_t count_ = 0;
 };
 

@@ -57,6 +57,13 @@ class ThreadCache {
 public:
     // Runs `task` on a waiting thread, or on a new one when none waits.
     void Start(std::function<void()> task) {
+        if (!StartWaiting(task)) {
+            StartNew(std::move(task));
+        }
+    }
+
+    // Runs `task` on a waiting thread, if one waits; else leaves it.
+    bool StartWaiting(std::function<void()>& task) {
         Idle* idle = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -72,8 +79,13 @@ public:
             idle->task = std::move(task);
             idle->woken.store(true, std::memory_order_release);
             idle->wake.notify_one();
-            return;
+            return true;
         }
+        return false;
+    }
+
+    // Runs `task` on a new thread.
+    void StartNew(std::function<void()> task) {
         auto made = std::make_unique<Idle>();
         std::thread([this, self = made.get(), first = std::move(task)]() mutable {
             Serve(self, std::move(first));
@@ -155,19 +167,56 @@ WorkerPool::WorkerPool(unsigned threads)
     for (unsigned part = 0; part < size_; ++part) {
         claimed_[part].store(1, std::memory_order_relaxed);
     }
-    for (unsigned part = 1; part < size_; ++part) {
+    unsigned part = 1;
+    for (; part < size_; ++part) {
+        std::function<void()> task = [this, part] { Work(part); };
         {
             std::lock_guard lock(mutex_);
             ++live_;
         }
-        try {
-            Threads().Start([this, part] { Work(part); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the pool works with those it has.
+        if (!Threads().StartWaiting(task)) {
             std::lock_guard lock(mutex_);
             --live_;
-            size_ = part;
             break;
+        }
+    }
+    if (part == size_) {
+        return;
+    }
+    // Making a thread takes a while (up to some hundreds of microseconds here and there): the first new
+    // thread makes the others, so that this one goes on to its own part meanwhile.
+    const unsigned first = part;
+    {
+        std::lock_guard lock(mutex_);
+        live_ += size_ - first;
+    }
+    try {
+        Threads().StartNew([this, first] {
+            StartOthers(first);
+            Work(first);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pool works with those it has.
+        std::lock_guard lock(mutex_);
+        live_ -= size_ - first;
+        size_ = first;
+    }
+}
+
+void WorkerPool::StartOthers(unsigned first) {
+    for (unsigned part = first + 1; part < size_; ++part) {
+        bool started = false;
+        try {
+            Threads().Start([this, part] { Work(part); });
+            started = true;
+        } catch (...) {
+            // No thread to be had: this thread takes the part on as well.
+        }
+        if (!started) {
+            taken_.push_back(part);
+            std::lock_guard lock(mutex_);
+            --live_;
+            done_.notify_all();
         }
     }
 }
@@ -286,16 +335,24 @@ void WorkerPool::Work(unsigned part) {
             done_.notify_all(); // under the lock: the pool may end as soon as it is released
             return;
         }
-        if (claimed_[part].exchange(1, std::memory_order_acq_rel) != 0) {
-            continue; // the caller ran it, or this thread ran it in a round it had not seen start
+        // A part is skipped when the caller ran it, or when this thread ran it in a round it had not seen
+        // start.
+        const auto runPart = [this](unsigned p) {
+            if (claimed_[p].exchange(1, std::memory_order_acq_rel) != 0) {
+                return;
+            }
+            std::exception_ptr error;
+            try {
+                (*job_.load(std::memory_order_relaxed))(p);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            EndPart(std::move(error));
+        };
+        runPart(part);
+        for (const unsigned p : taken_) {
+            runPart(p);
         }
-        std::exception_ptr error;
-        try {
-            (*job_.load(std::memory_order_relaxed))(part);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        EndPart(std::move(error));
     }
 }
 

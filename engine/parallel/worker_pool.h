@@ -44,7 +44,8 @@ public:
 
     unsigned size() const { return size_; }
 
-    // Calls job(part) for every part in 0 .. size() - 1, each on its own thread (part 0 on the caller), and
+    // Calls job(part) for every part in 0 .. size() - 1, each on its own thread (part 0 on the caller; a part
+    // no thread could be started for, after the part of the thread that tried to start it), and
     // returns when all have returned. An exception of a part is thrown again here, after all have ended.
     void Run(const std::function<void(unsigned)>& job);
 
@@ -56,6 +57,8 @@ public:
 
 private:
     void RunParts(const std::function<void(unsigned)>& job, bool shared);
+    // Starts the threads of parts first + 1 .. size() - 1, on the thread of part `first`.
+    void StartOthers(unsigned first);
     void Work(unsigned part);
     // Claims an unclaimed part of the present round for the caller; false when none is left.
     bool ClaimForCaller(unsigned& part);
@@ -75,6 +78,9 @@ private:
     std::condition_variable done_; // with live_: the pool's end
     unsigned live_ = 0;            // threads still serving this pool
     std::exception_ptr error_;     // under mutex_
+    // Parts no thread could be started for, run by the thread that tried to start them after its own part.
+    // Only that thread touches it.
+    std::vector<unsigned> taken_;
 };
 
 // Calls each(i) for every i in 0 .. count - 1, the threads of `pool` each taking the next one when free, so

@@ -270,22 +270,37 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     const auto rows = static_cast<std::int32_t>(store1.NumRecords());
 
     // File 1's block indexes and value counts, and the u counts asked for by the EM step and again for the
-    // final u, need nothing of file 2: on several threads the indexes are built while this one counts file 2
-    // and then the u counts, their log lines following as if they came after.
+    // final u, need nothing of file 2: on several threads they are made while this one counts file 2, their
+    // log lines following as if they came after. The fields whose values are counted take their u counts
+    // from those counts, on the threads that counted them; the others are counted by the threads of the value
+    // counts and of the block indexes, whichever are free.
     IndexSteps indexes = StoreIndexSteps(store1, s, StoreSide::File1);
     std::optional<KeptFrequencyUProbs> keptU;
     const bool keepU =
         s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3);
-    const auto countU = [&] {
-        if (keepU) {
-            keptU.emplace(store1, LinkingStoreFields(s));
-        }
-    };
     const bool alongside = ScoringThreadCount() > 1;
     if (alongside) {
-        std::future<void> built = RunAside(true, [&] { indexes.Build(); });
+        std::vector<std::uint32_t> fromCounts;
+        std::vector<std::uint32_t> toCount;
+        if (keepU) {
+            keptU.emplace(store1);
+            for (const std::uint32_t f : LinkingStoreFields(s)) {
+                (indexes.CountsValues(f) ? fromCounts : toCount).push_back(f);
+            }
+        }
+        std::future<void> built = RunAside(true, [&] {
+            if (!keepU) {
+                indexes.Build();
+                return;
+            }
+            indexes.Build(
+                [&](WorkerPool& pool) {
+                    keptU->Keep(fromCounts, &pool, true);
+                    keptU->Keep(toCount, &pool, false);
+                },
+                [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
+        });
         CountFile2(sink);
-        countU(); // here, so that the memory it frees goes back where this thread takes its own
         built.get();
     } else {
         CountFile2(sink);
@@ -303,7 +318,9 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
 
     if (!alongside) {
         indexes.Build();
-        countU();
+        if (keepU) {
+            keptU.emplace(store1, LinkingStoreFields(s));
+        }
     }
     indexes.LogResults();
     if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {

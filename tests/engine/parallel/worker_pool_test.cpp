@@ -44,6 +44,32 @@ TEST(WorkerPoolTest, RunsEveryPartAndRethrowsAFailureOnTheCaller) {
     EXPECT_EQ(WorkerPool(1).size(), 1u);
 }
 
+// Pools that need more threads than are waiting make them while they already work: every part still runs
+// once on a thread of its own, whether the pool's first round starts at once or the pool ends unused while
+// its threads are still being made.
+TEST(WorkerPoolTest, PoolsNeedingNewThreadsRunEveryPartOnItsOwnThread) {
+    for (const unsigned size : {3u, 9u, 17u, 33u}) {
+        { WorkerPool unused(size); }
+        WorkerPool pool(size);
+        ASSERT_EQ(pool.size(), size);
+        for (const bool shared : {false, true}) {
+            std::vector<std::thread::id> ran(size);
+            std::atomic<unsigned> runs{0};
+            const auto job = [&](unsigned part) {
+                ran[part] = std::this_thread::get_id();
+                ++runs;
+            };
+            shared ? pool.RunShared(job) : pool.Run(job);
+            EXPECT_EQ(runs, size) << size;
+            if (!shared) {
+                for (unsigned part = 1; part < size; ++part) {
+                    EXPECT_NE(ran[part], ran[0]) << size << ", part " << part;
+                }
+            }
+        }
+    }
+}
+
 // Every part once, whichever thread takes it; without a pool, in order on the caller.
 TEST(WorkerPoolTest, ForEachPartRunsEveryPartOnce) {
     WorkerPool pool(4);
