@@ -78,7 +78,7 @@ void LogCuts(std::vector<WidthScan::Cut>& cuts) {
 }
 
 std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                              const Sink& sink, StoreSide side) {
+                              const Sink& sink, StoreSide side, unsigned threads) {
     const EngineSettings& s = Settings();
     const bool file1 = side == StoreSide::File1;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
@@ -105,7 +105,7 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     }
     WidthScan scan;
     std::int32_t count = 0;
-    WorkerPool pool(ScoringThreadCount());
+    WorkerPool pool(threads);
     if (pool.size() == 1) {
         ColumnSplit split;
         while (reader.ReadLine(line)) {
@@ -202,12 +202,12 @@ std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std
 
 std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink) {
-    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File1);
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File1, ScoringThreadCount());
 }
 
 std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                               const Sink& sink) {
-    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File2);
+                               const Sink& sink, unsigned threads) {
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File2, threads);
 }
 
 std::int32_t CountLines(const std::string& path, const Sink& sink) {

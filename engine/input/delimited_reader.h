@@ -18,11 +18,12 @@ namespace corvane {
 // records (lines after the header when startRow is 2). A file that cannot be opened counts 0 records and logs
 // "cannot open <path>". A plain value longer than input::kLongestValue counts that long and is logged by
 // record and field: the readers cut it there.
-// Sends KepEvent5 with the running count after each line; ScanFieldLengths1 logs the widths.
+// Sends KepEvent5 with the running count after each line; ScanFieldLengths1 logs the widths. `threads` scan
+// the lines (with the same outcome for any number).
 std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink);
 std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                               const Sink& sink);
+                               const Sink& sink, unsigned threads = ScoringThreadCount());
 
 // The number of lines of the file (0, and "cannot open <path>" logged, when it cannot be opened), sending
 // KepEvent5 after each line.

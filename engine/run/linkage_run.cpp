@@ -300,7 +300,8 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
                 },
                 [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
         });
-        CountFile2(sink);
+        // File 2's count takes a third of the threads: the indexes, the longer of the two, keep the rest.
+        CountFile2(sink, std::max(1U, (ScoringThreadCount() + 1) / 3));
         built.get();
     } else {
         CountFile2(sink);

@@ -450,7 +450,7 @@ std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps)
     return store1;
 }
 
-void CountFile2(const Sink& sink) {
+void CountFile2(const Sink& sink, unsigned threads) {
     EngineSettings& s = Settings();
     sink.Event6(kStatusCountingFile2);
     const std::string path2 = veltro::text::FileSystemPath(s.fileName0);
@@ -460,8 +460,9 @@ void CountFile2(const Sink& sink) {
     if (s.dataSourceType0 != 3) {
         CapFixedWidths(s.fields, static_cast<std::int32_t>(File2FieldCount(s)), StoreSide::File2);
     }
-    s.rows0 = s.dataSourceType0 == 3 ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink)
-                                     : CountLines(path2, sink);
+    s.rows0 = s.dataSourceType0 == 3
+                  ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink, threads)
+                  : CountLines(path2, sink);
     Log().Line("number of records in file 2=", s.rows0);
     Log().Line(s.fileName0);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/input/database_input.h"
 #include "engine/interface/sink.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/report/report_file.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
@@ -81,7 +82,8 @@ std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps = false
 // OpenTwoFileRun in two steps: file 1 up to its sort indexes (the store, or null when the run has ended),
 // then, unless it ended, file 2's count (sends 109, sets rows0 and file 2's field widths).
 std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps = false);
-void CountFile2(const Sink& sink);
+// `threads` scan a delimited file 2.
+void CountFile2(const Sink& sink, unsigned threads = ScoringThreadCount());
 
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
