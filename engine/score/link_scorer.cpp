@@ -2265,12 +2265,20 @@ struct LinkScoringTables::Setup {
     // parts fill at the same time. A block whose probe would leave its range is placed afterwards. The keys
     // are distinct, so that where each lands does not change what FindBlockOf finds.
     static constexpr std::size_t kBlockParts = 8;
+    struct MadeSlot {
+        union {
+            BlockSlot slot; // left unset when made
+        };
+        MadeSlot() {}
+    };
     struct BlockTable {
         explicit BlockTable(std::uint32_t field) : f(field) {}
         std::uint32_t f;
         std::size_t size = 16;
-        std::vector<BlockSlot> made;      // by block: its slot, its key read once
-        std::vector<std::uint32_t> homes; // by block: its first slot to try
+        // By block, left unset when sized: the parts write each entry before it is read, and take the
+        // pages' first faults. Its slot, its key read once; its first slot to try.
+        std::vector<MadeSlot, Unset<MadeSlot>> made;
+        std::vector<std::uint32_t, Unset<std::uint32_t>> homes;
         std::vector<std::int32_t> rest[kBlockParts];
         std::atomic<bool> unmade{false};
     };
@@ -2310,7 +2318,7 @@ struct LinkScoringTables::Setup {
                         table.unmade = true; // FindBlock searches the blocks
                         return;
                     }
-                    BlockSlot& slot = table.made[b];
+                    BlockSlot& slot = table.made[b].slot;
                     KeyWords(block.key, slot.w);
                     slot.size = static_cast<std::uint32_t>(block.key.size());
                     slot.start = store1.BlockStart(static_cast<std::int32_t>(b), table.f);
@@ -2339,7 +2347,7 @@ struct LinkScoringTables::Setup {
                     if (i == to) {
                         table.rest[part].push_back(static_cast<std::int32_t>(b));
                     } else {
-                        slots[i] = table.made[b];
+                        slots[i] = table.made[b].slot;
                     }
                 }
             });
@@ -2360,7 +2368,7 @@ struct LinkScoringTables::Setup {
                     while (slots[i].size != kNoBlock) {
                         i = (i + 1) & (slots.size() - 1);
                     }
-                    slots[i] = table.made[static_cast<std::size_t>(b)];
+                    slots[i] = table.made[static_cast<std::size_t>(b)].slot;
                 }
             }
         }
