@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <numeric>
 
 namespace corvane {
 namespace {
@@ -1035,6 +1036,10 @@ constexpr std::size_t kGroupRecords = 8;
 constexpr std::uint32_t kGroupRows = 64;
 // A piece holds at least this share of piecePairs records of a grouped block, where the batch has as many.
 constexpr std::uint64_t kGroupPieceShare = 4096;
+// A batch's count is split into about this many pieces a thread, each of no fewer pairs than this share of
+// piecePairs and no more than piecePairs.
+constexpr std::uint64_t kPiecesPerThread = 16;
+constexpr std::uint64_t kLeastPieceShare = 64;
 
 // What tells apart values of 8 bytes or more that share their key prefix, short of comparing them: the size
 // (up to 255), and the ninth byte.
@@ -1108,8 +1113,15 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& 
                   onDistinct);
     };
     if (threads_) {
+        // The largest blocks first, so that no thread is left with a large one when the others are done.
+        // Each block writes only its own entries: the order they are ranked in changes nothing.
+        std::vector<std::uint32_t> bySize(numBlocks);
+        std::iota(bySize.begin(), bySize.end(), 0u);
+        std::stable_sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return blockEnds_[a] - First(a) > blockEnds_[b] - First(b);
+        });
         ShareOut(threads_->Pool(), numBlocks,
-                 [&](unsigned part, std::size_t b) { rankBlock(threads_->ScratchOf(part), b); });
+                 [&](unsigned part, std::size_t x) { rankBlock(threads_->ScratchOf(part), bySize[x]); });
     } else {
         Scratch scratch;
         for (std::size_t b = 0; b < numBlocks; ++b) {
@@ -1356,11 +1368,20 @@ void LinkPatternCounter::Finish() {
         std::size_t from = 0;
         std::size_t x = 0;
         std::uint64_t pairs = 0;
+        // A small batch in pieces of fewer pairs, so that every thread takes several and none is left
+        // counting a large one alone. The counts are whole numbers: how they are split changes no total.
+        std::uint64_t total = 0;
+        for (std::size_t b = 0; b < numBlocks; ++b) {
+            total += std::uint64_t{blockCounts_[b]} * static_cast<std::uint64_t>(blockEnds_[b] - First(b));
+        }
+        const std::uint64_t target =
+            std::clamp<std::uint64_t>(total / (kPiecesPerThread * threads_->Pool().size()),
+                                      std::max<std::uint64_t>(piecePairs / kLeastPieceShare, 1), piecePairs);
         for (std::size_t b = 0; b < numBlocks; ++b) {
             const auto size = static_cast<std::uint64_t>(blockEnds_[b] - First(b));
             for (std::size_t left = blockCounts_[b]; left > 0;) {
                 // the block's records up to the end of this piece
-                std::uint64_t wanted = size == 0 ? left : (piecePairs - pairs + size - 1) / size;
+                std::uint64_t wanted = size == 0 ? left : (target - pairs + size - 1) / size;
                 if (size >= kGroupRows) {
                     // A grouped block's records cost far less than their pairs, its grouping more: fewer,
                     // larger pieces of it.
@@ -1370,7 +1391,7 @@ void LinkPatternCounter::Finish() {
                 x += take;
                 left -= take;
                 pairs += take * size;
-                if (pairs >= piecePairs || x == records) {
+                if (pairs >= target || x == records) {
                     pieces.emplace_back(from, x);
                     from = x;
                     pairs = 0;

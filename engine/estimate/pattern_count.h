@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/compare/quick_keys.h"
 #include "engine/estimate/pattern_table.h"
 #include "engine/interface/sink.h"
 #include "engine/settings/engine_settings.h"
@@ -123,9 +124,10 @@ private:
     // room of counted ones, for Ready.
     std::vector<std::unique_ptr<PreparedRecords>> taken_;
     std::vector<std::unique_ptr<PreparedRecords>> spare_;
-    std::vector<const std::uint32_t*> order_; // of the kept records, by block
-    std::vector<std::uint32_t> starts_;       // per batch and block, of the counting sort
-    std::vector<std::uint32_t> blockCounts_;  // per block, of the counting sort
+    // Of the kept records, by block: left unset when sized, the placing threads write every entry first.
+    std::vector<const std::uint32_t*, quick::Unset<const std::uint32_t*>> order_;
+    std::vector<std::uint32_t> starts_;      // per batch and block, of the counting sort
+    std::vector<std::uint32_t> blockCounts_; // per block, of the counting sort
     MissingTest missing2_[kMaxLinkFields];
     std::unique_ptr<PatternCountThreads> threads_; // none on one thread
 };

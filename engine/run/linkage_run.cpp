@@ -134,41 +134,50 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
     return CompleteFile2Pass(opened, reader.Failed(), read, surplus);
 }
 
-// The m values by EM from the patterns of the pairs sharing a field-0 block, file 2 streamed once: its lines
-// parsed and looked up on the pool of threads, each block's then handed to the count whole on the calling
-// thread.
-// False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
-bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink) {
+// The pairs' patterns counted into `table`, file 2 streamed once: its lines parsed and looked up on the pool
+// of threads, each block's then handed to the count whole on the calling thread. `complete` is false when
+// the pass did not read every counted record.
+void CountPatterns(const RecordStore& store1, RecordStore& holder, const Sink& sink, PatternTable& table,
+                   bool& complete) {
     const EngineSettings& s = Settings();
+    LinkPatternCounter counter(store1, table);
+    WorkerPool pool(ScoringThreadCount());
+    std::vector<std::unique_ptr<RecordStore>> holders;
+    if (pool.size() > 1) {
+        holders = LineHolders(pool, s);
+    }
+    if (holders.empty()) {
+        complete = StreamFile2(holder, [&](std::uint32_t record) {
+            sink.Event3(static_cast<INT>(record), s.rows0);
+            counter.Add(holder, 0);
+        });
+    } else {
+        LinkPatternCounter::PreparedBatch prepared[3]; // by block slot
+        complete = ForEachFile2Block(
+            pool, holders,
+            [&](const input::LineBlock& block) { counter.Ready(prepared[block.slot], block.size()); },
+            [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
+                counter.PrepareAt(line, 0, prepared[block.slot], i);
+            },
+            [&](const input::LineBlock& block, std::size_t) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    sink.Event3(static_cast<INT>(block.first + i), s.rows0);
+                }
+                counter.Add(prepared[block.slot]);
+            });
+    }
+    counter.Finish();
+}
+
+// The m values by EM from the patterns of the pairs sharing a field-0 block. counted() runs once the pairs
+// are counted and the count's memory is given back.
+// False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
+template <typename Counted>
+bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink, const Counted& counted) {
     bool complete = true;
     const auto count = [&](PatternTable& table) {
-        LinkPatternCounter counter(store1, table);
-        WorkerPool pool(ScoringThreadCount());
-        std::vector<std::unique_ptr<RecordStore>> holders;
-        if (pool.size() > 1) {
-            holders = LineHolders(pool, s);
-        }
-        if (holders.empty()) {
-            complete = StreamFile2(holder, [&](std::uint32_t record) {
-                sink.Event3(static_cast<INT>(record), s.rows0);
-                counter.Add(holder, 0);
-            });
-        } else {
-            LinkPatternCounter::PreparedBatch prepared[3]; // by block slot
-            complete = ForEachFile2Block(
-                pool, holders,
-                [&](const input::LineBlock& block) { counter.Ready(prepared[block.slot], block.size()); },
-                [&](const input::LineBlock& block, std::size_t, const RecordStore& line, std::size_t i) {
-                    counter.PrepareAt(line, 0, prepared[block.slot], i);
-                },
-                [&](const input::LineBlock& block, std::size_t) {
-                    for (std::size_t i = 0; i < block.size(); ++i) {
-                        sink.Event3(static_cast<INT>(block.first + i), s.rows0);
-                    }
-                    counter.Add(prepared[block.slot]);
-                });
-        }
-        counter.Finish();
+        CountPatterns(store1, holder, sink, table, complete);
+        counted();
     };
     if (RunEmStep(EmRunKind::TwoFile, store1, count, sink).result == EmStepResult::OutOfMemory) {
         sink.Event6(kStatusStoreFailed);
@@ -324,9 +333,18 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
         }
     }
     indexes.LogResults();
-    if (s.compMprob == 1 && !EstimateM(store1, holder, sink)) {
+    // The copies of file 1 in block order need nothing of the m and u values: on several threads they are
+    // made while this one works those out, once the EM's count has given its memory back.
+    std::future<void> clustered;
+    const auto cluster = [&] {
+        if (alongside && !clustered.valid()) {
+            clustered = RunAside(true, [&store1] { ClusterForScoring(store1); });
+        }
+    };
+    if (s.compMprob == 1 && !EstimateM(store1, holder, sink, cluster)) {
         return;
     }
+    cluster();
 
     sink.Event6(kStatusScoring);
     SetUProbabilities(store1, s, variant);
@@ -334,7 +352,11 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
 
     Log().Line("Reading File 2");
     PairList pairs;
-    ClusterForScoring(store1);
+    if (clustered.valid()) {
+        clustered.get();
+    } else {
+        ClusterForScoring(store1);
+    }
     const Scoring scored = ScoreFile2(store1, s, variant == Variant::HighScoreSet, pairs, sink);
     // The report's order needs only the pairs: on several threads it is worked out from here on.
     std::future<LinkagePairOrder> order;

@@ -270,18 +270,16 @@ double QuickTotal(const EngineSettings& s, int L, const LinkRoles& roles, const 
 // The quick score's outcome for every pattern of states of L linking fields, two bits a field (field k at
 // bits 2k): bit 0 set when the pattern reaches `floor` without the swapped-name term, bit 1 when it does
 // with it. A pattern with fields not yet compared holds the union over all the ways they may come out, so
-// that 0 proves no pair with the states found so far can reach `floor`. Empty when every pattern reaches it:
-// then the table rules nothing out and comparing every field once, as the quick score does, is quicker.
+// that 0 proves no pair with the states found so far can reach `floor`. Into `outcomes`, 4^L entries.
 template <ScorerKind Kind>
-std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb, int L, const double* a,
-                                                const double* d, double floor) {
+void TabulateQuickOutcomes(const EngineSettings& s, int nb, int L, const double* a, const double* d,
+                           double floor, std::uint8_t* outcomes) {
     const LinkRoles roles = FindLinkRoles(s, nb, L);
-    std::vector<std::uint8_t> outcomes(std::size_t{1} << (2 * L));
+    const std::size_t size = std::size_t{1} << (2 * L);
     std::uint8_t states[kMaxLinkFields] = {};
     double w[kMaxLinkFields];
     bool agree[kMaxLinkFields];
-    bool all = true;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         int unknown = -1;
         for (int k = 0; k < L && unknown < 0; ++k) {
             states[k] = static_cast<std::uint8_t>((i >> (2 * k)) & 3);
@@ -297,12 +295,7 @@ std::vector<std::uint8_t> TabulateQuickOutcomes(const EngineSettings& s, int nb,
                      floor);
         };
         outcomes[i] = static_cast<std::uint8_t>((reaches(false) ? 1 : 0) | (reaches(true) ? 2 : 0));
-        all = all && outcomes[i] == 3;
     }
-    if (all) {
-        outcomes.clear();
-    }
-    return outcomes;
 }
 
 template <ScorerKind Kind> class LinkScorer {
@@ -2043,46 +2036,6 @@ std::int32_t FirstBlockingField(const RecordStore& store2, const EngineSettings&
     return -1;
 }
 
-} // namespace
-
-void LinkScoringTables::BuildQuickOutcomes(const EngineSettings& s) {
-    const int nb = std::clamp(s.numBlockingOnlyFields, 0, kMaxFields);
-    const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
-    quickFields_ = 0;
-    for (auto& outcomes : quickOutcomes_) {
-        outcomes.clear();
-    }
-    if (l == 0 || l > kMaxQuickTableFields) {
-        return;
-    }
-    double a[kMaxLinkFields];
-    double d[kMaxLinkFields];
-    for (int k = 0; k < l; ++k) {
-        a[k] = weights_[k].agree;
-        d[k] = weights_[k].disagree;
-        quickOrder_[k] = k;
-    }
-    // The fields whose outcome moves the score most first: they rule most pairs out soonest.
-    std::stable_sort(quickOrder_, quickOrder_ + l, [&](int i, int j) { return a[i] - d[i] > a[j] - d[j]; });
-    const double floor = LeastScoreReaching(s.lowCutoff, l);
-    quickOutcomes_[static_cast<int>(ScorerKind::Best)] =
-        TabulateQuickOutcomes<ScorerKind::Best>(s, nb, l, a, d, floor);
-    quickOutcomes_[static_cast<int>(ScorerKind::Alt)] =
-        TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, a, d, floor);
-    quickOutcomes_[static_cast<int>(ScorerKind::InMemory)] =
-        TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, a, d, floor);
-    // A table that rules nothing out still serves: the walk's keys tell the fields' states for the full
-    // score more cheaply than the records do.
-    for (auto& outcomes : quickOutcomes_) {
-        if (outcomes.empty()) {
-            outcomes.assign(std::size_t{1} << (2 * l), 3);
-        }
-    }
-    quickFields_ = l;
-}
-
-namespace {
-
 // The words of a key of up to 16 bytes, zero beyond it, and their hash.
 void KeyWords(std::string_view key, std::uint64_t* w) {
     char bytes[16] = {};
@@ -2236,6 +2189,7 @@ struct LinkScoringTables::Setup {
     const int groupBits;
     const std::size_t groups;
     std::vector<std::uint32_t> orders; // the blocking fields, whose sort orders keys and numbers follow
+    std::vector<std::uint32_t> bounds; // From(share) by share, and n
     static constexpr std::uint32_t kAhead = 16;
     static constexpr std::uint8_t kNoGroup = 0xff;
 
@@ -2249,10 +2203,26 @@ struct LinkScoringTables::Setup {
                 orders.push_back(b);
             }
         }
+        for (std::size_t share = 0; share <= shares; ++share) {
+            bounds.push_back(From(share));
+        }
     }
 
     std::uint32_t From(std::size_t share) const {
         return static_cast<std::uint32_t>(n * std::uint64_t{share} / shares);
+    }
+    // ShareOf's factor: shares / n in 32-bit fixed point.
+    std::uint64_t Scale() const { return n == 0 ? 0 : (std::uint64_t{shares} << 32) / n; }
+    // The share that holds record r: from its place, put right by the shares' bounds.
+    std::size_t ShareOf(std::uint32_t r, std::uint64_t scale) const {
+        auto share = static_cast<std::size_t>((std::uint64_t{r} * scale) >> 32);
+        while (share + 1 < shares && bounds[share + 1] <= r) {
+            ++share;
+        }
+        while (bounds[share] > r) {
+            --share;
+        }
+        return share;
     }
     // Calls each(b, p) for the positions p of each blocking order b, a share a part.
     template <typename Each> void EachPosition(Round& round, std::atomic<bool>& failed, const Each& each) {
@@ -2261,16 +2231,77 @@ struct LinkScoringTables::Setup {
         });
     }
 
+    // ---- The quick score's tables of outcomes, one a part, made while the fields' weights are at hand.
+    std::atomic<bool> outcomesFailed{false};
+    double agree[kMaxLinkFields] = {};
+    double disagree[kMaxLinkFields] = {};
+    double least = 0.0; // the least quick score that may reach the cutoff
+
+    void OutcomesFirst(Round& round) {
+        const int l = std::clamp(std::min(s.numLinkFields, kMaxFields - nb), 0, kMaxLinkFields);
+        t.quickFields_ = 0;
+        for (auto& outcomes : t.quickOutcomes_) {
+            outcomes.clear();
+        }
+        if (l == 0 || l > kMaxQuickTableFields) {
+            return;
+        }
+        for (int k = 0; k < l; ++k) {
+            agree[k] = t.weights_[k].agree;
+            disagree[k] = t.weights_[k].disagree;
+            t.quickOrder_[k] = k;
+        }
+        // The fields whose outcome moves the score most first: they rule most pairs out soonest.
+        std::stable_sort(t.quickOrder_, t.quickOrder_ + l,
+                         [&](int i, int j) { return agree[i] - disagree[i] > agree[j] - disagree[j]; });
+        least = LeastScoreReaching(s.lowCutoff, l);
+        try {
+            for (auto& outcomes : t.quickOutcomes_) {
+                outcomes.resize(std::size_t{1} << (2 * l));
+            }
+        } catch (const std::bad_alloc&) {
+            for (auto& outcomes : t.quickOutcomes_) {
+                outcomes.clear(); // the walk compares every field
+            }
+            return;
+        }
+        t.quickFields_ = l;
+        // A table that rules nothing out still serves: the walk's keys tell the fields' states for the full
+        // score more cheaply than the records do.
+        round.Add(3, outcomesFailed, [this, l](std::size_t kind) {
+            std::uint8_t* outcomes = t.quickOutcomes_[kind].data();
+            switch (static_cast<ScorerKind>(kind)) {
+            case ScorerKind::Best:
+                TabulateQuickOutcomes<ScorerKind::Best>(s, nb, l, agree, disagree, least, outcomes);
+                break;
+            case ScorerKind::Alt:
+                TabulateQuickOutcomes<ScorerKind::Alt>(s, nb, l, agree, disagree, least, outcomes);
+                break;
+            case ScorerKind::InMemory:
+                TabulateQuickOutcomes<ScorerKind::InMemory>(s, nb, l, agree, disagree, least, outcomes);
+                break;
+            }
+        });
+    }
+
     // ---- Block tables: open addressing with linear probing, the table's slots split into ranges that
     // parts fill at the same time. A block whose probe would leave its range is placed afterwards. The keys
     // are distinct, so that where each lands does not change what FindBlockOf finds.
     static constexpr std::size_t kBlockParts = 8;
+    struct MadeSlot {
+        union {
+            BlockSlot slot; // left unset when made
+        };
+        MadeSlot() {}
+    };
     struct BlockTable {
         explicit BlockTable(std::uint32_t field) : f(field) {}
         std::uint32_t f;
         std::size_t size = 16;
-        std::vector<BlockSlot> made;      // by block: its slot, its key read once
-        std::vector<std::uint32_t> homes; // by block: its first slot to try
+        // By block, left unset when sized: the parts write each entry before it is read, and take the
+        // pages' first faults. Its slot, its key read once; its first slot to try.
+        std::vector<MadeSlot, Unset<MadeSlot>> made;
+        std::vector<std::uint32_t, Unset<std::uint32_t>> homes;
         std::vector<std::int32_t> rest[kBlockParts];
         std::atomic<bool> unmade{false};
     };
@@ -2310,7 +2341,7 @@ struct LinkScoringTables::Setup {
                         table.unmade = true; // FindBlock searches the blocks
                         return;
                     }
-                    BlockSlot& slot = table.made[b];
+                    BlockSlot& slot = table.made[b].slot;
                     KeyWords(block.key, slot.w);
                     slot.size = static_cast<std::uint32_t>(block.key.size());
                     slot.start = store1.BlockStart(static_cast<std::int32_t>(b), table.f);
@@ -2339,7 +2370,7 @@ struct LinkScoringTables::Setup {
                     if (i == to) {
                         table.rest[part].push_back(static_cast<std::int32_t>(b));
                     } else {
-                        slots[i] = table.made[b];
+                        slots[i] = table.made[b].slot;
                     }
                 }
             });
@@ -2360,7 +2391,7 @@ struct LinkScoringTables::Setup {
                     while (slots[i].size != kNoBlock) {
                         i = (i + 1) & (slots.size() - 1);
                     }
-                    slots[i] = table.made[static_cast<std::size_t>(b)];
+                    slots[i] = table.made[static_cast<std::size_t>(b)].slot;
                 }
             }
         }
@@ -2391,6 +2422,8 @@ struct LinkScoringTables::Setup {
         // the field's, and the groups serve nothing.
         std::vector<quick::FoldedIds> ofShare;
         std::atomic<bool> many{false};
+        // While few: by share, by the share's number, the field's number
+        std::vector<std::vector<std::uint32_t>> toField;
         std::vector<quick::FoldedIds> grouped;
         std::vector<std::uint32_t> firstId; // of each group, less 1
         std::vector<std::vector<std::uint32_t>> rest;
@@ -2558,11 +2591,8 @@ struct LinkScoringTables::Setup {
                 return;
             }
             text.ofShare = {};
-            round.Add(shares, keysFailed, [this, &text, map = std::move(shareToField)](std::size_t share) {
-                for (std::uint32_t r = From(share), end = From(share + 1); r < end; ++r) {
-                    text.localId[r] = map[share][text.localId[r]];
-                }
-            });
+            // The keys map each record's number as they are made: no round of its own.
+            text.toField = std::move(shareToField);
             return;
         }
         try {
@@ -2652,16 +2682,19 @@ struct LinkScoringTables::Setup {
             keysFailed = true;
             return;
         }
+        const std::uint64_t scale = Scale();
         EachPosition(round, keysFailed,
-                     [this, &text, bytes](std::uint32_t b, std::uint32_t from, std::uint32_t to) {
+                     [this, &text, bytes, scale](std::uint32_t b, std::uint32_t from, std::uint32_t to) {
                          const auto size = static_cast<std::size_t>(bytes);
                          std::uint8_t* keys = t.keys_[b][text.k].data();
                          for (std::uint32_t p = from; p < to; ++p) {
                              const std::uint32_t r = SortedAt(b, p);
                              // The low bytes of the number
                              std::uint64_t key = 0;
-                             if (groups == 1 || !text.many) {
+                             if (groups == 1) {
                                  key = text.localId[r];
+                             } else if (!text.many) {
+                                 key = text.toField[ShareOf(r, scale)][text.localId[r]];
                              } else if (const std::uint8_t g = text.groupOf[r]; g != kNoGroup) {
                                  key = text.localId[r] + text.firstId[g];
                              }
@@ -2681,6 +2714,7 @@ struct LinkScoringTables::Setup {
     static void Free(TextField& text) {
         text.grouped = {};
         text.rest = {};
+        text.toField = {};
     }
 
     void QuickKeysLast() {
@@ -2712,7 +2746,6 @@ struct LinkScoringTables::Setup {
     Bytes groupsOf[2];
     std::vector<DistinctBits> ofShare;               // by name field and share
     std::vector<std::vector<std::uint32_t>> toField; // by name field and share, by the share's number
-    std::vector<std::uint32_t> bounds;               // From(share) by share
 
     void NamesFirst(Round& round) {
         for (auto& field : t.ordered_) {
@@ -2788,16 +2821,7 @@ struct LinkScoringTables::Setup {
             return;
         }
         ofShare.clear();
-        try {
-            bounds.resize(shares + 1);
-        } catch (const std::bad_alloc&) {
-            namesFailed = true;
-            return;
-        }
-        for (std::size_t share = 0; share <= shares; ++share) {
-            bounds[share] = From(share);
-        }
-        const std::uint64_t scale = n == 0 ? 0 : (std::uint64_t{shares} << 32) / n;
+        const std::uint64_t scale = Scale();
         round.Add(names.size() * orders.size() * shares, namesFailed, [this, scale](std::size_t part) {
             const std::size_t i = part / (orders.size() * shares);
             const std::uint32_t b = orders[part / shares % orders.size()];
@@ -2809,16 +2833,8 @@ struct LinkScoringTables::Setup {
             const std::uint32_t to = From(part % shares + 1);
             for (std::uint32_t p = From(part % shares); p < to; ++p) {
                 const std::uint32_t r = SortedAt(b, p);
-                // The share of record r: from its place, put right by the shares' bounds
-                std::size_t share = static_cast<std::size_t>((std::uint64_t{r} * scale) >> 32);
-                while (share + 1 < shares && bounds[share + 1] <= r) {
-                    ++share;
-                }
-                while (bounds[share] > r) {
-                    --share;
-                }
                 // The low bytes of the number
-                const std::uint32_t field = map[share][number[r]];
+                const std::uint32_t field = map[ShareOf(r, scale)][number[r]];
                 std::memcpy(ordered + std::size_t{p} * bytes, &field, bytes);
             }
         });
@@ -2858,9 +2874,9 @@ void LinkScoringTables::Build(const RecordStore& store1, const EngineSettings& s
     for (int k = 0; k < kMaxLinkFields; ++k) {
         weights_[k] = FieldWeightsOf(s.matchParams[k]);
     }
-    BuildQuickOutcomes(s);
     Setup setup(*this, store1, s, pool);
     Round round;
+    setup.OutcomesFirst(round);
     setup.BlockTablesFirst(round);
     setup.QuickKeysFirst(round);
     setup.NamesFirst(round);

@@ -95,7 +95,6 @@ public:
 private:
     // Up to this many linking fields the outcomes are tabled (4^8 bytes a scorer).
     static constexpr int kMaxQuickTableFields = 8;
-    void BuildQuickOutcomes(const EngineSettings& s);
     struct Setup; // what Build carries from one round of the pool to the next
 
     FieldWeights weights_[kMaxLinkFields];

@@ -491,11 +491,16 @@ bool RecordStore::ClusterRecords(std::uint32_t f, WorkerPool* pool) {
                         RecordData(static_cast<std::uint32_t>(x[p])), recordSize_);
         }
     };
-    // Shares taken in turn, so that a thread held up elsewhere delays only the share it holds.
-    const std::uint64_t parts = pool && pool->size() > 1 ? pool->size() * 8 : 1;
-    ForEachPart(pool, parts, [&](std::size_t part) {
-        copyRange(static_cast<std::uint32_t>(numRecords_ * std::uint64_t{part} / parts),
-                  static_cast<std::uint32_t>(numRecords_ * (std::uint64_t{part} + 1) / parts));
+    // Shares taken in turn, so that a thread held up elsewhere delays only the share it holds. Shares taken
+    // one after another lie far apart, so that the threads' first writes fault in different huge pages at
+    // the same time rather than wait for one another's.
+    const std::uint64_t threads = pool && pool->size() > 1 ? pool->size() : 1;
+    constexpr std::uint64_t kSharesPerThread = 8;
+    const std::uint64_t parts = threads > 1 ? threads * kSharesPerThread : 1;
+    ForEachPart(pool, parts, [&](std::size_t taken) {
+        const std::uint64_t part = taken % threads * kSharesPerThread + taken / threads;
+        copyRange(static_cast<std::uint32_t>(numRecords_ * part / parts),
+                  static_cast<std::uint32_t>(numRecords_ * (part + 1) / parts));
     });
     haveClusters_ = true;
     return true;

@@ -379,8 +379,8 @@ EngineSettings& QuickKeyedFields(std::int16_t nameWidth) {
 }
 
 // The tables made on a pool of any size hold what those made on one thread hold: the same digit codes, name
-// weights and blocks found, and numbers of folded values that may differ from the one thread's but are
-// equal exactly where the folded values are, the missing value's being 0.
+// weights, tables of quick-score outcomes and blocks found, and numbers of folded values that may differ from
+// the one thread's but are equal exactly where the folded values are, the missing value's being 0.
 TEST(LinkScorer, PreparedTablesHoldTheSameOnAnyNumberOfThreads) {
     std::mt19937 random(11);
     const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -430,6 +430,12 @@ TEST(LinkScorer, PreparedTablesHoldTheSameOnAnyNumberOfThreads) {
         WorkerPool pool(threads);
         LinkScoringTables tables;
         tables.Build(*store1, s, &pool);
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::uint8_t* outcomes = tables.QuickOutcomes(kind, 5);
+            ASSERT_NE(outcomes, nullptr) << kind;
+            ASSERT_TRUE(std::equal(outcomes, outcomes + (std::size_t{1} << 10), one.QuickOutcomes(kind, 5)))
+                << kind;
+        }
         for (const std::uint32_t b : {0u, 3u}) {
             ASSERT_NE(tables.QuickKeys(b, 0), nullptr);
             for (int k = 0; k < 5; ++k) {
