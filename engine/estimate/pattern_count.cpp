@@ -924,16 +924,19 @@ void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs) {
     piecePairs = pairs == 0 ? kPiecePairs : pairs;
 }
 
-namespace {
-
-// The windows of field 0's blocks of `store`, each counted on the threads of `counting` and added into
-// `table`; then, per window of blocks from .. to - 1, counted(from, to), or, when its threads ran out of
-// memory (its counts cleared, `table` unchanged), failed(from, to).
-template <typename Counted, typename Failed>
-void CountDedupWindows(const RecordStore& store, PatternCountThreads& counting, PatternTable& table,
-                       const Counted& counted, const Failed& failed) {
+void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink) {
     const int L = table.NumFields();
     const std::int32_t blocks = store.BlockCount(0);
+    Scratch scratch;
+    const std::unique_ptr<PatternCountThreads> threads = MakeCountThreads(L);
+    if (!threads || blocks == 0) {
+        CountDedupBlocks(store, 0, blocks, table, sink, scratch);
+        Log().Line("computing EM done.");
+        return;
+    }
+    // The progress events of a window follow its count. Should the threads run out of memory, the window is
+    // counted again on this thread, which sends its events and fails where a count on one thread would.
+    PatternCountThreads& counting = *threads;
     std::vector<WindowBlock>& window = counting.Window();
     const auto gather = [&](Scratch& mine, const WindowBlock& w, int k) {
         const std::int32_t first = BlockFirst(store.Field(0).blocks[w.block]);
@@ -958,70 +961,23 @@ void CountDedupWindows(const RecordStore& store, PatternCountThreads& counting, 
             rows += n;
             ++to;
         }
-        bool done = true;
+        bool counted = true;
         try {
             counting.CountWindow(L, gather);
             counting.MergeInto(table);
         } catch (const std::bad_alloc&) {
-            done = false;
+            counted = false;
         }
-        if (done) {
-            counted(from, to);
+        if (counted) {
+            for (std::int32_t b = from; b < to; ++b) {
+                sink.Event1(b + 1, blocks);
+            }
         } else {
             counting.Clear();
-            failed(from, to);
+            CountDedupBlocks(store, from, to, table, sink, scratch);
         }
         from = to;
     }
-}
-
-void SendDedupEvents(std::int32_t from, std::int32_t to, std::int32_t blocks, const Sink& sink) {
-    for (std::int32_t b = from; b < to; ++b) {
-        sink.Event1(b + 1, blocks);
-    }
-}
-
-} // namespace
-
-void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink) {
-    const int L = table.NumFields();
-    const std::int32_t blocks = store.BlockCount(0);
-    Scratch scratch;
-    const std::unique_ptr<PatternCountThreads> threads = MakeCountThreads(L);
-    if (!threads || blocks == 0) {
-        CountDedupBlocks(store, 0, blocks, table, sink, scratch);
-        Log().Line("computing EM done.");
-        return;
-    }
-    // The progress events of a window follow its count. Should the threads run out of memory, the window is
-    // counted again on this thread, which sends its events and fails where a count on one thread would.
-    CountDedupWindows(
-        store, *threads, table,
-        [&](std::int32_t from, std::int32_t to) { SendDedupEvents(from, to, blocks, sink); },
-        [&](std::int32_t from, std::int32_t to) { CountDedupBlocks(store, from, to, table, sink, scratch); });
-    Log().Line("computing EM done.");
-}
-
-bool CountPatternsDedupAhead(const RecordStore& store, PatternTable& table) {
-    try {
-        const std::unique_ptr<PatternCountThreads> threads = MakeCountThreads(table.NumFields());
-        if (!threads) {
-            return false;
-        }
-        CountDedupWindows(
-            store, *threads, table, [](std::int32_t, std::int32_t) {},
-            [](std::int32_t, std::int32_t) { throw std::bad_alloc(); });
-        return true;
-    } catch (const std::bad_alloc&) {
-        table.Clear();
-        return false;
-    }
-}
-
-void TakePatternsDedup(const RecordStore& store, const PatternTable& ahead, PatternTable& table,
-                       const Sink& sink) {
-    table.Merge(ahead);
-    SendDedupEvents(0, store.BlockCount(0), store.BlockCount(0), sink);
     Log().Line("computing EM done.");
 }
 

@@ -34,17 +34,6 @@ bool IsMissingInPattern2(int k, std::string_view value);
 // those of a count on one thread.
 void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sink& sink);
 
-// The counts of CountPatternsDedup without its events and log line, counted ahead of the EM step on
-// ScoringThreadCount() threads, so that the count may run beside other work that only reads the store.
-// Field 0's block index must be built and the settings' missing values set, and neither may change until
-// the counts are taken. Returns false, `table` cleared, on one thread or when memory ran out: the count is
-// then left to CountPatternsDedup, which fails, if it must, where it would have.
-bool CountPatternsDedupAhead(const RecordStore& store, PatternTable& table);
-// CountPatternsDedup for counts made ahead (`ahead`, from CountPatternsDedupAhead of the same store, as it
-// still is): adds them into `table`, then sends the events and logs the line of the count.
-void TakePatternsDedup(const RecordStore& store, const PatternTable& ahead, PatternTable& table,
-                       const Sink& sink);
-
 // Makes the threaded pattern counts share out windows of `rows` records and pieces of about `pairs` pairs (0:
 // the usual sizes), so that tests reach several of each with little data.
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs);

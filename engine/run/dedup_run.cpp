@@ -109,36 +109,15 @@ void Deduplicate(const Sink& sink) {
         (indexes.CountsValues(f) ? fromCounts : toCount).push_back(f);
     }
     std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
-    // The EM step's pattern count needs only the block indexes: it is counted ahead, on threads of its own,
-    // beside the value counts still under way, and the step sends its events when it takes the counts.
-    const bool estimating = s.compMprob == 1 && s.fields[0].phoneticType > 0;
-    std::optional<PatternTable> ahead;
-    bool countedAhead = false;
     indexes.Build(
         [&](WorkerPool& pool) {
             keptU->Keep(fromCounts, &pool, true);
             keptU->Keep(toCount, &pool, false);
         },
-        [&](WorkerPool& pool) {
-            if (estimating) {
-                try {
-                    ahead.emplace(std::clamp(s.numLinkFields, 0, kMaxLinkFields));
-                    countedAhead = CountPatternsDedupAhead(store, *ahead);
-                } catch (const std::bad_alloc&) {
-                    // counted by the EM step itself
-                }
-            }
-            keptU->Keep(toCount, &pool, false);
-        });
+        [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
     indexes.LogResults();
-    if (estimating) {
-        const auto countPatterns = [&](PatternTable& table) {
-            if (countedAhead) {
-                TakePatternsDedup(store, *ahead, table, sink);
-            } else {
-                CountPatternsDedup(store, table, sink);
-            }
-        };
+    if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
+        const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
         if (RunEmStep(EmRunKind::Deduplication, store, countPatterns, sink).result ==
             EmStepResult::OutOfMemory) {
             sink.Event6(kStatusStoreFailed);
@@ -146,7 +125,6 @@ void Deduplicate(const Sink& sink) {
         }
     }
 
-    ahead.reset();
     for (int k = 0; k < L; ++k) {
         Log().Line("compute freq for u");
         const double f = FrequencyUProb(store, static_cast<std::uint32_t>(B + k), 1);

@@ -377,25 +377,6 @@ TEST_F(ThreadedPatternCountTest, DeduplicationCountOnThreadsIsTheCountOnOneThrea
     });
 }
 
-// Counted ahead and then taken: the counts, events and log line of a count on one thread; when memory runs
-// short the count made ahead gives up and the usual count fails where it would have.
-TEST_F(ThreadedPatternCountTest, DeduplicationCountMadeAheadIsTheCountOnOneThread) {
-    int taken = 0;
-    ExpectSameOnThreads([&taken](PatternTable& table, const Sink& sink, int numFields) {
-        std::mt19937 rng(3);
-        auto store = testing::StoreOfRows(RandomRows(rng, 700, numFields), StoreSide::File1);
-        PatternTable ahead(numFields);
-        if (CountPatternsDedupAhead(*store, ahead)) {
-            ++taken;
-            TakePatternsDedup(*store, ahead, table, sink);
-        } else {
-            EXPECT_TRUE(ahead.SeenPatterns().empty());
-            CountPatternsDedup(*store, table, sink);
-        }
-    });
-    EXPECT_GT(taken, 0);
-}
-
 // Blocks with fields of few values and of many, counted by groups of rows, against a direct walk: pairs that
 // agree on one or on both fields of many values, missing values in each field, blocks cut into pieces.
 TEST_F(ThreadedPatternCountTest, DeduplicationCountByGroupsEqualsADirectWalk) {
