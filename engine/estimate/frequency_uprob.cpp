@@ -75,6 +75,32 @@ double UOfFrequencies(const ValueFrequencies& frequencies, int k) {
     return sum / n;
 }
 
+// UOfCounts of the present values among the blocks of a field's block index: the same sum in the same
+// order, as the blocks hold the distinct values in ascending byte order. Throws std::bad_alloc.
+double UOfBlocks(const BlockList& blocks, int k) {
+    const MissingValueTest missing(k, MissingValueTest::Side::File1);
+    std::vector<std::int32_t> counts; // of the present values, in order
+    counts.reserve(static_cast<std::size_t>(blocks.size()));
+    std::size_t total = 0;
+    for (std::int32_t b = 0; b < blocks.size(); ++b) {
+        const BlockEntry block = blocks[b];
+        if (!missing(block.key)) {
+            counts.push_back(block.count);
+            total += static_cast<std::size_t>(block.count);
+        }
+    }
+    if (total == 0) {
+        return 1.0;
+    }
+    const auto n = static_cast<double>(total);
+    double sum = 1e-12;
+    for (const std::int32_t count : counts) {
+        const auto c = static_cast<double>(count);
+        sum = sum + (c / n) * c;
+    }
+    return sum / n;
+}
+
 } // namespace
 
 KeptFrequencyUProbs::KeptFrequencyUProbs(const RecordStore& store, const std::vector<std::uint32_t>& fields)
@@ -104,6 +130,22 @@ void KeptFrequencyUProbs::Keep(const std::vector<std::uint32_t>& fields, WorkerP
     } catch (const std::bad_alloc&) {
         // what is not kept is counted again when asked for
     }
+}
+
+std::size_t KeptFrequencyUProbs::KeepFromBlockIndexes(const std::vector<std::uint32_t>& fields) {
+    std::size_t keptFigures = 0;
+    for (const std::uint32_t f : fields) {
+        if (f >= kMaxFields || store_.Field(f).blocks.empty() || taken_[f].exchange(true)) {
+            continue;
+        }
+        try {
+            u_[f] = UOfBlocks(store_.Field(f).blocks, static_cast<int>(f) - Settings().numBlockingOnlyFields);
+            ++keptFigures;
+        } catch (const std::bad_alloc&) {
+            taken_[f] = false; // left to Keep, or counted when asked for
+        }
+    }
+    return keptFigures;
 }
 
 KeptFrequencyUProbs::~KeptFrequencyUProbs() {

@@ -3,6 +3,7 @@
 #include "engine/settings/engine_settings.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     // be the counts of the store's present values (one ComputeValueFrequencies of the field after the store
     // was filled), computed by the calling thread or before the calls began.
     void Keep(const std::vector<std::uint32_t>& fields, WorkerPool* pool, bool fromValueFrequencies);
+    // Keeps the figure of each of `fields` that no call took before and whose block index the store holds,
+    // taken from that index without counting: its blocks are the field's distinct values in ascending byte
+    // order with their counts. The block indexes must be built before the call; a field without one (none
+    // asked for, or none for want of memory) is left to Keep. Several threads may call it at once, and
+    // beside Keep. Returns how many figures it kept.
+    std::size_t KeepFromBlockIndexes(const std::vector<std::uint32_t>& fields);
     ~KeptFrequencyUProbs();
     KeptFrequencyUProbs(const KeptFrequencyUProbs&) = delete;
     KeptFrequencyUProbs& operator=(const KeptFrequencyUProbs&) = delete;

@@ -61,6 +61,14 @@ TEST_F(FrequencyUProbTest, OneStore) {
         KeptFrequencyUProbs kept(*store);
         kept.Keep({1}, nullptr, true);
         EXPECT_EQ(FrequencyUProb(*store, 1, 1), counted);
+        // taken from the field's block index, again to the last bit
+        Settings().fields[1].blocking = 1;
+        const std::unique_ptr<RecordStore> blocked = Store(c.values, StoreSide::File1);
+        Settings().fields[1].blocking = 0;
+        blocked->BuildBlockIndex(1);
+        KeptFrequencyUProbs fromBlocks(*blocked);
+        EXPECT_EQ(fromBlocks.KeepFromBlockIndexes({1}), c.values.empty() ? 0U : 1U); // no records, no index
+        EXPECT_EQ(FrequencyUProb(*blocked, 1, 1), counted);
     }
     // the file-2 test knows other missing values
     EXPECT_DOUBLE_EQ(FrequencyUProb(*Store({"UNK", "?", "B"}, StoreSide::File2), 1, 0), 0.5 + 1e-12 / 2);
@@ -107,6 +115,13 @@ TEST_F(FrequencyUProbTest, ValuesSortedOnThreadsAsOnOne) {
         unsetenv("VELTRO_THREADS");
     }
     EXPECT_EQ(u, std::vector<double>(3, sum / n));
+    // the same figure from the field's block index
+    Settings().fields[1].blocking = 1;
+    const auto blocked = Store(values, StoreSide::File1);
+    blocked->BuildBlockIndex(1);
+    KeptFrequencyUProbs fromBlocks(*blocked);
+    EXPECT_EQ(fromBlocks.KeepFromBlockIndexes({1}), 1U);
+    EXPECT_EQ(FrequencyUProb(*blocked, 1, 1), sum / n);
 }
 
 TEST_F(FrequencyUProbTest, TwoStores) {
