@@ -52,6 +52,11 @@ private:
 } // namespace
 
 std::vector<std::int32_t> PairPositions(const PairList& pairs) {
+    WorkerPool pool(ScoringThreadCount());
+    return PairPositions(pairs, pool);
+}
+
+std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool) {
     const auto n = static_cast<std::int32_t>(pairs.size());
     std::vector<double> scores(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -59,17 +64,21 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs) {
     }
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
-    WorkerPool pool(ScoringThreadCount());
     SortIndexByNumber(scores.data(), n, positions.data(), pool);
     return positions;
 }
 
 std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    WorkerPool pool(ScoringThreadCount());
+    return LinkageSetIds(pairs, positions, pool);
+}
+
+std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions,
+                                        WorkerPool& pool) {
     const std::size_t n = positions.size();
     ParentLinks links(n);
     std::vector<std::int32_t> keys(n);
     std::vector<std::int32_t> runs(n);
-    WorkerPool pool(ScoringThreadCount());
     // The scoring keeps the pairs in file-2 record order: when no two share a file-2 record, the pass by
     // file-2 record would find no two positions to merge.
     bool shared2 = false;
