@@ -4,6 +4,7 @@
 #include "engine/report/sort_index_number.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace corvane {
@@ -58,13 +59,17 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs) {
 
 std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool) {
     const auto n = static_cast<std::int32_t>(pairs.size());
-    std::vector<double> scores(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        scores[k] = pairs[k].score;
-    }
+    // copied in shares on the threads: the memory is mostly new, and its first touch costs more than the copy
+    const std::unique_ptr<double[]> scores(new double[pairs.size()]);
+    constexpr std::size_t kShare = std::size_t{1} << 15;
+    ForEachPart(&pool, (pairs.size() + kShare - 1) / kShare, [&](std::size_t share) {
+        for (std::size_t k = share * kShare; k < std::min(pairs.size(), (share + 1) * kShare); ++k) {
+            scores[k] = pairs[k].score;
+        }
+    });
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
-    SortIndexByNumber(scores.data(), n, positions.data(), pool);
+    SortIndexByNumber(scores.get(), n, positions.data(), pool);
     return positions;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -78,29 +79,41 @@ std::int64_t SortBudget(std::int32_t n) {
     return static_cast<std::int64_t>(n) * (4 * log2n + 8);
 }
 
+// Entries are copied in and out in shares, on the threads of `pool` when there is one: the copy's memory is
+// mostly new, and its first touch costs more than the copying.
+constexpr std::size_t kCopyShare = std::size_t{1} << 15;
+
 template <typename Key>
-std::vector<Keyed<Key>> KeyedEntries(const Key* keys, std::int32_t n, const std::int32_t* index) {
-    std::vector<Keyed<Key>> x(static_cast<std::size_t>(n));
-    for (std::int32_t k = 0; k < n; ++k) {
-        x[static_cast<std::size_t>(k)] = {keys[index[k]], index[k]};
-    }
+std::unique_ptr<Keyed<Key>[]> KeyedEntries(const Key* keys, std::int32_t n, const std::int32_t* index,
+                                           WorkerPool* pool) {
+    const auto count = static_cast<std::size_t>(n);
+    std::unique_ptr<Keyed<Key>[]> x(new Keyed<Key>[count]);
+    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
+        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
+            x[k] = {keys[index[k]], index[k]};
+        }
+    });
     return x;
 }
 
-template <typename Key> void PutBack(const std::vector<Keyed<Key>>& x, std::int32_t* index) {
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        index[k] = x[k].index;
-    }
+template <typename Key>
+void PutBack(const Keyed<Key>* x, std::int32_t n, std::int32_t* index, WorkerPool* pool) {
+    const auto count = static_cast<std::size_t>(n);
+    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
+        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
+            index[k] = x[k].index;
+        }
+    });
 }
 
 template <typename Key> void SortNumbers(const Key* keys, std::int32_t n, std::int32_t* index) {
     if (n <= 1) {
         return;
     }
-    std::vector<Keyed<Key>> x = KeyedEntries(keys, n, index);
+    const std::unique_ptr<Keyed<Key>[]> x = KeyedEntries(keys, n, index, nullptr);
     std::int64_t budget = SortBudget(n);
-    SortPart(x.data(), n, budget);
-    PutBack(x, index);
+    SortPart(x.get(), n, budget);
+    PutBack(x.get(), n, index, nullptr);
 }
 
 // Parts of at most this many entries are sorted whole by one thread.
@@ -121,7 +134,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         return;
     }
     const std::int64_t budget = SortBudget(n);
-    std::vector<Keyed<Key>> x = KeyedEntries(keys, n, index);
+    const std::unique_ptr<Keyed<Key>[]> x = KeyedEntries(keys, n, index, &pool);
     struct Part {
         std::int32_t first;
         std::int32_t count;
@@ -147,7 +160,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         std::vector<Part> next;
         shareOut(large.size(), [&](std::size_t p) {
             const Part part = large[p];
-            const std::int32_t i = Partition(x.data() + part.first, part.count);
+            const std::int32_t i = Partition(x.get() + part.first, part.count);
             scanned += part.count;
             const Part sides[2] = {{part.first, i - 1}, {part.first + i, part.count - i}};
             const std::lock_guard lock(mutex);
@@ -166,7 +179,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         shareOut(small.size(), [&](std::size_t p) {
             // As much budget as the whole sort has: a part that spends it has scanned beyond the whole's.
             std::int64_t left = budget;
-            SortPart(x.data() + small[p].first, small[p].count, left);
+            SortPart(x.get() + small[p].first, small[p].count, left);
             scanned += budget - left;
             if (left <= 0) {
                 scanned += budget + 1; // it may have finished by the stable sort
@@ -178,7 +191,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         SortNumbers(keys, n, index);
         return;
     }
-    PutBack(x, index);
+    PutBack(x.get(), n, index, &pool);
 }
 
 } // namespace
