@@ -132,9 +132,10 @@ void WriteHeader(ReportFile& file, ReportKind kind, const std::tm& started, cons
 
 LinkagePairOrder MakePairOrder(const PairList& pairs, bool withSetIds) {
     LinkagePairOrder order;
-    order.positions = PairPositions(pairs);
+    WorkerPool pool(ScoringThreadCount()); // one for both: its threads are started once
+    order.positions = PairPositions(pairs, pool);
     if (withSetIds) {
-        order.setIds = LinkageSetIds(pairs, order.positions);
+        order.setIds = LinkageSetIds(pairs, order.positions, pool);
     }
     return order;
 }

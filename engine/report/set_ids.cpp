@@ -4,6 +4,7 @@
 #include "engine/report/sort_index_number.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace corvane {
@@ -52,24 +53,37 @@ private:
 } // namespace
 
 std::vector<std::int32_t> PairPositions(const PairList& pairs) {
+    WorkerPool pool(ScoringThreadCount());
+    return PairPositions(pairs, pool);
+}
+
+std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool) {
     const auto n = static_cast<std::int32_t>(pairs.size());
-    std::vector<double> scores(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        scores[k] = pairs[k].score;
-    }
+    // copied in shares on the threads: the memory is mostly new, and its first touch costs more than the copy
+    const std::unique_ptr<double[]> scores(new double[pairs.size()]);
+    constexpr std::size_t kShare = std::size_t{1} << 15;
+    ForEachPart(&pool, (pairs.size() + kShare - 1) / kShare, [&](std::size_t share) {
+        for (std::size_t k = share * kShare; k < std::min(pairs.size(), (share + 1) * kShare); ++k) {
+            scores[k] = pairs[k].score;
+        }
+    });
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
-    WorkerPool pool(ScoringThreadCount());
-    SortIndexByNumber(scores.data(), n, positions.data(), pool);
+    SortIndexByNumber(scores.get(), n, positions.data(), pool);
     return positions;
 }
 
 std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions) {
+    WorkerPool pool(ScoringThreadCount());
+    return LinkageSetIds(pairs, positions, pool);
+}
+
+std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector<std::int32_t>& positions,
+                                        WorkerPool& pool) {
     const std::size_t n = positions.size();
     ParentLinks links(n);
     std::vector<std::int32_t> keys(n);
     std::vector<std::int32_t> runs(n);
-    WorkerPool pool(ScoringThreadCount());
     // The scoring keeps the pairs in file-2 record order: when no two share a file-2 record, the pass by
     // file-2 record would find no two positions to merge.
     bool shared2 = false;

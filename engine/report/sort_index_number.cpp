@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
 #include <mutex>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -14,21 +14,27 @@ namespace corvane {
 
 namespace {
 
+// An entry of the index with its key beside it: the sort moves both together, so that no step looks its key
+// up in the key array. Its steps, and so the order it leaves, are those of a sort of the bare index.
+template <typename Key> struct Keyed {
+    Key key;
+    std::int32_t index;
+};
+
 // One partition step of the quicksort with the first entry's key as pivot: afterwards places 0 .. i - 2 hold
 // keys not above the pivot, place i - 1 the pivot's entry and places i .. n - 1 keys not below it. Returns i.
-template <typename Key> std::int32_t Partition(const Key* keys, std::int32_t* x, std::int32_t n) {
-    auto key = [&](std::int32_t place) { return keys[x[place]]; };
-    const Key pivot = key(0);
+template <typename Key> std::int32_t Partition(Keyed<Key>* x, std::int32_t n) {
+    const Key pivot = x[0].key;
     std::int32_t i = 0;
     std::int32_t j = n;
     for (;;) {
         ++i;
-        while (i < n && key(i) < pivot) {
+        while (i < n && x[i].key < pivot) {
             ++i;
         }
         --j;
         // Stops at place 0 at the latest: its key is the pivot.
-        while (key(j) > pivot) {
+        while (x[j].key > pivot) {
             --j;
         }
         if (i >= j) {
@@ -45,23 +51,23 @@ template <typename Key> std::int32_t Partition(const Key* keys, std::int32_t* x,
 // finished by a stable sort, which keeps the current order of equal keys. A budget rather than a depth limit:
 // a first-key pivot nests about 3 log2 n levels deep on plain random input, and a depth limit would then
 // change the order of equal scores on ordinary reports.
-template <typename Key>
-void SortPart(const Key* keys, std::int32_t* x, std::int32_t n, std::int64_t& budget) {
+template <typename Key> void SortPart(Keyed<Key>* x, std::int32_t n, std::int64_t& budget) {
     while (n > 1) {
         if (budget <= 0) {
-            std::stable_sort(x, x + n, [keys](std::int32_t a, std::int32_t b) { return keys[a] < keys[b]; });
+            std::stable_sort(x, x + n,
+                             [](const Keyed<Key>& a, const Keyed<Key>& b) { return a.key < b.key; });
             return;
         }
         budget -= n;
-        const std::int32_t i = Partition(keys, x, n);
+        const std::int32_t i = Partition(x, n);
         const std::int32_t leftCount = i - 1;
         const std::int32_t rightCount = n - i;
         if (leftCount < rightCount) {
-            SortPart(keys, x, leftCount, budget);
+            SortPart(x, leftCount, budget);
             x += i;
             n = rightCount;
         } else {
-            SortPart(keys, x + i, rightCount, budget);
+            SortPart(x + i, rightCount, budget);
             n = leftCount;
         }
     }
@@ -73,12 +79,41 @@ std::int64_t SortBudget(std::int32_t n) {
     return static_cast<std::int64_t>(n) * (4 * log2n + 8);
 }
 
+// Entries are copied in and out in shares, on the threads of `pool` when there is one: the copy's memory is
+// mostly new, and its first touch costs more than the copying.
+constexpr std::size_t kCopyShare = std::size_t{1} << 15;
+
+template <typename Key>
+std::unique_ptr<Keyed<Key>[]> KeyedEntries(const Key* keys, std::int32_t n, const std::int32_t* index,
+                                           WorkerPool* pool) {
+    const auto count = static_cast<std::size_t>(n);
+    std::unique_ptr<Keyed<Key>[]> x(new Keyed<Key>[count]);
+    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
+        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
+            x[k] = {keys[index[k]], index[k]};
+        }
+    });
+    return x;
+}
+
+template <typename Key>
+void PutBack(const Keyed<Key>* x, std::int32_t n, std::int32_t* index, WorkerPool* pool) {
+    const auto count = static_cast<std::size_t>(n);
+    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
+        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
+            index[k] = x[k].index;
+        }
+    });
+}
+
 template <typename Key> void SortNumbers(const Key* keys, std::int32_t n, std::int32_t* index) {
     if (n <= 1) {
         return;
     }
+    const std::unique_ptr<Keyed<Key>[]> x = KeyedEntries(keys, n, index, nullptr);
     std::int64_t budget = SortBudget(n);
-    SortPart(keys, index, n, budget);
+    SortPart(x.get(), n, budget);
+    PutBack(x.get(), n, index, nullptr);
 }
 
 // Parts of at most this many entries are sorted whole by one thread.
@@ -89,9 +124,9 @@ constexpr int kThreadedLevels = 48;
 // The same sort on the threads of `pool`: the partitions of different parts are independent, so parts are
 // partitioned, level after level, on whichever thread is free, and small parts sorted whole. Should the steps
 // scan more entries than the budget allows, the one-thread sort (whose budget may then run out, and whose
-// order of equal keys is then another) is done instead, from the entries as they came. While the scans stay
-// within the budget, the one-thread sort would never find it spent, so its steps, and the order they leave,
-// are these.
+// order of equal keys is then another) is done instead, from the entries as they came, which `index` still
+// holds. While the scans stay within the budget, the one-thread sort would never find it spent, so its
+// steps, and the order they leave, are these.
 template <typename Key>
 void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, WorkerPool& pool) {
     if (n <= kThreadedPartEntries || pool.size() <= 1) {
@@ -99,14 +134,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         return;
     }
     const std::int64_t budget = SortBudget(n);
-    // The entries as they came, for the one-thread sort should it be needed: kept only when they are not
-    // simply 0 .. n - 1, as the reports pass them.
-    bool identity = true;
-    for (std::int32_t k = 0; k < n && identity; ++k) {
-        identity = index[k] == k;
-    }
-    const std::vector<std::int32_t> original =
-        identity ? std::vector<std::int32_t>() : std::vector<std::int32_t>(index, index + n);
+    const std::unique_ptr<Keyed<Key>[]> x = KeyedEntries(keys, n, index, &pool);
     struct Part {
         std::int32_t first;
         std::int32_t count;
@@ -132,7 +160,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         std::vector<Part> next;
         shareOut(large.size(), [&](std::size_t p) {
             const Part part = large[p];
-            const std::int32_t i = Partition(keys, index + part.first, part.count);
+            const std::int32_t i = Partition(x.get() + part.first, part.count);
             scanned += part.count;
             const Part sides[2] = {{part.first, i - 1}, {part.first + i, part.count - i}};
             const std::lock_guard lock(mutex);
@@ -151,7 +179,7 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         shareOut(small.size(), [&](std::size_t p) {
             // As much budget as the whole sort has: a part that spends it has scanned beyond the whole's.
             std::int64_t left = budget;
-            SortPart(keys, index + small[p].first, small[p].count, left);
+            SortPart(x.get() + small[p].first, small[p].count, left);
             scanned += budget - left;
             if (left <= 0) {
                 scanned += budget + 1; // it may have finished by the stable sort
@@ -160,13 +188,10 @@ void SortNumbersOnPool(const Key* keys, std::int32_t n, std::int32_t* index, Wor
         within = scanned.load() <= budget;
     }
     if (!within) {
-        if (identity) {
-            std::iota(index, index + n, 0);
-        } else {
-            std::copy(original.begin(), original.end(), index);
-        }
         SortNumbers(keys, n, index);
+        return;
     }
+    PutBack(x.get(), n, index, &pool);
 }
 
 } // namespace
