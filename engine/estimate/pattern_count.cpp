@@ -40,9 +40,9 @@ int BlockFirst(const BlockEntry& block) {
 
 // The threaded deduplication count shares out its work a window of blocks at a time: first each block's
 // values are ranked, a block to a thread, then the pairs are counted in pieces of about piecePairs pairs, a
-// piece to whichever thread is free; the streamed count shares out its batches in such pieces too. A window
-// ends once it holds windowRows records (ranks of 4 bytes a linking field), so its memory stays small
-// whatever the file.
+// piece to whichever thread is free (a block of no more than one piece by the thread that ranked it, at
+// once); the streamed count shares out its batches in such pieces too. A window ends once it holds windowRows
+// records (ranks of 4 bytes a linking field), so its memory stays small whatever the file.
 constexpr std::size_t kWindowRows = std::size_t{1} << 16;
 constexpr std::uint64_t kPiecePairs = std::uint64_t{1} << 20;
 std::size_t windowRows = kWindowRows;
@@ -679,6 +679,12 @@ struct Piece {
     std::uint64_t pairs = 0;
 };
 
+// Whether the pairs of a block of `rows` rows make a single piece: such a block is counted by the thread that
+// ranks it, as soon as it is ranked, with no round of its own.
+bool OnePiece(std::uint32_t rows) {
+    return std::uint64_t{rows} * (rows - 1) / 2 < piecePairs;
+}
+
 // A window block to rank: all its linking fields (field -1), or one.
 struct RankItem {
     std::size_t block;
@@ -783,17 +789,26 @@ public:
                 NumberBlock(w.rows, 1, isMissing,
                             &ranks_[w.first * width + static_cast<std::size_t>(k) * w.rows], w.rows, mine);
             }
+            if (columnsLeft_[rank.block].fetch_sub(1) != 1) {
+                return;
+            }
             const int plan = planOf_[rank.block];
-            if (columnsLeft_[rank.block].fetch_sub(1) == 1 && plan >= 0) {
+            if (plan >= 0) {
                 RowGroups& grouped = plans_[static_cast<std::size_t>(plan)];
                 if (!GroupBlock(&ranks_[w.first * width], w.rows, numFields, grouped)) {
                     grouped.groups = 0; // counted row by row
                 }
             }
+            if (OnePiece(w.rows)) {
+                CountPiece({static_cast<std::uint32_t>(rank.block), 0, w.rows}, width, part);
+            }
         });
         pieces_.clear();
         for (std::size_t b = 0; b < window_.size(); ++b) {
             const WindowBlock& w = window_[b];
+            if (OnePiece(w.rows)) {
+                continue; // counted by the thread that ranked it
+            }
             std::uint32_t from = 0;
             std::uint64_t pairs = 0;
             for (std::uint32_t row = 0; row < w.rows; ++row) {
@@ -808,19 +823,25 @@ public:
         // The largest pieces first, so that the last ones to end are small.
         std::stable_sort(pieces_.begin(), pieces_.end(),
                          [](const Piece& x, const Piece& y) { return x.pairs > y.pairs; });
-        ShareOut(pool_, pieces_.size(), [&](unsigned part, std::size_t x) {
-            const Piece& piece = pieces_[x];
-            const WindowBlock& w = window_[piece.block];
-            const int plan = planOf_[piece.block];
-            if (plan >= 0 && plans_[static_cast<std::size_t>(plan)].groups > 0) {
-                CountGroupedRows(plans_[static_cast<std::size_t>(plan)], &ranks_[w.first * width], piece.from,
-                                 piece.to, *tables_[part], scratch_[part].later);
-            } else {
-                CountDedupRows(&ranks_[w.first * width], w.rows, numFields, piece.from, piece.to,
-                               *tables_[part], scratch_[part]);
-            }
-        });
+        if (!pieces_.empty()) {
+            ShareOut(pool_, pieces_.size(),
+                     [&](unsigned part, std::size_t x) { CountPiece(pieces_[x], width, part); });
+        }
         FlushAll();
+    }
+
+    // Counts the pairs of `piece`, a ranked (and, when worth it, grouped) window block's rows, into the
+    // table of thread `part`.
+    void CountPiece(const Piece& piece, std::size_t width, unsigned part) {
+        const WindowBlock& w = window_[piece.block];
+        const int plan = planOf_[piece.block];
+        if (plan >= 0 && plans_[static_cast<std::size_t>(plan)].groups > 0) {
+            CountGroupedRows(plans_[static_cast<std::size_t>(plan)], &ranks_[w.first * width], piece.from,
+                             piece.to, *tables_[part], scratch_[part].later);
+        } else {
+            CountDedupRows(&ranks_[w.first * width], w.rows, static_cast<int>(width), piece.from, piece.to,
+                           *tables_[part], scratch_[part]);
+        }
     }
 
     // Adds what each thread counted in its lanes into its table.
