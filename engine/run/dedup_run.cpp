@@ -42,6 +42,9 @@ void Deduplicate(const Sink& sink) {
     // One pool counts and reads the file: its threads start while the tables load, and the read finds them
     // awake instead of waking and ending a pool of its own after the count.
     std::optional<WorkerPool> filePool(std::in_place, ScoringThreadCount());
+    if (filePool->size() > 1 && s.dataSourceType <= 3) {
+        input::PrepareLineBlocks(*filePool);
+    }
     const int B = s.numBlockingOnlyFields;
     const int L = s.numLinkFields;
     const int n = B + s.numIdFields + L;
