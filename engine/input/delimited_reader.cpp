@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -78,7 +79,7 @@ void LogCuts(std::vector<WidthScan::Cut>& cuts) {
 }
 
 std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                              const Sink& sink, StoreSide side, unsigned threads) {
+                              const Sink& sink, StoreSide side, WorkerPool* given, unsigned threads) {
     const EngineSettings& s = Settings();
     const bool file1 = side == StoreSide::File1;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
@@ -105,7 +106,8 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     }
     WidthScan scan;
     std::int32_t count = 0;
-    WorkerPool pool(threads);
+    std::optional<WorkerPool> own;
+    WorkerPool& pool = given ? *given : own.emplace(threads);
     if (pool.size() == 1) {
         ColumnSplit split;
         while (reader.ReadLine(line)) {
@@ -178,13 +180,18 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
 }
 
 std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
-                           char delim, RecordStore& store, const Sink& sink, StoreSide side) {
+                           char delim, RecordStore& store, const Sink& sink, StoreSide side,
+                           WorkerPool* pool) {
     const FilePlan plan = input::MakeFilePlan(fields, static_cast<std::int32_t>(store.NumFields()), side, 0);
-    const input::ReadOutcome outcome = input::ReadLinesIntoStore(path, startRow == 2, store, sink, [&] {
-        return [&plan, &store, delim, split = ColumnSplit()](std::string_view line, std::uint32_t r) mutable {
-            input::StoreDelimitedLine(line, delim, plan, split, store, r);
-        };
-    });
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(
+        path, startRow == 2, store, sink,
+        [&] {
+            return [&plan, &store, delim, split = ColumnSplit()](std::string_view line,
+                                                                 std::uint32_t r) mutable {
+                input::StoreDelimitedLine(line, delim, plan, split, store, r);
+            };
+        },
+        pool);
     const std::int32_t result = input::FinishRead(path, outcome, side == StoreSide::File1 ? 1 : 2);
     if (!outcome.opened) {
         if (side == StoreSide::File2) {
@@ -201,13 +208,14 @@ std::int32_t ReadDelimited(const std::string& path, const FieldDesc* fields, std
 } // namespace
 
 std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                               const Sink& sink) {
-    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File1, ScoringThreadCount());
+                               const Sink& sink, WorkerPool* pool) {
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File1, pool,
+                            ScoringThreadCount());
 }
 
 std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink, unsigned threads) {
-    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File2, threads);
+    return ScanFieldLengths(path, fields, startRow, delim, sink, StoreSide::File2, nullptr, threads);
 }
 
 std::int32_t CountLines(const std::string& path, const Sink& sink) {
@@ -229,13 +237,13 @@ std::int32_t CountLines(const std::string& path, const Sink& sink) {
 }
 
 std::int32_t ReadDelimitedFile(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
-                               char delim, RecordStore& store, const Sink& sink) {
-    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File1);
+                               char delim, RecordStore& store, const Sink& sink, WorkerPool* pool) {
+    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File1, pool);
 }
 
 std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
                                 char delim, RecordStore& store, const Sink& sink) {
-    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File2);
+    return ReadDelimited(path, fields, startRow, delim, store, sink, StoreSide::File2, nullptr);
 }
 
 File2LineParser::File2LineParser(const RecordStore& store)

@@ -13,15 +13,18 @@
 // Paths are file-system paths. Lines end at LF (a CR before it dropped) and are read whole, however long.
 namespace corvane {
 
+class WorkerPool;
+
 // Sets the width (len; ScanFieldLengths2: len0) of every entry of `fields` (kMaxFields entries) from the
 // columns of the file's records, split exactly as the readers split them, and returns the number of
 // records (lines after the header when startRow is 2). A file that cannot be opened counts 0 records and logs
 // "cannot open <path>". A plain value longer than input::kLongestValue counts that long and is logged by
 // record and field: the readers cut it there.
-// Sends KepEvent5 with the running count after each line; ScanFieldLengths1 logs the widths. `threads` scan
-// the lines (with the same outcome for any number).
+// Sends KepEvent5 with the running count after each line; ScanFieldLengths1 logs the widths. The threads of
+// `pool` (ScanFieldLengths1 without one: a pool of its own of ScoringThreadCount()) or `threads` scan the
+// lines (with the same outcome for any number).
 std::int32_t ScanFieldLengths1(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
-                               const Sink& sink);
+                               const Sink& sink, WorkerPool* pool = nullptr);
 std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::int32_t startRow, char delim,
                                const Sink& sink, unsigned threads = ScoringThreadCount());
 
@@ -33,9 +36,10 @@ std::int32_t CountLines(const std::string& path, const Sink& sink);
 // record r from line r after the header, fields 0..NumFields()-1. Sends KepEvent3(records read, NumRecords)
 // after each record. Lines beyond NumRecords are not stored; their number is logged. Returns 2, with
 // input::FinishRead's log lines, when the file cannot be opened or read or holds fewer records than the store
-// (ReadDelimitedFile2 also logs "file 2 failed" when it cannot be opened), else 0.
+// (ReadDelimitedFile2 also logs "file 2 failed" when it cannot be opened), else 0. ReadDelimitedFile stores
+// lines on the threads of `pool` when given.
 std::int32_t ReadDelimitedFile(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
-                               char delim, RecordStore& store, const Sink& sink);
+                               char delim, RecordStore& store, const Sink& sink, WorkerPool* pool = nullptr);
 std::int32_t ReadDelimitedFile2(const std::string& path, const FieldDesc* fields, std::int32_t startRow,
                                 char delim, RecordStore& store, const Sink& sink);
 

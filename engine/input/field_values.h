@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,12 +151,13 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
 }
 
 // Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1
-// and counts the lines beyond them. Each thread of ScoringThreadCount() stores lines with its own
+// and counts the lines beyond them. Each thread of `given` (without it, of a pool of its own of
+// ScoringThreadCount()) stores lines with its own
 // makeStoreLine()(line, r) (so that each has its own scratch), while the calling thread reads the next chunk
 // of lines; KepEvent3(records stored, NumRecords) follows for every line in order, on the calling thread.
 template <typename MakeStoreLine>
 ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordStore& store, const Sink& sink,
-                               const MakeStoreLine& makeStoreLine) {
+                               const MakeStoreLine& makeStoreLine, WorkerPool* given = nullptr) {
     ReadOutcome outcome;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
@@ -168,7 +170,8 @@ ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordS
         reader.ReadLine(line);
     }
     const std::uint32_t capacity = store.NumRecords();
-    WorkerPool pool(ScoringThreadCount());
+    std::optional<WorkerPool> own;
+    WorkerPool& pool = given ? *given : own.emplace(ScoringThreadCount());
     if (pool.size() == 1) {
         auto storeLine = makeStoreLine();
         while (reader.ReadLine(line)) {

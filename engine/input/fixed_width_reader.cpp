@@ -14,17 +14,21 @@ input::FilePlan PlanFor(const RecordStore& store, StoreSide side) {
                                Settings().numBlockingOnlyFields);
 }
 
-std::int32_t ReadFixedWidth(const std::string& path, RecordStore& store, const Sink& sink, StoreSide side) {
+std::int32_t ReadFixedWidth(const std::string& path, RecordStore& store, const Sink& sink, StoreSide side,
+                            WorkerPool* pool) {
     const bool file1 = side == StoreSide::File1;
     const input::FilePlan plan = PlanFor(store, side);
     Log().Line(file1 ? "Maximum Record Size (File 1)=" : "Maximum Record Size (File 2)=", plan.recordSize);
     const std::int32_t numBlockingOnly = Settings().numBlockingOnlyFields;
-    const input::ReadOutcome outcome = input::ReadLinesIntoStore(path, false, store, sink, [&] {
-        return [&plan, &store, numBlockingOnly, padded = std::string()](std::string_view line,
-                                                                        std::uint32_t r) mutable {
-            input::StoreFixedWidthLine(line, plan, numBlockingOnly, padded, store, r);
-        };
-    });
+    const input::ReadOutcome outcome = input::ReadLinesIntoStore(
+        path, false, store, sink,
+        [&] {
+            return [&plan, &store, numBlockingOnly, padded = std::string()](std::string_view line,
+                                                                            std::uint32_t r) mutable {
+                input::StoreFixedWidthLine(line, plan, numBlockingOnly, padded, store, r);
+            };
+        },
+        pool);
     const std::int32_t result = input::FinishRead(path, outcome, file1 ? 1 : 2);
     if (!outcome.opened) {
         return result;
@@ -40,12 +44,13 @@ std::int32_t ReadFixedWidth(const std::string& path, RecordStore& store, const S
 
 } // namespace
 
-std::int32_t ReadFixedWidthFile1(const std::string& path, RecordStore& store, const Sink& sink) {
-    return ReadFixedWidth(path, store, sink, StoreSide::File1);
+std::int32_t ReadFixedWidthFile1(const std::string& path, RecordStore& store, const Sink& sink,
+                                 WorkerPool* pool) {
+    return ReadFixedWidth(path, store, sink, StoreSide::File1, pool);
 }
 
 std::int32_t ReadFixedWidthFile2(const std::string& path, RecordStore& store, const Sink& sink) {
-    return ReadFixedWidth(path, store, sink, StoreSide::File2);
+    return ReadFixedWidth(path, store, sink, StoreSide::File2, nullptr);
 }
 
 void CapFixedWidths(FieldDesc* fields, std::int32_t count, StoreSide side) {

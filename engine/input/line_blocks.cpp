@@ -60,6 +60,34 @@ void DropKeptLineBlocks() {
     }
 }
 
+void PrepareLineBlocks(WorkerPool& pool) {
+    std::size_t missing = 0;
+    {
+        const std::lock_guard lock(keptMutex);
+        missing = kKeptBlocks - std::min(kKeptBlocks, Kept().size());
+    }
+    const std::size_t bytes = blockBytesForTesting > 0 ? blockBytesForTesting : kLineBlockBytes;
+    std::vector<std::unique_ptr<LineBlock>> made(missing);
+    ForEachPart(&pool, missing, [&](std::size_t i) {
+        auto block = std::unique_ptr<LineBlock>(new LineBlock);
+        if (!block->bytes_.Allocate(bytes)) {
+            return; // the pass makes it, or finds no memory, itself
+        }
+        // One write a page: the buffer is zero, and a huge page takes its whole 2 MB at the first.
+        volatile char* const data = block->bytes_.data();
+        for (std::size_t at = 0; at < bytes; at += 4096) {
+            data[at] = 0;
+        }
+        made[i] = std::move(block);
+    });
+    const std::lock_guard lock(keptMutex);
+    for (std::unique_ptr<LineBlock>& block : made) {
+        if (block && Kept().size() < kKeptBlocks) {
+            Kept().push_back(std::move(block));
+        }
+    }
+}
+
 void SetLineBlockBytesForTesting(std::size_t bytes) {
     blockBytesForTesting = bytes;
 }

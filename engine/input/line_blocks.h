@@ -43,6 +43,7 @@ public:
 private:
     friend class LineBlockReader;
     friend class KeptLineBlock;
+    friend void PrepareLineBlocks(WorkerPool& pool);
     LineBlock() = default;
     PageBuffer bytes_;
     // Where each line ends: at its line end, or at the end of the bytes for a last line without one. A line
@@ -69,6 +70,12 @@ private:
 // Frees the blocks kept for later passes: for a run whose passes over its files are over, so that they do
 // not sit idle through its peak.
 void DropKeptLineBlocks();
+
+// Makes the blocks a pass keeps for the next before the first pass over a file takes them, their bytes
+// touched on the threads of `pool`, one block a thread: fresh pages are dear here (a huge page may first be
+// compacted), and the first pass would otherwise take their faults on its reading thread, block after block,
+// while the other threads wait for lines.
+void PrepareLineBlocks(WorkerPool& pool);
 
 // Splits what an open reader (LineEnds::Data, past any header) has left into lines exactly as its ReadLine
 // does: at LF, a CR before it dropped; the last line needs no line end; after a read error the bytes after

@@ -73,8 +73,10 @@ std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t field
     return sources;
 }
 
-OdbcSource::OdbcSource() {
-    AllocateHandles();
+OdbcSource::OdbcSource(bool allocate) {
+    if (allocate) {
+        AllocateHandles();
+    }
 }
 
 OdbcSource::~OdbcSource() {

@@ -60,8 +60,9 @@ std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t field
 class OdbcSource {
 public:
     // Allocates the environment, sets it to ODBC version 3 and allocates the connection, each step only when
-    // the one before returned SQL_SUCCESS.
-    OdbcSource();
+    // the one before returned SQL_SUCCESS; without `allocate`, none of that until Connect (for a run that may
+    // never connect: setting up the driver manager takes a millisecond or more).
+    explicit OdbcSource(bool allocate = true);
     // Frees the statement, disconnects when connected, then frees the connection and the environment.
     ~OdbcSource();
     OdbcSource(const OdbcSource&) = delete;

@@ -39,6 +39,12 @@ void Deduplicate(const Sink& sink) {
     if (RefuseSettingsBeyondLimits(false, sink) || RefuseReportOverInput(false, false, sink)) {
         return;
     }
+    // One pool counts and reads the file: its threads start while the tables load, and the read finds them
+    // awake instead of waking and ending a pool of its own after the count.
+    std::optional<WorkerPool> filePool(std::in_place, ScoringThreadCount());
+    if (filePool->size() > 1 && s.dataSourceType <= 3) {
+        input::PrepareLineBlocks(*filePool);
+    }
     const int B = s.numBlockingOnlyFields;
     const int L = s.numLinkFields;
     const int n = B + s.numIdFields + L;
@@ -50,9 +56,9 @@ void Deduplicate(const Sink& sink) {
         Log().Line("pos=", s.fields[k].pos, "  len=", s.fields[k].len);
     }
 
-    OdbcSource source;
+    OdbcSource source(s.dataSourceType == 4); // only a database is read through it
     DatabaseInput database(source, DatabaseRunKind::Deduplication, sink);
-    const File1Count counted = CountFile1(database, sink);
+    const File1Count counted = CountFile1(database, sink, &*filePool);
     if (counted.stop) {
         sink.Event6(*counted.stop);
         if (*counted.stop == kStatusConnectionFailed) {
@@ -77,11 +83,12 @@ void Deduplicate(const Sink& sink) {
         return;
     }
     SetDateMissingValues(s, false);
-    if (!ReadFile1(store, database, "time of reading data file=", sink)) {
+    if (!ReadFile1(store, database, "time of reading data file=", sink, &*filePool)) {
         // Counted, then unreadable: a partly filled store must not be scored as if it were the file.
         sink.Event6(kStatusFileUnreadable);
         return;
     }
+    filePool.reset();            // its threads go on to the indexes' pools
     input::DropKeptLineBlocks(); // the file is read: no pass over it follows
 
     if (!store.InitSortIndexes()) {

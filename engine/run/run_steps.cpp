@@ -169,7 +169,7 @@ std::uint32_t File2FieldCount(const EngineSettings& s) {
     return static_cast<std::uint32_t>(s.numBlockingOnlyFields + s.numIdFields0 + s.numLinkFields);
 }
 
-File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
+File1Count CountFile1(DatabaseInput& database, const Sink& sink, WorkerPool* pool) {
     EngineSettings& s = Settings();
     for (FieldDesc& field : s.fields) {
         field.cellLen = -1; // only a width scan of this run cuts values
@@ -184,7 +184,7 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     const std::string path = veltro::text::FileSystemPath(s.fileName);
     if (s.dataSourceType == 3) {
         sink.Event6(kStatusCountingFile1);
-        result.count = ScanFieldLengths1(path, s.fields, s.startRow, delimiter, sink);
+        result.count = ScanFieldLengths1(path, s.fields, s.startRow, delimiter, sink, pool);
     } else if (s.dataSourceType < 3) {
         sink.Event6(kStatusCountingFile1);
         CapFixedWidths(s.fields, static_cast<std::int32_t>(File1FieldCount(s)), StoreSide::File1);
@@ -194,7 +194,8 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink) {
     return result;
 }
 
-bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink) {
+bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink,
+               WorkerPool* pool) {
     const EngineSettings& s = Settings();
     if (s.dataSourceType == 4) {
         database.Read(store);
@@ -205,10 +206,10 @@ bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* duration
     std::int32_t result = 0;
     if (s.dataSourceType == 3) {
         sink.Event6(kStatusReadingDelimited);
-        result = ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink);
+        result = ReadDelimitedFile(path, s.fields, s.startRow, delimiter, store, sink, pool);
     } else if (s.dataSourceType < 3) {
         sink.Event6(kStatusReadingFixedWidth);
-        result = ReadFixedWidthFile1(path, store, sink);
+        result = ReadFixedWidthFile1(path, store, sink, pool);
     } else {
         return true;
     }

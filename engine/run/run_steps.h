@@ -70,8 +70,9 @@ struct File1Count {
 
 // Counts file 1 by dataSourceType: 4 from the database through `database` (events and lines of its kind),
 // 3 a delimited file (sends 108, ScanFieldLengths1), 0..2 a fixed-width file (sends 108, CountLines); any
-// other type counts nothing. Stores the count in rows.
-File1Count CountFile1(DatabaseInput& database, const Sink& sink);
+// other type counts nothing. Stores the count in rows. A delimited file is scanned on the threads of `pool`
+// when given.
+File1Count CountFile1(DatabaseInput& database, const Sink& sink, WorkerPool* pool = nullptr);
 
 // The opening that the two-file runs share: refuses settings beyond the limits and a report over an input
 // (RefuseReportOverInput, `dumps` for the run that writes them), copies the date formats,
@@ -88,8 +89,10 @@ void CountFile2(const Sink& sink, unsigned threads = ScoringThreadCount());
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
 // Returns false when the file could not be read (it was counted, then failed: gone, or a read error), so
-// that the run does not score a store that is only partly filled.
-bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink);
+// that the run does not score a store that is only partly filled. A file is read on the threads of `pool`
+// when given.
+bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink,
+               WorkerPool* pool = nullptr);
 
 // Sets dateMissingValue (and, when `file2`, dateMissingValue0) from the first missing value of the first
 // linking field with the birth-date role; without one they keep their values.

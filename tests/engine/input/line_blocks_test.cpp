@@ -2,6 +2,7 @@
 #include "engine/input/field_values.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/line_blocks.h"
+#include "engine/parallel/worker_pool.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/text/line_reader.h"
 #include "tests/engine/support/recording_sink.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,9 +177,16 @@ TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t{16}, std::size_t{100}, std::size_t{777}}) {
             std::vector<Outcome> outcomes;
-            for (const char* threads : {"1", "3"}) {
+            // the third pass on a pool of the caller's, its blocks prepared before it
+            for (const char* threads : {"1", "3", "3"}) {
                 const Threads count(threads);
                 const BlockSize blocks(size);
+                std::optional<WorkerPool> given;
+                if (outcomes.size() == 2) {
+                    input::DropKeptLineBlocks();
+                    input::PrepareLineBlocks(given.emplace(3));
+                }
+                WorkerPool* const pool = given ? &*given : nullptr;
                 ResetSettingsForTesting();
                 EngineSettings& s = Settings();
                 s.numLinkFields = 3;
@@ -196,15 +205,16 @@ TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
                 testing::RecordingSink sink;
                 Outcome out;
                 if (c.kind == 0) {
-                    out.result = ScanFieldLengths1(path, s.fields, 2, ',', Sink(&sink));
+                    out.result = ScanFieldLengths1(path, s.fields, 2, ',', Sink(&sink), pool);
                     for (int k = 0; k < 3; ++k) {
                         out.records.push_back(std::to_string(s.fields[k].len) + "/" +
                                               std::to_string(s.fields[k].cellLen));
                     }
                 } else {
                     RecordStore store(c.records, 3, s.fields, StoreSide::File1);
-                    out.result = c.kind == 1 ? ReadDelimitedFile(path, s.fields, 2, ',', store, Sink(&sink))
-                                             : ReadFixedWidthFile1(path, store, Sink(&sink));
+                    out.result = c.kind == 1
+                                     ? ReadDelimitedFile(path, s.fields, 2, ',', store, Sink(&sink), pool)
+                                     : ReadFixedWidthFile1(path, store, Sink(&sink), pool);
                     out.records = testing::DumpRecords(store);
                 }
                 out.trace = sink.Trace();
@@ -212,6 +222,7 @@ TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
                 outcomes.push_back(out);
             }
             EXPECT_TRUE(outcomes[0] == outcomes[1]) << c.what << ", block " << size;
+            EXPECT_TRUE(outcomes[0] == outcomes[2]) << c.what << ", block " << size << ", pool given";
             EXPECT_FALSE(outcomes[0].trace.empty()) << c.what;
         }
     }
