@@ -51,54 +51,48 @@ std::unique_ptr<WorkerPool> CountingPool(const RecordStore& store) {
                                                        : nullptr;
 }
 
-// UOfCounts of the present values among a field's value frequencies: the same sum in the same order, as
-// they hold the distinct values in ascending byte order.
-double UOfFrequencies(const ValueFrequencies& frequencies, int k) {
+// UOfCounts of the present values of linking field k, among distinct values in ascending byte order with
+// their counts: the same sum in the same order. each(visit) calls visit(value, count) for every value, in
+// that order.
+template <typename EachValue> double UOfPresentValues(int k, const EachValue& each) {
     const MissingValueTest missing(k, MissingValueTest::Side::File1);
     std::size_t total = 0;
-    for (const ValueFrequencies::Entry& e : frequencies) {
-        if (!missing(e.value)) {
-            total += static_cast<std::size_t>(e.count);
+    each([&](std::string_view value, std::int32_t count) {
+        if (!missing(value)) {
+            total += static_cast<std::size_t>(count);
         }
-    }
+    });
     if (total == 0) {
         return 1.0;
     }
     const auto n = static_cast<double>(total);
     double sum = 1e-12;
-    for (const ValueFrequencies::Entry& e : frequencies) {
-        if (!missing(e.value)) {
-            const auto c = static_cast<double>(e.count);
+    each([&](std::string_view value, std::int32_t count) {
+        if (!missing(value)) {
+            const auto c = static_cast<double>(count);
             sum = sum + (c / n) * c;
         }
-    }
+    });
     return sum / n;
 }
 
-// UOfCounts of the present values among the blocks of a field's block index: the same sum in the same
-// order, as the blocks hold the distinct values in ascending byte order. Throws std::bad_alloc.
-double UOfBlocks(const BlockList& blocks, int k) {
-    const MissingValueTest missing(k, MissingValueTest::Side::File1);
-    std::vector<std::int32_t> counts; // of the present values, in order
-    counts.reserve(static_cast<std::size_t>(blocks.size()));
-    std::size_t total = 0;
-    for (std::int32_t b = 0; b < blocks.size(); ++b) {
-        const BlockEntry block = blocks[b];
-        if (!missing(block.key)) {
-            counts.push_back(block.count);
-            total += static_cast<std::size_t>(block.count);
+// Among a field's value frequencies.
+double UOfFrequencies(const ValueFrequencies& frequencies, int k) {
+    return UOfPresentValues(k, [&frequencies](const auto& visit) {
+        for (const ValueFrequencies::Entry& e : frequencies) {
+            visit(e.value, e.count);
         }
-    }
-    if (total == 0) {
-        return 1.0;
-    }
-    const auto n = static_cast<double>(total);
-    double sum = 1e-12;
-    for (const std::int32_t count : counts) {
-        const auto c = static_cast<double>(count);
-        sum = sum + (c / n) * c;
-    }
-    return sum / n;
+    });
+}
+
+// Among the blocks of a field's block index.
+double UOfBlocks(const BlockList& blocks, int k) {
+    return UOfPresentValues(k, [&blocks](const auto& visit) {
+        for (std::int32_t b = 0; b < blocks.size(); ++b) {
+            const BlockEntry block = blocks[b];
+            visit(block.key, block.count);
+        }
+    });
 }
 
 } // namespace
@@ -138,12 +132,8 @@ std::size_t KeptFrequencyUProbs::KeepFromBlockIndexes(const std::vector<std::uin
         if (f >= kMaxFields || store_.Field(f).blocks.empty() || taken_[f].exchange(true)) {
             continue;
         }
-        try {
-            u_[f] = UOfBlocks(store_.Field(f).blocks, static_cast<int>(f) - Settings().numBlockingOnlyFields);
-            ++keptFigures;
-        } catch (const std::bad_alloc&) {
-            taken_[f] = false; // left to Keep, or counted when asked for
-        }
+        u_[f] = UOfBlocks(store_.Field(f).blocks, static_cast<int>(f) - Settings().numBlockingOnlyFields);
+        ++keptFigures;
     }
     return keptFigures;
 }

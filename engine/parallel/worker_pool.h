@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -87,5 +88,16 @@ private:
 // that a thread held up by other work on the machine delays only the part it holds. Without a pool, or with
 // one of one thread, on the calling thread in order.
 void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(std::size_t)>& each);
+
+// Calls each(k) for every k in 0 .. count - 1, in shares of `share` consecutive k handed out as ForEachPart
+// hands out its parts.
+template <typename Each>
+void ForEachInShares(WorkerPool* pool, std::size_t count, std::size_t share, const Each& each) {
+    ForEachPart(pool, (count + share - 1) / share, [&](std::size_t part) {
+        for (std::size_t k = part * share, end = std::min(count, (part + 1) * share); k < end; ++k) {
+            each(k);
+        }
+    });
+}
 
 } // namespace corvane

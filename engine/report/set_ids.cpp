@@ -33,15 +33,12 @@ public:
     std::vector<std::int32_t> Labels(WorkerPool& pool, const LabelOf& labelOf) const {
         const std::size_t n = parent_.size();
         std::vector<std::int32_t> ids(n);
-        constexpr std::size_t kShare = std::size_t{1} << 14;
-        ForEachPart(&pool, (n + kShare - 1) / kShare, [&](std::size_t share) {
-            for (std::size_t p = share * kShare; p < std::min(n, (share + 1) * kShare); ++p) {
-                auto root = static_cast<std::int32_t>(p);
-                while (parent_[static_cast<std::size_t>(root)] != root) {
-                    root = parent_[static_cast<std::size_t>(root)];
-                }
-                ids[p] = labelOf(root);
+        ForEachInShares(&pool, n, std::size_t{1} << 14, [&](std::size_t p) {
+            auto root = static_cast<std::int32_t>(p);
+            while (parent_[static_cast<std::size_t>(root)] != root) {
+                root = parent_[static_cast<std::size_t>(root)];
             }
+            ids[p] = labelOf(root);
         });
         return ids;
     }
@@ -61,12 +58,8 @@ std::vector<std::int32_t> PairPositions(const PairList& pairs, WorkerPool& pool)
     const auto n = static_cast<std::int32_t>(pairs.size());
     // copied in shares on the threads: the memory is mostly new, and its first touch costs more than the copy
     const std::unique_ptr<double[]> scores(new double[pairs.size()]);
-    constexpr std::size_t kShare = std::size_t{1} << 15;
-    ForEachPart(&pool, (pairs.size() + kShare - 1) / kShare, [&](std::size_t share) {
-        for (std::size_t k = share * kShare; k < std::min(pairs.size(), (share + 1) * kShare); ++k) {
-            scores[k] = pairs[k].score;
-        }
-    });
+    ForEachInShares(&pool, pairs.size(), std::size_t{1} << 15,
+                    [&](std::size_t k) { scores[k] = pairs[k].score; });
     std::vector<std::int32_t> positions(pairs.size());
     std::iota(positions.begin(), positions.end(), 0);
     SortIndexByNumber(scores.get(), n, positions.data(), pool);
@@ -92,12 +85,9 @@ std::vector<std::int32_t> LinkageSetIds(const PairList& pairs, const std::vector
     }
     for (int pass = shared2 ? 0 : 1; pass < 2; ++pass) {
         // gathered from the pairs in report order, a share of the positions to each thread
-        constexpr std::size_t kShare = std::size_t{1} << 15;
-        ForEachPart(&pool, (n + kShare - 1) / kShare, [&](std::size_t share) {
-            for (std::size_t p = share * kShare; p < std::min(n, (share + 1) * kShare); ++p) {
-                const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
-                keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
-            }
+        ForEachInShares(&pool, n, std::size_t{1} << 15, [&](std::size_t p) {
+            const ScoredPair& pair = pairs[static_cast<std::size_t>(positions[p])];
+            keys[p] = static_cast<std::int32_t>(pass == 0 ? pair.file2Record : pair.file1Record);
         });
         std::iota(runs.begin(), runs.end(), 0);
         SortIndexByNumber(keys.data(), static_cast<std::int32_t>(n), runs.data(), pool);

@@ -88,22 +88,14 @@ std::unique_ptr<Keyed<Key>[]> KeyedEntries(const Key* keys, std::int32_t n, cons
                                            WorkerPool* pool) {
     const auto count = static_cast<std::size_t>(n);
     std::unique_ptr<Keyed<Key>[]> x(new Keyed<Key>[count]);
-    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
-        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
-            x[k] = {keys[index[k]], index[k]};
-        }
-    });
+    ForEachInShares(pool, count, kCopyShare, [&](std::size_t k) { x[k] = {keys[index[k]], index[k]}; });
     return x;
 }
 
 template <typename Key>
 void PutBack(const Keyed<Key>* x, std::int32_t n, std::int32_t* index, WorkerPool* pool) {
     const auto count = static_cast<std::size_t>(n);
-    ForEachPart(pool, (count + kCopyShare - 1) / kCopyShare, [&](std::size_t share) {
-        for (std::size_t k = share * kCopyShare; k < std::min(count, (share + 1) * kCopyShare); ++k) {
-            index[k] = x[k].index;
-        }
-    });
+    ForEachInShares(pool, count, kCopyShare, [&](std::size_t k) { index[k] = x[k].index; });
 }
 
 template <typename Key> void SortNumbers(const Key* keys, std::int32_t n, std::int32_t* index) {
