@@ -51,63 +51,75 @@ template <typename T, typename Done> T AwaitChange(const std::atomic<T>& word, c
 
 // Threads that outlive the pools they served: an ended pool's threads wait here a while for the next pool,
 // so that the many short pools of a run do not each start and end their threads. Each waits on its own
-// flag, looking at it a moment before it sleeps, so that a pool following another at once finds its threads
-// awake, and those woken do not all take one lock in turn.
+// seat, looking at it a moment before it sleeps, so that a pool following another at once finds its threads
+// awake, and those woken do not all take one lock in turn. A pool gives its threads back as it ends, before
+// they have seen it end: one taken again meanwhile goes on to its new task once it has left the old one.
 class ThreadCache {
 public:
+    struct Seat;
+    // A thread's task. It returns whether it has had its seat given back already; if not, the thread gives
+    // it back itself once the task has returned.
+    using Task = std::function<bool(Seat&)>;
+
     // Runs `task` on a waiting thread, or on a new one when none waits.
-    void Start(std::function<void()> task) {
+    void Start(Task task) {
         if (!StartWaiting(task)) {
             StartNew(std::move(task));
         }
     }
 
     // Runs `task` on a waiting thread, if one waits; else leaves it.
-    bool StartWaiting(std::function<void()>& task) {
-        Idle* idle = nullptr;
+    bool StartWaiting(Task& task) {
+        Seat* seat = nullptr;
         {
             std::lock_guard lock(mutex_);
             if (!idle_.empty()) {
-                idle = idle_.back();
+                seat = idle_.back();
                 idle_.pop_back();
             }
         }
-        if (idle) {
-            // Under the thread's own lock, which it takes before it goes on: it cannot end while this
+        if (seat) {
+            // Under the seat's own lock, which its thread takes before it goes on: it cannot end while this
             // still touches it.
-            std::lock_guard lock(idle->mutex);
-            idle->task = std::move(task);
-            idle->woken.store(true, std::memory_order_release);
-            idle->wake.notify_one();
+            std::lock_guard lock(seat->mutex);
+            seat->task = std::move(task);
+            seat->woken.store(true, std::memory_order_release);
+            seat->wake.notify_one();
             return true;
         }
         return false;
     }
 
     // Runs `task` on a new thread.
-    void StartNew(std::function<void()> task) {
-        auto made = std::make_unique<Idle>();
+    void StartNew(Task task) {
+        auto made = std::make_unique<Seat>();
         std::thread([this, self = made.get(), first = std::move(task)]() mutable {
             Serve(self, std::move(first));
         }).detach();
         made.release(); // the thread's own from now on: it deletes it when it ends
     }
 
-private:
-    struct Idle {
-        std::function<void()> task;
+    // Lets the next Start take the seat's thread, which takes the task once its present one has returned.
+    void GiveBack(Seat& seat) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(&seat);
+    }
+
+    struct Seat {
+        Task task;
         std::mutex mutex;
         std::condition_variable wake;
         std::atomic<bool> woken{false};
     };
 
+private:
     // How long a thread waits for another pool before it ends.
     static constexpr std::chrono::seconds kKeep{5};
 
-    void Serve(Idle* self, std::function<void()> task);
+    void Serve(Seat* self, Task task);
 
     std::mutex mutex_; // of idle_
-    std::vector<Idle*> idle_;
+    std::vector<Seat*> idle_;
 };
 
 // Kept for the whole process: waiting threads may still hold it while the program ends.
@@ -118,17 +130,12 @@ ThreadCache& Threads() {
 
 } // namespace
 
-void ThreadCache::Serve(Idle* self, std::function<void()> task) {
+void ThreadCache::Serve(Seat* self, Task task) {
     for (;;) {
-        if (task) {
-            task();
-            task = {};
+        if (!task(*self)) {
+            GiveBack(*self);
         }
-        self->woken.store(false, std::memory_order_relaxed);
-        {
-            std::lock_guard lock(mutex_);
-            idle_.push_back(self);
-        }
+        task = {};
         AwaitChange(self->woken, [](bool woken) { return woken; });
         std::unique_lock own(self->mutex);
         while (!self->woken.load(std::memory_order_acquire)) {
@@ -147,6 +154,7 @@ void ThreadCache::Serve(Idle* self, std::function<void()> task) {
         }
         task = std::move(self->task);
         self->task = {};
+        self->woken.store(false, std::memory_order_relaxed);
     }
 }
 
@@ -162,21 +170,60 @@ unsigned ScoringThreadCount() {
     return cores == 0 ? 1 : cores;
 }
 
-WorkerPool::WorkerPool(unsigned threads)
-    : size_(threads == 0 ? 1 : threads), claimed_(std::make_unique<std::atomic<unsigned char>[]>(size_)) {
-    for (unsigned part = 0; part < size_; ++part) {
-        claimed_[part].store(1, std::memory_order_relaxed);
+struct WorkerPool::State {
+    explicit State(unsigned n)
+        : size(n), claimed(std::make_unique<std::atomic<unsigned char>[]>(n)),
+          seats(std::make_unique<std::atomic<ThreadCache::Seat*>[]>(n)) {
+        for (unsigned part = 0; part < size; ++part) {
+            claimed[part].store(1, std::memory_order_relaxed);
+            seats[part].store(nullptr, std::memory_order_relaxed);
+        }
     }
+
+    // Starts the threads of parts first + 1 .. size - 1, on the thread of part `first`.
+    void StartOthers(const std::shared_ptr<State>& self, unsigned first);
+    // Serves part `part` (and those in taken) on the thread of `seat` until the pool ends; returns whether
+    // the pool has given the seat back.
+    bool Work(unsigned part, ThreadCache::Seat& seat);
+    // Claims an unclaimed part of the present round for the caller; false when none is left.
+    bool ClaimForCaller(unsigned& part);
+    // Ends a part of the present round other than part 0, with the exception it threw, if any.
+    void EndPart(std::exception_ptr error);
+    // Ends the pool: gives back the seats of the threads serving it and lets them go.
+    void End();
+
+    unsigned size;
+    // A round is started by moving generation on, and is over once pending is 0. The threads and the caller
+    // wait on these words themselves, so that a round wakes its threads without any of them taking a lock,
+    // and a thread that ended a round a moment ago sees the next one start without sleeping at all.
+    std::atomic<std::uint32_t> generation{0};
+    std::atomic<std::uint32_t> pending{0}; // parts 1 .. size - 1 of the present round not yet ended
+    std::atomic<bool> stop{false};
+    std::atomic<const std::function<void(unsigned)>*> job{nullptr};
+    std::unique_ptr<std::atomic<unsigned char>[]> claimed; // by part, for the present round
+    // By part, the seat of the thread serving it once that thread has begun; Ended() once the pool has ended.
+    std::unique_ptr<std::atomic<ThreadCache::Seat*>[]> seats;
+    std::mutex mutex;
+    std::exception_ptr error; // under mutex
+    // Parts no thread could be started for, run by the thread that tried to start them after its own part.
+    // Only that thread touches it.
+    std::vector<unsigned> taken;
+
+    // Stands in seats for the parts of an ended pool.
+    static ThreadCache::Seat* Ended() {
+        static ThreadCache::Seat mark;
+        return &mark;
+    }
+};
+
+WorkerPool::WorkerPool(unsigned threads)
+    : size_(threads == 0 ? 1 : threads), state_(std::make_shared<State>(size_)) {
     unsigned part = 1;
     for (; part < size_; ++part) {
-        std::function<void()> task = [this, part] { Work(part); };
-        {
-            std::lock_guard lock(mutex_);
-            ++live_;
-        }
+        ThreadCache::Task task = [state = state_, part](ThreadCache::Seat& seat) {
+            return state->Work(part, seat);
+        };
         if (!Threads().StartWaiting(task)) {
-            std::lock_guard lock(mutex_);
-            --live_;
             break;
         }
     }
@@ -186,47 +233,45 @@ WorkerPool::WorkerPool(unsigned threads)
     // Making a thread takes a while (up to some hundreds of microseconds here and there): the first new
     // thread makes the others, so that this one goes on to its own part meanwhile.
     const unsigned first = part;
-    {
-        std::lock_guard lock(mutex_);
-        live_ += size_ - first;
-    }
     try {
-        Threads().StartNew([this, first] {
-            StartOthers(first);
-            Work(first);
+        Threads().StartNew([state = state_, first](ThreadCache::Seat& seat) {
+            state->StartOthers(state, first);
+            return state->Work(first, seat);
         });
     } catch (const std::system_error&) {
-        // No thread to be had: the pool works with those it has.
-        std::lock_guard lock(mutex_);
-        live_ -= size_ - first;
+        // No thread to be had: the pool works with those it has. Parts first .. are not run by anyone, and
+        // no round has started yet.
         size_ = first;
+        state_->size = first;
     }
 }
 
-void WorkerPool::StartOthers(unsigned first) {
-    for (unsigned part = first + 1; part < size_; ++part) {
-        bool started = false;
+void WorkerPool::State::StartOthers(const std::shared_ptr<State>& self, unsigned first) {
+    for (unsigned part = first + 1; part < size; ++part) {
         try {
-            Threads().Start([this, part] { Work(part); });
-            started = true;
+            Threads().Start(
+                [state = self, part](ThreadCache::Seat& seat) { return state->Work(part, seat); });
         } catch (...) {
             // No thread to be had: this thread takes the part on as well.
-        }
-        if (!started) {
-            taken_.push_back(part);
-            std::lock_guard lock(mutex_);
-            --live_;
-            done_.notify_all();
+            taken.push_back(part);
         }
     }
 }
 
 WorkerPool::~WorkerPool() {
-    stop_.store(true, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return live_ == 0; });
+    state_->End();
+}
+
+void WorkerPool::State::End() {
+    // A thread that has not begun yet finds the pool ended when it does, and goes back by itself.
+    for (unsigned part = 1; part < size; ++part) {
+        if (ThreadCache::Seat* seat = seats[part].exchange(Ended(), std::memory_order_acq_rel)) {
+            Threads().GiveBack(*seat);
+        }
+    }
+    stop.store(true, std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
 }
 
 void WorkerPool::Run(const std::function<void(unsigned)>& job) {
@@ -237,10 +282,10 @@ void WorkerPool::RunShared(const std::function<void(unsigned)>& job) {
     RunParts(job, true);
 }
 
-bool WorkerPool::ClaimForCaller(unsigned& part) {
-    for (unsigned p = 1; p < size_; ++p) {
-        if (claimed_[p].load(std::memory_order_relaxed) == 0 &&
-            claimed_[p].exchange(1, std::memory_order_acq_rel) == 0) {
+bool WorkerPool::State::ClaimForCaller(unsigned& part) {
+    for (unsigned p = 1; p < size; ++p) {
+        if (claimed[p].load(std::memory_order_relaxed) == 0 &&
+            claimed[p].exchange(1, std::memory_order_acq_rel) == 0) {
             part = p;
             return true;
         }
@@ -248,30 +293,31 @@ bool WorkerPool::ClaimForCaller(unsigned& part) {
     return false;
 }
 
-void WorkerPool::EndPart(std::exception_ptr error) {
-    if (error) {
-        std::lock_guard lock(mutex_);
-        if (!error_) {
-            error_ = std::move(error);
+void WorkerPool::State::EndPart(std::exception_ptr failure) {
+    if (failure) {
+        std::lock_guard lock(mutex);
+        if (!error) {
+            error = std::move(failure);
         }
     }
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        pending_.notify_one();
+    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        pending.notify_one();
     }
 }
 
 void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared) {
+    State& state = *state_;
     if (size_ > 1) {
-        // No part of the last round is under way: it ended when pending_ reached 0.
-        error_ = nullptr;
-        job_.store(&job, std::memory_order_relaxed);
-        pending_.store(size_ - 1, std::memory_order_relaxed);
+        // No part of the last round is under way: it ended when pending reached 0.
+        state.error = nullptr;
+        state.job.store(&job, std::memory_order_relaxed);
+        state.pending.store(size_ - 1, std::memory_order_relaxed);
         for (unsigned part = 1; part < size_; ++part) {
             // A thread that claims a part reads the job after this store, and so the job of this round.
-            claimed_[part].store(0, std::memory_order_release);
+            state.claimed[part].store(0, std::memory_order_release);
         }
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
+        state.generation.fetch_add(1, std::memory_order_release);
+        state.generation.notify_all();
     }
     std::exception_ptr mine;
     try {
@@ -279,29 +325,29 @@ void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared)
     } catch (...) {
         mine = std::current_exception();
     }
-    for (unsigned part = 0; shared && ClaimForCaller(part);) {
+    for (unsigned part = 0; shared && state.ClaimForCaller(part);) {
         std::exception_ptr error;
         try {
             job(part);
         } catch (...) {
             error = std::current_exception();
         }
-        EndPart(std::move(error));
+        state.EndPart(std::move(error));
     }
     if (size_ > 1) {
-        std::uint32_t left = AwaitChange(pending_, [](std::uint32_t n) { return n == 0; });
+        std::uint32_t left = AwaitChange(state.pending, [](std::uint32_t n) { return n == 0; });
         while (left != 0) {
-            pending_.wait(left, std::memory_order_acquire);
-            left = pending_.load(std::memory_order_acquire);
+            state.pending.wait(left, std::memory_order_acquire);
+            left = state.pending.load(std::memory_order_acquire);
         }
-        job_.store(nullptr, std::memory_order_relaxed);
+        state.job.store(nullptr, std::memory_order_relaxed);
     }
     if (mine) {
         std::rethrow_exception(mine);
     }
-    std::lock_guard lock(mutex_);
-    if (error_) {
-        std::rethrow_exception(std::exchange(error_, nullptr));
+    std::lock_guard lock(state.mutex);
+    if (state.error) {
+        std::rethrow_exception(std::exchange(state.error, nullptr));
     }
 }
 
@@ -320,37 +366,38 @@ void ForEachPart(WorkerPool* pool, std::size_t count, const std::function<void(s
     });
 }
 
-void WorkerPool::Work(unsigned part) {
+bool WorkerPool::State::Work(unsigned part, ThreadCache::Seat& seat) {
+    ThreadCache::Seat* none = nullptr;
+    if (!seats[part].compare_exchange_strong(none, &seat, std::memory_order_acq_rel)) {
+        return false; // the pool ended before this thread began
+    }
     std::uint32_t seen = 0;
     for (;;) {
-        std::uint32_t now = AwaitChange(generation_, [seen](std::uint32_t g) { return g != seen; });
+        std::uint32_t now = AwaitChange(generation, [seen](std::uint32_t g) { return g != seen; });
         while (now == seen) {
-            generation_.wait(seen, std::memory_order_acquire);
-            now = generation_.load(std::memory_order_acquire);
+            generation.wait(seen, std::memory_order_acquire);
+            now = generation.load(std::memory_order_acquire);
         }
         seen = now;
-        if (stop_.load(std::memory_order_relaxed)) {
-            std::lock_guard lock(mutex_);
-            --live_;
-            done_.notify_all(); // under the lock: the pool may end as soon as it is released
-            return;
+        if (stop.load(std::memory_order_relaxed)) {
+            return true;
         }
         // A part is skipped when the caller ran it, or when this thread ran it in a round it had not seen
         // start.
         const auto runPart = [this](unsigned p) {
-            if (claimed_[p].exchange(1, std::memory_order_acq_rel) != 0) {
+            if (claimed[p].exchange(1, std::memory_order_acq_rel) != 0) {
                 return;
             }
-            std::exception_ptr error;
+            std::exception_ptr failure;
             try {
-                (*job_.load(std::memory_order_relaxed))(p);
+                (*job.load(std::memory_order_relaxed))(p);
             } catch (...) {
-                error = std::current_exception();
+                failure = std::current_exception();
             }
-            EndPart(std::move(error));
+            EndPart(std::move(failure));
         };
         runPart(part);
-        for (const unsigned p : taken_) {
+        for (const unsigned p : taken) {
             runPart(p);
         }
     }

@@ -17,7 +17,8 @@
 
 // A fixed pool of threads for work that splits into a known number of independent parts. The calling thread
 // takes part 0 itself, so a pool of one thread starts none. The threads are kept for a while after a pool
-// ends and lent to the next one, so that a run making many pools starts its threads once.
+// ends and lent to the next one, so that a run making many pools starts its threads once; a pool ends
+// without waiting for them, and the next pool may take them before they have woken.
 namespace corvane {
 
 // The threads to score with: VELTRO_THREADS when it holds a number from 1 to 256, else the machine's cores.
@@ -57,31 +58,14 @@ public:
     void RunShared(const std::function<void(unsigned)>& job);
 
 private:
+    // What the pool's threads share with it. Held by the pool and by each of its threads, so that an ended
+    // pool returns at once, its threads letting go of it when they next wake.
+    struct State;
+
     void RunParts(const std::function<void(unsigned)>& job, bool shared);
-    // Starts the threads of parts first + 1 .. size() - 1, on the thread of part `first`.
-    void StartOthers(unsigned first);
-    void Work(unsigned part);
-    // Claims an unclaimed part of the present round for the caller; false when none is left.
-    bool ClaimForCaller(unsigned& part);
-    // Ends a part of the present round other than part 0, with the exception it threw, if any.
-    void EndPart(std::exception_ptr error);
 
     unsigned size_;
-    // A round is started by moving generation_ on, and is over once pending_ is 0. The threads and the
-    // caller wait on these words themselves, so that a round wakes its threads without any of them taking a
-    // lock, and a thread that ended a round a moment ago sees the next one start without sleeping at all.
-    std::atomic<std::uint32_t> generation_{0};
-    std::atomic<std::uint32_t> pending_{0}; // parts 1 .. size_ - 1 of the present round not yet ended
-    std::atomic<bool> stop_{false};
-    std::atomic<const std::function<void(unsigned)>*> job_{nullptr};
-    std::unique_ptr<std::atomic<unsigned char>[]> claimed_; // by part, for the present round
-    std::mutex mutex_;
-    std::condition_variable done_; // with live_: the pool's end
-    unsigned live_ = 0;            // threads still serving this pool
-    std::exception_ptr error_;     // under mutex_
-    // Parts no thread could be started for, run by the thread that tried to start them after its own part.
-    // Only that thread touches it.
-    std::vector<unsigned> taken_;
+    std::shared_ptr<State> state_;
 };
 
 // Calls each(i) for every i in 0 .. count - 1, the threads of `pool` each taking the next one when free, so

@@ -146,6 +146,34 @@ TEST(WorkerPoolTest, BackToBackRoundsKeepTheirPartsAndFailuresApart) {
     }
 }
 
+// Pools made one after another at once, on two threads together: an ended pool's threads are taken by the
+// next pool, often before they have seen the old one end, and still run each part of a round once, each on
+// a thread of its own.
+TEST(WorkerPoolTest, PoolsFollowingEachOtherTakeTheThreadsOfEndedOnes) {
+    const auto makePools = [] {
+        for (int pools = 0; pools < 300; ++pools) {
+            WorkerPool pool(3 + pools % 3);
+            for (int round = 0; round < pools % 3; ++round) {
+                std::vector<std::thread::id> ran(pool.size());
+                std::vector<std::atomic<int>> runs(pool.size());
+                pool.Run([&](unsigned part) {
+                    ran[part] = std::this_thread::get_id();
+                    ++runs[part];
+                });
+                for (unsigned part = 0; part < pool.size(); ++part) {
+                    ASSERT_EQ(runs[part], 1) << "pool " << pools << ", part " << part;
+                    for (unsigned other = 0; other < part; ++other) {
+                        ASSERT_NE(ran[part], ran[other]) << "pool " << pools << ", part " << part;
+                    }
+                }
+            }
+        }
+    };
+    std::thread beside(makePools);
+    makePools();
+    beside.join();
+}
+
 TEST(WorkerPoolTest, RunAsideGivesTheResultOnEitherThread) {
     const std::thread::id caller = std::this_thread::get_id();
     for (const bool aside : {false, true}) {
