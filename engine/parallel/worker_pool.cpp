@@ -17,6 +17,9 @@ namespace {
 // follow each other closely, and a thread woken from sleep starts some tens of microseconds late. Short, so
 // that threads looking on take little from the one working between two rounds.
 constexpr std::chrono::microseconds kLookBeforeSleeping{40};
+// How long the caller of a round keeps looking for its last parts to end: the round holds it up anyway, and
+// a caller woken from sleep goes on some tens of microseconds late.
+constexpr std::chrono::microseconds kCallerLooksBeforeSleeping{300};
 
 inline void PauseBriefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,12 +31,14 @@ inline void PauseBriefly() {
 
 // Looks at `word` for a while until done(value) holds; returns the last value read (acquire), for which
 // done may not hold yet.
-template <typename T, typename Done> T AwaitChange(const std::atomic<T>& word, const Done& done) {
+template <typename T, typename Done>
+T AwaitChange(const std::atomic<T>& word, const Done& done,
+              std::chrono::microseconds look = kLookBeforeSleeping) {
     T value = word.load(std::memory_order_acquire);
     if (done(value)) {
         return value;
     }
-    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    const auto until = std::chrono::steady_clock::now() + look;
     for (unsigned i = 1;; ++i) {
         PauseBriefly();
         value = word.load(std::memory_order_acquire);
@@ -335,7 +340,8 @@ void WorkerPool::RunParts(const std::function<void(unsigned)>& job, bool shared)
         state.EndPart(std::move(error));
     }
     if (size_ > 1) {
-        std::uint32_t left = AwaitChange(state.pending, [](std::uint32_t n) { return n == 0; });
+        std::uint32_t left = AwaitChange(
+            state.pending, [](std::uint32_t n) { return n == 0; }, kCallerLooksBeforeSleeping);
         while (left != 0) {
             state.pending.wait(left, std::memory_order_acquire);
             left = state.pending.load(std::memory_order_acquire);
