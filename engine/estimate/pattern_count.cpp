@@ -1090,7 +1090,12 @@ bool LinkPatternCounter::MissingTest::Test(std::string_view value) const {
 }
 
 LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
-    : store1_(store1), table_(table), numFields_(table.NumFields()), positions_(store1.NumRecords()),
+    : LinkPatternCounter(store1, table.NumFields()) {
+    CountInto(table);
+}
+
+LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, int numFields)
+    : store1_(store1), numFields_(numFields), positions_(store1.NumRecords()),
       threads_(MakeCountThreads(numFields_)) {
     for (int k = 0; k < numFields_; ++k) {
         // as IsMissingInPattern2
@@ -1381,8 +1386,8 @@ void LinkPatternCounter::Finish() {
     };
     if (!threads_) {
         Scratch scratch;
-        count(0, records, table_, scratch);
-        FlushLanes(table_, scratch);
+        count(0, records, *table_, scratch);
+        FlushLanes(*table_, scratch);
     } else {
         // Pieces of about piecePairs pairs, the records of a block in order.
         std::vector<std::pair<std::size_t, std::size_t>> pieces;
@@ -1423,7 +1428,7 @@ void LinkPatternCounter::Finish() {
             count(pieces[p].first, pieces[p].second, threads_->TableOf(part), threads_->ScratchOf(part));
         });
         threads_->FlushAll();
-        threads_->MergeInto(table_);
+        threads_->MergeInto(*table_);
     }
     kept_.clear();
     for (auto& taken : taken_) {

@@ -51,11 +51,17 @@ void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, Pat
 // value of file 1 among the values of its field-0 block; a file-2 record is then kept as its block and the
 // ranks of its values in that block (looked up, not copied), and the kept records are counted a batch at a
 // time, on ScoringThreadCount() threads each into its own table, the tables then added into `table`.
-// `store1`, `table` and the settings must outlive the counter unchanged. The constructor, Add and Finish
+// `store1`, `table` and the settings must outlive the counter unchanged. The constructors, Add and Finish
 // throw std::bad_alloc when memory runs out.
 class LinkPatternCounter {
 public:
     LinkPatternCounter(const RecordStore& store1, PatternTable& table);
+    // Ranks file 1 for a count of `numFields` linking fields into a table that CountInto names later, so
+    // that the ranking may be done before the table exists. Only field 0's block index of `store1` must be
+    // built by then.
+    LinkPatternCounter(const RecordStore& store1, int numFields);
+    // The table of the counts, of numFields fields; named before the first Add.
+    void CountInto(PatternTable& table) { table_ = &table; }
     ~LinkPatternCounter();
     LinkPatternCounter(const LinkPatternCounter&) = delete;
     LinkPatternCounter& operator=(const LinkPatternCounter&) = delete;
@@ -107,7 +113,7 @@ private:
     };
 
     const RecordStore& store1_;
-    PatternTable& table_;
+    PatternTable* table_ = nullptr;
     int numFields_;
     std::size_t positions_;               // file-1 sort positions of field 0
     std::vector<std::int32_t> blockEnds_; // per field-0 block of file 1: its end position

@@ -107,30 +107,9 @@ void Deduplicate(const Sink& sink) {
             indexes.ValueCounts(f);
         }
     }
-    // asked for by the EM step and again for the final u: the fields whose values are counted take their
-    // figures from those counts, on the threads that counted them, and the blocking fields from their block
-    // indexes, on the threads that built them; the others are counted by the threads of the value counts
-    // and of the block indexes, whichever are free
-    std::vector<std::uint32_t> fromCounts;
-    std::vector<std::uint32_t> fromBlocks;
-    std::vector<std::uint32_t> toCount;
-    for (const std::uint32_t f : LinkingStoreFields(s)) {
-        (indexes.CountsValues(f)        ? fromCounts
-         : store.Field(f).blocking == 1 ? fromBlocks
-                                        : toCount)
-            .push_back(f);
-    }
+    // asked for by the EM step and again for the final u
     std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
-    indexes.Build(
-        [&](WorkerPool& pool) {
-            keptU->Keep(fromCounts, &pool, true);
-            keptU->Keep(toCount, &pool, false);
-        },
-        [&](WorkerPool& pool) {
-            keptU->KeepFromBlockIndexes(fromBlocks);
-            keptU->Keep(fromBlocks, &pool, false); // those whose index found no memory
-            keptU->Keep(toCount, &pool, false);
-        });
+    indexes.BuildKeepingU(*keptU, LinkingStoreFields(s));
     indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -135,12 +136,16 @@ bool ForEachFile2Block(WorkerPool& pool, std::vector<std::unique_ptr<RecordStore
 }
 
 // The pairs' patterns counted into `table`, file 2 streamed once: its lines parsed and looked up on the pool
-// of threads, each block's then handed to the count whole on the calling thread. `complete` is false when
-// the pass did not read every counted record.
+// of threads, each block's then handed to the count whole on the calling thread. `ranked`, when given, is a
+// counter that has ranked file 1 already. `complete` is false when the pass did not read every counted
+// record.
 void CountPatterns(const RecordStore& store1, RecordStore& holder, const Sink& sink, PatternTable& table,
-                   bool& complete) {
+                   std::unique_ptr<LinkPatternCounter> ranked, bool& complete) {
     const EngineSettings& s = Settings();
-    LinkPatternCounter counter(store1, table);
+    const std::unique_ptr<LinkPatternCounter> made =
+        ranked ? std::move(ranked) : std::make_unique<LinkPatternCounter>(store1, table.NumFields());
+    LinkPatternCounter& counter = *made;
+    counter.CountInto(table);
     WorkerPool pool(ScoringThreadCount());
     std::vector<std::unique_ptr<RecordStore>> holders;
     if (pool.size() > 1) {
@@ -169,14 +174,15 @@ void CountPatterns(const RecordStore& store1, RecordStore& holder, const Sink& s
     counter.Finish();
 }
 
-// The m values by EM from the patterns of the pairs sharing a field-0 block. counted() runs once the pairs
-// are counted and the count's memory is given back.
+// The m values by EM from the patterns of the pairs sharing a field-0 block, counted by `ranked` when given.
+// counted() runs once the pairs are counted and the count's memory is given back.
 // False when the run has ended (its code sent): no memory, or file 2 changed since it was counted.
 template <typename Counted>
-bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink, const Counted& counted) {
+bool EstimateM(const RecordStore& store1, RecordStore& holder, const Sink& sink,
+               std::unique_ptr<LinkPatternCounter> ranked, const Counted& counted) {
     bool complete = true;
     const auto count = [&](PatternTable& table) {
-        CountPatterns(store1, holder, sink, table, complete);
+        CountPatterns(store1, holder, sink, table, std::move(ranked), complete);
         counted();
     };
     if (RunEmStep(EmRunKind::TwoFile, store1, count, sink).result == EmStepResult::OutOfMemory) {
@@ -280,37 +286,36 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
 
     // File 1's block indexes and value counts, and the u counts asked for by the EM step and again for the
     // final u, need nothing of file 2: on several threads they are made while this one counts file 2, their
-    // log lines following as if they came after. The fields whose values are counted take their u counts
-    // from those counts, on the threads that counted them; the others are counted by the threads of the value
-    // counts and of the block indexes, whichever are free.
+    // log lines following as if they came after.
     IndexSteps indexes = StoreIndexSteps(store1, s, StoreSide::File1);
     std::optional<KeptFrequencyUProbs> keptU;
-    const bool keepU =
-        s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3);
-    const bool alongside = ScoringThreadCount() > 1;
-    if (alongside) {
-        std::vector<std::uint32_t> fromCounts;
-        std::vector<std::uint32_t> toCount;
-        if (keepU) {
-            keptU.emplace(store1);
-            for (const std::uint32_t f : LinkingStoreFields(s)) {
-                (indexes.CountsValues(f) ? fromCounts : toCount).push_back(f);
-            }
+    if (s.compMprob == 1 || (s.nameFreqSource == 0 || s.nameFreqSource == 2 || s.nameFreqSource == 3)) {
+        keptU.emplace(store1);
+    }
+    const auto buildIndexes = [&] {
+        if (keptU) {
+            indexes.BuildKeepingU(*keptU, LinkingStoreFields(s));
+        } else {
+            indexes.Build();
         }
-        std::future<void> built = RunAside(true, [&] {
-            if (!keepU) {
-                indexes.Build();
-                return;
-            }
-            indexes.Build(
-                [&](WorkerPool& pool) {
-                    keptU->Keep(fromCounts, &pool, true);
-                    keptU->Keep(toCount, &pool, false);
-                },
-                [&](WorkerPool& pool) { keptU->Keep(toCount, &pool, false); });
-        });
+    };
+    const bool alongside = ScoringThreadCount() > 1;
+    // The EM count's ranking of file 1 needs only its field-0 block index: on several threads it is done
+    // once file 2 is counted, while the other indexes are still being built.
+    std::unique_ptr<LinkPatternCounter> ranked;
+    if (alongside) {
+        std::future<void> built = RunAside(true, buildIndexes);
         // File 2's count takes a third of the threads: the indexes, the longer of the two, keep the rest.
         CountFile2(sink, std::max(1U, (ScoringThreadCount() + 1) / 3));
+        if (s.compMprob == 1 && built.wait_for(std::chrono::seconds(0)) != std::future_status::deferred &&
+            indexes.WaitForBlockIndex(0)) {
+            try {
+                ranked = std::make_unique<LinkPatternCounter>(store1,
+                                                              std::clamp(s.numLinkFields, 0, kMaxLinkFields));
+            } catch (const std::bad_alloc&) {
+                // the EM step ranks it again, and ends the run when it finds no memory either
+            }
+        }
         built.get();
     } else {
         CountFile2(sink);
@@ -327,10 +332,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     }
 
     if (!alongside) {
-        indexes.Build();
-        if (keepU) {
-            keptU.emplace(store1, LinkingStoreFields(s));
-        }
+        buildIndexes();
     }
     indexes.LogResults();
     // The copies of file 1 in block order need nothing of the m and u values: on several threads they are
@@ -341,7 +343,7 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
             clustered = RunAside(true, [&store1] { ClusterForScoring(store1); });
         }
     };
-    if (s.compMprob == 1 && !EstimateM(store1, holder, sink, cluster)) {
+    if (s.compMprob == 1 && !EstimateM(store1, holder, sink, std::move(ranked), cluster)) {
         return;
     }
     cluster();

@@ -1,5 +1,6 @@
 #include "engine/run/run_steps.h"
 
+#include "engine/estimate/frequency_uprob.h"
 #include "engine/input/delimited_reader.h"
 #include "engine/input/fixed_width_reader.h"
 #include "engine/input/name_tables.h"
@@ -257,6 +258,20 @@ void IndexSteps::Run() {
 void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
                        const std::function<void(WorkerPool&)>& afterBlockIndexes) {
     clock_.Restart();
+    {
+        const std::lock_guard lock(progress_->mutex);
+        progress_->built.clear();
+        progress_->ended = false;
+    }
+    // Wakes the threads waiting for an index however Build ends.
+    struct EndGuard {
+        Progress& progress;
+        ~EndGuard() {
+            const std::lock_guard lock(progress.mutex);
+            progress.ended = true;
+            progress.changed.notify_all();
+        }
+    } const endGuard{*progress_};
     std::vector<RecordStore::IndexResult>& results = results_;
     results.assign(steps_.size(), RecordStore::IndexResult::Skipped);
     // The steps of `kind` (of both when `kind` is Line), one field after another, each on every thread of
@@ -268,6 +283,9 @@ void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
                 results[i] = store_.ComputeValueFrequenciesUnlogged(f, &pool);
             } else if (steps_[i].kind == Kind::BlockIndex && kind != Kind::ValueCounts) {
                 results[i] = store_.BuildBlockIndexUnlogged(f, &pool);
+                const std::lock_guard lock(progress_->mutex);
+                progress_->built.push_back(f);
+                progress_->changed.notify_all();
             }
         }
     };
@@ -301,6 +319,40 @@ void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
         }
     }
     built_ = clock_.Seconds();
+}
+
+void IndexSteps::BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields) {
+    std::vector<std::uint32_t> fromCounts;
+    std::vector<std::uint32_t> fromBlocks;
+    std::vector<std::uint32_t> toCount;
+    for (const std::uint32_t f : fields) {
+        (CountsValues(f) ? fromCounts : store_.Field(f).blocking == 1 ? fromBlocks : toCount).push_back(f);
+    }
+    Build(
+        [&](WorkerPool& pool) {
+            keptU.Keep(fromCounts, &pool, true);
+            keptU.Keep(toCount, &pool, false);
+        },
+        [&](WorkerPool& pool) {
+            keptU.KeepFromBlockIndexes(fromBlocks);
+            keptU.Keep(fromBlocks, &pool, false); // those whose index found no memory
+            keptU.Keep(toCount, &pool, false);
+        });
+}
+
+bool IndexSteps::WaitForBlockIndex(std::uint32_t f) const {
+    const auto isBlockIndexOfF = [f](const Step& step) {
+        return step.kind == Kind::BlockIndex && step.value == static_cast<int>(f);
+    };
+    if (std::none_of(steps_.begin(), steps_.end(), isBlockIndexOfF)) {
+        return true;
+    }
+    std::unique_lock lock(progress_->mutex);
+    const auto built = [&] {
+        return std::find(progress_->built.begin(), progress_->built.end(), f) != progress_->built.end();
+    };
+    progress_->changed.wait(lock, [&] { return progress_->ended || built(); });
+    return built();
 }
 
 void IndexSteps::LogResults() {

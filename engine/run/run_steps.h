@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 // record, as the runs do.
 namespace corvane {
 
+class KeptFrequencyUProbs;
 class WorkerPool;
 
 // The run's duration lines: a monotonic clock read in whole milliseconds and logged in seconds.
@@ -111,7 +114,7 @@ void BuildStoreIndexes(RecordStore& store, const EngineSettings& s, StoreSide si
 // one after the other would leave them.
 class IndexSteps {
 public:
-    explicit IndexSteps(RecordStore& store) : store_(store) {}
+    explicit IndexSteps(RecordStore& store) : store_(store), progress_(std::make_unique<Progress>()) {}
 
     // A log line of the caller: `label` followed by `value`.
     void Line(const char* label, int value) { steps_.push_back({Kind::Line, label, value}); }
@@ -135,8 +138,18 @@ public:
     // same time. Their time counts in the "Time of blocking=" lines.
     void Build(const std::function<void(WorkerPool&)>& afterValueCounts = {},
                const std::function<void(WorkerPool&)>& afterBlockIndexes = {});
+    // Build, keeping in `keptU` the u figure of each of `fields`: a field whose values are counted takes it
+    // from those counts, on the threads that counted them, and a blocking field from its block index, on the
+    // threads that built it; the others are counted by the threads of the value counts and of the block
+    // indexes, whichever are free.
+    void BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields);
     // The lines of the queued steps and RunErrorCode as Run leaves them.
     void LogResults();
+    // For a thread beside Build: waits until Build has built field f's block index (or found no memory for
+    // it), so that work that needs only that index may start while Build goes on, or until Build has ended
+    // without it (false then). Returns true at once when no block index of f is queued. Build must be
+    // running or about to run on another thread.
+    bool WaitForBlockIndex(std::uint32_t f) const;
 
 private:
     enum class Kind { Line, Time, BlockIndex, ValueCounts };
@@ -145,7 +158,16 @@ private:
         const char* label;
         int value;
     };
+    // The fields whose block index the running Build has built, and whether it has ended (also by an
+    // exception), for WaitForBlockIndex.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::uint32_t> built;
+        bool ended = false;
+    };
     RecordStore& store_;
+    std::unique_ptr<Progress> progress_;
     std::vector<Step> steps_;
     std::vector<RecordStore::IndexResult> results_; // of the last Build
     RunClock clock_;

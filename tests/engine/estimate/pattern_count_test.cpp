@@ -481,10 +481,16 @@ TEST_F(ThreadedPatternCountTest, PreparedBatchesCountAsRecordsAddedOneByOne) {
             rows2[i][0] = "Z"; // no such block in file 1
         }
         auto file2 = testing::StoreOfRows(rows2, StoreSide::File2);
-        const auto count = [&](const char* threads, bool prepared) {
+        // `ranked`: file 1 ranked before the table is made
+        const auto count = [&](const char* threads, bool prepared, bool ranked = false) {
             setenv("VELTRO_THREADS", threads, 1);
+            std::unique_ptr<LinkPatternCounter> early =
+                ranked ? std::make_unique<LinkPatternCounter>(*file1, numFields) : nullptr;
             PatternTable table(numFields);
-            LinkPatternCounter counter(*file1, table);
+            const std::unique_ptr<LinkPatternCounter> made =
+                early ? std::move(early) : std::make_unique<LinkPatternCounter>(*file1, table);
+            LinkPatternCounter& counter = *made;
+            counter.CountInto(table);
             LinkPatternCounter::PreparedBatch batches[2];
             std::uint32_t r = 0;
             for (std::size_t size = 1, x = 0; r < file2->NumRecords(); size = size * 2 + 1, ++x) {
@@ -516,6 +522,8 @@ TEST_F(ThreadedPatternCountTest, PreparedBatchesCountAsRecordsAddedOneByOne) {
         ASSERT_GT(expected.size(), 4u);
         for (const char* threads : {"1", "3", "8"}) {
             EXPECT_EQ(count(threads, true), expected) << numFields << " fields, " << threads << " threads";
+            EXPECT_EQ(count(threads, true, true), expected)
+                << numFields << " fields, ranked first, " << threads;
         }
     }
 }

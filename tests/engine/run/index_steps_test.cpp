@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,22 +15,37 @@
 namespace corvane {
 namespace {
 
-// Everything the steps leave in a store: each field's sort order, blocks and value counts.
+// What the steps leave in a store for field f: its sort order, blocks and value counts.
+std::string IndexesOf(const RecordStore& store, std::uint32_t f) {
+    std::string text = "field " + std::to_string(f) + ":";
+    for (std::int32_t b = 0; b < store.BlockCount(f); ++b) {
+        const BlockEntry e = store.Field(f).blocks[b];
+        text += " [" + std::string(e.key) + "]";
+        for (std::int32_t p = e.end - e.count; p < e.end; ++p) {
+            text += " " + std::to_string(store.SortedRecord(f, p));
+        }
+    }
+    for (const auto& e : store.Field(f).valueFrequencies) {
+        text += " " + std::string(e.value) + "=" + std::to_string(e.count);
+    }
+    return text;
+}
+
+// `n` fields of 6 bytes, each but field 2 a blocking field.
+std::array<FieldDesc, kMaxFields> SixByteFields(int n) {
+    std::array<FieldDesc, kMaxFields> fields;
+    for (int f = 0; f < n; ++f) {
+        fields[static_cast<std::size_t>(f)].len = 6;
+        fields[static_cast<std::size_t>(f)].blocking = f != 2 ? 1 : 0;
+    }
+    return fields;
+}
+
+// Everything the steps leave in a store, field by field.
 std::vector<std::string> Indexes(const RecordStore& store) {
     std::vector<std::string> out;
     for (std::uint32_t f = 0; f < store.NumFields(); ++f) {
-        std::string text = "field " + std::to_string(f) + ":";
-        for (std::int32_t b = 0; b < store.BlockCount(f); ++b) {
-            const BlockEntry e = store.Field(f).blocks[b];
-            text += " [" + std::string(e.key) + "]";
-            for (std::int32_t p = e.end - e.count; p < e.end; ++p) {
-                text += " " + std::to_string(store.SortedRecord(f, p));
-            }
-        }
-        for (const auto& e : store.Field(f).valueFrequencies) {
-            text += " " + std::string(e.value) + "=" + std::to_string(e.count);
-        }
-        out.push_back(text);
+        out.push_back(IndexesOf(store, f));
     }
     return out;
 }
@@ -45,12 +62,7 @@ TEST(IndexStepsTest, ThreadsGiveTheIndexesAndLogLinesOfOneThread) {
         setenv("VELTRO_THREADS", threads, 1);
         ResetSettingsForTesting();
         Log().ReopenForTesting(files.Path("log.txt"));
-        FieldDesc fields[kMaxFields];
-        for (int f = 0; f < 4; ++f) {
-            fields[f].len = 6;
-            fields[f].blocking = f != 2 ? 1 : 0;
-        }
-        RecordStore store(3000, 4, fields, StoreSide::File1);
+        RecordStore store(3000, 4, SixByteFields(4).data(), StoreSide::File1);
         for (std::uint32_t r = 0; r < 3000; ++r) {
             for (std::uint32_t f = 0; f < 4; ++f) {
                 store.StoreFieldValue(r, f,
@@ -88,6 +100,41 @@ TEST(IndexStepsTest, ThreadsGiveTheIndexesAndLogLinesOfOneThread) {
     logs[0].pop_back();
     logs[1].pop_back();
     EXPECT_EQ(logs[0], logs[1]);
+}
+
+// A thread beside Build that waits for one block index finds it whole while Build goes on, and one that waits
+// for a field with no block index queued does not wait.
+TEST(IndexStepsTest, WaitForBlockIndexReturnsOnceThatIndexIsBuilt) {
+    testing::ScratchFiles files;
+    ResetSettingsForTesting();
+    Log().ReopenForTesting(files.Path("log.txt"));
+    const std::array<FieldDesc, kMaxFields> fields = SixByteFields(3);
+    const auto fill = [](RecordStore& store) {
+        for (std::uint32_t r = 0; r < store.NumRecords(); ++r) {
+            for (std::uint32_t f = 0; f < 3; ++f) {
+                store.StoreFieldValue(r, f, std::to_string(r * (f + 5) % (900 + 70 * f)));
+            }
+        }
+        return store.InitSortIndexes();
+    };
+    RecordStore expected(70'000, 3, fields.data(), StoreSide::File1);
+    ASSERT_TRUE(fill(expected));
+    expected.BuildBlockIndex(0);
+    const std::string expectedIndex = IndexesOf(expected, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        RecordStore store(70'000, 3, fields.data(), StoreSide::File1);
+        ASSERT_TRUE(fill(store));
+        IndexSteps steps(store);
+        steps.BlockIndex(0);
+        steps.BlockIndex(1);
+        steps.ValueCounts(2);
+        std::future<void> built = std::async(std::launch::async, [&steps] { steps.Build(); });
+        EXPECT_TRUE(steps.WaitForBlockIndex(2)); // none queued
+        EXPECT_TRUE(steps.WaitForBlockIndex(0));
+        EXPECT_EQ(IndexesOf(store, 0), expectedIndex) << round; // the other fields are still being built
+        built.get();
+    }
 }
 
 } // namespace
