@@ -4,14 +4,11 @@
 #include "platform/text/program_paths.h"
 #include "platform/text/writable_path.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace corvane {
-
-namespace {
-constexpr std::size_t kWriteChunk = 1 << 16;
-} // namespace
 
 std::tm LocalReportTime() {
     const std::time_t now = std::time(nullptr);
@@ -39,6 +36,59 @@ std::string ReportTimeStamp(const std::tm& time) {
            two(time.tm_sec) + " " + year;
 }
 
+namespace {
+
+// Room for any finite double in fixed-point notation with up to 80 decimals: 309 digits, sign, point.
+constexpr std::size_t kFixedChars = 400;
+
+// The finite `value` in fixed-point notation with `decimals` decimals into `out`, which has kFixedChars of room;
+// returns the end. As std::to_chars gives it: the exact binary value rounded to the nearest, half to even.
+// A value of the reports' usual size and up to 3 decimals is worked out from its binary digits in 64-bit
+// integers, which gives the same digits in a fraction of the time; others go to std::to_chars.
+char* FixedChars(char* out, double value, int decimals) {
+    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000};
+    const double magnitude = std::fabs(value);
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent); // magnitude = fraction * 2^exponent
+    const int shift = 53 - exponent;                          // magnitude = mantissa / 2^shift
+    // Below 2^50 the shift is at least 3; the mantissa times 1000 stays below 2^63.
+    if (decimals < 0 || decimals > 3 || !(magnitude < 0x1p50) || shift > 63) {
+        return std::to_chars(out, out + kFixedChars, value, std::chars_format::fixed, decimals).ptr;
+    }
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const std::uint64_t scaled = mantissa * kPowers[static_cast<std::size_t>(decimals)];
+    std::uint64_t units = scaled >> shift; // in units of the last decimal
+    const std::uint64_t rest = scaled - (units << shift);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0)) {
+        ++units;
+    }
+    char digits[24]; // the least significant first
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + static_cast<int>(units % 10));
+        units /= 10;
+    } while (units != 0);
+    while (count <= decimals) {
+        digits[count++] = '0';
+    }
+    if (std::signbit(value)) {
+        *out++ = '-';
+    }
+    for (int i = count - 1; i >= decimals; --i) {
+        *out++ = digits[i];
+    }
+    if (decimals > 0) {
+        *out++ = '.';
+        for (int i = decimals - 1; i >= 0; --i) {
+            *out++ = digits[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FixedText(double value, int decimals) {
     if (std::isnan(value)) {
         return "nan";
@@ -46,15 +96,14 @@ std::string FixedText(double value, int decimals) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    char buf[400];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return std::string(buf, result.ptr);
+    char buf[kFixedChars];
+    return std::string(buf, FixedChars(buf, value, decimals));
 }
 
 bool ReportFile::Open(const std::string& storedPath) {
     path_ = storedPath;
     opened_ = true;
-    buffer_.clear();
+    size_ = 0;
     const std::string path = veltro::text::WritablePath(storedPath);
     if (path.empty() || !writer_.Open(path)) {
         Log().Line("cannot create ", storedPath);
@@ -64,20 +113,12 @@ bool ReportFile::Open(const std::string& storedPath) {
 }
 
 bool ReportFile::Commit() {
-    writer_.Write(buffer_);
-    buffer_.clear();
+    WriteGathered();
     if (!writer_.Commit()) {
         Log().Line("cannot write ", path_);
         return false;
     }
     return true;
-}
-
-void ReportFile::Right(std::string_view text, std::int64_t width) {
-    if (static_cast<std::int64_t>(text.size()) < width) {
-        buffer_.append(static_cast<std::size_t>(width) - text.size(), ' ');
-    }
-    buffer_.append(text);
 }
 
 void ReportFile::Right(std::int64_t value, std::int64_t width) {
@@ -86,28 +127,39 @@ void ReportFile::Right(std::int64_t value, std::int64_t width) {
     Right(std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)), width);
 }
 
-void ReportFile::EndLine() {
-    buffer_.append("\r\n");
-    Flush();
+void ReportFile::Right(double value, int decimals, std::int64_t width) {
+    if (!std::isfinite(value)) {
+        Right(FixedText(value, decimals), width);
+        return;
+    }
+    char buf[kFixedChars];
+    Right(std::string_view(buf, static_cast<std::size_t>(FixedChars(buf, value, decimals) - buf)), width);
 }
 
 void ReportFile::Lines(std::string_view lines) {
     if (opened_ && lines.size() >= kWriteChunk) {
         // written as they are, after what is gathered: no copy into the buffer first
-        writer_.Write(buffer_);
-        buffer_.clear();
+        WriteGathered();
         writer_.Write(lines);
         return;
     }
-    buffer_.append(lines);
+    Text(lines);
     Flush();
 }
 
-void ReportFile::Flush() {
-    if (opened_ && buffer_.size() >= kWriteChunk) {
-        writer_.Write(buffer_);
-        buffer_.clear();
+void ReportFile::Grow(std::size_t n) {
+    const std::size_t capacity = std::max({size_ + n, 2 * capacity_, std::size_t{256}});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) {
+        std::memcpy(data.get(), data_.get(), size_);
     }
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+void ReportFile::WriteGathered() {
+    writer_.Write(Gathered());
+    size_ = 0;
 }
 
 } // namespace corvane

@@ -191,7 +191,7 @@ void WriteTrailingHeaderCells(ReportFile& file) {
 void WriteTrailingCells(ReportFile& file, int pairClass, double score) {
     file.Right(pairClass, 6);
     file.Tab();
-    file.Right(FixedText(score, 1), 6);
+    file.Right(score, 1, 6);
     file.EndLine();
     file.EndLine();
 }
@@ -285,7 +285,7 @@ void WritePairsInOrder(ReportFile& file, std::int64_t count,
     const auto writeOut = [&file](std::vector<ReportFile>& round) {
         for (ReportFile& out : round) {
             file.Lines(out.Gathered());
-            out.Gathered().clear();
+            out.Clear();
         }
     };
     // A small report still takes some rounds, so that little is left to write once the last is formatted.

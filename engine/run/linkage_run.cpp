@@ -365,11 +365,14 @@ void RunTwoFileLinkage(Variant variant, const Sink& sink) {
     if (scored == Scoring::Done && !pairs.empty()) {
         order = StartLinkagePairOrder(pairs);
     }
-    store1.DropClusters();
-    // The scoring's tables and lists are freed, but the heap keeps their pages: the report's copy of the
-    // paired file-2 records is mapped apart and its order made on another thread, so they would only add
-    // to the peak. On several threads they are handed back on another one while this one goes on.
-    std::future<void> returned = RunAside(ScoringThreadCount() > 1, ReturnFreeHeapPages);
+    // The copies in block order are unmapped, and the scoring's tables and lists are freed, but the heap
+    // keeps their pages: the report's copy of the paired file-2 records is mapped apart and its order made on
+    // another thread, so they would only add to the peak. On several threads the copies and the pages are
+    // handed back on another one while this one goes on: the report reads only the records of file 1.
+    std::future<void> returned = RunAside(ScoringThreadCount() > 1, [&store1] {
+        store1.DropClusters();
+        ReturnFreeHeapPages();
+    });
     if (ScoringThreadCount() == 1) {
         returned.get();
     }
