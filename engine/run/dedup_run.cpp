@@ -88,8 +88,7 @@ void Deduplicate(const Sink& sink) {
         sink.Event6(kStatusFileUnreadable);
         return;
     }
-    filePool.reset();            // its threads go on to the indexes' pools
-    input::DropKeptLineBlocks(); // the file is read: no pass over it follows
+    filePool.reset(); // its threads go on to the indexes' pools
 
     if (!store.InitSortIndexes()) {
         sink.Event6(kStatusStoreFailed);
@@ -121,16 +120,26 @@ void Deduplicate(const Sink& sink) {
             .push_back(f);
     }
     std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
+    // The scoring's tests of each record are shared out among the threads of both kinds of index as each
+    // kind's are done, so that the first done take the most rather than wait for the others. The file is
+    // read and no pass over it follows: the first done then free the blocks kept for passes while the
+    // others finish.
+    std::optional<DedupRecordTests> recordTests(std::in_place, store, s);
     indexes.Build(
         [&](WorkerPool& pool) {
             keptU->Keep(fromCounts, &pool, true);
             keptU->Keep(toCount, &pool, false);
+            recordTests->Test(&pool);
+            input::DropKeptLineBlocks();
         },
         [&](WorkerPool& pool) {
             keptU->KeepFromBlockIndexes(fromBlocks);
             keptU->Keep(fromBlocks, &pool, false); // those whose index found no memory
             keptU->Keep(toCount, &pool, false);
+            recordTests->Test(&pool);
+            input::DropKeptLineBlocks();
         });
+    input::DropKeptLineBlocks(); // when neither ran
     indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
@@ -156,7 +165,8 @@ void Deduplicate(const Sink& sink) {
     const RunClock scoring;
     sink.Event6(kStatusScoring);
     PairList pairs;
-    ScoreDuplicatePairs(store, s, pairs, sink);
+    ScoreDuplicatePairs(store, s, pairs, sink, DedupPath::Shortcut, &*recordTests);
+    recordTests.reset(); // not held through the report
     Log().Line("time of the process of getting duplicate records=", scoring.Seconds());
     Log().Write(pairs.size());
 
