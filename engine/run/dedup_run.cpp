@@ -88,8 +88,7 @@ void Deduplicate(const Sink& sink) {
         sink.Event6(kStatusFileUnreadable);
         return;
     }
-    filePool.reset();            // its threads go on to the indexes' pools
-    input::DropKeptLineBlocks(); // the file is read: no pass over it follows
+    filePool.reset(); // its threads go on to the indexes' pools
 
     if (!store.InitSortIndexes()) {
         sink.Event6(kStatusStoreFailed);
@@ -109,7 +108,16 @@ void Deduplicate(const Sink& sink) {
     }
     // asked for by the EM step and again for the final u
     std::optional<KeptFrequencyUProbs> keptU(std::in_place, store);
-    indexes.BuildKeepingU(*keptU, LinkingStoreFields(s));
+    // The scoring's tests of each record are shared out among the threads of both kinds of index as each
+    // kind's are done, so that the first done take the most rather than wait for the others. The file is
+    // read and no pass over it follows: the first done then free the blocks kept for passes while the
+    // others finish.
+    std::optional<DedupRecordTests> recordTests(std::in_place, store, s);
+    indexes.BuildKeepingU(*keptU, LinkingStoreFields(s), [&](WorkerPool& pool) {
+        recordTests->Test(&pool);
+        input::DropKeptLineBlocks();
+    });
+    input::DropKeptLineBlocks(); // when neither ran
     indexes.LogResults();
     if (s.compMprob == 1 && s.fields[0].phoneticType > 0) {
         const auto countPatterns = [&](PatternTable& table) { CountPatternsDedup(store, table, sink); };
@@ -135,7 +143,8 @@ void Deduplicate(const Sink& sink) {
     const RunClock scoring;
     sink.Event6(kStatusScoring);
     PairList pairs;
-    ScoreDuplicatePairs(store, s, pairs, sink);
+    ScoreDuplicatePairs(store, s, pairs, sink, DedupPath::Shortcut, &*recordTests);
+    recordTests.reset(); // not held through the report
     Log().Line("time of the process of getting duplicate records=", scoring.Seconds());
     Log().Write(pairs.size());
 

@@ -321,7 +321,8 @@ void IndexSteps::Build(const std::function<void(WorkerPool&)>& afterValueCounts,
     built_ = clock_.Seconds();
 }
 
-void IndexSteps::BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields) {
+void IndexSteps::BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields,
+                               const std::function<void(WorkerPool&)>& then) {
     std::vector<std::uint32_t> fromCounts;
     std::vector<std::uint32_t> fromBlocks;
     std::vector<std::uint32_t> toCount;
@@ -332,11 +333,17 @@ void IndexSteps::BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std
         [&](WorkerPool& pool) {
             keptU.Keep(fromCounts, &pool, true);
             keptU.Keep(toCount, &pool, false);
+            if (then) {
+                then(pool);
+            }
         },
         [&](WorkerPool& pool) {
             keptU.KeepFromBlockIndexes(fromBlocks);
             keptU.Keep(fromBlocks, &pool, false); // those whose index found no memory
             keptU.Keep(toCount, &pool, false);
+            if (then) {
+                then(pool);
+            }
         });
 }
 

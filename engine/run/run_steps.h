@@ -141,8 +141,10 @@ public:
     // Build, keeping in `keptU` the u figure of each of `fields`: a field whose values are counted takes it
     // from those counts, on the threads that counted them, and a blocking field from its block index, on the
     // threads that built it; the others are counted by the threads of the value counts and of the block
-    // indexes, whichever are free.
-    void BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields);
+    // indexes, whichever are free. `then`, when given, follows on each of the two pools once its u figures
+    // are kept.
+    void BuildKeepingU(KeptFrequencyUProbs& keptU, const std::vector<std::uint32_t>& fields,
+                       const std::function<void(WorkerPool&)>& then = {});
     // The lines of the queued steps and RunErrorCode as Run leaves them.
     void LogResults();
     // For a thread beside Build: waits until Build has built field f's block index (or found no memory for

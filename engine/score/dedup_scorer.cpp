@@ -244,9 +244,11 @@ struct ScoringTables {
     bool countMismatches[kMaxLinkFields] = {}; // the SSN and birth-date fields screen by mismatch count
     bool keepNames = false; // name weights kept for the walked record's partners of the same name
     LinkRoles roles;
-    // Filled by the threads that test the records, so that no thread zeroes them first.
-    PagePointer<std::uint16_t> missing; // per record: bit k set when linking value k is missing
-    PagePointer<std::uint32_t> hashes;  // per record: FoldedHash of each linking value
+    // Per record: bit k set when linking value k is missing; FoldedHash of each linking value. Those of the
+    // record tests given to the scoring, or of its own.
+    const std::uint16_t* missing = nullptr;
+    const std::uint32_t* hashes = nullptr;
+    std::unique_ptr<DedupRecordTests> ownTests;
     // The screening pass stops a pair as soon as even agreement on every field left cannot bring it to the
     // low cutoff: best[k] is the most that fields k .. L - 1 and the swapped-name gain can add, and
     // screenFloor the low cutoff as a total, lowered by a margin far above any rounding of the sums.
@@ -278,26 +280,34 @@ struct ScoringTables {
 // block at a time before the walk (the block's records gathered once, not read from all over the store for
 // each walked record), as the walk would keep them with no pair of the record kept before.
 struct SideList {
+    // Left unset when made without values: the joined list's arrays are written whole by the threads that
+    // join them.
     struct Kept {
-        std::uint32_t partner = 0;
-        double score = 0.0;
+        std::uint32_t partner;
+        double score;
     };
     // A record's pairs: kept[first .. first + count - 1], in block order.
     struct Group {
-        std::uint32_t record = 0;
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
+        std::uint32_t record;
+        std::uint32_t first;
+        std::uint32_t count;
     };
+    // A share's pairs, as WalkSide finds them: its groups in the order of their records' positions.
     std::vector<Kept> kept;
-    std::vector<Group> groups;         // by record
+    std::vector<Group> groups;
+    // The joined list's: the pairs of all shares, and the groups by record, first touched by the threads
+    // that join them rather than zeroed on one thread first.
+    std::unique_ptr<Kept[]> allKept;
+    std::unique_ptr<Group[]> allGroups;
     std::vector<std::uint64_t> holds;  // bit r: record r has a group
     std::vector<std::uint32_t> before; // by word of holds: the groups of the records of the words before
 
-    // Makes this the list of the pairs `shares` found, its groups in record order and their records marked,
-    // for a store of n records; the threads of `pool` share the work. A record has a group in one share at
-    // most (it lies in one block of the field), so that a group's place is the count of records marked
-    // before its own.
+    // Makes this the joined list of the pairs `shares` found, its groups in record order and their records
+    // marked, for a store of n records; the threads of `pool` share the work. A record has a group in one
+    // share at most (it lies in one block of the field), so that a group's place is the count of records
+    // marked before its own.
     void Join(const std::vector<SideList>& shares, std::uint32_t n, WorkerPool* pool);
+    // Of the joined list.
     const Group* Find(std::uint32_t record) const;
 
 private:
@@ -315,11 +325,12 @@ void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, Worker
     }
     const std::size_t words = (std::size_t{n} + 63) / 64;
     holds.assign(words, 0);
-    kept.resize(keptAt.back());
+    allKept = std::make_unique_for_overwrite<Kept[]>(keptAt.back());
     ForEachPart(pool, shares.size(), [&](std::size_t i) {
         const SideList& share = shares[i];
-        std::copy(share.kept.begin(), share.kept.end(),
-                  kept.begin() + static_cast<std::ptrdiff_t>(keptAt[i]));
+        if (!share.kept.empty()) {
+            std::copy(share.kept.begin(), share.kept.end(), allKept.get() + keptAt[i]);
+        }
         for (const Group& g : share.groups) {
             std::atomic_ref<std::uint64_t>(holds[g.record / 64])
                 .fetch_or(std::uint64_t{1} << (g.record % 64), std::memory_order_relaxed);
@@ -331,11 +342,11 @@ void SideList::Join(const std::vector<SideList>& shares, std::uint32_t n, Worker
         before[w] = marked;
         marked += static_cast<std::uint32_t>(std::popcount(holds[w]));
     }
-    groups.resize(marked);
+    allGroups = std::make_unique_for_overwrite<Group[]>(marked);
     ForEachPart(pool, shares.size(), [&](std::size_t i) {
         for (Group g : shares[i].groups) {
             g.first += static_cast<std::uint32_t>(keptAt[i]);
-            groups[Place(g.record)] = g;
+            allGroups[Place(g.record)] = g;
         }
     });
 }
@@ -344,7 +355,7 @@ const SideList::Group* SideList::Find(std::uint32_t record) const {
     if (((holds[record / 64] >> (record % 64)) & 1u) == 0) {
         return nullptr; // most records keep no pair through the field
     }
-    return &groups[Place(record)];
+    return &allGroups[Place(record)];
 }
 
 // The blocking fields other than the walk's whose pairs are worked out before the walk, by store field
@@ -471,12 +482,77 @@ void PrepareBound(const EngineSettings& s, ScoringTables& t) {
     t.boundMargin = 1e-9 * magnitude;
 }
 
-// Logs the Double Metaphone test and the weights, and fills the tables.
-void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
-             ScoringTables& t) {
+// The store fields of the blocking-only fields (0 .. b - 1) and of the linking fields (b .. b + l - 1).
+struct LinkSpan {
+    int b = 0;
+    int l = 0;
+};
+LinkSpan LinkSpanOf(const RecordStore& store, const EngineSettings& s) {
     const auto numFields = static_cast<int>(store.NumFields());
-    t.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
-    t.l = std::clamp(numFields - std::max(s.numIdFields, 0) - t.b, 0, kMaxLinkFields);
+    LinkSpan span;
+    span.b = std::clamp(s.numBlockingOnlyFields, 0, numFields);
+    span.l = std::clamp(numFields - std::max(s.numIdFields, 0) - span.b, 0, kMaxLinkFields);
+    return span;
+}
+
+// Records a share of the record tests holds: a few pages of hashes.
+constexpr std::uint32_t kTestShare = 4096;
+
+} // namespace
+
+DedupRecordTests::DedupRecordTests(const RecordStore& store, const EngineSettings& settings)
+    : store_(store), n_(store.NumRecords()) {
+    const LinkSpan span = LinkSpanOf(store, settings);
+    b_ = span.b;
+    l_ = span.l;
+    // Left as they are: the threads that test the records write each entry, and so first touch its page.
+    missing_ = MakePageArray<std::uint16_t>(n_);
+    hashes_ = MakePageArray<std::uint32_t>(static_cast<std::size_t>(n_) * static_cast<std::size_t>(l_));
+}
+
+void DedupRecordTests::TestShare(std::size_t share) {
+    MissingValueTest isMissing[kMaxLinkFields];
+    for (int k = 0; k < l_; ++k) {
+        isMissing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
+    }
+    const auto from = static_cast<std::uint32_t>(share) * kTestShare;
+    const std::uint32_t to = std::min(n_, from + kTestShare);
+    const auto l = static_cast<std::size_t>(l_);
+    for (std::uint32_t r = from; r < to; ++r) {
+        std::uint16_t bits = 0;
+        for (int k = 0; k < l_; ++k) {
+            const std::string_view value = store_.FieldValue(r, static_cast<std::uint32_t>(b_ + k));
+            hashes_[static_cast<std::size_t>(r) * l + static_cast<std::size_t>(k)] = FoldedHash(value);
+            if (isMissing[k](value)) {
+                bits = static_cast<std::uint16_t>(bits | (1u << k));
+            }
+        }
+        missing_[r] = bits;
+    }
+}
+
+void DedupRecordTests::Test(WorkerPool* pool) {
+    if (!Made()) {
+        return;
+    }
+    const std::size_t shares = (std::size_t{n_} + kTestShare - 1) / kTestShare;
+    // Each thread takes the next share left until none is, whichever caller's thread it is.
+    ForEachPart(pool, pool ? pool->size() : 1, [&](std::size_t) {
+        for (std::size_t share; (share = next_.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+            TestShare(share);
+        }
+    });
+}
+
+namespace {
+
+// Logs the Double Metaphone test and the weights, and fills the tables; the record tests are those of
+// `tests`, when made, else its own.
+void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, WorkerPool* pool,
+             DedupRecordTests* tests, ScoringTables& t) {
+    const LinkSpan span = LinkSpanOf(store, s);
+    t.b = span.b;
+    t.l = span.l;
     t.n = store.NumRecords();
     const int b = t.b;
     const int l = t.l;
@@ -504,36 +580,17 @@ void Prepare(const RecordStore& store, const EngineSettings& s, DedupPath path, 
     }
 
     // Missing values are tested once per record rather than once per pair; with a pool, its threads share
-    // the records out.
-    t.missing = MakePageArray<std::uint16_t>(t.n);
-    t.hashes = MakePageArray<std::uint32_t>(static_cast<std::size_t>(t.n) * static_cast<std::size_t>(l));
-    if (!t.missing || !t.hashes) {
-        throw std::bad_alloc();
-    }
-    MissingValueTest isMissing[kMaxLinkFields];
-    for (int k = 0; k < l; ++k) {
-        isMissing[k] = MissingValueTest(k, MissingValueTest::Side::File1);
-    }
-    const auto testRecords = [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t r = from; r < to; ++r) {
-            std::uint16_t bits = 0;
-            for (int k = 0; k < l; ++k) {
-                const std::string_view value = store.FieldValue(r, field(k));
-                t.hashes[static_cast<std::size_t>(r) * static_cast<std::size_t>(l) +
-                         static_cast<std::size_t>(k)] = FoldedHash(value);
-                if (isMissing[k](value)) {
-                    bits = static_cast<std::uint16_t>(bits | (1u << k));
-                }
-            }
-            t.missing[r] = bits;
+    // out the records that no thread took before.
+    if (!tests || !tests->Made()) {
+        t.ownTests = std::make_unique<DedupRecordTests>(store, s);
+        tests = t.ownTests.get();
+        if (!tests->Made()) {
+            throw std::bad_alloc();
         }
-    };
-    // Shares of a few pages of hashes, taken by whichever thread is free.
-    constexpr std::uint32_t kTestShare = 4096;
-    ForEachPart(pool, (t.n + kTestShare - 1) / kTestShare, [&](std::size_t share) {
-        const auto from = static_cast<std::uint32_t>(share) * kTestShare;
-        testRecords(from, std::min(t.n, from + kTestShare));
-    });
+    }
+    tests->Test(pool);
+    t.missing = tests->Missing();
+    t.hashes = tests->Hashes();
 
     double swapGain = 0.0;
     if (roles.lastName >= 0 && roles.firstName >= 0) {
@@ -780,7 +837,7 @@ void SharedBlocks::Gather(Entry& e) {
         }
         const auto walk = static_cast<std::uint32_t>(t_.walkField);
         e.gathered->Gather(store_, walk, store_.BlockStart(e.block, walk), BlockEnd(store_, walk, e.block),
-                           t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+                           t_.b, t_.l, t_.missing, t_.hashes);
     } catch (...) {
         e.state.store(kFailed, std::memory_order_release);
         e.state.notify_all();
@@ -1008,8 +1065,8 @@ void DedupWalker::EnterBlock(std::int32_t b) {
         return;
     }
     current_ = &walkBlock_;
-    walkBlock_.Gather(store_, walk_, store_.BlockStart(b, walk_), blockEnd_, t_.b, t_.l, t_.missing.get(),
-                      t_.hashes.get());
+    walkBlock_.Gather(store_, walk_, store_.BlockStart(b, walk_), blockEnd_, t_.b, t_.l, t_.missing,
+                      t_.hashes);
 }
 
 void DedupWalker::LeaveBlock() {
@@ -1107,7 +1164,7 @@ void DedupWalker::WalkOther(std::uint32_t field, std::string_view key, Crosswise
     }
     if (const SideList::Group* group = side->Find(r_)) {
         for (std::uint32_t i = group->first; i < group->first + group->count; ++i) {
-            const SideList::Kept& kept = side->kept[i];
+            const SideList::Kept& kept = side->allKept[i];
             if (!Kept(kept.partner)) {
                 pairs_->push_back(ScoredPair{r_, kept.partner, kept.score});
                 Keep(kept.partner);
@@ -1132,7 +1189,7 @@ void DedupWalker::WalkSide(std::uint32_t f, int k, CrosswiseRule rule, std::int3
         const bool gathered = end - start > kFewSideRecords;
         std::uint32_t highest = 0;
         if (gathered) {
-            sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing.get(), t_.hashes.get());
+            sideBlock_.Gather(store_, f, start, end, t_.b, t_.l, t_.missing, t_.hashes);
         } else {
             for (std::int32_t position = start; position < end; ++position) {
                 highest = std::max(highest, static_cast<std::uint32_t>(store_.SortedRecord(f, position)));
@@ -1180,9 +1237,9 @@ void DedupWalker::WalkStored(std::uint32_t field, std::int32_t start, std::int32
         if (p + kAhead < end) {
             const auto ahead = static_cast<std::uint32_t>(store_.SortedRecord(field, p + kAhead));
             if (ahead > r_) {
-                __builtin_prefetch(t_.hashes.get() +
+                __builtin_prefetch(t_.hashes +
                                    static_cast<std::size_t>(ahead) * static_cast<std::size_t>(t_.l));
-                __builtin_prefetch(t_.missing.get() + ahead);
+                __builtin_prefetch(t_.missing + ahead);
                 __builtin_prefetch(store_.RecordData(ahead));
             }
         }
@@ -1192,8 +1249,7 @@ void DedupWalker::WalkStored(std::uint32_t field, std::int32_t start, std::int32
         }
         const StoredPartner partner{q,
                                     t_.missing[q],
-                                    t_.hashes.get() +
-                                        static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l),
+                                    t_.hashes + static_cast<std::size_t>(q) * static_cast<std::size_t>(t_.l),
                                     store_.RecordData(q),
                                     &store_,
                                     Field(0)};
@@ -1371,7 +1427,7 @@ template <typename Partner> void DedupWalker::ScoreScreened(const Partner& q, Cr
 }
 
 void DedupWalker::StartScreen() {
-    rHashes_ = t_.hashes.get() + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
+    rHashes_ = t_.hashes + static_cast<std::size_t>(r_) * static_cast<std::size_t>(t_.l);
     if (t_.outcomes.empty()) {
         return;
     }
@@ -2084,13 +2140,13 @@ void WalkInSlices(const RecordStore& store, const ScoringTables& tables,
 } // namespace
 
 void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& settings, PairList& pairs,
-                         const Sink& sink, DedupPath path) {
+                         const Sink& sink, DedupPath path, DedupRecordTests* tests) {
     // No more threads than slices, so that a small store is walked as it always was.
     const std::uint32_t slices = (store.NumRecords() + kSliceRecords - 1) / kSliceRecords;
     const unsigned threads = std::min(ScoringThreadCount(), std::max(slices, 1u));
     std::unique_ptr<WorkerPool> pool = threads > 1 ? std::make_unique<WorkerPool>(threads) : nullptr;
     ScoringTables tables;
-    Prepare(store, settings, path, pool.get(), tables);
+    Prepare(store, settings, path, pool.get(), tests, tables);
     if (tables.walkField >= 0) {
         // Each thread makes its own walker, so that their tables are set up at the same time.
         std::vector<std::unique_ptr<DedupWalker>> walkers(pool ? pool->size() : 1);

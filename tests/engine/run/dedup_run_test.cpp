@@ -331,7 +331,8 @@ std::string ManyPeople(int n, std::vector<int>& blockSizes) {
 }
 
 // Scoring spread over threads gives the report, the log and the sink calls of a walk on one thread, every
-// call made on the calling thread: a full round and a partly filled one, blocks across slices and rounds.
+// call made on the calling thread: a full round and a partly filled one, blocks across slices and rounds;
+// from 4 threads on, the scoring's record tests are shared out among the threads of both kinds of index.
 TEST_F(DedupRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
     constexpr int kRecords = 10000;
     std::vector<int> blockSizes;
@@ -350,7 +351,7 @@ TEST_F(DedupRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
     const std::string before = saved ? saved : "";
     std::vector<std::vector<std::string>> traces, logs;
     std::vector<std::string> reports;
-    for (const char* threads : {"1", "2"}) {
+    for (const char* threads : {"1", "2", "3", "8"}) {
         setenv("VELTRO_THREADS", threads, 1);
         ResetSettingsForTesting();
         Log().ReopenForTesting(files.Path("log.txt"));
@@ -376,9 +377,11 @@ TEST_F(DedupRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
     EXPECT_EQ(sink.Events(3).size(), 2u * kRecords); // reading, then walking
     EXPECT_GT(reports[0].size(), 100'000u);
     // Compared whole but not printed: a difference of texts this long is no use to read.
-    EXPECT_TRUE(reports[1] == reports[0]);
-    EXPECT_TRUE(traces[1] == traces[0]);
-    EXPECT_EQ(logs[1], logs[0]);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i] == reports[0]) << i;
+        EXPECT_TRUE(traces[i] == traces[0]) << i;
+        EXPECT_EQ(logs[i], logs[0]) << i;
+    }
 }
 
 // The people of the delimited file as the Patients table.
