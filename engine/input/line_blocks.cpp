@@ -206,11 +206,13 @@ public:
              const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch)
         : slots_(slots), linesPerBatch_(linesPerBatch), read_(read), workBatch_(workBatch) {}
 
-    // Reads the next range not taken by another thread, when its slot is free; false when none is.
-    bool ReadOne(std::exception_ptr& error) {
+    // Reads the next range not taken by another thread, when its slot is free and it is no later than
+    // `last`; false when none is.
+    bool ReadOne(std::exception_ptr& error, std::uint32_t last = UINT32_MAX) {
         std::uint32_t number = nextRead_.load(std::memory_order_acquire);
         do {
-            if ((number & kReadsStopped) != 0 || number >= lowest_.load(std::memory_order_acquire) + 3) {
+            if ((number & kReadsStopped) != 0 || number > last ||
+                number >= lowest_.load(std::memory_order_acquire) + 3) {
                 return false;
             }
         } while (!nextRead_.compare_exchange_weak(number, number + 1, std::memory_order_acq_rel,
@@ -429,8 +431,10 @@ void RunBlockPipeline(WorkerPool& pool, LineBlock* const (&slots)[3], std::size_
                     pipeline.DoneUpTo(++doneCount);
                     continue;
                 }
+                // This thread reads no range ahead, only the one it takes next when no other thread has:
+                // a block another thread has read waits for it to be taken.
                 const std::uint32_t seen = pipeline.Progress();
-                if (!pipeline.ReadOne(error) && !pipeline.WorkOne(0, from, error) &&
+                if (!pipeline.ReadOne(error, taken) && !pipeline.WorkOne(0, from, error) &&
                     !(!ended && pipeline.IsRead(taken)) &&
                     !(doneCount < taken && pipeline.Finished(doneCount))) {
                     pipeline.WaitForProgress(seen);
