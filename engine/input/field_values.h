@@ -94,37 +94,23 @@ struct ReadOutcome {
 constexpr std::size_t kReadLinesPerBatch = 64;
 
 // The lines of `reader` (LineEnds::Data, past any header) in blocks: the first `limit` lines (those beyond
-// are only counted in `*surplus`; without `surplus` the file is read no further than it must be for them), a
-// block at a time, go to whichever thread of `pool` is free in batches of `linesPerBatch`, as
-// work(part, block, i) for line i of the block (line number block.first + i). On the calling thread,
-// before(block) runs before a block's lines are handed out and done(block, batches) after the last of them,
-// block after block in file order; meanwhile the threads work on the later blocks, so that they need not
-// wait for the calling thread, nor for one another between blocks. Up to three blocks are under way at once,
-// each with its own block.slot (0..2) for what callers keep per block. Batch b is lines linesPerBatch * b ..
+// are only counted in `*surplus`; without `surplus` no block after the one of the last of them is taken,
+// whatever later ranges the threads read meanwhile), a block at a time, go to whichever thread of `pool` is
+// free in batches of `linesPerBatch`, as work(part, block, i) for line i of the block (line number
+// block.first + i). On the calling thread, before(block) runs before a block's lines are handed out and
+// done(block, batches) after the last of them, block after block in file order; meanwhile the threads work on
+// the later blocks, so that they need not wait for the calling thread, nor for one another between blocks. Up
+// to three blocks are under way at once, each with its own block.slot (0..2) for what callers keep per block.
+// Batch b is lines linesPerBatch * b ..
 template <typename Before, typename Work, typename Done>
 void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::uint64_t limit,
                       std::uint64_t* surplus, std::size_t linesPerBatch, const Before& before,
                       const Work& work, const Done& done) {
     LineBlockReader blocks(reader);
+    if (blocks.Ended()) {
+        return;
+    }
     std::uint64_t taken = 0;
-    // Reads until a block holds lines within the limit or the file ends.
-    const auto fill = [&](LineBlock& block) {
-        do {
-            if (!surplus && taken == limit) {
-                block.Truncate(0);
-                return;
-            }
-            blocks.Read(block);
-            const std::uint64_t room = limit - taken;
-            if (block.size() > room) {
-                if (surplus) {
-                    *surplus += block.size() - room;
-                }
-                block.Truncate(static_cast<std::size_t>(room));
-            }
-            taken += block.size();
-        } while (block.size() == 0 && !blocks.Ended());
-    };
     const KeptLineBlock kept[3];
     LineBlock* slots[3];
     for (std::size_t slot = 0; slot < 3; ++slot) {
@@ -133,13 +119,27 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
     }
     RunBlockPipeline(
         pool, slots, linesPerBatch,
+        [&blocks](std::uint64_t range, LineBlock& block) { blocks.ReadRange(range, block); },
+        // Numbers the lines of the next range's block and keeps those within the limit; false once no line
+        // is left to read.
         [&](LineBlock& block) {
-            fill(block);
-            if (block.size() == 0) {
+            if (!surplus && taken == limit) {
+                block.Truncate(0);
                 return false;
             }
-            before(static_cast<const LineBlock&>(block));
-            return true;
+            blocks.Take(block);
+            const std::uint64_t room = limit - taken;
+            if (block.size() > room) {
+                if (surplus) {
+                    *surplus += block.size() - room;
+                }
+                block.Truncate(static_cast<std::size_t>(room));
+            }
+            taken += block.size();
+            if (block.size() > 0) {
+                before(static_cast<const LineBlock&>(block));
+            }
+            return !blocks.Ended() && (surplus || taken < limit);
         },
         [&](unsigned part, const LineBlock& block, std::size_t b) {
             const std::size_t end = std::min(block.size(), (b + 1) * linesPerBatch);
@@ -153,8 +153,8 @@ void ForEachLineBlock(veltro::text::LineReader& reader, WorkerPool& pool, std::u
 // Reads the data lines of `path` (after one header line when `skipHeader`) into records 0..NumRecords()-1
 // and counts the lines beyond them. Each thread of `given` (without it, of a pool of its own of
 // ScoringThreadCount()) stores lines with its own
-// makeStoreLine()(line, r) (so that each has its own scratch), while the calling thread reads the next chunk
-// of lines; KepEvent3(records stored, NumRecords) follows for every line in order, on the calling thread.
+// makeStoreLine()(line, r) (so that each has its own scratch), while the threads read the next ranges of the
+// file; KepEvent3(records stored, NumRecords) follows for every line in order, on the calling thread.
 template <typename MakeStoreLine>
 ReadOutcome ReadLinesIntoStore(const std::string& path, bool skipHeader, RecordStore& store, const Sink& sink,
                                const MakeStoreLine& makeStoreLine, WorkerPool* given = nullptr) {

@@ -12,6 +12,10 @@ namespace corvane::input {
 
 namespace {
 constexpr std::size_t kLineBlockBytes = std::size_t{2} << 20;
+// What a block of the full size keeps of its bytes past its range: room for the byte before the range and
+// for the end of its last line, read kTailRead bytes at a time.
+constexpr std::size_t kTailRoom = std::size_t{16} << 10;
+constexpr std::size_t kTailRead = 4096;
 std::size_t blockBytesForTesting = 0;
 // Blocks kept for the next pass: the three a pass over a file has under way.
 constexpr std::size_t kKeptBlocks = 3;
@@ -93,24 +97,23 @@ void SetLineBlockBytesForTesting(std::size_t bytes) {
 }
 
 LineBlockReader::LineBlockReader(veltro::text::LineReader& reader)
-    : reader_(reader), blockBytes_(blockBytesForTesting > 0 ? blockBytesForTesting : kLineBlockBytes) {}
+    : reader_(reader), start_(reader.Offset()),
+      blockBytes_(blockBytesForTesting > 0 ? blockBytesForTesting : kLineBlockBytes),
+      rangeBytes_(blockBytes_ > 2 * kTailRoom ? blockBytes_ - kTailRoom : blockBytes_),
+      ended_(reader.Failed()) {}
 
-void LineBlockReader::Read(LineBlock& block) {
-    block.first = next_;
+void LineBlockReader::ReadRange(std::uint64_t number, LineBlock& block) const {
     block.count_ = 0;
-    if (Ended()) {
-        return;
-    }
-    std::size_t capacity = std::max(blockBytes_, 2 * carry_.size());
+    block.begin_ = 0;
+    // A range after the first is read from the byte before it: a line begins at its start only after an LF.
+    const std::size_t before = number == 0 ? 0 : 1;
+    const std::size_t rangeEnd = before + rangeBytes_; // where the range ends in the block's bytes
+    std::size_t capacity = std::max(blockBytes_, rangeEnd + std::min(kTailRead, rangeBytes_));
     if (block.bytes_.size() < capacity && !block.bytes_.Allocate(capacity)) {
         throw std::bad_alloc();
     }
+    capacity = block.bytes_.size();
     char* data = block.bytes_.data();
-    std::memcpy(data, carry_.data(), carry_.size());
-    std::size_t used = carry_.size();
-    carry_.clear();
-    std::size_t lineStart = 0;
-    std::size_t scanned = 0;
     if (block.ends_.capacity() == 0) {
         block.ends_.reserve(std::min(kKeptEnds, blockBytes_ / 16 + 1));
     }
@@ -122,39 +125,75 @@ void LineBlockReader::Read(LineBlock& block) {
         }
         ++block.count_;
     };
-    for (;;) {
-        if (!ended_) {
-            const std::size_t got = reader_.ReadBytes(data + used, capacity - used);
-            used += got;
-            ended_ = used < capacity;
-        }
-        for (const char* stop; scanned < used && (stop = static_cast<const char*>(
-                                                      std::memchr(data + scanned, '\n', used - scanned)));) {
-            const auto end = static_cast<std::size_t>(stop - data);
+    const std::uint64_t offset = start_ + number * rangeBytes_ - before;
+    bool failed = false;
+    std::size_t used = reader_.ReadAt(offset, data, rangeEnd, failed);
+    bool ended = used < rangeEnd; // the file ends, or reading failed, in the range
+    std::size_t at = 0;           // where the next line begins
+    if (before > 0) {
+        const void* lf = used == 0 ? nullptr : std::memchr(data, '\n', used);
+        at = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : used;
+    }
+    block.begin_ = at;
+    std::size_t scanned = at;
+    while (at < std::min(rangeEnd, used)) { // a line begins in the range
+        if (const void* lf = std::memchr(data + scanned, '\n', used - scanned)) {
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
             addLine(end);
-            lineStart = end + 1;
-            scanned = lineStart;
+            at = scanned = end + 1;
+            continue;
         }
         scanned = used;
-        if (block.count_ > 0 || ended_) {
+        if (ended) {
+            if (!failed) {
+                addLine(used); // the last line, without a line end
+            }
             break;
         }
-        // One line fills the block: a block twice as long takes it.
-        PageBuffer longer;
-        if (!longer.Allocate(2 * capacity)) {
-            throw std::bad_alloc();
+        // The line goes on past the bytes read: the rest of it is read too.
+        if (used == capacity) {
+            PageBuffer longer;
+            if (!longer.Allocate(2 * capacity)) {
+                throw std::bad_alloc();
+            }
+            std::memcpy(longer.data(), data, used);
+            block.bytes_.Swap(longer);
+            capacity = block.bytes_.size();
+            data = block.bytes_.data();
         }
-        std::memcpy(longer.data(), data, used);
-        block.bytes_.Swap(longer);
-        capacity = block.bytes_.size();
-        data = block.bytes_.data();
+        const std::size_t room = std::min(kTailRead, capacity - used);
+        bool tailFailed = false;
+        const std::size_t got = reader_.ReadAt(offset + used, data + used, room, tailFailed);
+        used += got;
+        // The file ends (or reading fails) within the line, unless the line ends before.
+        if (got < room && !std::memchr(data + scanned, '\n', got)) {
+            ended = true;
+            failed = tailFailed;
+        }
     }
-    if (!ended_) {
-        carry_.assign(data + lineStart, used - lineStart);
-    } else if (used > lineStart && !reader_.Failed()) {
-        addLine(used); // the last line, without a line end
-    }
+    block.last_ = ended;
+    block.failed_ = ended && failed;
+}
+
+void LineBlockReader::Take(LineBlock& block) {
+    block.first = next_;
     next_ += block.count_;
+    if (block.last_) {
+        ended_ = true;
+        reader_.Finish(block.failed_);
+    }
+}
+
+void LineBlockReader::Read(LineBlock& block) {
+    block.first = next_;
+    block.count_ = 0;
+    while (!ended_) {
+        ReadRange(range_++, block);
+        Take(block);
+        if (block.size() > 0) {
+            return;
+        }
+    }
 }
 
 namespace {
@@ -163,8 +202,43 @@ namespace {
 class Pipeline {
 public:
     Pipeline(LineBlock* const (&slots)[3], std::size_t linesPerBatch,
+             const std::function<void(std::uint64_t, LineBlock&)>& read,
              const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch)
-        : slots_(slots), linesPerBatch_(linesPerBatch), workBatch_(workBatch) {}
+        : slots_(slots), linesPerBatch_(linesPerBatch), read_(read), workBatch_(workBatch) {}
+
+    // Reads the next range not taken by another thread, when its slot is free and it is no later than
+    // `last`; false when none is.
+    bool ReadOne(std::exception_ptr& error, std::uint32_t last = UINT32_MAX) {
+        std::uint32_t number = nextRead_.load(std::memory_order_acquire);
+        do {
+            if ((number & kReadsStopped) != 0 || number > last ||
+                number >= lowest_.load(std::memory_order_acquire) + 3) {
+                return false;
+            }
+        } while (!nextRead_.compare_exchange_weak(number, number + 1, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire));
+        if (!Failed()) {
+            try {
+                read_(number, *slots_[number % 3]);
+            } catch (...) {
+                if (!error) {
+                    error = std::current_exception();
+                }
+                failed_.store(true, std::memory_order_release);
+                Wake();
+            }
+        }
+        slot_[number % 3].read.store(number + 1, std::memory_order_release);
+        progress_.fetch_add(1, std::memory_order_release);
+        progress_.notify_all();
+        return true;
+    }
+    // True once range `number` is read into its slot.
+    bool IsRead(std::uint32_t number) const {
+        return slot_[number % 3].read.load(std::memory_order_acquire) == number + 1;
+    }
+    // No range is read from now on.
+    void StopReads() { nextRead_.fetch_or(kReadsStopped, std::memory_order_acq_rel); }
 
     // Hands block number `number`, just filled into its slot, to the threads.
     void Publish(std::uint32_t number) {
@@ -201,7 +275,10 @@ public:
     const LineBlock& Block(std::uint32_t number) const { return *slots_[number % 3]; }
 
     // Blocks before `number` are done: their slots may be filled again.
-    void DoneUpTo(std::uint32_t number) { lowest_.store(number, std::memory_order_release); }
+    void DoneUpTo(std::uint32_t number) {
+        lowest_.store(number, std::memory_order_release);
+        Wake();
+    }
 
     // Works one batch of the oldest block under way that has one left; false when none has.
     bool WorkOne(unsigned part, std::uint32_t& from, std::exception_ptr& error) {
@@ -226,7 +303,7 @@ public:
         std::uint32_t from = 0;
         while (!Failed()) {
             const std::uint32_t seen = signal_.load(std::memory_order_acquire);
-            if (WorkOne(part, from, error)) {
+            if (ReadOne(error) || WorkOne(part, from, error)) {
                 continue;
             }
             if (over_.load(std::memory_order_acquire)) {
@@ -251,7 +328,9 @@ private:
         std::atomic<std::uint64_t> state{~std::uint64_t{0}}; // block number << 32 | next batch to take
         std::atomic<std::uint32_t> batches{0};
         std::atomic<std::uint32_t> finished{0};
+        std::atomic<std::uint32_t> read{0}; // 1 + the number of the range last read into it
     };
+    static constexpr std::uint32_t kReadsStopped = std::uint32_t{1} << 31;
 
     bool Claim(std::uint32_t number, std::uint32_t& batch) {
         Slot& slot = slot_[number % 3];
@@ -299,8 +378,10 @@ private:
 
     LineBlock* const (&slots_)[3];
     const std::size_t linesPerBatch_;
+    const std::function<void(std::uint64_t, LineBlock&)>& read_;
     const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch_;
     Slot slot_[3];
+    std::atomic<std::uint32_t> nextRead_{0};  // the next range to read, kReadsStopped once none is
     std::atomic<std::uint32_t> published_{0}; // blocks handed to the threads
     std::atomic<std::uint32_t> lowest_{0};    // blocks before it are done
     std::atomic<std::uint32_t> signal_{0};    // moves on when blocks are published or the pass ends
@@ -312,53 +393,59 @@ private:
 } // namespace
 
 void RunBlockPipeline(WorkerPool& pool, LineBlock* const (&slots)[3], std::size_t linesPerBatch,
-                      const std::function<bool(LineBlock&)>& fill,
+                      const std::function<void(std::uint64_t, LineBlock&)>& read,
+                      const std::function<bool(LineBlock&)>& take,
                       const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch,
                       const std::function<void(const LineBlock&, std::size_t)>& done) {
-    // The first block is read before the threads are woken: a file without lines wakes none.
-    if (!fill(*slots[0])) {
-        return;
-    }
-    Pipeline pipeline(slots, linesPerBatch, workBatch);
-    pipeline.Publish(0);
+    Pipeline pipeline(slots, linesPerBatch, read, workBatch);
     pool.RunShared([&](unsigned part) {
         if (part != 0) {
             pipeline.Serve(part);
             return;
         }
         std::exception_ptr error;
-        std::uint32_t filled = 1; // blocks read
+        bool ended = false;
+        std::uint32_t taken = 0; // ranges taken
         std::uint32_t doneCount = 0;
         std::uint32_t from = 0;
-        bool ended = false;
         try {
             while (!pipeline.Failed()) {
-                if (!ended && filled - doneCount < 3) {
-                    if (fill(*slots[filled % 3])) {
-                        pipeline.Publish(filled++);
-                    } else {
-                        ended = true;
+                if (!ended && pipeline.IsRead(taken)) {
+                    ended = !take(*slots[taken % 3]);
+                    pipeline.Publish(taken++);
+                    if (ended) {
+                        pipeline.StopReads();
                         pipeline.End(false);
                     }
                     continue;
                 }
-                if (doneCount == filled) {
-                    break; // ended, every block done
-                }
-                if (pipeline.Finished(doneCount)) {
-                    done(pipeline.Block(doneCount), pipeline.Batches(doneCount));
+                if (doneCount == taken) {
+                    if (ended) {
+                        break; // every block done
+                    }
+                } else if (pipeline.Finished(doneCount)) {
+                    const LineBlock& block = pipeline.Block(doneCount);
+                    if (block.size() > 0) {
+                        done(block, pipeline.Batches(doneCount));
+                    }
                     pipeline.DoneUpTo(++doneCount);
                     continue;
                 }
+                // This thread reads no range ahead, only the one it takes next when no other thread has:
+                // a block another thread has read waits for it to be taken.
                 const std::uint32_t seen = pipeline.Progress();
-                if (!pipeline.WorkOne(0, from, error) && !pipeline.Finished(doneCount)) {
+                if (!pipeline.ReadOne(error, taken) && !pipeline.WorkOne(0, from, error) &&
+                    !(!ended && pipeline.IsRead(taken)) &&
+                    !(doneCount < taken && pipeline.Finished(doneCount))) {
                     pipeline.WaitForProgress(seen);
                 }
             }
         } catch (...) {
+            pipeline.StopReads();
             pipeline.End(true);
             throw;
         }
+        pipeline.StopReads();
         pipeline.End(pipeline.Failed());
         if (error) {
             std::rethrow_exception(error);

@@ -27,7 +27,7 @@ public:
 
     std::size_t size() const { return count_; }
     std::string_view Line(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1] + 1;
+        const std::size_t begin = i == 0 ? begin_ : ends_[i - 1] + 1;
         std::size_t end = ends_[i];
         if (end > begin && bytes_.data()[end - 1] == '\r') {
             --end;
@@ -47,10 +47,13 @@ private:
     LineBlock() = default;
     PageBuffer bytes_;
     // Where each line ends: at its line end, or at the end of the bytes for a last line without one. A line
-    // begins after the one before it, the first at the start. Kept between reads, so that later blocks take
-    // no fresh memory.
+    // begins after the one before it, the first at begin_. Kept between reads, so that later blocks take no
+    // fresh memory.
     std::vector<std::size_t> ends_;
+    std::size_t begin_ = 0;
     std::size_t count_ = 0;
+    bool last_ = false;   // the file ends in its range: no later range holds a line
+    bool failed_ = false; // on a read error
 };
 
 // A line block whose buffers were kept from an earlier pass over a file, when there is one: its pages are
@@ -79,32 +82,45 @@ void PrepareLineBlocks(WorkerPool& pool);
 
 // Splits what an open reader (LineEnds::Data, past any header) has left into lines exactly as its ReadLine
 // does: at LF, a CR before it dropped; the last line needs no line end; after a read error the bytes after
-// the last line end are no line.
+// the last line end are no line. The bytes are cut into ranges of the block size, and a range's block holds
+// the lines that begin in it, the whole of its last line read however far it reaches: blocks of different
+// ranges may be read at once, on several threads, each at its place in the file.
 class LineBlockReader {
 public:
     explicit LineBlockReader(veltro::text::LineReader& reader);
 
-    // Fills `block` with the next lines of the file: at least one, unless none is left.
+    // Fills `block` with the lines that begin in range `number` (0 for the first); to be numbered by Take.
+    void ReadRange(std::uint64_t number, LineBlock& block) const;
+    // Numbers the lines of the block of the next range, after those of the ranges before it: to be called
+    // for ranges 0, 1, 2... in turn. Once the file ends in the block's range the reader ends, failed when
+    // reading did.
+    void Take(LineBlock& block);
+    // Reads and takes the next range's block, and the ones after it until a block holds a line or no line
+    // is left.
     void Read(LineBlock& block);
     // True once the file has no lines left.
-    bool Ended() const { return ended_ && carry_.empty(); }
+    bool Ended() const { return ended_; }
 
 private:
     veltro::text::LineReader& reader_;
-    std::size_t blockBytes_;
-    std::string carry_; // the start of a line the last block cut off
-    std::uint64_t next_ = 0;
+    std::uint64_t start_;     // where range 0 begins
+    std::size_t blockBytes_;  // the bytes a block makes room for at first
+    std::size_t rangeBytes_;  // the length of a range
+    std::uint64_t range_ = 0; // the next range Read reads
+    std::uint64_t next_ = 0;  // the number of the next line
     bool ended_ = false;
 };
 
 // Works through a file's blocks on `pool` with no wait for every thread between two blocks: up to three
-// blocks are under way at once, one per entry of `slots`. On the calling thread, fill(block) reads the next
-// block into a free slot (false when no line is left) and done(block, batches) follows for each block, in
-// file order, once all its batches have ended; in between, that thread, like the others, calls
-// workBatch(part, block, batch) for the batches of `linesPerBatch` lines of the blocks under way, oldest
-// block first. A thread held up by other work on the machine delays only the block it holds a batch of.
+// blocks are under way at once, one per entry of `slots`. Any thread calls read(range, block) to read the
+// block of the next range into a free slot. On the calling thread, take(block) follows for each range in
+// file order (false to read no further), and done(block, batches) for each block with lines, in file order,
+// once all its batches have ended; in between, every thread reads ranges or calls workBatch(part, block,
+// batch) for the batches of `linesPerBatch` lines of the blocks under way, oldest block first. A thread held
+// up by other work on the machine delays only the block it reads or holds a batch of.
 void RunBlockPipeline(WorkerPool& pool, LineBlock* const (&slots)[3], std::size_t linesPerBatch,
-                      const std::function<bool(LineBlock&)>& fill,
+                      const std::function<void(std::uint64_t, LineBlock&)>& read,
+                      const std::function<bool(LineBlock&)>& take,
                       const std::function<void(unsigned, const LineBlock&, std::size_t)>& workBatch,
                       const std::function<void(const LineBlock&, std::size_t)>& done);
 

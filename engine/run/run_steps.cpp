@@ -3,6 +3,7 @@
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/input/delimited_reader.h"
 #include "engine/input/fixed_width_reader.h"
+#include "engine/input/line_blocks.h"
 #include "engine/input/name_tables.h"
 #include "engine/input/odbc_source.h"
 #include "engine/input/value_text.h"
@@ -473,13 +474,19 @@ std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps)
     if (RefuseSettingsBeyondLimits(true, sink) || RefuseReportOverInput(true, dumps, sink)) {
         return nullptr;
     }
+    // One pool counts and reads file 1: its threads start while the name tables load, and the read finds
+    // them awake instead of waking and ending a pool of its own after the count.
+    std::optional<WorkerPool> filePool(std::in_place, ScoringThreadCount());
+    if (filePool->size() > 1 && s.dataSourceType <= 3) {
+        input::PrepareLineBlocks(*filePool);
+    }
     CopyDateFormats();
-    OdbcSource source;
+    OdbcSource source(s.dataSourceType == 4); // only a database is read through it
     RunErrorCode = 0;
     LoadLinkageNameTables(s);
     Log().Line("data type=", s.dataSourceType);
     DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
-    const File1Count counted = CountFile1(database, sink);
+    const File1Count counted = CountFile1(database, sink, &*filePool);
     if (counted.stop) {
         sink.Event6(*counted.stop);
         return nullptr;
@@ -496,12 +503,13 @@ std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps)
         SendRunError(sink);
         return nullptr;
     }
-    if (!ReadFile1(*store1, database, "time of reading data file 1=", sink) && rows > 0) {
+    if (!ReadFile1(*store1, database, "time of reading data file 1=", sink, &*filePool) && rows > 0) {
         // Counted, then unreadable: a partly filled store must not be scored as if it were the file. (A file
         // that holds no records, or none that can be opened, ends later with 1.)
         sink.Event6(kStatusFileUnreadable);
         return nullptr;
     }
+    filePool.reset(); // its threads go on to the pools that follow
     SetDateMissingValues(s, true);
     if (!store1->InitSortIndexes()) {
         SendRunError(sink);

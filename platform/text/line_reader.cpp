@@ -1,9 +1,11 @@
 #include "platform/text/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltro::text {
 
@@ -41,6 +43,8 @@ bool LineReader::Open(const std::string& path) {
     begin_ = end_ = 0;
     eof_ = failed_ = skipLf_ = false;
     failAfter_ = ReadLimit(path);
+    limit_ = failAfter_ == static_cast<size_t>(-1) ? UINT64_MAX : failAfter_;
+    read_ = 0;
     // A byte-order mark is no part of the first line. (A file read whole fills at least three bytes.)
     if (Fill() && WithoutBom(std::string_view(buf_.data(), end_)).size() < end_) {
         begin_ = kUtf8Bom.size();
@@ -80,6 +84,7 @@ size_t LineReader::ReadFile(char* to, size_t room) {
     const size_t want = std::min(room, failAfter_);
     const size_t got = want == 0 ? 0 : std::fread(to, 1, want, file_);
     failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : got;
+    read_ += got;
     if (got == 0) {
         eof_ = true;
         failed_ = std::ferror(file_) != 0 || want == 0;
@@ -161,6 +166,37 @@ size_t LineReader::ReadBytes(char* to, size_t room) {
         got += ReadFile(to + got, room - got);
     }
     return got;
+}
+
+size_t LineReader::ReadAt(std::uint64_t offset, char* to, size_t room, bool& failed) const {
+    if (!file_) {
+        return 0;
+    }
+    const size_t want =
+        offset >= limit_ ? 0 : static_cast<size_t>(std::min<std::uint64_t>(room, limit_ - offset));
+    const int fd = ::fileno(file_);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, to + got, want - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failed = failed || n < 0;
+            return got; // the end of the file, or an error
+        }
+        got += static_cast<size_t>(n);
+    }
+    if (want < room) {
+        failed = true; // an injected read error
+    }
+    return got;
+}
+
+void LineReader::Finish(bool failed) {
+    begin_ = end_;
+    eof_ = true;
+    failed_ = failed;
 }
 
 bool LineReader::ReadLine(std::string& line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ public:
     // True when reading stopped on an error of the file system rather than at the end of the file.
     bool Failed() const { return failed_; }
 
+    // For a reader of LineEnds::Data whose rest is split into lines elsewhere, a range of bytes at a time:
+    // the place in the file of the first byte not read yet (past a byte-order mark at the start).
+    std::uint64_t Offset() const { return read_ - (end_ - begin_); }
+    // Copies up to `room` bytes of the file from `offset` to `to` and returns how many, without moving the
+    // reader: several threads may read at once. Fewer than `room` only at the end of the file or on a read
+    // error, which sets `failed`.
+    size_t ReadAt(std::uint64_t offset, char* to, size_t room, bool& failed) const;
+    // Ends the reader as the end of its file does, as a read error does when `failed`.
+    void Finish(bool failed);
+
 private:
     bool Fill();
     size_t ReadFile(char* to, size_t room);
@@ -56,6 +67,8 @@ private:
     size_t begin_ = 0;                           // first unread byte
     size_t end_ = 0;                             // one past the last byte read
     size_t failAfter_ = static_cast<size_t>(-1); // bytes left before an injected read error
+    std::uint64_t limit_ = UINT64_MAX;           // the bytes of the file that may be read before one
+    std::uint64_t read_ = 0;                     // the bytes of the file read into buf_ or handed out
     bool eof_ = false;
     bool failed_ = false;
     bool skipLf_ = false; // a lone-CR line end was seen at the end of the buffer (LineEnds::Any)

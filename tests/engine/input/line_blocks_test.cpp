@@ -111,6 +111,23 @@ TEST(LineBlockReaderTest, GivesTheLinesOfTheLineReaderAtEveryBlockSize) {
             }
         }
     }
+    // Ranges shorter than their blocks, whose last lines reach past them by more than a block's room: a
+    // CR LF, an empty line and a long line on a range's end.
+    std::string wide;
+    for (int i = 0; wide.size() < 150000; ++i) {
+        wide += i % 11 == 0 ? std::string(9000 + static_cast<std::size_t>(i), 'w') : std::to_string(i);
+        wide += i % 3 == 0 ? "\r\n" : i % 7 == 0 ? "\n\n" : "\n";
+    }
+    for (const std::string& tail : {std::string(), std::string("end"), std::string("end\r")}) {
+        const std::string path = files.Write("wide.txt", wide + tail);
+        for (const bool header : {false, true}) {
+            const Lines expected = ByLine(path, header);
+            for (const std::size_t size : {std::size_t{40000}, std::size_t{65536}, std::size_t{70001}}) {
+                const BlockSize blocks(size);
+                EXPECT_EQ(ByBlock(path, header), expected) << "block " << size << " header " << header;
+            }
+        }
+    }
     const std::string content = "one\r\ntwo\n\nthree\r\nfour";
     const std::string path = files.Write("failing.txt", content);
     for (std::size_t failAt = 0; failAt <= content.size(); ++failAt) {
@@ -141,10 +158,10 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-// Whole-file reads on several threads, with blocks cut anywhere in the lines, store the records and make
-// the sink calls and log lines of one thread: the width scan and the readers of both kinds of file, with a
-// header, line ends of both kinds, empty lines, short and long fixed-width lines, a last line without a
-// line end, fewer records counted than the file holds, and a read error part way.
+// Whole-file reads on 2, 3 and 8 threads, their ranges read at once and cut anywhere in the lines, store
+// the records and make the sink calls and log lines of one thread: the width scan and the readers of both
+// kinds of file, with a header, line ends of both kinds, empty lines, short and long fixed-width lines, a
+// last line without a line end, fewer records counted than the file holds, and a read error part way.
 TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
     testing::ScratchFiles files;
     std::string delimited = "\xEF\xBB\xBFID,NAME,NOTE\r\n";
@@ -177,12 +194,12 @@ TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t{16}, std::size_t{100}, std::size_t{777}}) {
             std::vector<Outcome> outcomes;
-            // the third pass on a pool of the caller's, its blocks prepared before it
-            for (const char* threads : {"1", "3", "3"}) {
+            // the last pass on a pool of the caller's, its blocks prepared before it
+            for (const char* threads : {"1", "2", "3", "8", "3"}) {
                 const Threads count(threads);
                 const BlockSize blocks(size);
                 std::optional<WorkerPool> given;
-                if (outcomes.size() == 2) {
+                if (outcomes.size() == 4) {
                     input::DropKeptLineBlocks();
                     input::PrepareLineBlocks(given.emplace(3));
                 }
@@ -221,8 +238,9 @@ TEST(LineBlockReaderTest, ThreadedReadsAtAnyBlockSizeMatchOneThread) {
                 out.log = files.LogLines();
                 outcomes.push_back(out);
             }
-            EXPECT_TRUE(outcomes[0] == outcomes[1]) << c.what << ", block " << size;
-            EXPECT_TRUE(outcomes[0] == outcomes[2]) << c.what << ", block " << size << ", pool given";
+            for (std::size_t i = 1; i < outcomes.size(); ++i) {
+                EXPECT_TRUE(outcomes[0] == outcomes[i]) << c.what << ", block " << size << ", pass " << i;
+            }
             EXPECT_FALSE(outcomes[0].trace.empty()) << c.what;
         }
     }
