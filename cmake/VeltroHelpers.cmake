@@ -48,6 +48,8 @@ function(veltro_add_gtest name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
+        # A test's name is its GoogleTest name; cases of a table carry names of their own.
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60)
     # The environment and the labels are set on the discovered tests by a file of our own, read after the
     # discovery's: the discovery script splits a list-valued property into separate arguments, which turned

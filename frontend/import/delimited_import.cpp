@@ -254,7 +254,7 @@ void DelimitedImportDialog::cmdopendataset_Click() {
 void DelimitedImportDialog::previewAfterFileChoice() {
     std::string delimiter = splitDelimiter(SelectedDelimiter());
     if (delimiter.empty())
-        delimiter = " ";
+        delimiter.push_back(' ');
     text::LineReader in(text::LineEnds::Data);
     Fields fields;
     int n = 0;

@@ -134,7 +134,9 @@ bool IsProtectedLayoutPath(std::string_view storedPath) {
         if (NamesDefault(normal, v))
             return true;
         std::error_code ec;
-        const std::string installed = text::ReadablePath("\\" + DefaultLayoutFileName(v));
+        std::string stored = "\\";
+        stored += DefaultLayoutFileName(v);
+        const std::string installed = text::ReadablePath(stored);
         if (fs::equivalent(path, installed, ec) && !ec)
             return true;
     }

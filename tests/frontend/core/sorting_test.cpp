@@ -190,7 +190,10 @@ TEST_P(QuickSortsInLocale, MatchTheStepsOnRandomKeysWithTies) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, QuickSortsInLocale, ::testing::Values(QLocale::English, QLocale::C));
+INSTANTIATE_TEST_SUITE_P(Locales, QuickSortsInLocale, ::testing::Values(QLocale::English, QLocale::C),
+                         [](const auto& info) {
+                             return QLocale::languageToString(info.param).toStdString();
+                         });
 
 // Keys already in order make every step split off one key; such parts end in a stable sort, so the
 // review window's 300,000 pairs sort without deep recursion.

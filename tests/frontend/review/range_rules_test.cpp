@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"500001", "600000", 400000, RangeOutcome::BadNumbers, 500001, 600000, -1},
                       RangeCase{"abc", "5", 400000, RangeOutcome::BadNumbers, -7, -7, -1},
                       RangeCase{"5", "x9", 400000, RangeOutcome::BadNumbers, 5, -7, -1},
-                      RangeCase{"1", "99999999999", 400000, RangeOutcome::BadNumbers, 1, -7, -1}));
+                      RangeCase{"1", "99999999999", 400000, RangeOutcome::BadNumbers, 1, -7, -1}),
+    [](const auto& info) {
+        return std::string("From") + info.param.from + "To" + info.param.to + "Of" +
+               std::to_string(info.param.total);
+    });
 
 TEST(RangeRules, CancelSelectsTheFirstPairsThatExist) {
     ReviewState review;
