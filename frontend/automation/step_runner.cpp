@@ -9,6 +9,7 @@
 #include "platform/forms/send_keys.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,11 +246,16 @@ void Select(Control& control, const QString& text) {
         const int index = combo->findText(text, Qt::MatchExactly);
         if (index < 0)
             Refuse(QStringLiteral("%1 has no entry \"%2\"").arg(Describe(control), text));
-        // The list drops down and the entry is chosen from it.
+        // The list drops down and the entry is clicked in it, also when the box shows it already.
         combo->showPopup();
-        combo->hidePopup();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        QAbstractItemView* view = combo->view();
+        const QModelIndex entry = view->model()->index(index, combo->modelColumn(), view->rootIndex());
+        view->scrollTo(entry);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+        if (view->isVisible()) {
+            combo->hidePopup();
+            Refuse(QStringLiteral("the list of %1 took no click on \"%2\"").arg(Describe(control), text));
+        }
         return;
     }
     if (auto* list = qobject_cast<QListWidget*>(w)) {

@@ -357,7 +357,9 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     QComboBox* c = combo();
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(12);
-    QObject::connect(c, &QComboBox::currentIndexChanged, c, [this] {
+    // Every choice of the user's raises Click, also that of the entry the box already shows (Qt tells of
+    // it only through activated); code that sets ListIndex raises Click in setListIndex.
+    QObject::connect(c, &QComboBox::activated, c, [this] {
         if (!quiet_)
             raise(Click);
     });

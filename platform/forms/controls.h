@@ -123,6 +123,8 @@ private:
     int newIndex_ = -1;
 };
 
+// A drop-down combo or list. Click fires once for every entry the user chooses, the one the box already
+// shows included, and for every ListIndex set by code.
 class ComboBox : public ListControl {
 public:
     ComboBox(Container& parent, const QString& name);

@@ -13,6 +13,7 @@
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include "tests/platform/forms/support/screen_checks.h"
 
@@ -91,6 +92,18 @@ protected:
         if (change)
             change(*gMatchSetting);
         return forms::forms::get<config0>();
+    }
+    // The window over the sample, shown in the main window. The main window's first resize reloads an open
+    // configuration window, so it comes first.
+    config0& ShowSample() {
+        frmVeltro& main = forms::forms::get<frmVeltro>();
+        main.Move(0, 0, 16200, 11400);
+        main.Show();
+        settle();
+        config0& w = LoadSample();
+        w.Show();
+        settle();
+        return w;
     }
     static std::string Cell(const FlexGrid& g, int r, int c) { return g.TextMatrix(r, c).toStdString(); }
     // Makes (row, col) current and clicks, as the user's click does.
@@ -659,6 +672,63 @@ TEST_F(Config0Test, MethodChoiceWritesTheLetterAndTheLayout) {
     EXPECT_EQ(Cell(w.gridLink, 1, 4), "Exact");
 }
 
+// A choice of the entry a list already shows is written like any other, by mouse and by Enter: the
+// method letter, the phonetic system and the date format reach the saved file.
+TEST_F(Config0Test, AChoiceOfTheEntryTheListShowsIsWritten) {
+    using forms::testing::Pick;
+    using forms::testing::PickBy;
+    for (PickBy by : {PickBy::Mouse, PickBy::Enter}) {
+        SCOPED_TRACE(forms::testing::PickByName(by));
+        gMatchSetting = std::make_shared<MatchSetting>();
+        config0& w = ShowSample();
+        const auto click = [this](FlexGrid& g, int row, int col) {
+            forms::testing::ClickCell(g, row, col);
+            settle();
+        };
+        // Matching rows 8 (RACE) and 9 (BIRTHDATE_MDY).
+        for (const char* item : {"RACE", "BIRTHDATE_MDY"}) {
+            const int entry = w.gridLink.Rows() - 1;
+            click(w.gridLink, entry, 2);
+            Pick(w.cmbfldlist, QString::fromLatin1(item), by);
+            click(w.gridLink, entry, 3);
+            Pick(w.cmbfldlist0, QString::fromLatin1(item), by);
+        }
+        // Exact for SEX (row 6), then for RACE; Date for row 9.
+        for (int row : {6, 8}) {
+            click(w.gridLink, row, 4);
+            Pick(w.cmbMethod, QStringLiteral("Exact"), by);
+            EXPECT_EQ(Cell(w.gridLink, row, 8), "E") << row;
+        }
+        click(w.gridLink, 9, 4);
+        Pick(w.cmbMethod, QStringLiteral("Date"), by);
+        // The date format of BIRTHDATE (row 4), then the same for row 9, whose format cell is empty.
+        const std::pair<int, const char*> formats[] = {{4, ";;;MMDDYYYY"}, {9, "99;99;9999;MMDDYYYY"}};
+        for (const auto& [row, missing] : formats) {
+            click(w.gridLink, row, 2);
+            click(w.gridMis, 3, 1);
+            ASSERT_TRUE(w.Combofmt.Visible()) << row;
+            Pick(w.Combofmt, QStringLiteral("MMDDYYYY"), by);
+            EXPECT_EQ(Cell(w.gridLink, row, 9), missing) << row;
+        }
+        // NYSIIS for LASTNAME, then for BIRTHDATE.
+        for (int row : {1, 2}) {
+            click(w.GridBlk, row, 4);
+            Pick(w.cmbSoundex, QStringLiteral("NYSIIS"), by);
+            EXPECT_EQ(Cell(w.GridBlk, row, 4), "NYSIIS") << row;
+        }
+        w.configFile.setText(QString::fromStdString(folder.Path("picked.cfg")));
+        ASSERT_TRUE(w.Save());
+        const std::string saved = folder.Read("picked.cfg");
+        for (const char* line : {"Partial Match Values=W,J,M,D,S,E,Z,E,D\r\n",
+                                 "Field Missing Values=,,,;;;MMDDYYYY,,,,99,99;99;9999;MMDDYYYY\r\n",
+                                 "Phonetic System=NYSIIS,NYSIIS\r\n"}) {
+            EXPECT_NE(saved.find(line), std::string::npos) << line;
+        }
+        EXPECT_TRUE(w.Unload());
+        forms::DestroyAllForms();
+    }
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
@@ -839,13 +909,8 @@ protected:
 };
 
 TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
+    config0& w = ShowSample();
     frmVeltro& main = forms::forms::get<frmVeltro>();
-    main.Move(0, 0, 16200, 11400);
-    main.Show();
-    settle();
-    config0& w = LoadSample();
-    w.Show();
-    settle();
     ClickCell(w, w.gridLink, 4, 4);
     ASSERT_EQ(Cell(w.gridLink, 4, 2), "BIRTHDATE");
     settle();

@@ -8,6 +8,7 @@
 #include "grid_fixture.h"
 #include "tests/engine/support/recording_server.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <filesystem>
 #include <memory>
@@ -49,21 +50,15 @@ protected:
         EXPECT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg").failed());
         return forms::forms::get<config1>();
     }
-    // A click on a grid cell, as the user's click makes it current first.
+    // A click on a grid cell, and the choice of a list's entry, as the user makes them.
     static void ClickCell(forms::FlexGrid& grid, int row, int col) {
-        grid.setRow(row);
-        grid.setCol(col);
-        grid.Click.call();
+        forms::testing::ClickCell(grid, row, col);
+        settle();
     }
-    // Picks the entry with that text from a list.
-    static void Pick(forms::ComboBox& list, const QString& text) {
-        for (int i = 0; i < list.ListCount(); ++i) {
-            if (list.List(i) == text) {
-                list.setListIndex(i);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << text.toStdString();
+    static void Pick(forms::ComboBox& list, const QString& text,
+                     forms::testing::PickBy by = forms::testing::PickBy::Mouse) {
+        forms::testing::Pick(list, text, by);
+        settle();
     }
 
     std::unique_ptr<TempProgramFolder> folder;

@@ -354,6 +354,60 @@ TEST_F(Config1Test, GridClicksPicksAndRefusals) {
     EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;YYYYMMDD"));
 }
 
+// A choice of the entry a list already shows is written like any other, by mouse and by Enter.
+TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
+    for (forms::testing::PickBy by : {forms::testing::PickBy::Mouse, forms::testing::PickBy::Enter}) {
+        SCOPED_TRACE(forms::testing::PickByName(by));
+        gMatchSetting = std::make_shared<MatchSetting>();
+        gMatchSetting->deduplicating(vb::kTrue);
+        config1& w = LoadSample();
+        w.Show();
+        settle();
+        // STREET (row 8), then CITY (row 9), each given Generic String.
+        for (const char* item : {"STREET", "CITY"}) {
+            const int row = w.gridLink.Rows() - 1;
+            ClickCell(w.gridLink, row, 2);
+            Pick(w.cmbfldlist, QString::fromLatin1(item), by);
+            ClickCell(w.gridLink, row, 3);
+            Pick(w.cmbMethod, QStringLiteral("Generic String"), by);
+            EXPECT_EQ(w.gridLink.TextMatrix(row, 8), QStringLiteral("G")) << item;
+        }
+        // SSN for row 5, which has it, and for row 9: the name and the letter each time.
+        for (int row : {5, 5, 9}) {
+            ClickCell(w.gridLink, row, 3);
+            Pick(w.cmbMethod, QStringLiteral("SSN"), by);
+            EXPECT_EQ(w.gridLink.TextMatrix(row, 3), QStringLiteral("SSN")) << row;
+            EXPECT_EQ(w.gridLink.TextMatrix(row, 8), QStringLiteral("S")) << row;
+        }
+        // Soundex for FIRSTNAME (blocking row 2) after LASTNAME (row 1) has it.
+        ClickCell(w.GridBlk, 2, 2);
+        Pick(w.cmbfldlist, QStringLiteral("FIRSTNAME"), by);
+        ClickCell(w.GridBlk, 1, 3);
+        Pick(w.cmbSoundex, QStringLiteral("Soundex"), by);
+        ClickCell(w.GridBlk, 2, 3);
+        Pick(w.cmbSoundex, QStringLiteral("Soundex"), by);
+        // MMDDYYYY for BIRTHDATE, then again once its format is emptied: the list still shows it.
+        for (const char* before : {";;;YYYYMMDD", ";;;"}) {
+            w.gridLink.setTextMatrix(4, 9, QString::fromLatin1(before));
+            ClickCell(w.gridLink, 4, 2);
+            ClickCell(w.gridMis, 3, 1);
+            ASSERT_TRUE(w.Combofmt.Visible()) << before;
+            Pick(w.Combofmt, QStringLiteral("MMDDYYYY"), by);
+            EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;MMDDYYYY")) << before;
+        }
+        w.configFile.setText(PF() + QStringLiteral("\\Configuration\\picked.cfg"));
+        w.cmdApply.click();
+        const std::string saved = folder->Read("Configuration/picked.cfg");
+        for (const char* line :
+             {"Partial Match Values=W,J,M,D,S,E,Z,G,S\r\n", "Field Missing Values=,,,;;;MMDDYYYY,,,,,\r\n",
+              "Phonetic System=Soundex,Soundex\r\n"}) {
+            EXPECT_NE(saved.find(line), std::string::npos) << line;
+        }
+        EXPECT_TRUE(w.Unload());
+        forms::DestroyAllForms();
+    }
+}
+
 TEST_F(Config1Test, RowSelectionColoursAndTheDeleteKey) {
     config1& w = LoadSample();
     ClickCell(w.gridLink, 2, 1);

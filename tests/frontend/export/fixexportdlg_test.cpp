@@ -2,6 +2,7 @@
 #include "dialogs_fixture.h"
 #include "frontend/export/fixexportdlg.h"
 #include "frontend/mainwindow/frm_option.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QTimer>
 
@@ -27,12 +28,20 @@ protected:
         gMatchSetting->recLayout(lay1);
         gMatchSetting->RecLayout0(lay2);
     }
-    // Chooses entry `item` of the pick list over cell (row, col).
+    // The dialog shown, as the review shows it.
+    fixexportdlg& Shown() {
+        auto& d = forms::forms::get<fixexportdlg>();
+        d.Show();
+        settle();
+        return d;
+    }
+    // Clicks cell (row, col) and entry `item` of the pick list laid over it.
     static void Choose(fixexportdlg& d, int row, int col, int item) {
-        d.MSHFlexGrid1.setRow(row);
-        d.MSHFlexGrid1.setCol(col);
-        d.MSHFlexGrid1_Click();
-        (col == 2 ? d.cmbfldlist : d.cmbfldlist0).setListIndex(item);
+        forms::testing::ClickCell(d.MSHFlexGrid1, row, col);
+        settle();
+        forms::ComboBox& list = col == 2 ? d.cmbfldlist : d.cmbfldlist0;
+        forms::testing::Pick(list, list.List(item));
+        settle();
     }
     static QStringList Names(const fixexportdlg& d, int col) {
         QStringList names;
@@ -64,7 +73,7 @@ TEST_F(FixedWidthExport, OptionsShowsTheOptionsDialogOnItsExportTab) {
 }
 
 TEST_F(FixedWidthExport, FieldPairsGrowAndShrinkAsChosen) {
-    auto& d = forms::forms::get<fixexportdlg>();
+    auto& d = Shown();
     EXPECT_EQ(d.Caption(), QStringLiteral("Export Fixed Width  File"));
     EXPECT_TRUE(d.Option2.Value());
     EXPECT_EQ(d.exportMode, 1);
@@ -89,10 +98,13 @@ TEST_F(FixedWidthExport, FieldPairsGrowAndShrinkAsChosen) {
     EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", ""}));
     d.MSHFlexGrid1_KeyDown(key, 0);
     EXPECT_EQ(d.MSHFlexGrid1.Rows(), 2);
+    // The field chosen again: the list shows it already and takes it all the same.
+    Choose(d, 1, 2, 1);
+    EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", "FIRST", ""}));
 }
 
 TEST_F(FixedWidthExport, ExportWritesTheChosenPairsOrSaysWhyNot) {
-    auto& d = forms::forms::get<fixexportdlg>();
+    auto& d = Shown();
     const QString out = QString::fromStdString(folder_.Path("out.txt"));
     d.OKButton_Click(); // no output: nothing
     EXPECT_TRUE(fake.Calls().empty());

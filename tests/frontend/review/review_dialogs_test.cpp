@@ -10,6 +10,7 @@
 #include "tests/frontend/review/review_window_fixture.h"
 #include "tests/frontend/review/sample_runs.h"
 #include "tests/platform/forms/support/screen_checks.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include "platform/forms/screenshot.h"
 
@@ -147,19 +148,10 @@ protected:
         corvane::testing::UseSampleFiles(c, "");
         return Run(c, "linkage_delimited.cfg", &ICallbackServer::SimulateCallback1);
     }
-    // Chooses `name` in a pick list as the user does; choosing the entry shown already fires Click too.
-    static void Pick(forms::ComboBox& list, const QString& name, const std::function<void()>& click) {
-        for (int i = 0; i < list.ListCount(); ++i) {
-            if (list.List(i) == name) {
-                if (list.ListIndex() == i) {
-                    click();
-                } else {
-                    list.setListIndex(i);
-                }
-                return;
-            }
-        }
-        ADD_FAILURE() << "not in the pick list: " << name.toStdString();
+    // Chooses `name` in a pick list as the user does: a click on it in the opened list.
+    static void Pick(forms::ComboBox& list, const QString& name) {
+        forms::testing::Pick(list, name);
+        settle();
     }
     static int RowOf(const forms::FlexGrid& g, const QString& name) {
         for (int r = 1; r < g.Rows(); ++r) {
@@ -223,17 +215,27 @@ TEST_F(SampleReview, LinkageDialogComposesTheFieldsAndTheReviewShowsThem) {
         EXPECT_EQ(d.cmbfldlist.Left(), d.MSFlexGrid1.Left() + d.MSFlexGrid1.CellLeft());
         EXPECT_EQ(d.cmbfldlist.Top(), d.MSFlexGrid1.Top() + d.MSFlexGrid1.CellTop());
         EXPECT_EQ(d.cmbfldlist.Width(), d.MSFlexGrid1.CellWidth());
-        Pick(d.cmbfldlist, QStringLiteral("STREET"), [&d] { d.cmbfldlist_Click(); });
+        Pick(d.cmbfldlist, QStringLiteral("STREET"));
         EXPECT_EQ(d.MSFlexGrid1.Rows(), 3);
         d.MSFlexGrid1.setRow(1);
         d.MSFlexGrid1.setCol(5);
         d.MSFlexGrid1_Click();
-        Pick(d.cmbfldlist0, QStringLiteral("STREET"), [&d] { d.cmbfldlist0_Click(); });
+        Pick(d.cmbfldlist0, QStringLiteral("STREET"));
         EXPECT_EQ(d.MSFlexGrid1.Rows(), 3);
         d.MSFlexGrid1.setRow(2);
         d.MSFlexGrid1.setCol(2);
-        Pick(d.cmbfldlist, QStringLiteral("STREET"), [&d] { d.cmbfldlist_Click(); }); // in an upper row
+        Pick(d.cmbfldlist, QStringLiteral("STREET")); // in an upper row
         EXPECT_EQ(d.MSFlexGrid1.TextMatrix(2, 2), QString());
+        // Removed with Delete and chosen again: the lists show STREET already and take it all the same.
+        forms::testing::ClickCell(d.MSFlexGrid1, 1, 1);
+        QTest::keyClick(d.MSFlexGrid1.widget(), Qt::Key_Delete);
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 2), QString());
+        forms::testing::ClickCell(d.MSFlexGrid1, 1, 2);
+        Pick(d.cmbfldlist, QStringLiteral("STREET"));
+        forms::testing::ClickCell(d.MSFlexGrid1, 1, 5);
+        Pick(d.cmbfldlist0, QStringLiteral("STREET"));
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 2), QStringLiteral("STREET"));
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 5), QStringLiteral("STREET"));
         d.cmdtolist_Click();
         EXPECT_EQ(Entries(d.List1).back(), "STREET;STREET");
         // A missing data file: the message, the choices kept.
@@ -362,13 +364,13 @@ TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
         d.MSFlexGrid1.setRow(1);
         d.MSFlexGrid1.setCol(2);
         d.MSFlexGrid1_Click();
-        Pick(d.cmbfldlist, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist_Click(); });
+        Pick(d.cmbfldlist, QStringLiteral("BIRTHDATE_MDY"));
         d.MSFlexGrid1.setRow(1);
         d.MSFlexGrid1.setCol(5);
         d.MSFlexGrid1_Click();
         settle();
         Save(d, "review_DlgImport.png");
-        Pick(d.cmbfldlist0, QStringLiteral("BIRTHDATE_MDY"), [&d] { d.cmbfldlist0_Click(); });
+        Pick(d.cmbfldlist0, QStringLiteral("BIRTHDATE_MDY"));
         d.cmdtolist_Click();
         handlers[QStringLiteral("dlgalert")] = [](forms::Form& a) {
             a.Show();

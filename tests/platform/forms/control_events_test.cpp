@@ -2,6 +2,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,7 +142,7 @@ TEST_F(ControlEvents, UserActionsFireTheSameEvents) {
     EXPECT_EQ(f.chkAll.Value(), vbChecked);
     QTest::mouseClick(f.optA.widget(), Qt::LeftButton, {}, box);
     QTest::keyClicks(f.txtValue.widget(), QStringLiteral("ab"));
-    static_cast<QComboBox*>(f.cmbList.widget())->setCurrentIndex(2); // as a choice in the list does
+    testing::Pick(f.cmbList, QStringLiteral("three"));
     auto* edit = static_cast<QComboBox*>(f.cmbEdit.widget());
     QTest::keyClicks(edit->lineEdit(), QStringLiteral("z"));
     edit->showPopup();
@@ -149,6 +150,39 @@ TEST_F(ControlEvents, UserActionsFireTheSameEvents) {
     EXPECT_EQ(f.log, (QStringList{"chkAll_Click", "optA_Click", "txtValue_Change", "txtValue_Change",
                                   "cmbList_Click", "cmbEdit_Change", "cmbEdit_DropDown"}));
     EXPECT_EQ(f.txtValue.Text(), QStringLiteral("ab"));
+}
+
+// Every choice in a drop-down list raises Click once, whether or not it moves the selection; the arrow keys
+// on a closed list raise it only when they move.
+TEST_F(ControlEvents, EveryChoiceInAListRaisesClickOnce) {
+    for (testing::PickBy by : {testing::PickBy::Mouse, testing::PickBy::Enter}) {
+        for (bool editable : {false, true}) {
+            SCOPED_TRACE(std::string(testing::PickByName(by)) + (editable ? ", edit combo" : ", list combo"));
+            DestroyAllForms();
+            auto& f = forms::get<frmEvents>();
+            f.Show();
+            ComboBox& c = editable ? f.cmbEdit : f.cmbList;
+            const QString click = c.Name() + QStringLiteral("_Click");
+            const auto clicks = [&f] { return f.log.filter(QStringLiteral("_Click")); };
+            testing::Pick(c, QStringLiteral("two"), by);
+            EXPECT_EQ(clicks(), QStringList{click}) << "a new entry";
+            testing::Pick(c, QStringLiteral("two"), by);
+            EXPECT_EQ(clicks(), (QStringList{click, click})) << "the entry shown";
+            EXPECT_EQ(c.ListIndex(), 1);
+            f.log.clear();
+            c.setListIndex(0);
+            testing::Pick(c, QStringLiteral("one"), by);
+            EXPECT_EQ(clicks(), (QStringList{click, click})) << "after ListIndex from code";
+        }
+    }
+    auto& f = forms::get<frmEvents>();
+    f.cmbList.setListIndex(0);
+    f.log.clear();
+    QTest::keyClick(f.cmbList.widget(), Qt::Key_Up);
+    EXPECT_TRUE(f.log.isEmpty());
+    QTest::keyClick(f.cmbList.widget(), Qt::Key_Down);
+    EXPECT_EQ(f.log, QStringList{QStringLiteral("cmbList_Click")});
+    EXPECT_EQ(f.cmbList.ListIndex(), 1);
 }
 
 TEST_F(ControlEvents, OptionButtonsFormOneGroupPerContainer) {
