@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
 #include <utility>
 
 namespace veltro {
@@ -48,9 +49,24 @@ void MoveSelected(ListBox& from, ListBox& to) {
 
 ColumnLists ReadColumnLists(const ReviewState& review) {
     ColumnLists lists;
-    for (std::int16_t p = 0; p < review.numCols; ++p) {
-        const std::int16_t c = review.colIndex1[static_cast<size_t>(p)];
+    const auto cols = static_cast<size_t>(std::max<std::int16_t>(review.numCols, 0));
+    std::vector<bool> listed(cols, false);
+    const auto list = [&](std::int16_t c) {
+        listed[static_cast<size_t>(c)] = true;
         (review.colHide[static_cast<size_t>(c)] ? lists.hidden : lists.displayed).push_back(c);
+    };
+    for (size_t p = 0; p < cols; ++p) {
+        const std::int16_t c = review.colIndex1[p];
+        if (c >= 0 && static_cast<size_t>(c) < cols && !listed[static_cast<size_t>(c)]) {
+            list(c);
+        }
+    }
+    // A view saved while two columns of one name shared an entry names one of them twice: the other one
+    // comes last, so that every column has its entry.
+    for (size_t c = 0; c < cols; ++c) {
+        if (!listed[c]) {
+            list(static_cast<std::int16_t>(c));
+        }
     }
     return lists;
 }

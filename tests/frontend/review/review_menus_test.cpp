@@ -485,6 +485,14 @@ TEST_F(ColumnChooser, ColumnsOfOneNameKeepTheirOwnPositions) {
         EXPECT_EQ(Used(review().colHide), c.hidden);
         EXPECT_EQ(Used(review().colIndex1), (std::vector<std::int16_t>{0, 1, 2}));
     }
+    // A view that names the first of them at both places: OK gives each column its own place again.
+    Columns({"Score", "name", "name"}, {0, 1, 2}, {});
+    review().colIndex1[2] = 1;
+    dlgHide& d = dialog();
+    EXPECT_EQ(Entries(d.List2), (QStringList{"Score", "name", "name"}));
+    d.OKButton_Click();
+    EXPECT_EQ(Used(review().colIndex), (std::vector<std::int16_t>{0, 1, 2}));
+    EXPECT_EQ(Used(review().colIndex1), (std::vector<std::int16_t>{0, 1, 2}));
 }
 
 TEST_F(ColumnChooser, OkRedrawsFromTheTopVisibleRowAndCancelChangesNothing) {
