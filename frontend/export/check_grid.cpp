@@ -59,6 +59,8 @@ void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
     flags.assign(static_cast<size_t>(grid.Rows()), 0);
     for (int r = 1; r < grid.Rows(); ++r) {
         ShowTick(grid, r, false, flags);
+        // The box stands at the left; a NAACCR item number beside it, at the right.
+        grid.setCellAlignment(forms::flexAlignRightCenter);
     }
     grid.setCol(0);
 }

@@ -230,7 +230,7 @@ void dupfileexportdlg::cmdexport_Click() {
     if (!ReportOutcome(outcome)) {
         return;
     }
-    ShellOpen(output);
+    OpenWritten(output);
 }
 
 } // namespace veltro::exports

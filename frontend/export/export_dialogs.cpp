@@ -30,13 +30,19 @@ void FixedDialog(Form& form, const QString& caption, double width, double height
     form.Move(0, 0, width, height);
 }
 
+} // namespace
+
 void OpenWritten(const QString& path) {
-    if (!path.isEmpty()) {
-        ShellOpen(path);
+    if (path.isEmpty()) {
+        return;
+    }
+    // The file the writer wrote: a stored path names its file-system place.
+    const QString written = QString::fromStdString(text::FileSystemPath(path.toStdString()));
+    if (!ShellOpen(written)) {
+        MsgBox(written + QStringLiteral(" has been written, but no program could open it."),
+               vbOKOnly + vbInformation);
     }
 }
-
-} // namespace
 
 QString AskExportFile(CommonDialog& dialog, const QString& title) {
     dialog.DialogTitle = title;

@@ -13,6 +13,10 @@
 // the dialog open with its choices.
 namespace veltro::exports {
 
+// Opens a written export file with the desktop's program for it; where no program opens it, says where
+// the file was written. An empty path opens nothing.
+void OpenWritten(const QString& path);
+
 // The review results file for the Tabard database.
 class Tabardexportdlg : public forms::Form {
 public:

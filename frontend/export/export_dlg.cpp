@@ -520,7 +520,7 @@ void ExportDlg::cmdexport_Click() {
     if (!ReportOutcome(outcome)) {
         return;
     }
-    ShellOpen(QString::fromStdString(s.exportFile));
+    OpenWritten(QString::fromStdString(s.exportFile));
 }
 
 } // namespace veltro::exports

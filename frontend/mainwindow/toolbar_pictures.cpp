@@ -1,5 +1,6 @@
 #include "frontend/mainwindow/toolbar_pictures.h"
 
+#include "frontend/review/review_pictures.h"
 #include "platform/forms/pictures.h"
 
 #include <QPainter>
@@ -90,13 +91,7 @@ void RegisterToolbarPictures() {
         p.setBrush(kGreen);
         p.drawPath(head);
     });
-    reg("find", [](QPainter& p) {
-        p.setPen(QPen(kInk, 2));
-        p.setBrush(QColor(210, 230, 255));
-        p.drawEllipse(QRectF(2, 2, 8, 8));
-        p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    });
+    forms::RegisterPicture(QStringLiteral("toolbar.find"), review_pictures::FindPicture());
     reg("sort", [](QPainter& p) {
         Lines(p, 1.5, 7.5, 3, 5, kInk);
         p.setPen(QPen(kBlue, 2));

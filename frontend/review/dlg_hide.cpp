@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace veltro {
 
@@ -22,29 +23,17 @@ QPixmap Arrow(QStyle::StandardPixmap which) {
     return QApplication::style()->standardPixmap(which);
 }
 
-std::vector<std::string> Entries(const ListBox& list) {
-    std::vector<std::string> names;
+std::vector<std::int16_t> Entries(const ListBox& list) {
+    std::vector<std::int16_t> columns;
     for (int i = 0; i < list.ListCount(); ++i) {
-        names.push_back(list.List(i).toStdString());
+        columns.push_back(static_cast<std::int16_t>(list.ItemData(i)));
     }
-    return names;
+    return columns;
 }
 
-// The first column named `name`, or -1.
-std::int16_t FirstColumn(const ReviewState& review, const std::string& name) {
-    const auto cols = static_cast<size_t>(std::max<std::int16_t>(review.numCols, 0));
-    for (size_t i = 0; i < cols && i < review.colName.size(); ++i) {
-        if (review.colName[i] == name) {
-            return static_cast<std::int16_t>(i);
-        }
-    }
-    return -1;
-}
-
-// The first position of `name` in `names`, or -1.
-int FirstEntry(const std::vector<std::string>& names, const std::string& name) {
-    const auto it = std::find(names.begin(), names.end(), name);
-    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+void AddColumn(ListBox& list, const QString& name, long column) {
+    list.AddItem(name);
+    list.setItemData(list.ListCount() - 1, column);
 }
 
 void MoveSelected(ListBox& from, ListBox& to) {
@@ -52,7 +41,7 @@ void MoveSelected(ListBox& from, ListBox& to) {
     if (i < 0) {
         return;
     }
-    to.AddItem(from.List(i));
+    AddColumn(to, from.List(i), from.ItemData(i));
     from.RemoveItem(i);
 }
 
@@ -60,38 +49,39 @@ void MoveSelected(ListBox& from, ListBox& to) {
 
 ColumnLists ReadColumnLists(const ReviewState& review) {
     ColumnLists lists;
-    for (std::int16_t p = 0; p < review.numCols; ++p) {
-        const auto c = static_cast<size_t>(review.colIndex1[static_cast<size_t>(p)]);
-        (review.colHide[c] ? lists.hidden : lists.displayed).push_back(review.colName[c]);
+    const auto cols = static_cast<size_t>(std::max<std::int16_t>(review.numCols, 0));
+    std::vector<bool> listed(cols, false);
+    const auto list = [&](std::int16_t c) {
+        listed[static_cast<size_t>(c)] = true;
+        (review.colHide[static_cast<size_t>(c)] ? lists.hidden : lists.displayed).push_back(c);
+    };
+    for (size_t p = 0; p < cols; ++p) {
+        const std::int16_t c = review.colIndex1[p];
+        if (c >= 0 && static_cast<size_t>(c) < cols && !listed[static_cast<size_t>(c)]) {
+            list(c);
+        }
+    }
+    // A view saved while two columns of one name shared an entry names one of them twice: the other one
+    // comes last, so that every column has its entry.
+    for (size_t c = 0; c < cols; ++c) {
+        if (!listed[c]) {
+            list(static_cast<std::int16_t>(c));
+        }
     }
     return lists;
 }
 
 void ApplyColumnLists(ReviewState& review, const ColumnLists& lists) {
-    const auto n = static_cast<int>(lists.displayed.size());
-    for (std::int16_t i = 0; i < review.numCols; ++i) {
-        const auto k = static_cast<size_t>(i);
-        if (const int j = FirstEntry(lists.displayed, review.colName[k]); j >= 0) {
-            review.colIndex[k] = static_cast<std::int16_t>(j);
-            review.colHide[k] = false;
-        }
-    }
-    for (std::int16_t i = 0; i < review.numCols; ++i) {
-        const auto k = static_cast<size_t>(i);
-        if (const int j = FirstEntry(lists.hidden, review.colName[k]); j >= 0) {
-            review.colIndex[k] = static_cast<std::int16_t>(n + j);
-            review.colHide[k] = true;
-        }
-    }
-    const auto place = [&review](const std::vector<std::string>& names, int offset) {
-        for (size_t j = 0; j < names.size(); ++j) {
-            if (const std::int16_t i = FirstColumn(review, names[j]); i >= 0) {
-                review.colIndex1[static_cast<size_t>(offset) + j] = i;
-            }
+    const auto place = [&review](const std::vector<std::int16_t>& columns, size_t offset, bool hidden) {
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const auto c = static_cast<size_t>(columns[j]);
+            review.colIndex[c] = static_cast<std::int16_t>(offset + j);
+            review.colHide[c] = hidden;
+            review.colIndex1[offset + j] = columns[j];
         }
     };
-    place(lists.displayed, 0);
-    place(lists.hidden, n);
+    place(lists.displayed, 0, false);
+    place(lists.hidden, lists.displayed.size(), true);
 }
 
 dlgHide::dlgHide() : Form(QStringLiteral("dlgHide")) {
@@ -139,12 +129,13 @@ dlgHide::dlgHide() : Form(QStringLiteral("dlgHide")) {
 }
 
 void dlgHide::Form_Load() {
-    const ColumnLists lists = ReadColumnLists(TheReview());
-    for (const std::string& name : lists.hidden) {
-        List1.AddItem(QString::fromStdString(name));
-    }
-    for (const std::string& name : lists.displayed) {
-        List2.AddItem(QString::fromStdString(name));
+    const ReviewState& review = TheReview();
+    const ColumnLists lists = ReadColumnLists(review);
+    for (const auto& [list, columns] :
+         {std::pair{&List1, &lists.hidden}, std::pair{&List2, &lists.displayed}}) {
+        for (const std::int16_t c : *columns) {
+            AddColumn(*list, QString::fromStdString(review.colName[static_cast<size_t>(c)]), c);
+        }
     }
     CenterForm(*this);
     SetFormFont(*this);
@@ -160,8 +151,11 @@ void dlgHide::cmdLeft_Click() {
 
 void dlgHide::swapWithNext(int index) {
     const QString upper = List2.List(index);
+    const long upperColumn = List2.ItemData(index);
     List2.setList(index, List2.List(index + 1));
+    List2.setItemData(index, List2.ItemData(index + 1));
     List2.setList(index + 1, upper);
+    List2.setItemData(index + 1, upperColumn);
 }
 
 void dlgHide::cmdUp_Click() {

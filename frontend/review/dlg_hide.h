@@ -3,24 +3,23 @@
 #include "frontend/review/review_state.h"
 #include "platform/forms/forms.h"
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
 namespace veltro {
 
-// The review's columns by name, in display order, split into the hidden and the shown ones.
+// The review's column numbers in display order, split into the hidden and the shown ones.
 struct ColumnLists {
-    std::vector<std::string> hidden;
-    std::vector<std::string> displayed;
+    std::vector<std::int16_t> hidden;
+    std::vector<std::int16_t> displayed;
 };
 ColumnLists ReadColumnLists(const ReviewState& review);
 // Gives the shown columns the display positions 0 .. n - 1 in list order and the hidden ones the positions
-// after them. Columns are known by their exact names: two columns of one name both take the position of the
-// first entry naming it, and that entry shows the first of them.
+// after them. Each entry is one column, so two columns of one name keep apart.
 void ApplyColumnLists(ReviewState& review, const ColumnLists& lists);
 
 // "Hide-Unhide/Reorder Columns": which review columns the pair grid shows, and in which order. Modal; nothing
-// reaches the review before OK.
+// reaches the review before OK. Each list entry shows a column's name and carries its number as ItemData.
 class dlgHide : public forms::Form {
 public:
     dlgHide();

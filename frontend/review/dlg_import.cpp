@@ -13,6 +13,8 @@
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace veltro {
@@ -23,6 +25,7 @@ namespace pics = review_pictures;
 namespace {
 
 constexpr double kRowHeight = 280;
+constexpr double kTextMargin = 90; // twips of room beside a cell's text
 
 QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -316,6 +319,9 @@ void DlgImport::Form_Load() {
     }
     g.setTextMatrix(0, 2, QStringLiteral("Field Name (File 1)"));
     g.setTextMatrix(0, 5, QStringLiteral("Field Name (File 2)"));
+    if (file1_->dataType() == 1) {
+        fillItemRows();
+    }
     for (const std::string& n : file1_->pickNames()) {
         cmbfldlist.AddItem(Q(n));
     }
@@ -323,7 +329,49 @@ void DlgImport::Form_Load() {
         cmbfldlist0.AddItem(Q(n));
     }
     fillReviewList();
+    CenterForm(*this);
     SetFormFont(*this);
+    if (file1_->dataType() == 1) {
+        fitItemColumn();
+    }
+}
+
+void DlgImport::fillItemRows() {
+    FlexGrid& g = MSFlexGrid1;
+    const auto& items = file1_->itemRows();
+    // One row an item, which the user pairs with a File 2 field; the empty row after them stays for the
+    // next pair, so that Add Pairs takes the last item too.
+    g.setRows(static_cast<int>(items.size()) + 2);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        g.setRowHeight(k, kRowHeight);
+        g.setTextMatrix(k, 0, Q(items[i].item));
+        g.setTextMatrix(k, 2, Q(items[i].name));
+        g.setTextMatrix(k, 3, Q(items[i].start));
+        g.setTextMatrix(k, 4, Q(items[i].length));
+    }
+    g.setRowHeight(g.Rows() - 1, kRowHeight);
+    rowChosen1.assign(static_cast<size_t>(g.Rows()), false);
+    g.setTextMatrix(0, 2, QStringLiteral("Data Item Name"));
+    g.setTextMatrix(0, 0, QStringLiteral("Data Item"));
+}
+
+void DlgImport::fitItemColumn() {
+    // The item numbers and their header show whole; the two name columns give up the room, so the grid
+    // keeps its width.
+    FlexGrid& g = MSFlexGrid1;
+    double widest = g.ColWidth(0);
+    for (int r = 0; r < g.Rows(); ++r) {
+        widest = std::max(widest, std::ceil(g.TextWidth(g.TextMatrix(r, 0))) + kTextMargin);
+    }
+    const double grown = widest - g.ColWidth(0);
+    if (grown <= 0) {
+        return;
+    }
+    g.setColWidth(0, widest);
+    for (int c : {2, 5}) {
+        g.setColWidth(c, g.ColWidth(c) - std::ceil(grown / 2));
+    }
 }
 
 void DlgImport::fillReviewList() {
@@ -559,6 +607,7 @@ void dlgimportDup::Form_Load() {
             List1.AddItem(Q(item));
         }
     }
+    CenterForm(*this);
     SetFormFont(*this);
 }
 

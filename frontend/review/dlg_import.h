@@ -103,6 +103,10 @@ public:
     std::int16_t highlightedRow = 0;
 
 private:
+    // The pairing grid's rows for a NAACCR 10 File 1: one a line of the item list.
+    void fillItemRows();
+    // Widens the pairing grid's first column to its item numbers.
+    void fitItemColumn();
     void fillReviewList();
     void showPickList(forms::ComboBox& list);
     void choosePairName(forms::ComboBox& list, int col);
@@ -121,7 +125,7 @@ public:
 
     void Form_Load() override;
     void MSFlexGrid1_Click() { toggleCheckRow(MSFlexGrid1, rowChosen, ""); }
-    void cmdopen1_Click() { chooseFile(reclay1, QStringLiteral("Select Data File")); }
+    void cmdopen1_Click() { chooseFile(reclay1, QStringLiteral("Select File 1")); }
     void cmdhelp_Click();
     void OKButton_Click();
 

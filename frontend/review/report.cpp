@@ -494,6 +494,7 @@ void Report::drawLegend() {
         g.setTextMatrix(0, col, text);
         g.setColWidth(col, std::ceil(textWidth(text) + kLegendMargin));
     };
+    picture(0, LoadPicture(pics::kFind), true); // a click on it opens Find
     picture(11, Image1.Picture(), true);
     meaning(12, QStringLiteral("= true matches"));
     picture(13, Image2.Picture(), true);

@@ -50,6 +50,7 @@ public:
     // a label to show whole.
     void fitDoubleReviewColumn();
     void refreshform() override;
+    void redrawHeader() override { applyHeader(); }
 
     // What the review's dialogs and the main window's commands use of the window.
     std::int32_t GridRow() const override { return MSHFlexGrid1.Row(); }

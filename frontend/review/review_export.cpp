@@ -91,11 +91,13 @@ void ReviewExport::setColSort(std::int32_t col, std::int16_t state) {
 }
 
 void ReviewExport::markStatusSortedAscending() {
-    if (!review_.colSort.empty()) {
-        review_.colSort[0] = 1;
+    // As the column sort marks the status column: no other column keeps a sort state or picture.
+    for (size_t c = 0; c < review_.headerPicture.size() && c < review_.colSort.size(); ++c) {
+        review_.colSort[c] = c == 0 ? 1 : -1;
+        review_.headerPicture[c] = c == 0 ? SortPicture::Asc : SortPicture::None;
     }
-    if (!review_.headerPicture.empty()) {
-        review_.headerPicture[0] = SortPicture::Asc;
+    if (ReviewWindow* window = RedrawHook() ? nullptr : LoadedReviewWindow()) {
+        window->redrawHeader();
     }
 }
 
@@ -105,8 +107,10 @@ void ReviewExport::redrawVisible() {
         return;
     }
     if (ReviewWindow* window = LoadedReviewWindow()) {
-        // From the top visible row on (updateGrid counts from the row above it).
+        // From the top visible row on (updateGrid counts from the row above it); a sort may have moved the
+        // header's pictures.
         window->updateGrid(window->GridTopRow() - 1, kRowsInView);
+        window->redrawHeader();
     }
 }
 

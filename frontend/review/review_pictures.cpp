@@ -68,6 +68,19 @@ QPixmap PageArrow(bool right, bool toEnd) {
 
 } // namespace
 
+QPixmap FindPicture() {
+    QPixmap pixmap = Blank(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 40);
+    p.setPen(QPen(ink, 2));
+    p.setBrush(QColor(210, 230, 255));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    return pixmap;
+}
+
 void RegisterReviewPictures() {
     using forms::RegisterPicture;
     if (forms::HasPicture(kTrue)) {
@@ -84,6 +97,7 @@ void RegisterReviewPictures() {
     RegisterPicture(kLast, PageArrow(true, true));
     RegisterPicture(kBoxTicked, StatusBox(Mark::Tick));
     RegisterPicture(kBoxEmpty, StatusBox(Mark::None));
+    RegisterPicture(kFind, FindPicture());
 }
 
 } // namespace veltro::review_pictures

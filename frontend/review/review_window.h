@@ -35,6 +35,9 @@ public:
     // Lays the grid's header and column widths out again after the column order or the hidden columns of
     // the review state changed (ReviewState::refreshform with the widths the grid shows).
     virtual void refreshform() = 0;
+    // Draws the header row again from the review state's texts and sort pictures, after a sort that ran
+    // outside the window (an export's) changed them.
+    virtual void redrawHeader() = 0;
 
     // The commands of the menus and the toolbar that act on the window.
     // Shows every pair again, or only the uncertain ones, and redraws the grid.

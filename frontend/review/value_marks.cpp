@@ -1,5 +1,6 @@
 #include "frontend/review/value_marks.h"
 
+#include "frontend/core/date_format.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_text.h"
 #include "platform/text/vb_values.h"
@@ -122,12 +123,12 @@ bool MatchingFields::missingIn(const std::string& list, std::string_view value, 
         return false;
     }
     auto equals = [](const std::string& a, const std::string& b) { return !b.empty() && a == b; };
-    if (Part(parts, 3) == "YYYYMMDD") {
-        return equals(Chars(t, 1, 4), Part(parts, 2)) || equals(Chars(t, 5, 6), Part(parts, 1)) ||
-               equals(Chars(t, 7, 8), Part(parts, 0));
+    if (IsMMDDYYYY(Part(parts, 3))) {
+        return equals(Chars(t, 1, 2), Part(parts, 1)) || equals(Chars(t, 3, 4), Part(parts, 0)) ||
+               equals(Chars(t, 5, 8), Part(parts, 2));
     }
-    return equals(Chars(t, 1, 2), Part(parts, 1)) || equals(Chars(t, 3, 4), Part(parts, 0)) ||
-           equals(Chars(t, 5, 8), Part(parts, 2));
+    return equals(Chars(t, 1, 4), Part(parts, 2)) || equals(Chars(t, 5, 6), Part(parts, 1)) ||
+           equals(Chars(t, 7, 8), Part(parts, 0));
 }
 
 bool MatchingFields::ismissing(std::string_view value, int f) const {
@@ -147,9 +148,10 @@ bool MatchingFields::isExactmatch(std::string_view value1, std::string_view valu
     if (t1.size() < 8 || t2.size() < 8) {
         return value1 == value2;
     }
-    const std::string format1 = Part(review_text::ListItems(Entry(settings_.MissingVals(), f), ';'), 3);
-    const std::string format2 = Part(review_text::ListItems(Entry(settings_.MissingVals0(), f), ';'), 3);
-    if (format1 != format2) {
+    // The formats as the run handed them to the engine: one file MMDDYYYY, the other YYYYMMDD.
+    const bool mmdd1 = IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals(), f), ';'), 3));
+    const bool mmdd2 = IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals0(), f), ';'), 3));
+    if (mmdd1 != mmdd2) {
         return Chars(value2, 5, 8) == Chars(value1, 1, 4) && Chars(value2, 1, 4) == Chars(value1, 5, 8);
     }
     return t1 == t2;

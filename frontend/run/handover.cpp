@@ -1,5 +1,6 @@
 #include "frontend/run/handover.h"
 
+#include "frontend/core/date_format.h"
 #include "frontend/core/sorting.h"
 #include "frontend/core/text_helpers.h"
 #include "platform/com/bstr.h"
@@ -581,7 +582,7 @@ private:
         const std::u16string wide = com::Utf8ToUtf16(date);
         (e_.*value)(i, 0, wide.c_str());
         (e_.*numMiss)(i, 1);
-        const INT format = parts[3] == "MMDDYYYY" ? 1 : 0;
+        const INT format = IsMMDDYYYY(parts[3]) ? 1 : 0;
         file2 ? e_.getDateFormat0(i, format) : e_.getDateFormat(i, format);
     }
 

@@ -68,6 +68,7 @@ void FakeServices::Reset() {
     ended_ = false;
     exitCode_ = 0;
     pumpEvents = true;
+    shellOpens = true;
     widthPixels = 1024;
     heightPixels = 768;
     usableWidth = 1024;
@@ -156,7 +157,7 @@ void FakeServices::HtmlHelp(const QString& helpFile, int command, long context) 
 
 bool FakeServices::Open(const QString& path) {
     record(QStringLiteral("Shell"), {path});
-    return true;
+    return shellOpens;
 }
 
 void FakeServices::Clear() {

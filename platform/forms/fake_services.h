@@ -48,7 +48,8 @@ public:
 
     void Install();
     void Uninstall();
-    // Forgets calls and queues, and puts the screen back to 1024 x 768 at 15 twips a pixel.
+    // Forgets calls and queues, puts the screen back to 1024 x 768 at 15 twips a pixel, and lets the shell
+    // open files again.
     void Reset();
 
     std::function<void(const QString& message)> onUnexpected;
@@ -71,6 +72,8 @@ public:
     int ExitCode() const { return exitCode_; }
     // When false, DoEvents only records; by default it also runs the pending events.
     bool pumpEvents = true;
+    // What the shell's open reports: false as on a desktop where no program opens the file.
+    bool shellOpens = true;
 
     // Screen metrics the fake reports.
     int widthPixels = 1024, heightPixels = 768, usableWidth = 1024, usableHeight = 705, menuHeight = 20;

@@ -47,6 +47,7 @@ public:
     long getColor(std::int32_t, int) override { return 0; }
     void ShowFound(const FoundPlace&, int) override {}
     void refreshform() override {}
+    void redrawHeader() override { calls.push_back("redrawHeader"); }
     void displayAll() override {}
     void displayPMatch() override {}
     void dataPairView_Click() override {}

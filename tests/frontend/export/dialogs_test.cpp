@@ -4,6 +4,8 @@
 #include "frontend/export/export_dispatch.h"
 #include "frontend/writers/export_files.h"
 
+#include <QTest>
+
 namespace veltro::export_test {
 namespace {
 
@@ -72,9 +74,11 @@ TEST_F(ExportDispatch, DeduplicationOfADataFileRecomputesSetIdsAndRedrawsEveryTi
     };
     EXPECT_EQ(OpenedBy(exports::ExportDelimitedEntry), QStringLiteral("dupfileexportdlg"));
     const std::vector<std::string> first = setIds();
-    // The rows drawn again start one above the top row.
-    ASSERT_FALSE(forms::forms::get<TestReport>().calls.empty());
-    EXPECT_EQ(forms::forms::get<TestReport>().calls.back(), "updateGrid 6 100");
+    // The rows drawn again start one above the top row; the header follows the sort.
+    const std::vector<std::string>& calls = forms::forms::get<TestReport>().calls;
+    ASSERT_GE(calls.size(), 2U);
+    EXPECT_EQ(calls[calls.size() - 2], "updateGrid 6 100");
+    EXPECT_EQ(calls.back(), "redrawHeader");
 
     // Every uncertain or false pair becomes a true match: the sets join and the Set IDs change again.
     for (size_t p = 0; p + 1 < review().pairStatus.size(); ++p) {
@@ -143,6 +147,67 @@ TEST_F(TabardExport, EmptyNameSortsOnlyCancelEmptiesAndFailureKeepsTheDialog) {
     EXPECT_TRUE(ShellPaths().isEmpty());
     EXPECT_TRUE(forms::forms::isLoaded<exports::Tabardexportdlg>());
     EXPECT_EQ(dlg.Tabardreport.Text(), out);
+}
+
+TEST_F(TabardExport, AnExportNoProgramOpensSaysWhereItWasWritten) {
+    struct Case {
+        const char* dialog;
+        const char* fixture;
+        std::function<forms::Form&(const QStringList& paths)> prepare;
+        forms::CommandButton* (*exportButton)(forms::Form&);
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"Tabardexportdlg",
+         "tabard_true_only",
+         [](const QStringList& paths) -> forms::Form& {
+             auto& d = forms::forms::get<exports::Tabardexportdlg>();
+             d.Show();
+             settle();
+             QTest::keyClicks(d.Tabardreport.widget(), paths[0]);
+             return d;
+         },
+         [](forms::Form& f) { return &static_cast<exports::Tabardexportdlg&>(f).OKButton; },
+         {"results.txt"}},
+        {"DupexportDlg",
+         "dup_sets_and_pairs",
+         [](const QStringList& paths) -> forms::Form& {
+             exports::TheDupExportState() = {};
+             auto& d = forms::forms::get<exports::DupexportDlg>();
+             d.Show();
+             settle();
+             QTest::keyClicks(d.dupreport1.widget(), paths[0]);
+             QTest::keyClicks(d.dupreport2.widget(), paths[1]);
+             return d;
+         },
+         [](forms::Form& f) { return &static_cast<exports::DupexportDlg&>(f).OKButton; },
+         {"sets.txt", "sets_Pairs.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        FillCase(c.fixture);
+        fake.Reset();
+        fake.shellOpens = false;
+        QStringList paths;
+        QStringList expected;
+        for (const QString& file : c.files) {
+            paths << QString::fromStdString(folder_.Path(file.toStdString()));
+            expected << paths.back() + QStringLiteral(" has been written, but no program could open it.");
+            fake.QueueMsgBox(forms::vbOK);
+        }
+        forms::Form& d = c.prepare(paths);
+        QTest::mouseClick(c.exportButton(d)->widget(), Qt::LeftButton);
+        EXPECT_EQ(ShellPaths(), paths);
+        EXPECT_EQ(MessageTexts(), expected);
+        for (const auto& box : fake.MessageBoxes()) {
+            EXPECT_EQ(box.icon, forms::vbInformation);
+        }
+        for (const QString& path : paths) {
+            EXPECT_TRUE(std::filesystem::exists(path.toStdString())) << path.toStdString();
+        }
+        EXPECT_EQ(forms::FindForm(QString::fromLatin1(c.dialog)), nullptr);
+    }
+    exports::TheDupExportState() = {};
 }
 
 using DupExport = ExportDialogs;

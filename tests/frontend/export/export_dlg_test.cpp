@@ -4,6 +4,10 @@
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/frm_export_splash.h"
 
+#include <QImage>
+
+#include <algorithm>
+
 namespace veltro::export_test {
 namespace {
 
@@ -69,6 +73,26 @@ TEST_F(DelimitedExport, NaaccrFileOneReadsTheVersionTenListOrSaysWhereItBelongs)
         EXPECT_EQ(Column(d.MSFlexGrid1, 0), (QStringList{"Data Item", "10", "20"}));
         EXPECT_EQ(Column(d.MSFlexGrid1, 2), (QStringList{"Data Item Name", "Record Type", "Patient ID"}));
         EXPECT_EQ(Column(d.MSFlexGrid1, 4), (QStringList{"", "1", "8"}));
+        // The item number stands clear of the box: drawn with and without it, the cell differs only to the
+        // right of the box.
+        d.Show();
+        settle();
+        forms::FlexGrid& g = d.MSFlexGrid1;
+        const QRect cell = g.cellRectPixels(1, 0);
+        const QImage with = g.widget()->grab(cell).toImage();
+        g.setTextMatrix(1, 0, QString());
+        settle();
+        const QImage without = g.widget()->grab(cell).toImage();
+        int leftmost = with.width();
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    leftmost = std::min(leftmost, x);
+                }
+            }
+        }
+        EXPECT_LT(leftmost, with.width());
+        EXPECT_GE(leftmost, StatusPicture(3).width());
         d.cmdcancel_Click();
     }
     std::filesystem::remove(folder_.Path("naaccr10_1.txt"));

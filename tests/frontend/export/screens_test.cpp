@@ -63,6 +63,18 @@ TEST_F(ScreensExportDialogs, DelimitedExport) {
     Capture(d, QStringLiteral("export_delimited.png"));
 }
 
+TEST_F(ScreensExportDialogs, DelimitedExportOfANaaccrFile) {
+    FillCase("merge_both_files");
+    ConfigureDelimited([](MatchSetting& s) { s.datatype(1); });
+    folder_.Write("naaccr10_1.txt", "10,Record Type,1,1\r\n20,Registry Type,2,1\r\n2230,Name--Last,10,25\r\n"
+                                    "2240,Name--First,35,14\r\n2300,Medical Record Number,49,11\r\n");
+    auto& d = forms::forms::get<exports::ExportDlg>();
+    d.MSFlexGrid1.setRow(3);
+    d.MSFlexGrid1.setCol(1);
+    d.MSFlexGrid1_Click();
+    Capture(d, QStringLiteral("export_delimited_naaccr.png"));
+}
+
 TEST_F(ScreensExportDialogs, DeduplicationFile) {
     const std::string file = folder_.Write("dedup.txt", FixtureText("dup_merged_file", "dedup.txt"));
     Configure(3, true, {}, [&](MatchSetting& s) {

@@ -40,6 +40,7 @@ public:
         calls.push_back("found " + std::to_string(place.row) + (place.pageChanged ? " page" : ""));
     }
     void refreshform() override { calls.push_back("refreshform"); }
+    void redrawHeader() override { calls.push_back("redrawHeader"); }
     void displayAll() override { calls.push_back("displayAll"); }
     void displayPMatch() override { calls.push_back("displayPMatch"); }
     void dataPairView_Click() override { calls.push_back("dataPairView"); }

@@ -465,14 +465,13 @@ TEST_F(ColumnChooser, MovesAndOkGiveShownColumnsTheFirstPositions) {
     }
 }
 
-TEST_F(ColumnChooser, ColumnsOfOneNameTakeTheFirstEntrysPosition) {
+TEST_F(ColumnChooser, ColumnsOfOneNameKeepTheirOwnPositions) {
     struct Case {
         bool hideSecond;
         std::vector<std::int16_t> colIndex;
         std::vector<bool> hidden;
     };
-    // The hidden entries are placed after the shown ones, so there the hidden entry wins.
-    const Case cases[] = {{false, {0, 1, 1}, {false, false, false}}, {true, {0, 2, 2}, {false, true, true}}};
+    const Case cases[] = {{false, {0, 1, 2}, {false, false, false}}, {true, {0, 1, 2}, {false, false, true}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hideSecond);
         Columns({"Score", "name", "name"}, {0, 1, 2}, {});
@@ -484,10 +483,16 @@ TEST_F(ColumnChooser, ColumnsOfOneNameTakeTheFirstEntrysPosition) {
         d.OKButton_Click();
         EXPECT_EQ(Used(review().colIndex), c.colIndex);
         EXPECT_EQ(Used(review().colHide), c.hidden);
-        // Both entries name the first of the two columns.
-        EXPECT_EQ(review().colIndex1[1], 1);
-        EXPECT_EQ(review().colIndex1[2], 1);
+        EXPECT_EQ(Used(review().colIndex1), (std::vector<std::int16_t>{0, 1, 2}));
     }
+    // A view that names the first of them at both places: OK gives each column its own place again.
+    Columns({"Score", "name", "name"}, {0, 1, 2}, {});
+    review().colIndex1[2] = 1;
+    dlgHide& d = dialog();
+    EXPECT_EQ(Entries(d.List2), (QStringList{"Score", "name", "name"}));
+    d.OKButton_Click();
+    EXPECT_EQ(Used(review().colIndex), (std::vector<std::int16_t>{0, 1, 2}));
+    EXPECT_EQ(Used(review().colIndex1), (std::vector<std::int16_t>{0, 1, 2}));
 }
 
 TEST_F(ColumnChooser, OkRedrawsFromTheTopVisibleRowAndCancelChangesNothing) {

@@ -88,6 +88,30 @@ TEST_F(Marks, DateFieldsOfBothFormats) {
     EXPECT_EQ(Mark("birth;dob", "99/31/2000", "20001231"), kMissing); // shown formatted
 }
 
+TEST_F(Marks, DateFormatsReadAsTheRunHandsThemToTheEngine) {
+    // Only "MMDDYYYY" means MMDDYYYY; any other format, an empty one or none at all, YYYYMMDD.
+    struct Case {
+        const char* missing1;
+        const char* missing0;
+        const char* t1;
+        const char* t2;
+        std::optional<std::int32_t> mark;
+    };
+    const Case cases[] = {
+        {"99;999,99;99;9999;YYYYMMDD", "99;999,", "20001231", "20001231", std::nullopt},
+        {"99;999,99;99;9999;MMDDYYYY", "99;999,", "12312000", "20001231", std::nullopt},
+        {"99;999,99;99;9999;mmddyyyy", "99;999,", "20001231", "20001231", std::nullopt},
+        {"99;999,88;77;9999;", "99;999,", "99991231", "20001231", kMissing},
+        {"99;999,88;77;9999;", "99;999,", "12319999", "20001231", kNoMatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.missing1) + " " + c.t1);
+        s_.MissingVals(c.missing1);
+        s_.MissingVals0(c.missing0);
+        EXPECT_EQ(Mark("birth;dob", c.t1, c.t2), c.mark);
+    }
+}
+
 TEST_F(Marks, DeduplicationComparesNamesWholeAndValuesByCase) {
     s_.deduplicating(-1);
     const MatchingFields m(s_, names_, 7);
