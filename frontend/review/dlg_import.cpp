@@ -201,11 +201,13 @@ void ReviewFieldDialog::finishOk(const std::function<HandOverResult(ExpansionReq
     }
     r.isCancel = false;
     r.numCols = h.numCols;
-    if (dedup) {
-        r.getdupID(gReviewFile, request);
+    if (!(dedup ? r.getdupID(gReviewFile, request) : r.getlinkID(gReviewFile, request))) {
+        // The report said why; with no pairs the review window closes again and saves nothing.
+        r.numPairs = 0;
+        r.numCols = 0;
+    } else if (dedup) {
         r.expandDupReport(request);
     } else {
-        r.getlinkID(gReviewFile, request);
         r.expandReport(request);
     }
     working_ = false;

@@ -79,7 +79,7 @@ void EnableMain(const QString& name, bool on, int index = -1) {
 
 Report::Report() : Form(QStringLiteral("Report")) {
     review_pictures::RegisterReviewPictures();
-    setCaption(QStringLiteral("Report"));
+    setCaption(QStringLiteral("Manual Review"));
     setMDIChild(true);
     Move(0, 0, 13800, 8400);
     // Tall enough for its row above the scroll bar the strip's width needs.
@@ -352,6 +352,8 @@ void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCo
     ReviewState& r = review();
     FlexGrid& g = MSHFlexGrid1;
     const bool redrawWas = g.Redraw();
+    // Drawing moves the current cell from row to row; the keys go on acting on the row it stood on.
+    const int currentRow = g.Row();
     g.setRedraw(false);
     if (!r.uncertainOnly) {
         r.numDisplayed = r.numPairs;
@@ -434,6 +436,7 @@ void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCo
             }
         }
     }
+    g.setRow(std::min(currentRow, g.Rows() - 1));
     g.setCol(0);
     g.setRedraw(redrawWas);
 }
@@ -519,7 +522,10 @@ void Report::drawLegend() {
 }
 
 void Report::setPageCell() {
-    MSHFlexGrid2.setTextMatrix(0, 26, QString::number(review().curPage + 1));
+    // Only where drawLegend put the page bar.
+    if (review().numPairs > review().pageSize) {
+        MSHFlexGrid2.setTextMatrix(0, 26, QString::number(review().shownPage() + 1));
+    }
 }
 
 void Report::fitColumnWidths(FlexGrid& grid) {
@@ -646,7 +652,7 @@ void Report::MSHFlexGrid2_Click() {
         break;
     }
     if (turned) {
-        MSHFlexGrid1.setRows(2 * r.numPagePairs + 1);
+        MSHFlexGrid1.setRows(2 * r.displayedPairsInGrid() + 1);
         setPageCell();
         redraw();
     }
@@ -657,7 +663,11 @@ void Report::MSHFlexGrid1_Scroll() {
     FlexGrid& g = MSHFlexGrid1;
     r.clickedCol = g.Col();
     redraw();
-    g.setRow(g.TopRow());
+    // A key moved the current row and the grid follows it: the row stays where the key put it, so that the
+    // marking keys act on the pair it shows.
+    if (!g.ScrollFollowsKey()) {
+        g.setRow(g.TopRow());
+    }
     g.setCol(r.clickedCol);
 }
 
@@ -755,21 +765,32 @@ void Report::MSHFlexGrid1_KeyDown(int& KeyCode, int Shift) {
 
 void Report::displayPMatch() {
     ReviewState& r = review();
+    if (!r.reviewLoaded) {
+        return;
+    }
     r.displayPMatch();
-    MSHFlexGrid1.setRows(2 * r.numDisplayed + 1);
+    MSHFlexGrid1.setRows(2 * r.displayedPairsInGrid() + 1);
+    setPageCell();
     applyHeader();
     redraw();
 }
 
 void Report::displayAll() {
     ReviewState& r = review();
+    if (!r.reviewLoaded) {
+        return;
+    }
     r.displayAll();
     MSHFlexGrid1.setRows(2 * r.numPagePairs + 1);
+    setPageCell();
     applyHeader();
     redraw();
 }
 
 void Report::popmenuSort_Click() {
+    if (!review().reviewLoaded) {
+        return;
+    }
     try {
         if (review().popmenuSort()) {
             applyHeader();
@@ -781,7 +802,7 @@ void Report::popmenuSort_Click() {
 }
 
 void Report::subSort_Click() {
-    if (review().sortColumn(review().clickedCol)) {
+    if (review().reviewLoaded && review().sortColumn(review().clickedCol)) {
         applyHeader();
         redraw();
     }
@@ -827,7 +848,7 @@ void Report::popmenuCopy_Click() {
 
 void Report::setFormat(std::int16_t code) {
     ReviewState& r = review();
-    if (r.clickedCol < 0 || r.clickedCol >= MSHFlexGrid1.Cols()) {
+    if (!r.reviewLoaded || r.clickedCol < 0 || r.clickedCol >= MSHFlexGrid1.Cols()) {
         return;
     }
     const int k = r.locateCol(MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString());
@@ -840,6 +861,9 @@ void Report::setFormat(std::int16_t code) {
 
 void Report::popmenuhideCol_Click() {
     ReviewState& r = review();
+    if (!r.reviewLoaded) {
+        return;
+    }
     if (r.clickedCol >= 0 && r.clickedCol < MSHFlexGrid1.Cols()) {
         const std::string header = MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString();
         for (int k = 0; k < r.numCols; ++k) {
@@ -924,7 +948,9 @@ void Report::connectMenuBar() {
     subSummary.Click.connect([] { cmd::viewSum_Click(); });
     auto exportEntry = [](void (*ReviewExportCommands::*entry)()) {
         return [entry] {
-            if (auto command = InstalledReviewExportCommands().*entry) {
+            // An export of no review would write pairs of nothing, or of an earlier review.
+            auto command = InstalledReviewExportCommands().*entry;
+            if (command && TheReview().reviewLoaded) {
                 command();
             }
         };
@@ -979,10 +1005,13 @@ void Report::ShowFound(const FoundPlace& place, int gridCol) {
         setPageCell();
     }
     SetGridTopRow(place.topRow);
+    redraw();
+    // The found cell is current, and the grid takes the keys once the dialog closes: F2 and the marking
+    // keys act on the pair found.
     g.setRow(place.row);
     g.setCol(gridCol);
-    redraw();
     g.setHighLight(flexHighlightAlways);
+    g.SetFocus();
 }
 
 SaveOutcome Report::saveView(const std::string& path) {

@@ -130,6 +130,9 @@ std::vector<std::int32_t> Report::getSetID() {
 }
 
 void Report::subSetID_Click() {
+    if (!review().reviewLoaded) {
+        return;
+    }
     if (gMatchSetting->deduplicating() != 0) {
         computeset();
     } else {

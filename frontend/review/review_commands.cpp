@@ -63,6 +63,12 @@ bool ChooseFile(const char* title, const char* filter, bool save, std::string& p
     return true;
 }
 
+// The commands that read or write pairs do nothing without a loaded review: an opening that failed leaves
+// none, and nothing of the review before it.
+bool ReviewLoaded() {
+    return TheReview().reviewLoaded;
+}
+
 SaveOutcome Save(const std::string& path) {
     ReviewWindow* window = LoadedReviewWindow();
     return window != nullptr ? window->saveView(path) : TheReview().saveView(path);
@@ -86,7 +92,7 @@ void OpenReview(std::int16_t mode, const std::string& path) {
 // Saves to a chosen file, then to the working view; a cancel or a failed write ends it.
 void SaveAsAndWorkingView(const char* title) {
     std::string path;
-    if (!ChooseFile(title, kViewFilter, true, path) || !Save(path).ok) {
+    if (!ReviewLoaded() || !ChooseFile(title, kViewFilter, true, path) || !Save(path).ok) {
         return;
     }
     Save(WorkingView());
@@ -191,7 +197,9 @@ void viewRestore_Click() {
 }
 
 void viewSave_Click() {
-    Save(WorkingView());
+    if (ReviewLoaded()) {
+        Save(WorkingView());
+    }
 }
 
 void viewSaveas_Click() {
@@ -199,6 +207,9 @@ void viewSaveas_Click() {
 }
 
 void subSaveView_Click() {
+    if (!ReviewLoaded()) {
+        return;
+    }
     const std::string viewFile = TheReview().viewFile;
     if (viewFile.empty()) {
         viewSaveas_Click();
@@ -242,7 +253,7 @@ void exportExcel_Click() {
 }
 
 void menuMerge_Click() {
-    if (MergedExportCommand()) {
+    if (MergedExportCommand() && ReviewLoaded()) {
         MergedExportCommand()();
     }
 }
@@ -260,6 +271,9 @@ void menuOptions_Click() {
 }
 
 void mnuDisplayAll_Click() {
+    if (!ReviewLoaded()) {
+        return;
+    }
     if (ReviewCommandHost* host = Host()) {
         host->DisplayOnlyItem().setEnabled(true);
         host->DisplayAllItem().setEnabled(false);
@@ -272,6 +286,9 @@ void mnuDisplayAll_Click() {
 }
 
 void mnuDisplayOnly_Click() {
+    if (!ReviewLoaded()) {
+        return;
+    }
     if (ReviewCommandHost* host = Host()) {
         host->DisplayOnlyItem().setEnabled(true);
         host->DisplayAllItem().setEnabled(true);
@@ -288,7 +305,9 @@ void viewSum_Click() {
 }
 
 void mnuColReorder_Click() {
-    forms::forms::get<dlgHide>().Show(forms::vbModal);
+    if (ReviewLoaded()) {
+        forms::forms::get<dlgHide>().Show(forms::vbModal);
+    }
 }
 
 void mnuFind_Click() {

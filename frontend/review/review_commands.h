@@ -58,7 +58,8 @@ namespace review_commands {
 void CloseOtherWindows();
 
 // Manual Review menu. A cancelled file dialog, or a chosen file that cannot be read, ends a command quietly
-// and closes nothing.
+// and closes nothing. The saves, the exports and the Data menu's commands (but the class table) do nothing
+// while no review is loaded.
 void viewNew_Click();
 void viewOpen_Click();
 void viewCompare_Click();

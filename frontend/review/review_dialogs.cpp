@@ -6,24 +6,36 @@
 #include "frontend/review/dlg_find.h"
 #include "frontend/review/frm_sum.h"
 #include "frontend/review/mark_records.h"
+#include "frontend/review/review_state.h"
 #include "platform/text/vb_values.h"
 
 namespace veltro {
 
+// These dialogs read and change the pairs: none opens while no review is loaded (an opening that failed
+// leaves none, and nothing of the review before it).
+
 void ShowAssignMatchStatus() {
-    forms::forms::get<MarkRecords>().Show(forms::vbModal);
+    if (TheReview().reviewLoaded) {
+        forms::forms::get<MarkRecords>().Show(forms::vbModal);
+    }
 }
 
 void ShowFind() {
-    forms::forms::get<DlgFind>().Show(forms::vbModal);
+    if (TheReview().reviewLoaded) {
+        forms::forms::get<DlgFind>().Show(forms::vbModal);
+    }
 }
 
 void ShowSummary() {
-    forms::forms::get<frmSum>().Show();
+    if (TheReview().reviewLoaded) {
+        forms::forms::get<frmSum>().Show();
+    }
 }
 
 void ShowPairView() {
-    forms::forms::get<dataform>().Show(forms::vbModal);
+    if (TheReview().reviewLoaded) {
+        forms::forms::get<dataform>().Show(forms::vbModal);
+    }
 }
 
 bool AskForDoubleReview() {

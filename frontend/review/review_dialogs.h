@@ -1,6 +1,7 @@
 #pragma once
 
-// How the review's commands (menus, the pop-up menu, keys, the toolbar) open its dialogs.
+// How the review's commands (menus, the pop-up menu, keys, the toolbar) open its dialogs. The four that work
+// on the pairs open only while a review is loaded.
 namespace veltro {
 
 // "Assign Match Status ", modal.

@@ -124,11 +124,15 @@ std::int16_t LayoutModeOf(std::int32_t dataType1, std::int32_t dataType2) {
     return delimited2 ? 2 : 3;
 }
 
-void ReviewState::getlinkID(const std::string& reportPath, ExpansionRequest& request) {
+bool ReviewState::getlinkID(const std::string& reportPath, ExpansionRequest& request) {
     request.sizePairs(numPairs);
+    const auto refuse = [&reportPath](const std::string& why) {
+        MsgBox(DisplayText("The report " + reportPath + " " + why));
+        return false;
+    };
     text::LineReader in(text::LineEnds::Any);
     if (!in.Open(text::ReadablePath(reportPath))) {
-        return;
+        return refuse("could not be read: " + vb::ErrorDescription(vb::kFileNotFound) + ".");
     }
     std::string line;
     for (int i = 0; i < 100 && in.ReadLine(line); ++i) {
@@ -137,7 +141,11 @@ void ReviewState::getlinkID(const std::string& reportPath, ExpansionRequest& req
         }
     }
     const auto header = Cells(line, '\t');
-    numRptCols = vb::ToInt16(static_cast<long long>(header.size()));
+    try {
+        numRptCols = vb::ToInt16(static_cast<long long>(header.size()));
+    } catch (const vb::VbError& e) {
+        return refuse("could not be read: " + e.description() + ".");
+    }
     rptColName.assign(header.size() + 1, std::string());
     rptColName[0] = "Score";
     rptColName[1] = "Class";
@@ -149,6 +157,7 @@ void ReviewState::getlinkID(const std::string& reportPath, ExpansionRequest& req
         more = in.ReadLine(line);
     }
     const std::int64_t count = 3 * static_cast<std::int64_t>(numPairs);
+    std::int32_t read = 0;
     for (std::int64_t j = 1; more && j <= count && in.ReadLine(line); ++j) {
         if (j % 3 == 0) {
             continue;
@@ -169,13 +178,23 @@ void ReviewState::getlinkID(const std::string& reportPath, ExpansionRequest& req
             request.pairScore[k] = numRptCols > 0 ? cell(static_cast<size_t>(numRptCols) - 1) : std::string();
             request.pairLinkID[k] = cell(0);
             request.pairClass[k] = numRptCols > 1 ? cell(static_cast<size_t>(numRptCols) - 2) : std::string();
+            ++read;
         }
+    }
+    if (in.Failed()) {
+        return refuse("could not be read: " + vb::ErrorDescription(vb::kDeviceIoError) + ".");
+    }
+    // Pairs left blank would be reviewed, and saved, as pairs of nothing.
+    if (read < numPairs) {
+        return refuse("ends after " + std::to_string(read) + " of the " + std::to_string(numPairs) +
+                      " pairs to review: it has changed since the review began to open. Open it again.");
     }
     if (numPairs > 1) {
         std::vector<std::int32_t> scratch(request.pairRecA2.size());
         QuickSortLongs(request.pairRecA2, 0, numPairs - 1, scratch);
         QuickSortLongs(request.pairRecB2, 0, numPairs - 1, scratch);
     }
+    return true;
 }
 
 bool ReviewState::expandReport(const ExpansionRequest& request) {

@@ -137,7 +137,7 @@ std::vector<std::int32_t> ReviewState::refreshform(std::span<const std::int32_t>
 // --- Display and paging -------------------------------------------------------------------------------
 
 std::int32_t ReviewState::lineBase() const {
-    return uncertainOnly ? 0 : 2 * curPage * pageSize;
+    return 2 * shownPage() * pageSize;
 }
 
 std::int32_t ReviewState::pairOfRow(std::int32_t row) const {
@@ -145,10 +145,24 @@ std::int32_t ReviewState::pairOfRow(std::int32_t row) const {
 }
 
 std::int32_t ReviewState::displayedPairsInGrid() const {
-    return uncertainOnly ? numDisplayed : numPagePairs;
+    if (!uncertainOnly) {
+        return numPagePairs;
+    }
+    return std::clamp(numDisplayed - uncertainPage * pageSize, 0, pageSize);
+}
+
+bool ReviewState::turnUncertainPage(std::int32_t page) {
+    if (page == uncertainPage || page < 0 || page > lastPageOf(numDisplayed)) {
+        return false;
+    }
+    uncertainPage = static_cast<std::int16_t>(page);
+    return true;
 }
 
 bool ReviewState::nextPage() {
+    if (uncertainOnly) {
+        return turnUncertainPage(uncertainPage + 1);
+    }
     if (curPage >= lastPage) {
         return false;
     }
@@ -160,6 +174,9 @@ bool ReviewState::nextPage() {
 }
 
 bool ReviewState::previousPage() {
+    if (uncertainOnly) {
+        return turnUncertainPage(uncertainPage - 1);
+    }
     if (curPage <= 0) {
         return false;
     }
@@ -169,6 +186,9 @@ bool ReviewState::previousPage() {
 }
 
 bool ReviewState::lastPageTurn() {
+    if (uncertainOnly) {
+        return turnUncertainPage(lastPageOf(numDisplayed));
+    }
     if (curPage >= lastPage) {
         return false;
     }
@@ -178,6 +198,9 @@ bool ReviewState::lastPageTurn() {
 }
 
 bool ReviewState::firstPage() {
+    if (uncertainOnly) {
+        return turnUncertainPage(0);
+    }
     if (curPage <= 0) {
         return false;
     }
@@ -193,6 +216,7 @@ void ReviewState::displayPMatch() {
     sortByKey(0);
     numDisplayed = numuncertain();
     uncertainOnly = true;
+    uncertainPage = 0;
     std::fill(colSort.begin(), colSort.end(), std::int16_t{-1});
     std::fill(headerPicture.begin(), headerPicture.end(), SortPicture::None);
 }
@@ -559,15 +583,19 @@ FoundPlace ReviewState::sfind(std::int32_t lineIndex) {
     if (lineIndex < 0) {
         return place;
     }
-    if (numPairs <= pageSize || uncertainOnly) {
+    if ((uncertainOnly ? numDisplayed : numPairs) <= pageSize) {
         place.topRow = place.row = lineIndex + 1;
         return place;
     }
     const auto page = static_cast<std::int16_t>(lineIndex / (2 * pageSize));
-    place.pageChanged = page != curPage;
-    curPage = page;
-    numPagePairs = curPage < lastPage ? pageSize : numPairs - curPage * pageSize;
-    place.topRow = place.row = lineIndex - 2 * curPage * pageSize + 1;
+    place.pageChanged = page != shownPage();
+    if (uncertainOnly) {
+        uncertainPage = page;
+    } else {
+        curPage = page;
+        numPagePairs = curPage < lastPage ? pageSize : numPairs - curPage * pageSize;
+    }
+    place.topRow = place.row = lineIndex - 2 * page * pageSize + 1;
     return place;
 }
 

@@ -150,26 +150,50 @@ void ReviewState::dupSetReportName(const std::string& path) {
 void ReviewState::beginOpening() {
     reviewLoaded = false;
     pageSize = kPageSize;
+    clearReview();
+}
+
+void ReviewState::clearReview() {
+    numPairs = 0;
+    numCols = 0;
+    numRptCols = 0;
+    firstID = 0;
+    lastID = 0;
+    numDisplayed = 0;
     curPage = 0;
+    uncertainPage = 0;
+    computePages();
+    cfgPath.clear();
+    viewFile.clear();
+    doubleReview = 0;
+    fixedWidthExport = false;
+    dimensionPairs(0, true);
+    dimensionColumns(0);
+    colName.assign(1, std::string());
+    rptColName.assign(1, std::string());
 }
 
 bool ReviewState::startReportOpening(const std::string& reportPath) {
     beginOpening();
-    viewFile.clear();
     cfgPath = getConfigName(reportPath);
     getNumVarandNumRow(reportPath);
+    // A report that is not reviewed leaves no counts behind for the commands and the summary.
+    const auto stop = [this] {
+        clearReview();
+        return false;
+    };
     if (cfgPath.size() < 3 || cfgPath.compare(cfgPath.size() - 3, 3, "cfg") != 0) {
         MsgBox(QStringLiteral("configuration file not found!"));
-        return false;
+        return stop();
     }
     // Going on with the settings of an earlier run would expand other data files.
     const ConfigReadResult read = ReadConfigFile(cfgPath);
     if (read.status == ConfigReadResult::Status::NotAvailable) {
-        return false;
+        return stop();
     }
     if (read.failed()) {
         MsgBox(DisplayText(read.message));
-        return false;
+        return stop();
     }
     fixedWidthExport = gMatchSetting->datatype() == 2 && gMatchSetting->dataType0() == 2;
     return true;
@@ -180,11 +204,12 @@ void ReviewState::setWholeRange() {
     lastID = numPairs;
 }
 
+std::int16_t ReviewState::lastPageOf(std::int32_t pairs) const {
+    return static_cast<std::int16_t>(pairs / pageSize - (pairs % pageSize == 0 ? 1 : 0));
+}
+
 void ReviewState::computePages() {
-    lastPage = static_cast<std::int16_t>(numPairs / pageSize);
-    if (numPairs % pageSize == 0) {
-        --lastPage;
-    }
+    lastPage = lastPageOf(numPairs);
     numPagePairs = std::min(numPairs, pageSize);
 }
 

@@ -77,6 +77,9 @@ public:
     // Private state of the window, open to the windows that bind it.
     std::int16_t lastPage = 0;
     bool uncertainOnly = false;
+    // The page shown while only the uncertain pairs are displayed: they are paged as all pairs are, each
+    // display keeping its own page.
+    std::int16_t uncertainPage = 0;
     std::int32_t clickedCol = 0;
     std::int16_t sortedCol = 0; // grid column of the last sort; Reassign Set ID sorts by it again
     // 1 while a double review is shown (also after a double-review view is opened), else 0.
@@ -128,9 +131,11 @@ public:
 
     // --- Opening a report -------------------------------------------------------------------------------
     // Steps of the window's load before its dialogs: page size, the report's counts and configuration.
-    // Returns false when the load ends here (a message was shown); the window then stays empty.
+    // Returns false when the load ends here (a message was shown); the window then stays empty and the
+    // state holds no review.
     bool startReportOpening(const std::string& reportPath);
-    // Clears the loaded flag and sets the page size: every opening (report, view, double review) starts so.
+    // Every opening (report, view, double review) starts so: the loaded flag cleared, nothing of the earlier
+    // review left (no pairs, no columns, counts 0), the page size set.
     void beginOpening();
     // The range dialog is needed before the pairs are read.
     bool needsRange(std::int32_t limit = kMaxRange) const { return numPairs > limit; }
@@ -138,6 +143,8 @@ public:
     void setWholeRange();
     // lastPage and numPagePairs from numPairs (the first page).
     void computePages();
+    // The index of the last page of `pairs` pairs; -1 for none.
+    std::int16_t lastPageOf(std::int32_t pairs) const;
 
     // The three loaders; each returns false when the window is to close (an empty review). The database
     // loader calls `chooseRange` for a range above 30,000 pairs (the range dialog).
@@ -147,10 +154,11 @@ public:
 
     // --- Expansion ---------------------------------------------------------------------------------------
     // Reads the report's pairs of the range into the request's per-pair tables; sets numRptCols and
-    // rptColName. A cell that is not a number leaves 0.
-    void getlinkID(const std::string& reportPath, ExpansionRequest& request);
-    void getdupID(const std::string& reportPath, ExpansionRequest& request) {
-        getlinkID(reportPath, request);
+    // rptColName. A cell that is not a number leaves 0. A report that cannot be read, or that ends before
+    // the range does (it changed since it was counted), shows why and returns false.
+    bool getlinkID(const std::string& reportPath, ExpansionRequest& request);
+    bool getdupID(const std::string& reportPath, ExpansionRequest& request) {
+        return getlinkID(reportPath, request);
     }
     // Reads the data files and builds colName and pairLines. On a failure shows its description and
     // returns false; pairs not yet built stay empty.
@@ -177,10 +185,14 @@ public:
     // --- Display and paging ----------------------------------------------------------------------------
     // The pair shown in grid row r (r >= 1).
     std::int32_t pairOfRow(std::int32_t row) const;
-    // Index in pairLines of the first line shown by the grid (0 in the uncertain-only display).
+    // The page the grid shows: uncertainPage in the uncertain-only display, curPage otherwise.
+    std::int16_t shownPage() const { return uncertainOnly ? uncertainPage : curPage; }
+    // Index in pairLines of the first line shown by the grid.
     std::int32_t lineBase() const;
-    // Pairs the grid shows: numDisplayed in the uncertain-only display, numPagePairs otherwise.
+    // Pairs the grid shows: those of the uncertain page in the uncertain-only display (the uncertain pairs
+    // stand at the front), numPagePairs otherwise.
     std::int32_t displayedPairsInGrid() const;
+    // The page turns of the page bar, in the display shown; false when the page stays.
     bool nextPage();
     bool previousPage();
     bool lastPageTurn();
@@ -245,6 +257,10 @@ public:
     static bool DoubleReviewLabel(std::int16_t s1, std::int16_t s2, std::string& label, std::int16_t& status);
 
 private:
+    // No pairs, no columns, every count 0: the state of no review.
+    void clearReview();
+    // Shows uncertain page `page` when it exists and is not shown already.
+    bool turnUncertainPage(std::int32_t page);
     void dimensionPairs(std::int32_t n, bool withLines);
     bool finishLoad(bool ownSort);
     void setHeaderFromNames();

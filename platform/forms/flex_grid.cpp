@@ -1018,7 +1018,9 @@ void FlexGrid::viewKey(int key, Qt::KeyboardModifiers modifiers) {
         moveTo(row_, col_, r, c);
     else
         moveTo(r, c, r, c);
+    keyScrolling_ = true;
     ensureVisible(r, c);
+    keyScrolling_ = false;
 }
 
 } // namespace veltro::forms

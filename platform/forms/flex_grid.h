@@ -94,6 +94,9 @@ public:
     void setTopRow(int row);
     int LeftCol() const;
     void setLeftCol(int col);
+    // True while the grid scrolls to bring into view the cell a key has just made current (a Scroll event
+    // raised then follows the current cell; one from the scroll bar, the wheel or TopRow does not).
+    bool ScrollFollowsKey() const { return keyScrolling_; }
     // The cell under the mouse at the last mouse event, -1 outside the cells.
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
@@ -210,6 +213,7 @@ private:
     bool updatePending_ = false;
     bool dragging_ = false;
     bool doubleClicked_ = false;
+    bool keyScrolling_ = false;
     std::array<std::unique_ptr<GridPartModel>, 4> models_;
     std::array<QTableView*, 4> views_{};
     std::array<QObject*, 4> filters_{};

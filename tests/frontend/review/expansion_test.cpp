@@ -48,7 +48,7 @@ protected:
         review_.firstID = first;
         review_.numPairs = count;
         review_.numCols = static_cast<std::int16_t>(r.entryNames.size() + 5);
-        dedup ? review_.getdupID(report_, r) : review_.getlinkID(report_, r);
+        ASSERT_TRUE(dedup ? review_.getdupID(report_, r) : review_.getlinkID(report_, r));
         ASSERT_TRUE(dedup ? review_.expandDupReport(r) : review_.expandReport(r));
     }
 
@@ -92,12 +92,44 @@ TEST_F(Expansion, LineEndsDoNotChangeRecordNumbers) {
     EXPECT_EQ(review_.pairLines, lf);
 }
 
-TEST_F(Expansion, PairsPastTheReportComeOutEmptyAndTheOthersKeepTheirFields) {
-    Expand(Request(), 1, 4);
-    EXPECT_EQ(review_.pairLines[0], "         1\t     2\t1\tRome\tAnn\t     6\t");
-    EXPECT_EQ(review_.pairLines[4], "         3\t     0\t3\tLima\tCy\t     9\t");
-    EXPECT_EQ(review_.pairLines[6], "\t\t0\t\t\t\t");
-    EXPECT_EQ(review_.pairLines[7], "\t\t0\t\t\t\t");
+TEST_F(Expansion, AReportThatEndsBeforeTheRangeOrCannotBeReadIsRefused) {
+    // Counted at 4 pairs, then shortened to 3; a range starting past its end; a header too wide to count;
+    // a report gone.
+    std::string wide = "x\r\n\r\ncfg\r\nLinkage ID";
+    wide += std::string(32767, '\t');
+    wide += "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string report;
+        std::int32_t first;
+        std::int32_t count;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"shortened", report_, 1, 4,
+         "The report " + report_ +
+             " ends after 3 of the 4 pairs to review: it has changed since the review began to open. Open it "
+             "again."},
+        {"range past its end", report_, 3, 2,
+         "The report " + report_ +
+             " ends after 1 of the 2 pairs to review: it has changed since the review began to open. Open it "
+             "again."},
+        {"header too wide", folder_.Write("wide.txt", wide), 1, 1,
+         "The report " + folder_.Path("wide.txt") + " could not be read: Overflow."},
+        {"gone", folder_.Path("gone.txt"), 1, 3,
+         "The report " + folder_.Path("gone.txt") + " could not be read: File not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDialogs dialogs;
+        dialogs.Expect();
+        ExpansionRequest r = Request();
+        review_.firstID = c.first;
+        review_.numPairs = c.count;
+        EXPECT_FALSE(review_.getlinkID(c.report, r));
+        ASSERT_EQ(dialogs.calls.size(), 1U);
+        EXPECT_EQ(dialogs.calls[0].text.toStdString(), c.message);
+    }
 }
 
 TEST_F(Expansion, FixedWidthValuesLoseTabsAndLineBreaks) {
@@ -120,7 +152,7 @@ TEST_F(Expansion, MissingDataFileStopsWithItsMessage) {
     review_.numPairs = 3;
     review_.firstID = 1;
     review_.numCols = 7;
-    review_.getlinkID(report_, r);
+    ASSERT_TRUE(review_.getlinkID(report_, r));
     EXPECT_FALSE(review_.expandReport(r));
     EXPECT_EQ(dialogs.calls.at(0).text.toStdString(), "File not found");
     EXPECT_EQ(review_.pairLines[0], "");

@@ -170,7 +170,7 @@ TEST_F(Marking, DisplaySwitchShowsTheUncertainFrontThenAllInReportOrder) {
     EXPECT_EQ(review_.numDisplayed, 0);
 }
 
-TEST_F(Marking, UncertainDisplayHoldsAllUncertainPairsWithoutPages) {
+TEST_F(Marking, UncertainDisplayIsPagedAndKeepsThePageOfAllPairs) {
     review_.numPairs = 70000;
     review_.numCols = 6;
     review_.computePages();
@@ -185,11 +185,31 @@ TEST_F(Marking, UncertainDisplayHoldsAllUncertainPairsWithoutPages) {
     }
     review_.nextPage();
     review_.displayPMatch();
+    // 40,000 uncertain pairs at the front, from their first page on, 30,000 a page.
     EXPECT_EQ(review_.numDisplayed, 40000);
-    EXPECT_EQ(2 * review_.displayedPairsInGrid() + 1, 80001);
-    EXPECT_EQ(review_.pairOfRow(80000), 39999);
+    EXPECT_EQ(review_.shownPage(), 0);
+    EXPECT_EQ(review_.displayedPairsInGrid(), 30000);
+    EXPECT_EQ(review_.pairOfRow(2), 0);
+    EXPECT_FALSE(review_.previousPage());
+    ASSERT_TRUE(review_.lastPageTurn());
+    EXPECT_EQ(review_.displayedPairsInGrid(), 10000);
+    EXPECT_EQ(review_.pairOfRow(20000), 39999);
     EXPECT_EQ(review_.pairStatus[39999], 3);
     EXPECT_EQ(review_.pairStatus[40000], 1);
+    EXPECT_FALSE(review_.nextPage());
+    // Marking and finding work on the uncertain page shown.
+    EXPECT_TRUE(review_.markRow(1, 2));
+    EXPECT_EQ(review_.pairStatus[30000], 2);
+    EXPECT_FALSE(review_.markRow(20001, 2));
+    ASSERT_TRUE(review_.firstPage());
+    const FoundPlace found = review_.sfind(2 * 35000 + 1);
+    EXPECT_TRUE(found.pageChanged);
+    EXPECT_EQ(review_.shownPage(), 1);
+    EXPECT_EQ(found.row, 2 * 5000 + 2);
+    // All pairs come back on the page they were on.
+    review_.displayAll();
+    EXPECT_EQ(review_.shownPage(), 1);
+    EXPECT_EQ(review_.displayedPairsInGrid(), 30000);
 }
 
 TEST_F(Marking, ColumnSortsToggleWithTheirPictures) {

@@ -233,6 +233,99 @@ TEST_F(ReportMenuBar, EveryEntryReachesItsCommand) {
     EXPECT_TRUE(w.IsLoaded());
 }
 
+TEST_F(ReportMenuBar, AnOpeningThatStoppedRunsNoCommandAndShowsNothingOfTheReviewBefore) {
+    SetReviewExportCommands({[] { gExports.push_back("excel"); }, [] { gExports.push_back("delimited"); },
+                             [] { gExports.push_back("fixed"); }, [] { gExports.push_back("nonmatches"); }});
+    // A review loaded and closed: its working view is written.
+    ASSERT_TRUE(Open(10).Unload());
+    const std::string saved = folder.Read("report/workingview.default");
+    ASSERT_FALSE(saved.empty());
+
+    // Reports whose configuration is not there: a line 3 that does not end in "cfg", a file that is gone.
+    for (const char* cfg : {"run.CFG", "gone.cfg"}) {
+        SCOPED_TRACE(cfg);
+        gExports.clear();
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        gReviewFile = folder.Write("other.txt", ReportText(folder.Path(cfg), {"name"}, NumberedPairs(1489)));
+        gReviewOpenMode = 0;
+        Report& w = forms::forms::get<Report>();
+        ASSERT_TRUE(w.IsLoaded());
+        ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+        if (std::string(cfg) == "run.CFG") {
+            EXPECT_EQ(messages()[0], QStringLiteral("configuration file not found!"));
+        }
+        EXPECT_EQ(w.Caption(), QStringLiteral("Manual Review"));
+        w.Show();
+        w.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        forms::FlexGrid& g = w.MSHFlexGrid1;
+
+        // The menu bar's commands on pairs, the toolbar's buttons, the keys and the pop-up menu.
+        for (const char* entry :
+             {"mnupresel", "SubDisplayAll", "subDisplayOnly", "subFind", "subColumnHide", "dataPairView",
+              "subSetID", "subSort", "subSummary", "subSaveView", "subSaveViewAs", "mnuChildExportExcel",
+              "subexport", "subFWexport", "nonexport"}) {
+            SCOPED_TRACE(entry);
+            forms::Menu* item = MenuEntry(w, entry);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(Choose(*item), QString());
+        }
+        for (int button : {1, 2, 4, 6, 7, 8}) {
+            SCOPED_TRACE(button);
+            QString shown;
+            QTimer::singleShot(0, [&shown] { shown = CloseShownDialog(); });
+            review_commands::ViewCMD_Click(button);
+            settle();
+            EXPECT_EQ(shown + CloseShownDialog(), QString());
+        }
+        review_commands::subSaveView_Click(); // the toolbar's Save
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_M, Qt::NoModifier},
+                                             {Qt::Key_F2, Qt::NoModifier},
+                                             {Qt::Key_F, Qt::ControlModifier},
+                                             {Qt::Key_S, Qt::ControlModifier}}) {
+            QString shown;
+            QTimer::singleShot(0, [&shown] { shown = CloseShownDialog(); });
+            QTest::keyClick(g.widget(), key, modifiers);
+            settle();
+            EXPECT_EQ(shown + CloseShownDialog(), QString());
+        }
+        for (const char* popup : {"popmenuSort", "popPairview", "popmenuPhone", "popmenuhideCol"}) {
+            fake.QueuePopupChoice(QString::fromLatin1(popup));
+            clickCell(g, 1, 1, Qt::RightButton);
+            settle();
+            EXPECT_EQ(CloseShownDialog(), QString());
+        }
+
+        EXPECT_EQ(fake.MessageBoxes().size(), 1U);
+        EXPECT_TRUE(fake.FileDialogs().empty());
+        EXPECT_TRUE(gExports.empty());
+        // Nothing of the review before: no pairs, no columns, no pair shown.
+        const ReviewState& r = TheReview();
+        EXPECT_EQ(r.numPairs, 0);
+        EXPECT_EQ(r.numCols, 0);
+        EXPECT_EQ(r.firstID, 0);
+        EXPECT_EQ(r.summary().totalFalse, "0");
+        for (const std::string& line : r.pairLines) {
+            EXPECT_EQ(line, "");
+        }
+        for (int row = 0; row < g.Rows(); ++row) {
+            for (int col = 0; col < g.Cols(); ++col) {
+                EXPECT_EQ(g.TextMatrix(row, col), QString()) << row << "," << col;
+            }
+        }
+        ASSERT_TRUE(w.Unload());
+        settle();
+        // No file written: the working view is the earlier review's, alone in the report folder.
+        EXPECT_EQ(folder.Read("report/workingview.default"), saved);
+        int files = 0;
+        for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(folder.Path("report"))) {
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+}
+
 TEST_F(ReportMenuBar, ShortcutKeysChooseTheirEntries) {
     struct Case {
         Qt::Key key;

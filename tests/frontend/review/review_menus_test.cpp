@@ -47,6 +47,8 @@ protected:
         gReviewOpenMode = -1;
         gReviewFile = "before";
         SetReviewWindowShower(&ShowTestReport);
+        // The commands act on a loaded review, whose window the TestReport stands for.
+        TheReview().reviewLoaded = true;
         std::filesystem::create_directories(folder_.Path("report"));
         main().Show();
         forms::forms::get<OtherWindow>();

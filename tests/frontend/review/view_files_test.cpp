@@ -227,7 +227,9 @@ TEST_F(ViewFiles, StoppedOpeningLeavesNoReviewToSave) {
     EXPECT_FALSE(
         review_.startReportOpening(folder_.Write("r.txt", ReportText("/x.CFG", {"n"}, NumberedPairs(1)))));
     EXPECT_FALSE(review_.reviewLoaded);
-    EXPECT_NE(review_.numCols, 0); // what the header gave stays, but the working view is not written
+    // Neither the review before nor the counts of the report refused stay.
+    EXPECT_EQ(review_.numCols, 0);
+    EXPECT_EQ(review_.numPairs, 0);
 }
 
 } // namespace

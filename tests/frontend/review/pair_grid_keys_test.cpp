@@ -1,0 +1,258 @@
+// The pair grid under the keys: Find's place, Page Down and the arrows, the marking keys and F2 acting on
+// the row in view, and the page bar of the uncertain-only display.
+#include "frontend/review/dataform.h"
+#include "frontend/review/dlg_find.h"
+#include "frontend/review/dlg_range.h"
+#include "tests/frontend/review/review_window_fixture.h"
+
+#include "platform/forms/screenshot.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace veltro {
+namespace {
+
+using namespace review_test;
+
+class PairGridKeys : public ReviewWindowTest {
+protected:
+    // The window shown and active over a database report of `pairs`, the range dialog taking all of them.
+    Report& Show(const std::vector<ReportPair>& pairs) {
+        const int n = static_cast<int>(pairs.size());
+        handlers[QStringLiteral("DlgRange")] = [n](forms::Form& f) {
+            auto& d = static_cast<DlgRange&>(f);
+            d.Text2.setText(QString::number(n));
+            d.OKButton.click();
+        };
+        Report& w = OpenDatabaseReport(folder, pairs);
+        w.Show();
+        w.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        settle();
+        return w;
+    }
+    // The last grid row shown whole.
+    static int LastVisibleRow(const forms::FlexGrid& g) {
+        const int bottom = static_cast<QAbstractScrollArea*>(g.widget())->viewport()->geometry().bottom();
+        int row = g.TopRow();
+        while (row + 1 < g.Rows() && g.cellRectPixels(row + 1, 1).bottom() <= bottom) {
+            ++row;
+        }
+        return row;
+    }
+    static void Key(forms::FlexGrid& g, Qt::Key key) {
+        QTest::keyClick(g.widget(), key);
+        settle();
+    }
+    // Presses F2 on the grid; the pair view it opens is read and closed. Returns its pair's first row.
+    static int PairViewRow(forms::FlexGrid& g, QString* linkage = nullptr) {
+        int row = -1;
+        QTimer::singleShot(0, [&row, linkage] {
+            if (auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")))) {
+                row = view->pairRow();
+                if (linkage != nullptr) {
+                    *linkage = view->Label2.Caption();
+                }
+                view->Unload();
+            }
+        });
+        Key(g, Qt::Key_F2);
+        return row;
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
+    Report& w = Show(NamePairs(2000));
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    // Sorted by the name column as text: SMITH0, SMITH1, SMITH10, SMITH100, SMITH1000, ...
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, 6, Qt::RightButton);
+    // The legend's first cell opens Find; Find Next looks for the value in the name column.
+    QTimer::singleShot(0, [] {
+        auto& d = forms::forms::get<DlgFind>();
+        QTest::keyClicks(d.Text1.widget(), QStringLiteral("smith1156"));
+        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+        EXPECT_EQ(d.Combo1.Text(), QStringLiteral("name"));
+        QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+        QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+    });
+    clickCell(w.MSHFlexGrid2, 0, 0);
+    // The window is active again once the dialog has gone, as under a window manager.
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    settle();
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    // The found cell (the pair's File 1 value comes first) is the current cell, in the top row, and the
+    // grid has the keys.
+    const int row = g.Row();
+    EXPECT_EQ(g.Col(), 6);
+    EXPECT_EQ(g.TopRow(), row);
+    EXPECT_EQ(g.TextMatrix(row, 6), QStringLiteral("smith1156"));
+    EXPECT_EQ(g.HighLight(), forms::flexHighlightAlways);
+    EXPECT_TRUE(g.widget()->hasFocus());
+
+    QString linkage;
+    EXPECT_EQ(PairViewRow(g, &linkage), row);
+    EXPECT_EQ(linkage, QStringLiteral("Linkage ID=1157"));
+    Key(g, Qt::Key_M);
+    const ReviewState& r = TheReview();
+    const auto pair = static_cast<size_t>(r.pairOfRow(row));
+    EXPECT_EQ(r.pairStatus[pair], 1);
+    EXPECT_EQ(r.pairLines[2 * pair + 1].substr(0, 10), "      1157");
+    EXPECT_EQ(r.numchecked(), 1);
+}
+
+TEST_F(PairGridKeys, PageDownAndTheArrowsCarryTheCurrentRowAndTheKeysActOnThePairShown) {
+    Report& w = Show(NamePairs(65000));
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const ReviewState& r = TheReview();
+    ASSERT_EQ(g.Row(), 1);
+    const int visible = LastVisibleRow(g) - g.TopRow() + 1;
+    ASSERT_GT(visible, 10);
+    // Each Page Down goes on a page: the current row one row above the grid's own page movement, in view.
+    for (int press = 1; press <= 5; ++press) {
+        SCOPED_TRACE(press);
+        const int row = g.Row(), top = g.TopRow();
+        Key(g, Qt::Key_PageDown);
+        EXPECT_GE(g.Row(), row + visible - 2);
+        EXPECT_GT(g.TopRow(), top);
+        EXPECT_GE(g.Row(), g.TopRow());
+        EXPECT_LE(g.Row(), LastVisibleRow(g));
+    }
+    // Past the rows drawn at loading: the rows in view are drawn, and M marks the pair the row shows.
+    int row = g.Row();
+    ASSERT_GT(row, 100);
+    int pair = (row - 1) / 2;
+    EXPECT_EQ(g.TextMatrix(row, 6),
+              QString::fromStdString((row % 2 ? "smith" : "SMITH") + std::to_string(pair)));
+    Key(g, Qt::Key_M);
+    EXPECT_EQ(r.pairStatus[static_cast<size_t>(pair)], 1);
+    EXPECT_EQ(r.numchecked(), 1);
+
+    // Twelve Downs from pair 8's first row, past the last row in view: the grid follows the row.
+    g.setTopRow(1);
+    settle();
+    clickCell(g, 15, 3);
+    ASSERT_EQ(g.Row(), 15);
+    ASSERT_LT(LastVisibleRow(g), 27);
+    for (int i = 0; i < 12; ++i) {
+        Key(g, Qt::Key_Down);
+    }
+    EXPECT_EQ(g.Row(), 27);
+    EXPECT_EQ(g.Col(), 3);
+    EXPECT_GT(g.TopRow(), 1);
+    EXPECT_EQ(LastVisibleRow(g), 27);
+    EXPECT_EQ(g.TextMatrix(27, 6), QStringLiteral("smith13"));
+    Key(g, Qt::Key_M);
+    EXPECT_EQ(r.pairStatus[13], 1);
+    EXPECT_EQ(g.Row(), 29);
+    EXPECT_EQ(r.numchecked(), 2);
+    EXPECT_EQ(PairViewRow(g), 29);
+    // Up past the top row scrolls back with it.
+    row = g.TopRow();
+    while (g.Row() >= row) {
+        Key(g, Qt::Key_Up);
+    }
+    EXPECT_EQ(g.TopRow(), g.Row());
+    Key(g, Qt::Key_N);
+    pair = r.pairOfRow(row - 1);
+    EXPECT_EQ(r.pairStatus[static_cast<size_t>(pair)], 2);
+}
+
+TEST_F(PairGridKeys, UncertainOnlyDisplayPagesEveryUncertainPair) {
+    Report& w = Show(NamePairs(65000));
+    // Wide enough to show the whole page bar.
+    w.Move(0, 0, 20000, 8400);
+    settle();
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    forms::FlexGrid& bar = w.MSHFlexGrid2;
+    // Pair 2 is a true match; 64,999 stay uncertain.
+    clickCell(g, 4, 0);
+    ASSERT_EQ(TheReview().pairStatus[1], 1);
+    w.subDisplayOnly.action()->trigger();
+    settle();
+    EXPECT_EQ(TheReview().numDisplayed, 64999);
+    EXPECT_EQ(g.Rows(), 60001);
+    EXPECT_EQ(bar.TextMatrix(0, 26), QStringLiteral("1"));
+    EXPECT_EQ(g.TextMatrix(4, 3), QStringLiteral("3"));
+
+    struct Step {
+        int col;
+        const char* page;
+        int rows;
+    };
+    const Step steps[] = {
+        {23, "2", 60001}, {24, "3", 9999}, {23, "3", 9999}, {22, "2", 60001}, {21, "1", 60001}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.col);
+        clickCell(bar, 0, s.col);
+        settle();
+        EXPECT_EQ(bar.TextMatrix(0, 26), QString::fromLatin1(s.page));
+        EXPECT_EQ(g.Rows(), s.rows);
+    }
+    // The last uncertain pair, on the last page, is shown and marked there.
+    clickCell(bar, 0, 24);
+    settle();
+    g.setTopRow(9990);
+    settle();
+    EXPECT_EQ(g.TextMatrix(9998, 3), QStringLiteral("65000"));
+    clickCell(g, 9998, 0);
+    EXPECT_EQ(TheReview().pairStatus[64998], 1);
+    EXPECT_EQ(TheReview().pairLines[2 * 64998].substr(0, 10), "     65000");
+
+    // All pairs again: the page they were shown on, and its number.
+    w.SubDisplayAll.action()->trigger();
+    settle();
+    EXPECT_EQ(bar.TextMatrix(0, 26), QStringLiteral("1"));
+    EXPECT_EQ(g.Rows(), 60001);
+    EXPECT_EQ(TheReview().numchecked(), 2);
+}
+
+// Pictures for looking at (ctest -L screens), drawn with the real font metrics: the window an opening left
+// empty, and the uncertain-only display on its second page after a Page Down and a mark.
+class ScreensPairGrid : public PairGridKeys {
+protected:
+    void SetUp() override {
+        PairGridKeys::SetUp();
+        Report::SetTextMeasure({});
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR)));
+    }
+    static void Save(forms::Form& f, const char* name) {
+        EXPECT_TRUE(forms::SaveScreenshot(f, QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(name)));
+    }
+};
+
+TEST_F(ScreensPairGrid, EmptyWindowAndUncertainPages) {
+    fake.QueueMsgBox(forms::vbOK);
+    gReviewFile = folder.Write("bad.txt", ReportText("run.CFG", {"name"}, NumberedPairs(3)));
+    gReviewOpenMode = 0;
+    Report& empty = forms::forms::get<Report>();
+    empty.Show();
+    settle();
+    EXPECT_EQ(empty.Caption(), QStringLiteral("Manual Review"));
+    Save(empty, "review_Report_empty.png");
+    ASSERT_TRUE(empty.Unload());
+    settle();
+
+    Report& w = Show(NamePairs(65000));
+    w.Move(0, 0, 20000, 8400);
+    settle();
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    w.subDisplayOnly.action()->trigger();
+    clickCell(w.MSHFlexGrid2, 0, 23);
+    settle();
+    ASSERT_EQ(w.MSHFlexGrid2.TextMatrix(0, 26), QStringLiteral("2"));
+    clickCell(g, 1, 3);
+    Key(g, Qt::Key_PageDown);
+    Key(g, Qt::Key_M);
+    Save(w, "review_Report_uncertain_page2.png");
+}
+
+} // namespace
+} // namespace veltro
