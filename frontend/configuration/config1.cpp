@@ -443,9 +443,11 @@ bool config1::Save() {
                    : ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
-    if (!WriteConfigFile(Utf8(path))) {
-        Status(kRed,
-               QStringLiteral("The configuration file ") + path + QStringLiteral(" could not be saved."));
+    std::string failedKey;
+    if (!WriteConfigFile(Utf8(path), &failedKey)) {
+        Status(kRed, QStringLiteral("The configuration file ") + path +
+                         QStringLiteral(" could not be saved.") +
+                         QString::fromStdString(UnsavedValueText(failedKey)));
         return false;
     }
     configFile.setText(path);
