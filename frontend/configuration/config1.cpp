@@ -445,9 +445,10 @@ bool config1::Save() {
     // A file that was not written is not reported as saved, not remembered and not run.
     std::string failedKey;
     if (!WriteConfigFile(Utf8(path), &failedKey)) {
-        Status(kRed, QStringLiteral("The configuration file ") + path +
-                         QStringLiteral(" could not be saved.") +
-                         QString::fromStdString(UnsavedValueText(failedKey)));
+        const std::string why = UnsavedValueText(failedKey);
+        Status(kRed, !why.empty() ? QString::fromStdString(why)
+                                  : QStringLiteral("The configuration file ") + path +
+                                        QStringLiteral(" could not be saved."));
         return false;
     }
     configFile.setText(path);

@@ -144,8 +144,8 @@ std::string UnsavedValueText(const std::string& failedKey) {
     if (failedKey.empty()) {
         return {};
     }
-    return " The value of " + failedKey +
-           " would not read back as it stands: blanks or quotes around it, or a line break in it.";
+    return "The configuration was not saved: " + failedKey +
+           " must have no blanks or quotes around it and no line break.";
 }
 
 namespace {

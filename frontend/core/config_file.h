@@ -18,8 +18,8 @@ namespace veltro {
 bool WriteConfigFile(const std::string& path, const MatchSetting& settings, std::string* failedKey = nullptr);
 // The same for the current settings, gMatchSetting.
 bool WriteConfigFile(const std::string& path, std::string* failedKey = nullptr);
-// What a window adds to its "could not be saved." when `failedKey` (from WriteConfigFile) names a value
-// that would not read back: a sentence naming the key, with a leading blank; empty for no key.
+// The message a window shows in place of its "could not be saved." when `failedKey` (from WriteConfigFile)
+// names a value that would not read back; empty for no key. Short enough for a status box's line.
 std::string UnsavedValueText(const std::string& failedKey);
 
 // The outcome of ReadConfigFile.

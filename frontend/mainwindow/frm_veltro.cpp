@@ -549,9 +549,10 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     if (!written) {
         // The old file, the history, the window's file name and the caption stay as they were.
         w->StatusBox().setForeColor(kRed);
-        w->StatusBox().setText(QStringLiteral("The configuration file ") + name +
-                               QStringLiteral(" could not be saved.") +
-                               QString::fromStdString(UnsavedValueText(failedKey)));
+        const std::string why = UnsavedValueText(failedKey);
+        w->StatusBox().setText(!why.empty() ? QString::fromStdString(why)
+                                            : QStringLiteral("The configuration file ") + name +
+                                                  QStringLiteral(" could not be saved."));
         return;
     }
     err.Run([&] { w->ConfigFileBox().setText(name); });

@@ -183,9 +183,8 @@ TEST_F(Config1Test, SaveRefusesAValueThatWouldNotReadBackAsTyped) {
     QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
     EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
     EXPECT_EQ(w.txtstatus.Text(),
-              QStringLiteral("The configuration file ") + path +
-                  " could not be saved. The value of [Link Process] Cutoff Value would not "
-                  "read back as it stands: blanks or quotes around it, or a line break in it.");
+              QStringLiteral("The configuration was not saved: [Link Process] Cutoff Value "
+                             "must have no blanks or quotes around it and no line break."));
     EXPECT_FALSE(std::filesystem::exists(folder->Path("Configuration/typed.cfg")));
 
     type(w.txtcutoffval, QStringLiteral("5"));

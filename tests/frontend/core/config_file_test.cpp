@@ -397,8 +397,8 @@ TEST(ConfigWriter, AValueThatWouldReadBackChangedIsNotWritten) {
     }
     EXPECT_EQ(
         veltro::UnsavedValueText("[Link Process] Cutoff Value"),
-        " The value of [Link Process] Cutoff Value would not read back as it stands: blanks or quotes around "
-        "it, or a line break in it.");
+        "The configuration was not saved: [Link Process] Cutoff Value must have no blanks or quotes around "
+        "it and no line break.");
     EXPECT_EQ(veltro::UnsavedValueText(""), "");
 }
 
