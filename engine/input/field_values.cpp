@@ -72,7 +72,9 @@ inline size_t NextDelimiter(const char* data, size_t size, size_t from, char del
 } // namespace
 
 void ColumnSplit::Split(std::string_view line, char delim, std::int32_t maxColumn) {
-    const auto wanted = static_cast<size_t>(std::max(maxColumn, 0));
+    // A line of n bytes has at most n + 1 columns: the table grows with the lines, never with a column
+    // number, however large the settings name one.
+    const auto wanted = std::min(static_cast<size_t>(std::max(maxColumn, 0)), line.size() + 1);
     if (columns_.size() < wanted) {
         columns_.resize(wanted);
     }

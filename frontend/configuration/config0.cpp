@@ -532,10 +532,13 @@ bool config0::Save() {
         path =
             err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg") : Bytes(comdlg.FileName);
     }
-    if (!WriteConfigFile(path)) {
+    std::string failedKey;
+    if (!WriteConfigFile(path, &failedKey)) {
         // Nothing was saved: the history, the file box and the caption stay as they were.
-        SetStatus(kRed, QStringLiteral("The configuration file ") + Q(path) +
-                            QStringLiteral(" could not be saved."));
+        const std::string why = UnsavedValueText(failedKey);
+        SetStatus(kRed, !why.empty() ? Q(why)
+                                     : QStringLiteral("The configuration file ") + Q(path) +
+                                           QStringLiteral(" could not be saved."));
         return false;
     }
     configFile.setText(Q(path));

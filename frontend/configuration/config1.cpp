@@ -443,9 +443,12 @@ bool config1::Save() {
                    : ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
-    if (!WriteConfigFile(Utf8(path))) {
-        Status(kRed,
-               QStringLiteral("The configuration file ") + path + QStringLiteral(" could not be saved."));
+    std::string failedKey;
+    if (!WriteConfigFile(Utf8(path), &failedKey)) {
+        const std::string why = UnsavedValueText(failedKey);
+        Status(kRed, !why.empty() ? QString::fromStdString(why)
+                                  : QStringLiteral("The configuration file ") + path +
+                                        QStringLiteral(" could not be saved."));
         return false;
     }
     configFile.setText(path);

@@ -4,8 +4,8 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
-#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,7 +35,9 @@ std::string Number(long long n) {
 bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string* failedKey) {
     // The draft starts empty and every key is new, so each write appends: the order of the writes below
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
-    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty);
+    // A value the reader would get back changed is refused, like one holding a line break: a save that
+    // reports success must read back as it was.
+    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty, ProfileDraft::Values::Exact);
     const bool linkage = s.deduplicating() == 0;
 
     f.Write("Data Type", "Data Source Type", Number(s.datatype()));
@@ -134,8 +136,16 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string
     return saved;
 }
 
-bool WriteConfigFile(const std::string& path) {
-    return WriteConfigFile(path, *gMatchSetting);
+bool WriteConfigFile(const std::string& path, std::string* failedKey) {
+    return WriteConfigFile(path, *gMatchSetting, failedKey);
+}
+
+std::string UnsavedValueText(const std::string& failedKey) {
+    if (failedKey.empty()) {
+        return {};
+    }
+    return "The configuration was not saved: " + failedKey +
+           " must have no blanks or quotes around it and no line break.";
 }
 
 namespace {

@@ -11,13 +11,16 @@ namespace veltro {
 
 // Writes the whole of `settings` into the configuration file `path`, with the sections, keys and order of
 // the format. The file is built beside the old one and renamed over it only when complete: on false
-// (folder missing or not writable, disk full, a name the platform refuses, a value holding a line break)
-// the old file is untouched, and callers must not report the configuration as saved. The database
+// (folder missing or not writable, disk full, a name the platform refuses, a value that would not read
+// back) the old file is untouched, and callers must not report the configuration as saved. The database
 // password is never written. When a value cannot be written so as to read back the same (a line break or
-// NUL in it), `failedKey`, when given, names it as "[section] key".
+// NUL in it, blanks or enclosing quotes around it), `failedKey`, when given, names it as "[section] key".
 bool WriteConfigFile(const std::string& path, const MatchSetting& settings, std::string* failedKey = nullptr);
 // The same for the current settings, gMatchSetting.
-bool WriteConfigFile(const std::string& path);
+bool WriteConfigFile(const std::string& path, std::string* failedKey = nullptr);
+// The message a window shows in place of its "could not be saved." when `failedKey` (from WriteConfigFile)
+// names a value that would not read back; empty for no key. Short enough for a status box's line.
+std::string UnsavedValueText(const std::string& failedKey);
 
 // The outcome of ReadConfigFile.
 struct ConfigReadResult {

@@ -26,7 +26,8 @@ bool IsDirectory(const std::string& path) {
 
 } // namespace
 
-InputFile::InputFile(const std::string& storedPath) : reader_(text::LineEnds::Any) {
+InputFile::InputFile(const std::string& storedPath, size_t longestLine) : reader_(text::LineEnds::Any) {
+    reader_.SetLongestLine(longestLine);
     std::string path = text::ReadablePath(storedPath);
     errno = 0;
     if (path.empty() || IsDirectory(path) || !reader_.Open(path)) {
@@ -40,6 +41,9 @@ bool InputFile::Next(std::string_view& line) {
     }
     if (reader_.Failed()) {
         throw vb::VbError(vb::kDeviceIoError);
+    }
+    if (reader_.TooLong()) {
+        throw vb::VbError(vb::kOverflow);
     }
     return false;
 }

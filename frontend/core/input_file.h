@@ -16,11 +16,13 @@ namespace veltro {
 class InputFile {
 public:
     // Opens the stored path for reading. Throws vb::VbError(kFileNotFound) when no such file exists,
-    // VbError(kPermissionDenied) when it may not be read, VbError(kPathFileAccessError) otherwise.
-    explicit InputFile(const std::string& storedPath);
+    // VbError(kPermissionDenied) when it may not be read, VbError(kPathFileAccessError) otherwise. With
+    // `longestLine`, a line longer than that many bytes is not read whole (see Next).
+    explicit InputFile(const std::string& storedPath, size_t longestLine = static_cast<size_t>(-1));
 
     // Reads the next line. Returns false at the end of the file; throws VbError(kDeviceIoError) on a read
-    // error. The view stays valid until the next read.
+    // error and VbError(kOverflow) at a line longer than the longest line. The view stays valid until the
+    // next read.
     bool Next(std::string_view& line);
     // Reads the next line; throws VbError(kInputPastEndOfFile) at the end of the file.
     std::string_view Line();

@@ -5,7 +5,8 @@
 
 namespace veltro {
 
-ProfileDraft::ProfileDraft(std::string file, Start start) : file_(std::move(file)) {
+ProfileDraft::ProfileDraft(std::string file, Start start, Values values)
+    : file_(std::move(file)), values_(values) {
     if (file_.empty()) {
         return;
     }
@@ -13,7 +14,8 @@ ProfileDraft::ProfileDraft(std::string file, Start start) : file_(std::move(file
 }
 
 void ProfileDraft::Write(const char* section, const char* key, const char* value) {
-    if (ok_ && !draft_.Write(section, key, value)) {
+    const bool exact = values_ == Values::AsProfile || !value || ini::ReadsBack(value);
+    if (ok_ && (!exact || !draft_.Write(section, key, value))) {
         ok_ = false;
         failedKey_ = std::string("[") + (section ? section : "") + "] " + (key ? key : "");
     }

@@ -14,9 +14,15 @@ public:
     // What the draft starts from.
     enum class Start { Empty, CopyOfFile };
 
+    // Which values Write takes.
+    enum class Values {
+        AsProfile, // any the profile functions write, read back as their rules say
+        Exact,     // only those that read back exactly as written (ini::ReadsBack)
+    };
+
     // Starts the draft of `file` (a file-system path): empty, or as a copy of `file` (empty when there is
     // none yet). ok() tells whether that worked.
-    ProfileDraft(std::string file, Start start);
+    ProfileDraft(std::string file, Start start, Values values = Values::AsProfile);
     ProfileDraft(const ProfileDraft&) = delete;
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
@@ -24,7 +30,8 @@ public:
     bool ok() const { return ok_; }
     // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A text that
     // could not be read back as written (ini::Writable: a line break or NUL in the value, "]" in the section,
-    // "=" in the key) fails too, never written cut or changed.
+    // "=" in the key; with Values::Exact also blanks or quotes around the value) fails too, never written
+    // cut or changed.
     void Write(const char* section, const char* key, const char* value);
     void Write(const char* section, const char* key, const std::string& value);
     // The first key that could not be written, as "[section] key"; empty when none failed.
@@ -37,6 +44,7 @@ public:
 private:
     std::string file_;
     ini::ProfileDocument draft_;
+    Values values_;
     bool ok_ = false;
     std::string failedKey_;
 };

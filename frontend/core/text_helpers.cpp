@@ -121,7 +121,7 @@ std::int16_t CountFileFields(const std::string& path, std::string_view delimiter
 
 int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow) {
     try {
-        InputFile file(path);
+        InputFile file(path, kLongestCheckedLine);
         // Skips `startRow` lines, not startRow - 1: the line after the headings.
         for (std::int32_t skip = 0; startRow > 1 && skip < startRow; ++skip) {
             file.Line();
@@ -141,7 +141,7 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
         return 0;
     }
     try {
-        InputFile file(path);
+        InputFile file(path, kLongestCheckedLine);
         file.Line();
         std::int32_t read = 1;
         std::string_view line;
@@ -158,23 +158,30 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
 }
 
 std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow) {
-    InputFile file(path);
-    std::string_view line = file.Line();
-    if (line.empty()) {
-        return 0;
-    }
-    // Lengths are not limited to 16 bits: a long record is measured like a short one.
-    size_t reference = line.size();
-    int changes = 0;
-    std::int32_t read = 1;
-    while (read < 101 && file.Next(line)) {
-        if (line.size() != reference) {
-            ++changes;
-            reference = line.size();
+    InputFile file(path, kLongestCheckedLine);
+    try {
+        std::string_view line = file.Line();
+        if (line.empty()) {
+            return 0;
         }
-        ++read;
+        // Lengths are not limited to 16 bits: a long record is measured like a short one.
+        size_t reference = line.size();
+        int changes = 0;
+        std::int32_t read = 1;
+        while (read < 101 && file.Next(line)) {
+            if (line.size() != reference) {
+                ++changes;
+                reference = line.size();
+            }
+            ++read;
+        }
+        return changes >= 52 ? 0 : read - startRow;
+    } catch (const vb::VbError& e) {
+        if (e.number() != vb::kOverflow) {
+            throw;
+        }
+        return 0; // a line longer than any record of a data file
     }
-    return changes >= 52 ? 0 : read - startRow;
 }
 
 std::int32_t CountFileLines(const std::string& path) {

@@ -15,6 +15,10 @@
 // path is a stored path ("\" separators, a leading "\" for the program folder; see program_paths.h).
 namespace veltro {
 
+// The most columns the delimited import splits a line into, and so the highest column number a description
+// of a delimited file can name.
+constexpr int kMaxDelimitedColumns = 601;
+
 // Splits `text` at each delimiter into parts[0], parts[1], ... and returns the number of parts. A trailing
 // delimiter gives an empty last part ("a;b;" gives 3); an empty text gives 0 and writes nothing.
 int SplitText(std::string_view text, std::string_view delimiter, std::span<std::string> parts);
@@ -41,17 +45,22 @@ void SplitSelectedFields(std::string_view record, std::string_view delimiter,
 // (VbError(kFileNotFound), ...) and VbError(kInputPastEndOfFile) when the file ends before `startRow`.
 std::int16_t CountFileFields(const std::string& path, std::string_view delimiter, std::int32_t startRow,
                              std::int32_t lineCount);
+// The longest line, in bytes, that the checks of a data file before a run read: a file whose first lines
+// are longer (a file without line ends, a device that never ends) is refused after about twice that much,
+// rather than read whole.
+constexpr size_t kLongestCheckedLine = size_t{1} << 20;
+
 // The number of fields (delimiters + 1) of the line after the first `startRow` lines (the first line when
-// `startRow` is 1 or less); 0 for an empty line or any error. A missing file also shows
-// "<path> is not found!" through the dialog seam.
+// `startRow` is 1 or less); 0 for an empty line, a line longer than kLongestCheckedLine or any error. A
+// missing file also shows "<path> is not found!" through the dialog seam.
 int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow);
 // The Run step's check that a delimited data file holds data: lines read of the first 21, less `startRow`
-// (0 or below for short files), or 0 when the heading line has no fields or on any error. A missing file
-// shows "<path> is not found!" once.
+// (0 or below for short files), or 0 when the heading line has no fields, one of those lines is longer
+// than kLongestCheckedLine, or on any error. A missing file shows "<path> is not found!" once.
 std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow);
-// Lines read of the first 101, less `startRow`; 0 when the first line is empty or the line length changes
-// 52 times or more (the file does not look fixed width). Throws the file's error, and
-// VbError(kInputPastEndOfFile) for an empty file.
+// Lines read of the first 101, less `startRow`; 0 when the first line is empty, the line length changes
+// 52 times or more, or a line is longer than kLongestCheckedLine (the file does not look fixed width).
+// Throws the file's error, and VbError(kInputPastEndOfFile) for an empty file.
 std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow);
 // The number of lines of the file (0 for an empty one). Throws the file's error.
 std::int32_t CountFileLines(const std::string& path);

@@ -17,6 +17,8 @@ ColumnDescription DescribeColumns(const QStringList& headers) {
     for (qsizetype i = 0; i < headers.size(); ++i) {
         if (!IsNamedColumn(headers[i]))
             continue;
+        if (d.withComma < 0 && headers[i].contains(QLatin1Char(',')))
+            d.withComma = static_cast<int>(i);
         if (d.named++ > 0) {
             d.dataItems += ',';
             d.fldSeqNums += ',';

@@ -22,6 +22,9 @@ struct ColumnDescription {
     std::string dataItems;  // the named headers, as they stand, joined by ","
     std::string fldSeqNums; // their 1-based column numbers, joined by ","
     int named = 0;
+    // The first named column (0-based) whose header holds a ",", or -1. Stored, its name would read back as
+    // two items, and every later item would pair with the column number of the one before it.
+    int withComma = -1;
 };
 ColumnDescription DescribeColumns(const QStringList& headers);
 

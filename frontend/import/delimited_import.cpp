@@ -336,6 +336,14 @@ void DelimitedImportDialog::cmdok_Click() {
         showMessage(kTooManyVariables, vbCritical);
         return;
     }
+    if (d.withComma >= 0) {
+        showMessage(QStringLiteral("The name %1 of column %2 holds a comma, which separates the names of the "
+                                   "data items: please give the column another name.")
+                        .arg(MSFlexGrid1.TextMatrix(0, d.withComma))
+                        .arg(d.withComma + 1),
+                    vbExclamation);
+        return;
+    }
     if (MSFlexGrid1.Rows() == 0)
         return;
     ApplyConfigurationWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/text_helpers.h"
 #include "frontend/import/import_common.h"
 #include "platform/forms/forms.h"
 
@@ -74,7 +75,7 @@ protected:
     DelimitedImportDialog(const QString& formName, Role role);
 
 private:
-    using Fields = std::array<std::string, 601>;
+    using Fields = std::array<std::string, kMaxDelimitedColumns>;
 
     // The preview after the file choice: splits at one character, passes over every error.
     void previewAfterFileChoice();

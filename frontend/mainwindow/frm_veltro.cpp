@@ -544,12 +544,15 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     }
     const QString name = dialog.FileName;
     bool written = false;
-    err.Run([&] { written = WriteConfigFile(name.toStdString()); });
+    std::string failedKey;
+    err.Run([&] { written = WriteConfigFile(name.toStdString(), &failedKey); });
     if (!written) {
         // The old file, the history, the window's file name and the caption stay as they were.
         w->StatusBox().setForeColor(kRed);
-        w->StatusBox().setText(QStringLiteral("The configuration file ") + name +
-                               QStringLiteral(" could not be saved."));
+        const std::string why = UnsavedValueText(failedKey);
+        w->StatusBox().setText(!why.empty() ? QString::fromStdString(why)
+                                            : QStringLiteral("The configuration file ") + name +
+                                                  QStringLiteral(" could not be saved."));
         return;
     }
     err.Run([&] { w->ConfigFileBox().setText(name); });

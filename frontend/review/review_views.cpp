@@ -10,9 +10,12 @@
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
+#include <utility>
 
 namespace veltro {
 
@@ -33,9 +36,20 @@ std::string IntLine(long long v) {
 class ViewReader {
 public:
     explicit ViewReader(const std::string& path) : in_(text::LineEnds::Any) {
-        open_ = in_.Open(text::ReadablePath(path));
+        const std::string file = text::ReadablePath(path);
+        open_ = in_.Open(file);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            const std::uintmax_t size = std::filesystem::file_size(file, ec);
+            size_ = ec ? -1 : static_cast<std::int64_t>(size);
+        }
     }
     bool IsOpen() const { return open_; }
+    // The most lines the rest of the file can hold: each takes at least one byte.
+    std::int64_t LinesLeft() const {
+        return size_ < 0 ? INT64_MAX
+                         : std::max<std::int64_t>(size_ - static_cast<std::int64_t>(in_.Offset()), 0);
+    }
     std::string Text() {
         std::string line;
         if (!in_.ReadLine(line)) {
@@ -73,11 +87,37 @@ public:
 private:
     text::LineReader in_;
     bool open_ = false;
+    std::int64_t size_ = -1; // bytes; -1 when the file has no size to go by
 };
 
 // A count read from a view that cannot be one.
 void CheckCount(std::int64_t n) {
     if (n < 0 || n > 3'000'000) {
+        throw WrongView{};
+    }
+}
+
+// The pairs of the range firstID..lastID, in 64 bits: a file's IDs may be anything.
+std::int64_t PairsOf(std::int32_t firstID, std::int32_t lastID) {
+    return std::int64_t{lastID} - firstID + 1;
+}
+
+// Checks the counts a view's header claims against the lines its file has left, before anything is sized by
+// them: `names` report column names still to read, C + 1 sort states, the status column's width, 8 lines a
+// column, then 3 lines a pair, 4 in a double review. A short file holding huge counts is refused at once.
+void CheckFits(const ViewReader& in, std::int64_t names, std::int64_t cols, std::int64_t pairs,
+               bool doubleReview) {
+    CheckCount(names);
+    CheckCount(cols);
+    CheckCount(pairs);
+    if (names + (cols + 1) + 1 + 8 * cols + (doubleReview ? 4 : 3) * pairs > in.LinesLeft()) {
+        throw WrongView{};
+    }
+}
+
+// The pairs of the current page, as stored: never more than the range holds.
+void CheckPagePairs(std::int64_t pagePairs, std::int64_t pairs) {
+    if (pagePairs < 0 || pagePairs > pairs) {
         throw WrongView{};
     }
 }
@@ -228,16 +268,21 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
     }
     doubleReview = static_cast<std::int16_t>(flag);
     cfgPath = head[1];
-    // Header values that do not convert keep their former value.
+    // Header values that do not convert, or do not fit where they go, keep their former value.
     auto keep = [](const std::string& text, auto& target) {
+        using Target = std::remove_reference_t<decltype(target)>;
         std::int32_t v = 0;
-        if (review_text::ReadWhole(text, v)) {
-            target = static_cast<std::remove_reference_t<decltype(target)>>(v);
+        if (review_text::ReadWhole(text, v) && std::in_range<Target>(v)) {
+            target = static_cast<Target>(v);
         }
     };
-    // The report's column names; in the older layout line 8 holds the first of them.
+    // The report's column names; in the older layout line 8 holds the first of them. Before they are read,
+    // every count the header claims must fit in what is left of the file.
     auto readReportNames = [&](int from) {
         CheckCount(numRptCols);
+        const std::int64_t pairs = PairsOf(firstID, lastID);
+        CheckFits(in, std::max(numRptCols - from, 0), numCols, pairs, doubleReview == 1);
+        numPairs = static_cast<std::int32_t>(pairs);
         rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
         for (int i = 0; i < numRptCols; ++i) {
             rptColName[static_cast<size_t>(i)] = i < from ? head[7] : in.Text();
@@ -254,7 +299,7 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             keep(head[5], numCols);
             keep(head[6], numRptCols);
             readReportNames(0);
-            numPairs = lastID - firstID + 1;
+            CheckPagePairs(numPagePairs, numPairs);
         } else {
             // The older layout: no paging fields, line 8 the first report column name.
             keep(head[2], numDisplayed);
@@ -263,11 +308,8 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             keep(head[5], firstID);
             keep(head[6], lastID);
             readReportNames(1);
-            numPairs = lastID - firstID + 1;
             numPagePairs = numPairs;
         }
-        CheckCount(numPairs);
-        CheckCount(numCols);
         lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
 
         const auto cols = static_cast<size_t>(numCols);
@@ -333,14 +375,14 @@ ViewOutcome ReviewState::open2views(const std::string& view1, const std::string&
         numRptCols = in2.Short();
         firstID = in2.Number();
         lastID = in2.Number();
-        CheckCount(numCols);
-        CheckCount(numRptCols);
+        const std::int64_t pairs = PairsOf(firstID, lastID);
+        CheckFits(in2, numRptCols, numCols, pairs, false);
+        CheckPagePairs(numPagePairs, pairs);
+        numPairs = static_cast<std::int32_t>(pairs);
         rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
         for (int i = 0; i < numRptCols; ++i) {
             rptColName[static_cast<size_t>(i)] = in2.Text();
         }
-        numPairs = lastID - firstID + 1;
-        CheckCount(numPairs);
         lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
         const auto cols = static_cast<size_t>(numCols);
         const auto n = static_cast<size_t>(numPairs);
@@ -384,6 +426,7 @@ ViewOutcome ReviewState::open2views(const std::string& view1, const std::string&
             MsgBox(QStringLiteral("The two views do not have the same range of linkage ID."));
             return ViewOutcome::Refused;
         }
+        CheckFits(in1, numRptCols, numCols, numPairs, false);
         in1.Skip(numRptCols + static_cast<std::int64_t>(cols) + 1 + 1 + 7 * static_cast<std::int64_t>(cols) +
                  static_cast<std::int64_t>(cols));
         dimensionPairs(numPairs, true);

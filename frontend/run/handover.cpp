@@ -29,9 +29,11 @@ struct Refusal {
     int beeps = 0;
 };
 
-// A settings list split at `delimiter` into `size` entries; the parts past the count stay empty.
+// A settings list split at `delimiter` into at least `size` entries; the parts past the count stay empty.
+// A list longer than the grids hold is split whole, so that the checks refuse it by its count.
 struct List {
-    List(std::string_view text, std::string_view delimiter, int size) : entries(size) {
+    List(std::string_view text, std::string_view delimiter, int size)
+        : entries(static_cast<size_t>(std::max(size, CountFields(text, delimiter)))) {
         count = SplitText(text, delimiter, entries);
     }
     const std::string& operator[](long long i) const {
@@ -192,7 +194,8 @@ private:
     static void CheckNameMethods(const List& letters, int rows) {
         int w = 0;
         int j = 0;
-        for (int i = 0; i < rows; ++i) {
+        // Rows past the letters have none; the count checks refuse more rows than the grids hold.
+        for (int i = 0; i < std::min(rows, letters.count); ++i) {
             w += letters[i] == "W";
             j += letters[i] == "J";
         }
@@ -314,7 +317,68 @@ private:
                 throw Refusal{"A maximum of 5 missing values is allowed for " + items0[i]};
             }
         }
+        CheckFileDescriptions();
+        CheckUserM(matching);
         CheckReportPath();
+    }
+
+    // A delimited file's items and column numbers pair up one to one, and its delimiter is one character of
+    // a line. A configuration file can hold anything there: a list shifted by an item, or a column number
+    // that no line reaches, would link the wrong columns without a word.
+    void CheckFileDescriptions() const {
+        if (s_.datatype() == 3) {
+            CheckColumns("[Fields]", s_.dataItems(), s_.fldSeqNums());
+            CheckDelimiter("[NAACCR Delimited File]", s_.delimiter());
+        }
+        if (link_ && s_.dataType0() == 3) {
+            CheckColumns("[Client Fields]", s_.dataItems0(), s_.fldSeqNums0());
+            CheckDelimiter("[Client]", s_.Delimiter0());
+        }
+    }
+
+    static void CheckColumns(const std::string& section, const std::string& items,
+                             const std::string& numbers) {
+        const int nItems = CountFields(items, ",");
+        const int nNumbers = CountFields(numbers, ",");
+        if (nItems != nNumbers) {
+            throw Refusal{section + " Data Items holds " + std::to_string(nItems) + " items and " + section +
+                          " SeqNums " + std::to_string(nNumbers) + " column numbers: each item needs one"};
+        }
+        for (const std::string& number : SplitAll(numbers)) {
+            std::int32_t column = 0;
+            try {
+                column = vb::CLng(number);
+            } catch (const vb::VbError&) {
+                column = 0;
+            }
+            if (column < 1 || column > kMaxDelimitedColumns) {
+                throw Refusal{section + " SeqNums holds " + number +
+                              ": a column number must be a whole number from 1 to " +
+                              std::to_string(kMaxDelimitedColumns)};
+            }
+        }
+    }
+
+    // The engine splits lines at one byte; a line end never falls inside a line.
+    static void CheckDelimiter(const std::string& section, std::int32_t code) {
+        if (code < 1 || code > 255 || code == '\n' || code == '\r') {
+            throw Refusal{section + " Delimiter holds " + std::to_string(code) +
+                          ": a delimiter must be a character code from 1 to 255, not 10 or 13"};
+        }
+    }
+
+    void CheckUserM(const List& matching) const {
+        const List user(s_.Mweights(), ",", kListSize);
+        if (!s_.userM_prob() || user.count != m_) {
+            return;
+        }
+        for (int i = 0; i < m_; ++i) {
+            double m = 0;
+            if (!vb::TryParseDouble(user[i], m) || !(m >= 0 && m <= 1)) {
+                throw Refusal{"[Matching Fields] M Weights holds " + user[i] + " for " + matching[i] +
+                              ": an m-probability must be a number from 0 to 1"};
+            }
+        }
     }
 
     void CheckReportPath() const {

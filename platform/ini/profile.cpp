@@ -209,6 +209,10 @@ bool Writable(std::string_view section, std::optional<std::string_view> key,
     return !value || value->find_first_of(kLineEnds) == std::string_view::npos;
 }
 
+bool ReadsBack(std::string_view value) {
+    return Unquote(Trim(value)) == value;
+}
+
 bool ProfileDocument::Write(const char* section, const char* key, const char* value) {
     if (!section || !Writable(section, key ? std::optional<std::string_view>(key) : std::nullopt,
                               value ? std::optional<std::string_view>(value) : std::nullopt)) {

@@ -30,6 +30,10 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 bool Writable(std::string_view section, std::optional<std::string_view> key,
               std::optional<std::string_view> value);
 
+// Whether a value reads back exactly as written: a read drops blanks and tabs around it and then one pair of
+// enclosing quotes, so a value with such blanks or quotes comes back changed (the write itself succeeds).
+bool ReadsBack(std::string_view value);
+
 // Writes, replaces or deletes as described above. Returns false when the file cannot be read whole or
 // written (the old file is then unchanged), when `section` is null, or when Writable refuses the texts.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,

@@ -1,7 +1,16 @@
 #include "platform/text/atomic_file.h"
 
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -47,9 +56,66 @@ void ReleaseAside(int fd) {
     }
 }
 
+// The folder of a path ("." for a bare name) and its last component.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+constexpr std::string_view kTempInfix = ".tmp.";
+constexpr size_t kTempRandom = 6; // mkstemp's XXXXXX
+
+// The process id in a temporary file's name `entry` of a target named `name`, or -1 when the entry is no
+// temporary file of it: "<name>.tmp.<pid>.<six characters>".
+pid_t TempFileProcess(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() + kTempInfix.size() + kTempRandom + 1 ||
+        entry.substr(0, name.size()) != name || entry.substr(name.size(), kTempInfix.size()) != kTempInfix) {
+        return -1;
+    }
+    const std::string_view pid = entry.substr(
+        name.size() + kTempInfix.size(), entry.size() - name.size() - kTempInfix.size() - kTempRandom - 1);
+    if (entry[entry.size() - kTempRandom - 1] != '.' || pid.empty() || pid.size() > 10) {
+        return -1;
+    }
+    long long value = 0;
+    for (const char c : pid) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value > 0 && value <= INT32_MAX ? static_cast<pid_t>(value) : -1;
+}
+
+// Whether a process `pid` runs on this machine: one of another user counts too.
+bool ProcessRuns(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes `file` when it is a regular file that no one holds locked, still under that name.
+void RemoveUnheld(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        ::unlink(file.c_str());
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 // The file a path names once symbolic links at its end are followed (the link's target may not exist yet),
 // so that the new file replaces the target and the link stays a link.
-std::string LinkTarget(std::string path) {
+std::string FollowLinks(const std::string& requested) {
+    std::string path = requested;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -68,24 +134,49 @@ std::string LinkTarget(std::string path) {
     return path;
 }
 
-} // namespace
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    const auto [folder, name] = SplitPath(FollowLinks(path));
+    if (name.empty()) {
+        return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = TempFileProcess(entry->d_name, name);
+        if (pid > 0 && !ProcessRuns(pid)) {
+            stale.push_back(folder + "/" + entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& file : stale) {
+        RemoveUnheld(file);
+    }
+}
 
 AtomicFileWriter::~AtomicFileWriter() {
     Discard();
 }
 
-bool AtomicFileWriter::Open(const std::string& requested) {
+bool AtomicFileWriter::Open(const std::string& requested, int mode) {
     Discard();
-    const std::string path = LinkTarget(requested);
+    const std::string path = FollowLinks(requested);
     path_ = path;
-    tempPath_ = path + ".tmp.XXXXXX";
-    int fd = ::mkstemp(tempPath_.data());
+    tempPath_ =
+        path + std::string(kTempInfix) + std::to_string(::getpid()) + "." + std::string(kTempRandom, 'X');
+    int fd = ::mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd < 0) {
         tempPath_.clear();
         return false;
     }
+    // Held until the file is closed: while it is, no cleaner takes the file for a stale one.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (mode >= 0) {
+        ::fchmod(fd, static_cast<mode_t>(mode) & 07777);
+    } else if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
         mode_t mask = ::umask(0);
@@ -192,6 +283,7 @@ bool AtomicFileWriter::Commit() {
         if (replaced >= 0) {
             ReleaseAside(replaced);
         }
+        RemoveStaleTemporaryFiles(path_);
         return true;
     }
     if (replaced >= 0) {

@@ -14,10 +14,13 @@ namespace veltro::text {
 // temporary file in the same folder, which Commit() renames over the target. Until Commit() succeeds the
 // old file (if any) is untouched; a writer destroyed without a successful Commit() removes its temporary
 // file. The new file takes the old file's permissions, or the usual ones for a new file. A path that is a
-// symbolic link writes the file it points to, and the link stays. A large file goes to the disk on another
-// thread while it is written, so that Commit's sync waits for little more than its tail; and a large old file
-// is released on another thread once it is replaced, as freeing its blocks can take longer than writing the
-// new one.
+// symbolic link writes the file it points to, and the link stays.
+// The temporary file is named "<target's name>.tmp.<process id>.<six characters>" and is locked (flock)
+// while it is written. A process killed before its rename leaves it behind: the next successful Commit of
+// the same target removes such files whose process is gone and that no writer holds locked. A large file goes
+// to the disk on another thread while it is written, so that Commit's sync waits for little more than its
+// tail; and a large old file is released on another thread once it is replaced, as freeing its blocks can
+// take longer than writing the new one.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -25,12 +28,15 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file for `path`. Returns false when the folder cannot be written.
-    bool Open(const std::string& path);
+    // Creates the temporary file for `path`. Returns false when the folder cannot be written. `mode`, when
+    // not -1, gives the new file these permission bits instead.
+    bool Open(const std::string& path, int mode = -1);
     bool IsOpen() const { return file_ != nullptr; }
     // Appends bytes; a failure is remembered and makes Commit() fail.
     void Write(std::string_view bytes);
     void Write(char c);
+    // True once a write has failed.
+    bool Failed() const { return failed_; }
     // Flushes, syncs and renames the temporary file over the target. Returns false on any earlier or present
     // failure, and then removes the temporary file and keeps the old one.
     bool Commit();
@@ -62,5 +68,14 @@ private:
 
 // Writes `bytes` as the whole content of `path` through an AtomicFileWriter.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The file `path` names once symbolic links at its end are followed (the last link's target may not exist
+// yet): what a writer of `path` replaces, so that a link stays a link.
+std::string FollowLinks(const std::string& path);
+
+// Removes the temporary files that writers of `path` (links followed) left behind: those of the pattern
+// above whose process is gone and that no one holds locked. Errors are ignored. Commit does this itself;
+// a program that writes outside AtomicFileWriter's Commit calls it before it starts.
+void RemoveStaleTemporaryFiles(const std::string& path);
 
 } // namespace veltro::text

@@ -41,7 +41,7 @@ bool LineReader::Open(const std::string& path) {
     }
     buf_.resize(kChunk);
     begin_ = end_ = 0;
-    eof_ = failed_ = skipLf_ = false;
+    eof_ = failed_ = skipLf_ = tooLong_ = false;
     failAfter_ = ReadLimit(path);
     limit_ = failAfter_ == static_cast<size_t>(-1) ? UINT64_MAX : failAfter_;
     read_ = 0;
@@ -93,9 +93,14 @@ size_t LineReader::ReadFile(char* to, size_t room) {
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
-    if (!file_) {
+    if (!file_ || tooLong_) {
         return false;
     }
+    // A line longer than the limit ends the reading; the CR of a CR LF may still follow the limit's bytes.
+    const auto tooLong = [this](size_t length) {
+        tooLong_ = length > longest_;
+        return tooLong_;
+    };
     size_t scanned = 0; // bytes after begin_ already known to hold no line end
     for (;;) {
         if (skipLf_ && begin_ < end_) {
@@ -133,11 +138,17 @@ bool LineReader::ReadLine(std::string_view& line) {
                     skipLf_ = true; // the LF of a CR LF may be in the next chunk
                 }
             }
+            if (tooLong(len)) {
+                return false;
+            }
             line = std::string_view(start, len);
             begin_ += consumed;
             return true;
         }
         scanned = avail;
+        if (longest_ != static_cast<size_t>(-1) && tooLong(avail > 0 ? avail - 1 : 0)) {
+            return false;
+        }
         if (!Fill()) {
             if (end_ > begin_ && !failed_) { // after a read error the rest is no whole line
                 // The last line, without a line end.
@@ -145,6 +156,9 @@ bool LineReader::ReadLine(std::string_view& line) {
                 const char* s = buf_.data() + begin_;
                 if (ends_ == LineEnds::Data && s[len - 1] == '\r') {
                     --len;
+                }
+                if (tooLong(len)) {
+                    return false;
                 }
                 line = std::string_view(s, len);
                 begin_ = end_;

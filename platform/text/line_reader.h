@@ -47,6 +47,13 @@ public:
     // True when reading stopped on an error of the file system rather than at the end of the file.
     bool Failed() const { return failed_; }
 
+    // Makes ReadLine stop, with TooLong() true, at a line of more than `bytes` bytes (without its line end),
+    // having read no more than about twice that of it: for checks that look at the start of a file that may
+    // be anything. Without it a line of any length is read whole.
+    void SetLongestLine(size_t bytes) { longest_ = bytes; }
+    // True when ReadLine stopped at a line longer than SetLongestLine allows.
+    bool TooLong() const { return tooLong_; }
+
     // For a reader of LineEnds::Data whose rest is split into lines elsewhere, a range of bytes at a time:
     // the place in the file of the first byte not read yet (past a byte-order mark at the start).
     std::uint64_t Offset() const { return read_ - (end_ - begin_); }
@@ -72,6 +79,8 @@ private:
     bool eof_ = false;
     bool failed_ = false;
     bool skipLf_ = false; // a lone-CR line end was seen at the end of the buffer (LineEnds::Any)
+    size_t longest_ = static_cast<size_t>(-1);
+    bool tooLong_ = false;
 };
 
 // Reads a whole file split into lines with the given rule. Returns false when it cannot be read.

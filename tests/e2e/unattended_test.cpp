@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace veltro::e2e {
 namespace {
@@ -68,6 +70,75 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
         EXPECT_EQ(s.ReadLeft(s.Program() / "veltro.his"),
                   "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\n"
                   "File 1=<ROOT>/program/Configuration/missing.cfg\r\n");
+    }
+}
+
+// Hostile settings in a configuration: each is refused by the run's checks with a message naming the key
+// and the limit (or, for a data file that is no delimited file, the file), status 2 and no report.
+TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    QFile sample(QString::fromStdString((s.Program() / "Configuration" / "linkage_delimited.cfg").string()));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray settings = sample.readAll();
+    QByteArray many = "Data Items=X0";
+    for (int i = 1; i < 5000; ++i) {
+        many += ",X" + QByteArray::number(i);
+    }
+    const QString columns = QStringLiteral(": a column number must be a whole number from 1 to 601");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QByteArray, QByteArray>> replace;
+        QString says;
+    } cases[] = {
+        {"column 100000000",
+         {{"SeqNums=1,", "SeqNums=100000000,"}},
+         "[Fields] SeqNums holds 100000000" + columns},
+        {"column 2147483647",
+         {{"SeqNums=1,", "SeqNums=2147483647,"}},
+         "[Fields] SeqNums holds 2147483647" + columns},
+        {"an item more",
+         {{"Data Items=ID,LASTNAME,", "Data Items=ID,LAST,NAME,"}},
+         QStringLiteral(
+             "[Fields] Data Items holds 15 items and [Fields] SeqNums 14 column numbers: each item "
+             "needs one")},
+        {"delimiter 0",
+         {{"Delimiter=44\r\nStart Row Number=2\r\n[Fields]",
+           "Delimiter=0\r\nStart Row Number=2\r\n[Fields]"}},
+         QStringLiteral(
+             "[NAACCR Delimited File] Delimiter holds 0: a delimiter must be a character code from 1 to "
+             "255, not 10 or 13")},
+        {"m abc",
+         {{"Use User Defined M_prob=No", "Use User Defined M_prob=Yes"},
+          {"M Weights=0.97,", "M Weights=abc,"}},
+         QStringLiteral(
+             "[Matching Fields] M Weights holds abc for LASTNAME: an m-probability must be a number "
+             "from 0 to 1")},
+        {"5,000 matching fields",
+         {{"[Client Matching Fields]\r\nData Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,SSN,SEX,ZIP",
+           "[Client Matching Fields]\r\n" + many}},
+         QStringLiteral("A maximum of  15 variables are allowed for linking")},
+        {"File 1 /dev/zero",
+         {{"File Name=\\Data\\link_file1.csv", "File Name=/dev/zero"}},
+         QStringLiteral("/dev/zero may not a delimited file or does not exist")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path hostile = s.Program() / "Configuration" / "hostile.cfg";
+        QByteArray bytes = settings;
+        for (const auto& [from, to] : c.replace) {
+            ASSERT_TRUE(bytes.contains(from)) << from.toStdString();
+            bytes.replace(from, to);
+        }
+        QFile changed(QString::fromStdString(hostile.string()));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write(bytes);
+        changed.close();
+
+        const auto p = RunUnattended(s, hostile);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.standardError, "Veltro: " + c.says + "\n");
+        EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/forms/vb_constants.h"
 #include "platform/text/program_paths.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/support/ended_process.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/setup/frm_setup.h"
 #include "upgrade/setup/mod_main.h"
@@ -215,6 +216,34 @@ TEST_F(Setup, MovesAcrossFileSystemsWithThePermissionBits) {
                                                       (installer_ / "tool").string() + " to " +
                                                       (where / "tool").string() + "\r\n");
     fs::remove_all(where);
+}
+
+// A link at a target stays a link, as with every writer of the program: the file it points to is replaced.
+// What a copy killed part-way left beside a target goes when the installer starts.
+TEST_F(Setup, KeepsALinkAtTheTargetAndClearsWhatAKilledCopyLeft) {
+    fs::create_directories(program_ / "real");
+    WriteFile(program_ / "real" / "a.txt", "old a");
+    fs::create_symlink("real/a.txt", program_ / "a.txt");
+    WriteFile(installer_ / "a.txt", "new a");
+    const std::string dead = std::to_string(veltro::test_support::EndedProcessId());
+    WriteFile(program_ / "real" / ("a.txt.tmp." + dead + ".Xy12ab"), "part of a");
+    WriteFile(program_ / ("b.txt.tmp." + dead + ".Xy12ab"), "part of b");
+    WriteFile(program_ / ("c.txt.tmp." + dead + ".Xy12ab"), "not ours to touch");
+    WriteFile(installer_ / "upgrade.zip", "package");
+    WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\nCOPY b.txt "
+                                        "[APPPATH]\\gone\\b.txt\r\nCOPY b.txt [APPPATH]\\b.txt\r\n");
+    fake.QueueMsgBox(vbOK);
+
+    EXPECT_EQ(qvsetup::Main(), 1); // the second action has no source folder: the third never runs
+
+    EXPECT_TRUE(fs::is_symlink(program_ / "a.txt"));
+    EXPECT_EQ(ReadFile(program_ / "real" / "a.txt"), "new a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(program_ / "real"), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(program_ / ("b.txt.tmp." + dead + ".Xy12ab")));
+    EXPECT_TRUE(fs::exists(program_ / ("c.txt.tmp." + dead + ".Xy12ab")));
+    EXPECT_EQ(ReadFile(installer_ / "setup.log"), "deleted " + (program_ / "a.txt").string() + "\r\nmoved " +
+                                                      (installer_ / "a.txt").string() + " to " +
+                                                      (program_ / "a.txt").string() + "\r\n");
 }
 
 TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardError) {

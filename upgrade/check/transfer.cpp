@@ -1,5 +1,6 @@
 #include "upgrade/check/transfer.h"
 
+#include "platform/text/atomic_file.h"
 #include "platform/text/vb_values.h"
 #include "upgrade/check/mod_general.h"
 
@@ -92,20 +93,11 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* fd) {
+size_t WriteToFile(char* data, size_t size, size_t count, void* writer) {
     const size_t total = size * count;
-    size_t done = 0;
-    while (done < total) {
-        const ssize_t n = ::write(*static_cast<int*>(fd), data + done, total - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return 0; // libcurl ends the transfer with a write error
-        }
-        done += static_cast<size_t>(n);
-    }
-    return total;
+    auto& out = *static_cast<veltro::text::AtomicFileWriter*>(writer);
+    out.Write(std::string_view(data, total));
+    return out.Failed() ? 0 : total; // 0: libcurl ends the transfer with a write error
 }
 
 } // namespace
@@ -174,8 +166,7 @@ std::string FtpUrl(const std::string& host, int port, const std::string& remoteP
 
 struct InternetTransfer::Job {
     CurlRun run;
-    int fd = -1;
-    std::string tempPath;
+    veltro::text::AtomicFileWriter file; // the package, in place once the transfer has ended well
     std::string localPath;
 };
 
@@ -189,9 +180,8 @@ void InternetTransfer::Execute(const std::string& remotePath, const std::string&
     Cancel();
     auto job = std::make_unique<Job>();
     job->localPath = localPath;
-    job->tempPath = localPath + ".part-XXXXXX";
-    job->fd = ::mkostemp(job->tempPath.data(), O_CLOEXEC);
-    if (job->fd < 0) {
+    errno = 0;
+    if (!job->file.Open(localPath)) {
         finish(false, "cannot create " + localPath + ": " + std::strerror(errno));
         return;
     }
@@ -205,7 +195,7 @@ void InternetTransfer::Execute(const std::string& remotePath, const std::string&
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(RequestTimeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job->fd);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job->file);
     job->run.Start();
     job_ = std::move(job);
 }
@@ -222,12 +212,11 @@ bool InternetTransfer::StillExecuting() {
         return false;
     }
     Job& job = *job_;
-    if (::fsync(job.fd) != 0 || ::close(std::exchange(job.fd, -1)) != 0 ||
-        ::rename(job.tempPath.c_str(), job.localPath.c_str()) != 0) {
-        finish(false, "cannot write " + job.localPath + ": " + std::strerror(errno));
+    errno = 0;
+    if (!job.file.Commit()) {
+        finish(false, "cannot write " + job.localPath + ": " + std::strerror(errno ? errno : EIO));
         return false;
     }
-    job.tempPath.clear();
     finish(true, {});
     return false;
 }
@@ -236,12 +225,7 @@ void InternetTransfer::Cancel() {
     if (!job_) {
         return;
     }
-    if (job_->fd >= 0) {
-        ::close(job_->fd);
-    }
-    if (!job_->tempPath.empty()) {
-        ::unlink(job_->tempPath.c_str());
-    }
+    job_->file.Discard();
     job_.reset();
 }
 

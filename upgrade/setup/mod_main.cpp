@@ -1,6 +1,7 @@
 #include "upgrade/setup/mod_main.h"
 
 #include "platform/forms/services.h"
+#include "platform/text/atomic_file.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,73 +121,51 @@ private:
     std::FILE* file_;
 };
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// Copies `source` into a new file beside `target` with the permission bits `mode`, and renames it over
-// `target`. On failure the temporary file goes and `target` is as it was.
+// Copies `source` over `target` (a file, links followed) with the permission bits `mode`, through the
+// program's atomic writer: on failure `target` is as it was and no temporary file stays.
 void CopyOver(const std::string& source, const std::string& target, mode_t mode) {
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    if (folder.empty()) {
-        folder = ".";
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) {
+        throw ErrnoError(errno, vb::kFileNotFound);
     }
-    std::string temp = (folder / ".qvsetup-XXXXXX").string();
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) {
-        throw ErrnoError(errno, vb::kPathNotFound);
-    }
-    const auto fail = [&temp](int err) {
-        ::unlink(temp.c_str());
-        return ErrnoError(err, vb::kFileNotFound);
-    };
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        throw fail(errno);
+    veltro::text::AtomicFileWriter out;
+    errno = 0;
+    if (!out.Open(target, static_cast<int>(mode))) {
+        const int err = errno;
+        std::fclose(in);
+        throw ErrnoError(err, vb::kPathNotFound);
     }
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw fail(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.get(), buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno != EINTR) {
-                throw fail(errno);
-            }
-            done += w > 0 ? w : 0;
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        out.Write(std::string_view(buffer, n));
+    }
+    const int readError = std::ferror(in) ? (errno ? errno : EIO) : 0;
+    std::fclose(in);
+    if (readError != 0) {
+        out.Discard();
+        throw ErrnoError(readError, vb::kFileNotFound);
+    }
+    errno = 0;
+    if (!out.Commit()) {
+        throw ErrnoError(errno ? errno : EIO, vb::kFileNotFound);
+    }
+}
+
+// The COPY actions' targets, "[APPPATH]" replaced by `program`.
+std::vector<std::string> CopyTargets(const std::vector<std::string>& actions, const std::string& program) {
+    std::vector<std::string> targets;
+    for (const std::string& item : actions) {
+        std::string stored = item;
+        ReplaceAll(stored, "\\", "/");
+        const std::vector<std::string> words = SplitAtBlanks(stored);
+        if (words.size() >= 3 && words[0] == "COPY") {
+            std::string target = words[2];
+            ReplaceAll(target, "[APPPATH]", program);
+            targets.push_back(std::move(target));
         }
     }
-    if (::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0 || ::close(out.release()) != 0) {
-        throw fail(errno);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        throw fail(errno);
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
+    return targets;
 }
 
 } // namespace
@@ -241,16 +219,18 @@ void MoveFile(const std::string& source, const std::string& target,
     if (::lstat(source.c_str(), &src) != 0) {
         throw ErrnoError(errno, vb::kFileNotFound);
     }
+    // A link at the target stays a link: the file it points to is replaced, as every writer does.
+    const std::string file = veltro::text::FollowLinks(target);
     struct stat old {};
-    const bool replaced = ::lstat(target.c_str(), &old) == 0;
-    if (::rename(source.c_str(), target.c_str()) == 0) {
+    const bool replaced = ::lstat(file.c_str(), &old) == 0;
+    if (::rename(source.c_str(), file.c_str()) == 0) {
         onReplaced(replaced);
         return;
     }
     if (errno != EXDEV || !S_ISREG(src.st_mode)) {
         throw ErrnoError(errno, vb::kPathNotFound);
     }
-    CopyOver(source, target, src.st_mode & 07777);
+    CopyOver(source, file, src.st_mode & 07777);
     onReplaced(replaced);
     if (::unlink(source.c_str()) != 0) {
         throw ErrnoError(errno, vb::kFileNotFound);
@@ -262,6 +242,10 @@ int Main() {
         const std::string installer = veltro::text::ProgramFolder();
         const std::vector<std::string> actions = ActionItems(ReadItems(ReadList(installer + "/setup.lst")));
         const std::string program = std::filesystem::path(installer).parent_path().string();
+        // What an earlier run, killed while it copied, left beside the targets.
+        for (const std::string& target : CopyTargets(actions, program)) {
+            veltro::text::RemoveStaleTemporaryFiles(target);
+        }
         SetupLog log(installer + "/setup.log");
         for (const std::string& item : actions) {
             if (vb::Trim(item).empty()) {

@@ -21,8 +21,9 @@ std::vector<std::string> ReadItems(std::string_view text);
 std::vector<std::string> ActionItems(const std::vector<std::string>& items);
 
 // Moves `source` to `target`, replacing a file there; a missing source throws VbError 53 and touches
-// nothing. The target is replaced by a rename, so it is at every moment the old file or the new one; across
-// file systems the file is copied (with its permission bits) to a temporary file beside the target first.
+// nothing. A symbolic link at `target` stays: the file it points to is replaced. The target is replaced by
+// a rename, so it is at every moment the old file or the new one; across file systems the file is copied
+// (with its permission bits) through veltro::text::AtomicFileWriter first.
 // `onReplaced` runs once the target holds the new file, with whether a file was replaced; the source goes
 // after it. Throws VbError for any failure.
 void MoveFile(const std::string& source, const std::string& target,

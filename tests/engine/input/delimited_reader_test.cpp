@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -92,6 +93,7 @@ TEST(ColumnSplitTest, SplitsAtEveryDelimiterWhereverItFalls) {
         {"x,,y", 5, {"x", "", "y"}},
         {"x,y,z", 2, {"x", "y"}},
         {"x,y,z", 0, {}},
+        {"x,y", INT32_MAX, {"x", "y"}}, // the table grows with the line, not with the column number
         {a15 + "," + b16 + "," + c40, 5, {a15, b16, c40}},
         {b16 + "," + a15 + ",", 5, {b16, a15, ""}},
         {c40 + "," + c40, 1, {c40}},
@@ -122,6 +124,9 @@ TEST_F(DelimitedReaderTest, LinesSplitIntoColumns) {
     for (const Case& c : cases) {
         EXPECT_EQ(Read(std::string(c.line) + "\n"), std::vector<std::string>{c.stored}) << c.line;
     }
+    // Columns no line reaches are empty, however far away the settings put them.
+    Describe({{1}, {100'000'000}, {INT32_MAX}});
+    EXPECT_EQ(Read("a,b\n"), std::vector<std::string>{"a||"});
 }
 
 TEST_F(DelimitedReaderTest, ValuesAreCutToTheirWidthBeforeTrimming) {

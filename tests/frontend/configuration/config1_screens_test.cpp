@@ -49,6 +49,19 @@ TEST_F(Screens, DeduplicationWindowWithTheMethodList) {
     EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1.png")));
 }
 
+// The red status text of a save refused for a value that would not read back, whole in its box.
+TEST_F(Screens, DeduplicationWindowRefusingACutoffWithBlanks) {
+    config1& w = ShowSample();
+    w.configFile.setText(QString::fromStdString(text::ProgramFolder()) +
+                         QStringLiteral("\\Configuration\\typed.cfg"));
+    w.txtcutoffval.setText(QStringLiteral(" 5 "));
+    w.cmdApply.click();
+    settle();
+    EXPECT_TRUE(w.txtstatus.Text().contains(QStringLiteral("[Link Process] Cutoff Value")));
+    test_support::ExpectLaidOutCleanly(w, kOverlays);
+    EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1_value_refused.png")));
+}
+
 TEST_F(Screens, DeduplicationWindowDateMissingValues) {
     config1& w = ShowSample();
     ClickCell(w.gridLink, 4, 2);

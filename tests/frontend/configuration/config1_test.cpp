@@ -7,6 +7,7 @@
 #include "frontend/mainwindow/main_program.h"
 #include "platform/text/program_paths.h"
 
+#include <QTest>
 #include <QTimer>
 
 namespace veltro {
@@ -163,6 +164,35 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_EQ(GetHistoryEntry(1, history), mine.toStdString());
     EXPECT_EQ(get<frmVeltro>().Caption(), "[" + mine + "]");
     EXPECT_TRUE(server.calls().empty());
+}
+
+// A value typed with blanks around it would read back without them: Save refuses it by its key and writes
+// nothing; typed plainly, it is saved.
+TEST_F(Config1Test, SaveRefusesAValueThatWouldNotReadBackAsTyped) {
+    config1& w = LoadSample();
+    w.Show();
+    settle();
+    const QString path = PF() + QStringLiteral("\\Configuration\\typed.cfg");
+    const auto type = [](forms::TextBox& box, const QString& text) {
+        QTest::mouseClick(box.widget(), Qt::LeftButton);
+        QTest::keyClick(box.widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box.widget(), text);
+    };
+    type(w.configFile, path);
+    type(w.txtcutoffval, QStringLiteral("  5  "));
+    QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration was not saved: [Link Process] Cutoff Value "
+                             "must have no blanks or quotes around it and no line break."));
+    EXPECT_FALSE(std::filesystem::exists(folder->Path("Configuration/typed.cfg")));
+
+    type(w.txtcutoffval, QStringLiteral("5"));
+    QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    MatchSetting back;
+    ASSERT_EQ(ReadConfigFile(path.toStdString(), back).status, ConfigReadResult::Status::Read);
+    EXPECT_EQ(back.cutoffval(), "5");
 }
 
 TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {

@@ -367,6 +367,41 @@ TEST(ConfigWriter, AValueWithALineBreakIsNotWritten) {
     EXPECT_EQ(failedKey, "");
 }
 
+// The profile functions drop blanks around a value and one pair of enclosing quotes when they read it: a
+// value that would come back changed is refused by its key, and the old file stays; any other reads back
+// exactly.
+TEST(ConfigWriter, AValueThatWouldReadBackChangedIsNotWritten) {
+    TempProgramFolder folder;
+    folder.Write("c.cfg", "old content");
+    const struct {
+        std::string value;
+        bool written;
+    } cases[] = {
+        {"  a  ", false}, {"\"q\"", false}, {"'q'", false}, {"a\t", false}, {" ", false}, {"\"\"", false},
+        {"a b", true},    {"\"q", true},    {"q\"", true},  {"\"q'", true}, {"", true},   {"x\"y\"", true},
+    };
+    for (const auto& c : cases) {
+        MatchSetting s = LinkageDelimited();
+        s.cutoffval(c.value);
+        std::string failedKey;
+        EXPECT_EQ(WriteConfigFile(Stored("c.cfg"), s, &failedKey), c.written) << "[" << c.value << "]";
+        if (c.written) {
+            MatchSetting back;
+            ASSERT_EQ(ReadConfigFile(Stored("c.cfg"), back).status, ConfigReadResult::Status::Read);
+            EXPECT_EQ(back.cutoffval(), c.value);
+            folder.Write("c.cfg", "old content");
+        } else {
+            EXPECT_EQ(failedKey, "[Link Process] Cutoff Value") << "[" << c.value << "]";
+            EXPECT_EQ(folder.Read("c.cfg"), "old content") << "[" << c.value << "]";
+        }
+    }
+    EXPECT_EQ(
+        veltro::UnsavedValueText("[Link Process] Cutoff Value"),
+        "The configuration was not saved: [Link Process] Cutoff Value must have no blanks or quotes around "
+        "it and no line break.");
+    EXPECT_EQ(veltro::UnsavedValueText(""), "");
+}
+
 TEST(ConfigWriter, AReadOnlyFolderKeepsTheOldFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";

@@ -110,6 +110,21 @@ TEST_F(FileChecks, CountDelimitedRowsReadsAtMostTwentyOneLines) {
     EXPECT_TRUE(dialogs_.calls.empty());
 }
 
+// A file whose first lines are longer than a data file's (none at all, or a device that never ends) is
+// refused, not read whole; lines after those the checks look at may be as long as they are.
+TEST_F(FileChecks, LinesLongerThanTheCheckedLongestAreRefused) {
+    const std::string atLimit(kLongestCheckedLine, 'x');
+    const std::string over = atLimit + "x";
+    const std::string fine = folder_.Write("fine.csv", Lines(5) + atLimit + "\r\n" + Lines(20) + over);
+    EXPECT_EQ(CountDelimitedRows(fine, ",", 1), 20);
+    EXPECT_EQ(CountDelimitedRows(folder_.Write("line5.csv", Lines(4) + over + "\n" + Lines(4)), ",", 1), 0);
+    EXPECT_EQ(CountHeadingFields(folder_.Write("first.csv", over), ",", 1), 0);
+    EXPECT_EQ(CountFixedWidthRows(folder_.Write("fixed.txt", Lines(30, "\n", "abc") + over), 0), 0);
+    EXPECT_EQ(CountDelimitedRows("/dev/zero", ",", 1), 0);
+    EXPECT_EQ(CountFixedWidthRows("/dev/zero", 0), 0);
+    EXPECT_TRUE(dialogs_.calls.empty());
+}
+
 TEST_F(FileChecks, LinesEndAtLfCrLfOrALoneCr) {
     for (const std::string end : {"\n", "\r\n", "\r"}) {
         const std::string path = folder_.Write("ends.csv", Lines(30, end));

@@ -140,6 +140,42 @@ TEST_F(DelimitedImport, OkRefusesWhatCannotDescribeTheFile) {
     EXPECT_EQ(d.MSFlexGrid1.Rows(), 0);
 }
 
+// A header that holds the comma joining the stored names would store one item more than column numbers: OK
+// refuses it until the column has another name, and then the items and their columns pair up.
+TEST_F(DelimitedImport, AHeaderHoldingACommaIsRefusedUntilRenamed) {
+    folder.Write("veclarv9.csv", "1,a,LastName\r\n");
+    DataFile("ID\tLAST,NAME\tFIRST\r\n1\tSMITH\tJOHN\r\n");
+    auto& d = forms::get<Importer>();
+    d.Show();
+    settle();
+    QTest::mouseClick(d.opttab.widget(), Qt::LeftButton);
+    QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
+    QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    ASSERT_EQ(d.headers(), (QStringList{"ID", "LAST,NAME", "FIRST"}));
+    fake.QueueMsgBox(vbOK);
+    QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    ASSERT_EQ(Messages(),
+              QStringList{"The name LAST,NAME of column 2 holds a comma, which separates the names "
+                          "of the data items: please give the column another name."});
+    EXPECT_EQ(fake.MessageBoxes()[0].icon, vbExclamation);
+    EXPECT_TRUE(forms::isLoaded<Importer>());
+    ExpectNothingStored();
+
+    // The column named from the list instead.
+    const QPoint cell = d.MSFlexGrid1.cellRectPixels(1, 1).center();
+    QWidget* target = d.MSFlexGrid1.widget()->childAt(cell);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(d.MSFlexGrid1.widget(), cell));
+    ASSERT_TRUE(d.Combo1.Visible());
+    QTest::keyClick(d.Combo1.widget(), Qt::Key_End);
+    ASSERT_EQ(d.headers(), (QStringList{"ID", "LastName", "FIRST"}));
+    QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    EXPECT_EQ(gMatchSetting->dataItems(), "ID,LastName,FIRST");
+    EXPECT_EQ(gMatchSetting->fldSeqNums(), "1,2,3");
+    EXPECT_EQ(gMatchSetting->delimiter(), 9);
+    EXPECT_FALSE(forms::isLoaded<Importer>());
+}
+
 TEST_F(DelimitedImport, StoredDelimiterPreselectsItsOptionAndStartRow) {
     struct Case {
         int code;

@@ -130,6 +130,57 @@ TEST_F(ViewFiles, DamagedAndOlderFiles) {
     EXPECT_EQ(other.pairLines, review_.pairLines);
 }
 
+// A header's counts are checked against the lines its file can hold before anything is sized by them, and
+// a range of IDs is worked out in 64 bits: a short file claiming millions of pairs is refused at once.
+TEST_F(ViewFiles, CountsTheFileCannotHoldAreRefusedBeforeAnythingIsSized) {
+    LoadMarked(4);
+    const std::string good = SaveAndRead(review_, "good.view");
+    // `good` with header line `index` (0-based) replaced.
+    const auto with = [&](std::vector<std::pair<int, std::string>> lines) {
+        std::vector<std::string> all;
+        for (size_t at = 0, end = 0; (end = good.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            all.push_back(good.substr(at, end - at));
+        }
+        for (const auto& [index, text] : lines) {
+            all[static_cast<size_t>(index)] = text;
+        }
+        std::string bytes;
+        for (const std::string& line : all) {
+            bytes += line + "\r\n";
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::string>> lines;
+    } cases[] = {
+        {"3,000,000 pairs", {{8, " 3000000 "}}},
+        {"IDs -5 to 2147483647", {{7, "-5 "}, {8, " 2147483647 "}}},
+        {"IDs -2147483648 to 2147483647", {{7, "-2147483648 "}, {8, " 2147483647 "}}},
+        {"a page of 2,000,000,000 pairs", {{3, " 2000000000 "}}},
+        {"30,000 columns", {{5, " 30000 "}}},
+        {"30,000 report columns", {{6, " 30000 "}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.Write("bad.view", with(c.lines));
+        RecordingDialogs dialogs;
+        dialogs.Expect();
+        ReviewState other;
+        EXPECT_EQ(other.OpenView(folder_.Path("bad.view")), ViewOutcome::WrongView);
+        EXPECT_EQ(dialogs.calls.at(0).text.toStdString(), "You have opened the wrong view!");
+        EXPECT_LE(other.pairStatus.size(), 5u);
+        EXPECT_LE(other.rptColName.size(), 7u);
+        EXPECT_LE(other.colName.size(), 7u);
+        EXPECT_FALSE(other.reviewLoaded);
+        // As the second view of a double review.
+        ReviewState both;
+        EXPECT_EQ(both.open2views(folder_.Path("good.view"), folder_.Path("bad.view")), ViewOutcome::Failed);
+        EXPECT_LE(both.rptColName.size(), 7u);
+        EXPECT_FALSE(both.reviewLoaded);
+    }
+}
+
 TEST_F(ViewFiles, FailedWriteKeepsTheOldFileAndSaysWhy) {
     LoadMarked(2);
     std::filesystem::create_directories(folder_.Path("taken.view/inner"));

@@ -257,6 +257,55 @@ TEST_F(HandOverTest, FailedChecksStopWithTheirRedText) {
              s.pmatchvals("E,E,E,E,E,E,E,E,E,E,E,E,E");
          },
          same, "A maximum of 12 matching variables can share data items", ""},
+        {"5,000 matching rows", RunKind::Deduplication,
+         [](MatchSetting& s) {
+             std::string items = "X0";
+             for (int i = 1; i < 5000; ++i) {
+                 items += ",X" + std::to_string(i);
+             }
+             s.MatchDataItems(items);
+         },
+         same, "A maximum of  15 variables are allowed for linking", ""},
+        {"File 1 column no line reaches", RunKind::Linkage,
+         [](MatchSetting& s) { s.fldSeqNums("1,2,3,100000000,5,6,7"); }, same,
+         "[Fields] SeqNums holds 100000000: a column number must be a whole number from 1 to 601", listSent},
+        {"File 2 column beyond 32 bits' reach", RunKind::Linkage,
+         [](MatchSetting& s) { s.fldSeqNums0("1,2,3,4,5,6,2147483647"); }, same,
+         "[Client Fields] SeqNums holds 2147483647: a column number must be a whole number from 1 to 601",
+         listSent},
+        {"column 602, deduplication", RunKind::Deduplication,
+         [](MatchSetting& s) { s.fldSeqNums("602,2,3,4,5,6,7"); }, same,
+         "[Fields] SeqNums holds 602: a column number must be a whole number from 1 to 601", ""},
+        {"column abc", RunKind::Deduplication, [](MatchSetting& s) { s.fldSeqNums("1,abc,3,4,5,6,7"); }, same,
+         "[Fields] SeqNums holds abc: a column number must be a whole number from 1 to 601", ""},
+        {"an item more than column numbers", RunKind::Linkage,
+         [](MatchSetting& s) { s.dataItems0("ID2,LAST,NAME,FIRST,SEX,DOB,RACE,ZIP"); }, same,
+         "[Client Fields] Data Items holds 8 items and [Client Fields] SeqNums 7 column numbers: each item "
+         "needs one",
+         listSent},
+        {"delimiter 0", RunKind::Deduplication, [](MatchSetting& s) { s.delimiter(0); }, same,
+         "[NAACCR Delimited File] Delimiter holds 0: a delimiter must be a character code from 1 to 255, not "
+         "10 or 13",
+         ""},
+        {"File 2 delimiter -1", RunKind::Linkage, [](MatchSetting& s) { s.Delimiter0(-1); }, same,
+         "[Client] Delimiter holds -1: a delimiter must be a character code from 1 to 255, not 10 or 13",
+         listSent},
+        {"m abc", RunKind::Linkage,
+         [](MatchSetting& s) {
+             s.userM_prob(vb::kTrue);
+             s.Mweights("0.9,abc,0.9,0.9,0.9");
+         },
+         same,
+         "[Matching Fields] M Weights holds abc for FirstName: an m-probability must be a number from 0 to 1",
+         listSent},
+        {"m 1.5, deduplication", RunKind::Deduplication,
+         [](MatchSetting& s) {
+             s.userM_prob(vb::kTrue);
+             s.Mweights("0.9,0.9,0.9,0.9,1.5");
+         },
+         same,
+         "[Matching Fields] M Weights holds 1.5 for RACE_CODE: an m-probability must be a number from 0 to 1",
+         ""},
         {"report replacing File 1", RunKind::Linkage, [](MatchSetting& s) { s.reportName("\\f1.csv"); }, same,
          "The report file must not be a data file or the configuration file", listSent},
         {"non-match report replacing File 2", RunKind::Linkage,

@@ -61,6 +61,42 @@ TEST(LineReader, ReadsAVeryLongLineWhole) {
     EXPECT_EQ(lines[2], big);
 }
 
+// With a longest line, reading stops at the first longer line, whether its end is near or never comes.
+TEST(LineReader, StopsAtALineLongerThanItsLongest) {
+    struct LimitCase {
+        const char* name;
+        std::string bytes;
+        LineEnds ends;
+        std::vector<std::string> lines; // read before it stops
+        bool tooLong;
+    };
+    const std::string four = "abcd";
+    const std::string past(200000, 'x'); // beyond the first chunks of the buffer
+    const std::vector<LimitCase> cases = {
+        {"at_limit", four + "\n" + four + "\r\n" + four, LineEnds::Data, {four, four, four}, false},
+        {"at_limit_any", four + "\r" + four + "\r\n", LineEnds::Any, {four, four}, false},
+        {"one_over", "ab\nabcde\nz\n", LineEnds::Data, {"ab"}, true},
+        {"one_over_last", "ab\nabcde", LineEnds::Any, {"ab"}, true},
+        {"cr_is_data", "abcd\r\r\n", LineEnds::Data, {}, true},
+        {"no_line_end", past, LineEnds::Data, {}, true},
+        {"far_line_end", "a\n" + past + "\nb\n", LineEnds::Any, {"a"}, true},
+    };
+    for (const LimitCase& c : cases) {
+        veltro::text::LineReader reader(c.ends);
+        reader.SetLongestLine(4);
+        ASSERT_TRUE(reader.Open(WriteTemp(c.name, c.bytes))) << c.name;
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.ReadLine(line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(reader.TooLong(), c.tooLong) << c.name;
+        EXPECT_FALSE(reader.Failed()) << c.name;
+        EXPECT_FALSE(reader.ReadLine(line)) << c.name; // it stays stopped
+    }
+}
+
 TEST(LineReader, CrLfSplitAcrossChunksIsOneLineEnd) {
     // The CR is the last byte of the first 64 KiB chunk, its LF the first of the next.
     std::string first(65535, 'a');
