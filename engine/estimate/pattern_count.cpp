@@ -13,36 +13,28 @@
 #include <algorithm>
 #include <memory>
 
-// The agreement-pattern counts of the EM step: of the pairs within the blocks of one store
-// (CountPatternsDedup), and of the pairs across the matching blocks of two (CountPatternsLink; the streamed
-// count of LinkPatternCounter is in pattern_count/link_pattern_counter.cpp). A block's values are ranked
-// (pattern_count/block_ranks.h) so that its pairs compare numbers, and its rows counted against one another
-// (pattern_count/row_counts.h), a large block by groups of rows (pattern_count/row_groups.h); the work is
-// shared out over threads by pattern_count/count_threads.h. Every count is that of a count on one thread.
+// The agreement-pattern counts of the EM step. Here the count within the blocks of one store
+// (CountPatternsDedup); the counts across the matching blocks of two stores, whole or streamed, are in
+// pattern_count/link_counts.cpp. A block's values are ranked (pattern_count/block_ranks.h) so that its pairs
+// compare numbers, and its rows counted against one another (pattern_count/row_counts.h), a large block by
+// groups of rows (pattern_count/row_groups.h); the work is shared out over threads by
+// pattern_count/count_threads.h. Every count is that of a count on one thread.
 namespace corvane {
 
 using pattern_counting::BlockFirst;
-using pattern_counting::CountAgainst;
 using pattern_counting::CountDedupRows;
 using pattern_counting::CountGroupedRows;
 using pattern_counting::FlushLanes;
 using pattern_counting::GatherValues;
 using pattern_counting::GroupedSize;
 using pattern_counting::GroupRows;
-using pattern_counting::IsMissingIn;
 using pattern_counting::MakeCountThreads;
 using pattern_counting::NumberBlock;
 using pattern_counting::PatternCountThreads;
-using pattern_counting::RankBlock;
 using pattern_counting::Scratch;
 using pattern_counting::WindowBlock;
 
 namespace {
-
-bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
-    return IsMissingIn(value, Settings().LinkField(k).role == kRoleBirthDate, missing,
-                       std::clamp(numMissing, 0, kMaxMissing));
-}
 
 // Blocks from .. to - 1 of field 0 of `store` counted on the calling thread, KepEvent1 before each.
 void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t to, PatternTable& table,
@@ -75,16 +67,6 @@ void CountDedupBlocks(const RecordStore& store, std::int32_t from, std::int32_t 
 }
 
 } // namespace
-
-bool IsMissingInPattern1(int k, std::string_view value) {
-    const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissingInPattern(k, value, p.missing, p.numMissing);
-}
-
-bool IsMissingInPattern2(int k, std::string_view value) {
-    const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissingInPattern(k, value, p.missing0, p.numMissing0);
-}
 
 void SetPatternCountSizesForTesting(std::size_t rows, std::uint64_t pairs) {
     pattern_counting::windowRows = rows == 0 ? pattern_counting::kWindowRows : rows;
@@ -146,46 +128,6 @@ void CountPatternsDedup(const RecordStore& store, PatternTable& table, const Sin
         from = to;
     }
     Log().Line("computing EM done.");
-}
-
-void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, PatternTable& table,
-                       const Sink& sink) {
-    const int L = table.NumFields();
-    const std::int32_t blocks = store1.BlockCount(0);
-    const BlockList& blocks2 = store2.Field(0).blocks;
-    Scratch scratch;
-    const std::uint32_t* columns[kMaxLinkFields];
-    std::uint32_t other[kMaxLinkFields];
-    for (std::int32_t b = 0; b < blocks; ++b) {
-        sink.Event3(b + 1, blocks);
-        const BlockEntry block1 = store1.Field(0).blocks[b];
-        const std::int32_t match = FindBlock(block1.key, blocks2, 0, blocks2.size() - 1);
-        if (match < 0) {
-            continue;
-        }
-        const BlockEntry block2 = blocks2[match];
-        // The block's file-1 records, then its file-2 records, ranked together.
-        const auto n1 = static_cast<std::uint32_t>(block1.count);
-        const auto n = n1 + static_cast<std::uint32_t>(block2.count);
-        scratch.values.clear();
-        GatherValues(store1, BlockFirst(block1), n1, L, scratch);
-        GatherValues(store2, BlockFirst(block2), n - n1, L, scratch);
-        const auto isMissing = [&](std::uint32_t i, int k, std::string_view v) {
-            return i < n1 ? IsMissingInPattern1(k, v) : IsMissingInPattern2(k, v);
-        };
-        scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
-        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, pattern_counting::kNoDistinct);
-        for (int k = 0; k < L; ++k) {
-            columns[k] = scratch.ranks.data() + static_cast<std::size_t>(k) * n;
-        }
-        for (std::uint32_t j = n1; j < n; ++j) {
-            for (int k = 0; k < L; ++k) {
-                other[k] = columns[k][j];
-            }
-            CountAgainst(columns, 0, other, L, n1, table, scratch);
-        }
-    }
-    FlushLanes(table, scratch);
 }
 
 } // namespace corvane

@@ -62,6 +62,9 @@ void ScoreDuplicatePairs(const RecordStore& store, const EngineSettings& setting
 namespace dedup_scoring {
 namespace {
 
+// Each walked record in the walk's order: its partners through each blocking-only field, then through each
+// linking field used for blocking (when its value is not missing), from the walk's gathered block or from
+// the other field's block.
 void DedupWalker::Walk(std::int32_t from, std::int32_t to, PairList& pairs, const Sink* progress) {
     pairs_ = &pairs;
     slice_ = from / kSliceRecords;
@@ -231,6 +234,8 @@ void DedupWalker::WalkStored(std::uint32_t field, std::int32_t start, std::int32
     }
 }
 
+// r's partners numbered above it in a gathered block: with the table of outcomes screened all at once and
+// those passing scored in block order, else considered one by one in block order.
 void DedupWalker::WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule rule) {
     if (t_.outcomes.empty()) {
         for (std::int32_t m = 0; m < block.size(); ++m) {
@@ -276,6 +281,7 @@ void DedupWalker::WalkGatheredBlock(const GatheredBlock& block, CrosswiseRule ru
     }
 }
 
+// A partner screened, then scored and kept when its screening reaches the low cutoff.
 template <typename Partner> void DedupWalker::Consider(const Partner& q, CrosswiseRule rule) {
     const double perField = static_cast<double>(t_.l);
     if (t_.outcomes.empty() ? !(Screen(q) / perField >= s_.lowCutoff) : !ScreenReaches(q)) {

@@ -13,8 +13,8 @@
 // that fall into it, and counted against each of them by classes of positions rather than position by
 // position, with the counts CountAgainst would give.
 //
-// Part of the translation unit of link_pattern_counter.cpp, which alone includes it: the unnamed namespace
-// keeps it internal, so that the compiler inlines it into the count of a batch.
+// Part of the translation unit of link_counts.cpp, which alone includes it: the unnamed namespace keeps it
+// internal, so that the compiler inlines it into the count of a batch.
 namespace corvane::pattern_counting {
 namespace {
 

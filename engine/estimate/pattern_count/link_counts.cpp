@@ -1,5 +1,6 @@
 #include "engine/estimate/pattern_count.h"
 
+#include "engine/compare/missing_values.h"
 #include "engine/estimate/pattern_count/block_ranks.h"
 #include "engine/estimate/pattern_count/count_threads.h"
 #include "engine/estimate/pattern_count/grouped_block.h"
@@ -9,13 +10,17 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 
-// The streamed two-file pattern count: file 1 ranked once by field-0 block, each file-2 record kept as its
-// block and the ranks of its values there, and the kept records counted a batch at a time, in block order,
-// on the pool's threads; a block with many kept records is grouped once for them all. The counts are those
-// of CountPatternsLink.
+// The two-file pattern counts and their missing-value tests: the count across the matching field-0 blocks
+// of two whole stores (CountPatternsLink), and the same count with file 2 streamed (LinkPatternCounter):
+// file 1 ranked once by field-0 block, each file-2 record kept as its block and the ranks of its values
+// there, and the kept records counted a batch at a time, in block order, on the pool's threads; a block with
+// many kept records is grouped once for them all. Both give the same counts.
 namespace corvane {
 
+using pattern_counting::BlockFirst;
 using pattern_counting::CountAgainst;
 using pattern_counting::CountGrouped;
 using pattern_counting::FlushLanes;
@@ -25,6 +30,7 @@ using pattern_counting::GroupedBlock;
 using pattern_counting::IsMissingIn;
 using pattern_counting::kAbsentRank;
 using pattern_counting::kMissingRank;
+using pattern_counting::kNoDistinct;
 using pattern_counting::MakeCountThreads;
 using pattern_counting::piecePairs;
 using pattern_counting::RankBlock;
@@ -32,6 +38,11 @@ using pattern_counting::Scratch;
 using pattern_counting::ShareOut;
 
 namespace {
+
+bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+    return IsMissingIn(value, Settings().LinkField(k).role == kRoleBirthDate, missing,
+                       std::clamp(numMissing, 0, kMaxMissing));
+}
 
 // A batch holds at most this many file-2 records before it is counted.
 constexpr std::size_t kBatchRecords = std::size_t{1} << 18;
@@ -63,6 +74,56 @@ std::uint16_t Tag(std::string_view value) {
 constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
 } // namespace
+
+bool IsMissingInPattern1(int k, std::string_view value) {
+    const MatchFieldParams& p = Settings().matchParams[k];
+    return IsMissingInPattern(k, value, p.missing, p.numMissing);
+}
+
+bool IsMissingInPattern2(int k, std::string_view value) {
+    const MatchFieldParams& p = Settings().matchParams[k];
+    return IsMissingInPattern(k, value, p.missing0, p.numMissing0);
+}
+
+void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, PatternTable& table,
+                       const Sink& sink) {
+    const int L = table.NumFields();
+    const std::int32_t blocks = store1.BlockCount(0);
+    const BlockList& blocks2 = store2.Field(0).blocks;
+    Scratch scratch;
+    const std::uint32_t* columns[kMaxLinkFields];
+    std::uint32_t other[kMaxLinkFields];
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        sink.Event3(b + 1, blocks);
+        const BlockEntry block1 = store1.Field(0).blocks[b];
+        const std::int32_t match = FindBlock(block1.key, blocks2, 0, blocks2.size() - 1);
+        if (match < 0) {
+            continue;
+        }
+        const BlockEntry block2 = blocks2[match];
+        // The block's file-1 records, then its file-2 records, ranked together.
+        const auto n1 = static_cast<std::uint32_t>(block1.count);
+        const auto n = n1 + static_cast<std::uint32_t>(block2.count);
+        scratch.values.clear();
+        GatherValues(store1, BlockFirst(block1), n1, L, scratch);
+        GatherValues(store2, BlockFirst(block2), n - n1, L, scratch);
+        const auto isMissing = [&](std::uint32_t i, int k, std::string_view v) {
+            return i < n1 ? IsMissingInPattern1(k, v) : IsMissingInPattern2(k, v);
+        };
+        scratch.ranks.resize(std::size_t{n} * static_cast<std::size_t>(L));
+        RankBlock(n, L, isMissing, scratch.ranks.data(), n, scratch, kNoDistinct);
+        for (int k = 0; k < L; ++k) {
+            columns[k] = scratch.ranks.data() + static_cast<std::size_t>(k) * n;
+        }
+        for (std::uint32_t j = n1; j < n; ++j) {
+            for (int k = 0; k < L; ++k) {
+                other[k] = columns[k][j];
+            }
+            CountAgainst(columns, 0, other, L, n1, table, scratch);
+        }
+    }
+    FlushLanes(table, scratch);
+}
 
 // Prepared records one after another, numFields + 1 words each (LinkPatternCounter::PrepareWords).
 struct PreparedRecords {
