@@ -25,7 +25,6 @@
 //   dedup/full_score.h      the full score of a pair that passed the screening
 //   dedup/score_bound.h     the bound that proves a pair's full score below the cutoff
 //   dedup/hand_out.h        the side lists of the other blocking fields and the hand-out to threads
-
 //
 // Part of the translation unit of dedup_scorer.cpp, which alone includes it: the unnamed namespace gives
 // the scorer internal linkage, so that the compiler inlines its pair loop as one unit.
@@ -35,8 +34,6 @@ namespace {
 // What a name weight holds until its field is weighed by a name rule: positive, so that no correction for
 // swapped names applies to a field that was not compared.
 constexpr double kNameWeightUnset = 0.001;
-
-using ValueBuffer = ScratchBuffer<char, 64>;
 
 // How a pair came up: through a blocking-only field the crosswise name comparison replaces the straight
 // one only when it is better; through a linking field used for blocking it always does.
