@@ -16,8 +16,10 @@
 namespace corvane {
 
 class RecordStore;
-class PatternCountThreads;
 struct PreparedRecords;
+namespace pattern_counting {
+class PatternCountThreads;
+}
 
 // Whether a file-1 (file-2) value of linking field k counts as missing for the two-file pattern counts: an
 // empty value always; for a birth-date field a value whose first two characters equal those of the field's
@@ -135,7 +137,7 @@ private:
     std::vector<std::uint32_t> starts_;      // per batch and block, of the counting sort
     std::vector<std::uint32_t> blockCounts_; // per block, of the counting sort
     MissingTest missing2_[kMaxLinkFields];
-    std::unique_ptr<PatternCountThreads> threads_; // none on one thread
+    std::unique_ptr<pattern_counting::PatternCountThreads> threads_; // none on one thread
 };
 
 } // namespace corvane
