@@ -231,8 +231,12 @@ void MProbabilityDialog::txtgrid_Change() {
 void MProbabilityDialog::txtgrid_KeyDown(int& KeyCode, int /*Shift*/) {
     switch (KeyCode) {
     case vbKeyReturn:
-    case vbKeyTab:
         MoveCellEditor(Direction::Down);
+        break;
+    case vbKeyTab:
+        // The editor keeps the keyboard: Tab moves it down as Enter does, not on to the next control.
+        MoveCellEditor(Direction::Down);
+        KeyCode = 0;
         break;
     case vbKeyDown:
         WriteEditor();

@@ -18,6 +18,7 @@
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <QMdiArea>
 
@@ -45,7 +46,7 @@ QString Q(const std::string& bytes) {
     return DisplayText(bytes);
 }
 std::string InProgramFolder(const char* stored) {
-    return text::ProgramFolder() + stored;
+    return text::ProgramFolderPath(stored);
 }
 
 // Where the window keeps what outlives one load.
@@ -525,7 +526,7 @@ bool config0::Save() {
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
-        comdlg.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\Configuration\\")));
+        comdlg.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
         comdlg.CancelError = true;
         vb::ResumeNext err;
         err.Run([&] { comdlg.ShowSave(); });
@@ -582,8 +583,8 @@ std::string config0::OpenDataFile(TextBox& box) {
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
     const std::string current = Bytes(box.Text());
-    comdlg.InitDir = QString::fromStdString(
-        text::FileSystemPath(current.empty() ? InProgramFolder("\\Data\\") : FolderOfPath(current)));
+    comdlg.InitDir = QString::fromStdString(current.empty() ? InProgramFolder("\\Data\\")
+                                                            : text::WritablePath(FolderOfPath(current)));
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowOpen(); });
@@ -630,7 +631,7 @@ void config0::cmdReport_Click() {
     comdlg.DialogTitle = QStringLiteral("Save linkage results to the file below ");
     comdlg.Filter = QStringLiteral("Text Files|*.txt");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\report\\")));
+    comdlg.InitDir = QString::fromStdString(InProgramFolder("\\report\\"));
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowSave(); });

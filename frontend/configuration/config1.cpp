@@ -16,6 +16,7 @@
 #include "frontend/run/run_start.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 
 #include <algorithm>
 
@@ -37,14 +38,10 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-QString ProgramFolderText() {
-    return DisplayText(text::ProgramFolder());
-}
-
-// A folder of the program folder (stored as "\Data\") where a file dialog opens: the file system's path,
-// since the dialog looks the folder up there.
-QString DialogFolder(const char* stored) {
-    return QString::fromStdString(text::FileSystemPath(text::ProgramFolder() + stored));
+// A file or folder below the program folder (stored as "\Data\"), as shown, stored and given to the file
+// dialogs.
+QString InProgramFolder(const char* stored) {
+    return DisplayText(text::ProgramFolderPath(stored));
 }
 
 config1::EngineFactory& Factory() {
@@ -355,7 +352,7 @@ void config1::Form_Load() {
 
     txtcutoffval.setText(DisplayText(s.cutoffval()));
     if (s.reportName().empty()) {
-        reportName.setText(ProgramFolderText() + QStringLiteral("\\report\\LinkageReport.txt"));
+        reportName.setText(InProgramFolder("\\report\\LinkageReport.txt"));
         s.reportName(Utf8(reportName.Text()));
     } else {
         reportName.setText(DisplayText(s.reportName()));
@@ -437,10 +434,9 @@ bool config1::Save() {
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
-        comdlg.InitDir = DialogFolder("\\Configuration\\");
-        path = ShowFileDialog(comdlg, true)
-                   ? comdlg.FileName
-                   : ProgramFolderText() + QStringLiteral("\\Configuration\\dupworking.cfg");
+        comdlg.InitDir = InProgramFolder("\\Configuration\\");
+        path = ShowFileDialog(comdlg, true) ? comdlg.FileName
+                                            : InProgramFolder("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
     std::string failedKey;
@@ -515,8 +511,8 @@ void config1::cmdopendataset_Click() {
     comdlg.FilterIndex = 1;
     comdlg.InitDir =
         txtdatasetname.Text().isEmpty()
-            ? DialogFolder("\\Data\\")
-            : QString::fromStdString(text::FileSystemPath(FolderOfPath(Utf8(txtdatasetname.Text()))));
+            ? InProgramFolder("\\Data\\")
+            : QString::fromStdString(text::WritablePath(FolderOfPath(Utf8(txtdatasetname.Text()))));
     if (!ShowFileDialog(comdlg, false)) {
         return;
     }
@@ -535,7 +531,7 @@ void config1::cmdReport_Click() {
     comdlg.Filter = QStringLiteral("Text Files|*.txt");
     comdlg.FilterIndex = 1;
     comdlg.FileName.clear();
-    comdlg.InitDir = DialogFolder("\\report\\");
+    comdlg.InitDir = InProgramFolder("\\report\\");
     if (!ShowFileDialog(comdlg, true)) {
         return;
     }

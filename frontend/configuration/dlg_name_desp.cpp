@@ -2,8 +2,11 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/import/import_common.h"
+#include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 namespace veltro {
 
@@ -107,6 +110,10 @@ void DLGNameDesp::ChooseFile(CommonDialog& dialog, OptionButton& option, TextBox
     dialog.Filter = QStringLiteral("(ALL Files)|*.*");
     dialog.FilterIndex = 1;
     dialog.FileName.clear();
+    // In the folder of the file named already, else in the program folder.
+    const std::string named = box.Text().toUtf8().toStdString();
+    dialog.InitDir = QString::fromStdString(
+        FolderOfPath(named).empty() ? text::ProgramFolder() : text::WritablePath(FolderOfPath(named)));
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { dialog.ShowOpen(); });

@@ -39,8 +39,7 @@ bool IsNaaccrList(const std::string& storedPath) {
     return storedPath == kNaaccr9ItemList || storedPath == kNaaccr10ItemList;
 }
 
-// The program's own lists are found by their exact names: a default layout whose name differs only in
-// case is another format.
+// The program's own lists, looked up in the program folder without regard to case (the exact name first).
 bool IsProgramList(const std::string& storedPath) {
     return IsNaaccrList(storedPath) || storedPath == kVariableList;
 }
@@ -50,8 +49,7 @@ bool IsProgramList(const std::string& storedPath) {
 ItemListLoad ReadRecords(const std::string& storedPath, size_t maxRecords,
                          const std::function<void(size_t, const std::vector<std::string>&)>& onRecord) {
     std::error_code ec;
-    if (IsProgramList(storedPath) &&
-        !std::filesystem::is_regular_file(text::FileSystemPath(storedPath), ec)) {
+    if (IsProgramList(storedPath) && !std::filesystem::is_regular_file(text::ReadablePath(storedPath), ec)) {
         if (IsNaaccrList(storedPath)) {
             return {storedPath.substr(1) + " is not in " + text::ProgramFolder() +
                     ". It comes from the NAACCR data standard; a registry puts it there."};

@@ -18,8 +18,8 @@ namespace veltro {
 // differ from the default record layouts of the fixed-width import only in case, so they are looked up
 // by their exact names.
 inline constexpr const char* kVariableList = "\\VeclarV9.csv";
-inline constexpr const char* kNaaccr9ItemList = "\\Naaccr9default.txt";
-inline constexpr const char* kNaaccr10ItemList = "\\Naaccr10default.txt";
+inline constexpr const char* kNaaccr9ItemList = "\\naaccr9default.txt";
+inline constexpr const char* kNaaccr10ItemList = "\\naaccr10default.txt";
 
 // The entries of a drop-down pick list kept as a sorted list keeps them: an entry added at a position
 // stays there, one added without a position goes before the first entry that sorts after it (case does

@@ -4,6 +4,7 @@
 #include "frontend/core/input_file.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -195,7 +196,8 @@ std::int32_t CountFileLines(const std::string& path) {
 }
 
 std::string FolderOfPath(std::string_view path) {
-    size_t last = path.rfind('\\');
+    // Stored paths cut at "\", the paths the file dialogs give at "/".
+    size_t last = path.find_last_of("\\/");
     return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 
@@ -210,7 +212,7 @@ std::string SlashPath(std::string_view path) {
 
 std::int16_t ResolveFilePath(std::string& path) {
     if (!path.empty() && path[0] == '\\') {
-        path = text::ProgramFolder() + path;
+        path = text::ProgramFolderPath(path);
         return 1;
     }
     try {

@@ -65,13 +65,14 @@ std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow)
 // The number of lines of the file (0 for an empty one). Throws the file's error.
 std::int32_t CountFileLines(const std::string& path);
 
-// The text before the last "\" of `path`; empty when it holds none.
+// The text before the last "\" or "/" of `path`; empty when it holds neither.
 std::string FolderOfPath(std::string_view path);
 // `path` with every "\" from its third character on turned into "/" ("C:\" gives "C:/"); the first two
 // characters are kept as they are. A path without a "\" from its third character on is returned unchanged.
 std::string SlashPath(std::string_view path);
-// A path that begins with "\" gets the program folder put in front of it and gives 1 (the file is not
-// tested). Any other path gives 0 when the file opens for reading, else 2. Never throws.
+// A path that begins with "\" becomes the absolute path below the program folder in the platform's form
+// (text::ProgramFolderPath) and gives 1 (the file is not tested). Any other path gives 0 when the file opens
+// for reading, else 2. Never throws.
 std::int16_t ResolveFilePath(std::string& path);
 // True (-1) when the text is a number in the C locale ("12.5"), false (0) otherwise, the empty text
 // included.

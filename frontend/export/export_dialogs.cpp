@@ -10,6 +10,7 @@
 #include "frontend/writers/review_results.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 
 namespace veltro::exports {
 
@@ -47,7 +48,7 @@ void OpenWritten(const QString& path) {
 QString AskExportFile(CommonDialog& dialog, const QString& title) {
     dialog.DialogTitle = title;
     dialog.Filter = QStringLiteral("Text Files|*.txt");
-    dialog.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
+    dialog.InitDir = QString::fromStdString(text::ProgramFolderPath("\\export\\"));
     dialog.FileName.clear();
     dialog.CancelError = true;
     try {
@@ -72,7 +73,7 @@ bool ReportOutcome(const ExportOutcome& outcome) {
 QString AskOutputFile(CommonDialog& dialog, const QString& title) {
     dialog.DialogTitle = title;
     dialog.Filter = QStringLiteral("Text Files|*.txt");
-    dialog.InitDir = QString::fromStdString(text::FileSystemPath("\\export\\"));
+    dialog.InitDir = QString::fromStdString(text::ProgramFolderPath("\\export\\"));
     dialog.FileName.clear();
     dialog.CancelError = false;
     dialog.ShowSave();
@@ -83,7 +84,7 @@ std::optional<QString> AskOpenFile(CommonDialog& dialog, const QString& title, c
                                    std::string_view storedFolder) {
     dialog.DialogTitle = title;
     dialog.Filter = filter;
-    dialog.InitDir = QString::fromStdString(text::FileSystemPath(storedFolder));
+    dialog.InitDir = QString::fromStdString(text::WritablePath(storedFolder));
     dialog.CancelError = true;
     try {
         dialog.ShowOpen();

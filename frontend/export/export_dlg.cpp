@@ -14,6 +14,7 @@
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -371,7 +372,7 @@ void ExportDlg::Saveas_Click() {
     Comdlg1.FileName = QString::fromStdString(TheDelimitedExportState().settingsFile);
     Comdlg1.DialogTitle = QStringLiteral("Save Current Settings");
     Comdlg1.Filter = QStringLiteral("*.exp");
-    Comdlg1.InitDir = QString::fromStdString(text::FileSystemPath("\\Export\\"));
+    Comdlg1.InitDir = QString::fromStdString(text::ProgramFolderPath("\\Export\\"));
     Comdlg1.CancelError = true;
     try {
         Comdlg1.ShowSave();

@@ -13,6 +13,7 @@
 #include "frontend/mainwindow/toolbar_pictures.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ constexpr long kRed = 255;
 constexpr int kHelpContext = 15; // HH_HELP_CONTEXT
 
 std::string InProgramFolder(const char* storedName) {
-    return text::ProgramFolder() + storedName;
+    return text::ProgramFolderPath(storedName);
 }
 std::string ConfigHistory() {
     return InProgramFolder("\\veltro.his");
@@ -75,8 +76,7 @@ void RebuildRecent(const std::array<forms::Menu*, 4>& items, const std::string& 
 } // namespace
 
 QString UsersGuide() {
-    const QString guide =
-        QString::fromStdString(text::ReadablePath(InProgramFolder("\\Veltro_Users_Guide.chm")));
+    const QString guide = QString::fromStdString(InProgramFolder("\\Veltro_Users_Guide.chm"));
     if (!QFileInfo(guide).isFile()) {
         forms::MsgBox(QStringLiteral("The user's guide is not installed: ") + guide);
         return QString();
@@ -455,7 +455,7 @@ void frmVeltro::mnuConfig_Click() {
     cmdConfig.DialogTitle = QStringLiteral("Open Configuration File");
     cmdConfig.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     cmdConfig.FilterIndex = 1;
-    cmdConfig.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\Configuration\\")));
+    cmdConfig.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
     cmdConfig.CancelError = true;
     // From here a failing step is passed over and the next one runs.
     vb::ResumeNext err;
@@ -535,7 +535,7 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     dialog.DialogTitle = QStringLiteral("Save Configuration");
     dialog.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     dialog.FilterIndex = 1;
-    dialog.InitDir = QString::fromStdString(text::FileSystemPath(InProgramFolder("\\Configuration\\")));
+    dialog.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { dialog.ShowSave(); });

@@ -14,6 +14,7 @@
 #include "frontend/run/exit_status.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -148,7 +149,7 @@ void InitGlobals() {
 
 void Main(const QStringList& arguments) {
     gCommandLine = CommandLineOf(arguments);
-    gHelpFile = text::ProgramFolder() + "\\veltrohtmlhelp.chm";
+    gHelpFile = text::ProgramFolderPath("\\veltrohtmlhelp.chm");
     InitGlobals();
     forms::forms::get<frmVeltro>().Show();
     if (gCommandLine.empty()) {

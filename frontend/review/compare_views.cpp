@@ -6,6 +6,7 @@
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 namespace veltro {
 
@@ -66,7 +67,7 @@ void compareViews::browse(TextBox& box) {
     CommonDialogView.DialogTitle = QStringLiteral("Open Linkage View File");
     CommonDialogView.Filter = QStringLiteral("(Linkage View)|*.view");
     CommonDialogView.FilterIndex = 1;
-    CommonDialogView.InitDir = QString::fromStdString(text::FileSystemPath("\\report"));
+    CommonDialogView.InitDir = QString::fromStdString(text::ProgramFolderPath("\\report"));
     CommonDialogView.FileName.clear();
     CommonDialogView.CancelError = false;
     CommonDialogView.ShowOpen();

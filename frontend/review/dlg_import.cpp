@@ -12,6 +12,7 @@
 #include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/writable_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void ShowFieldListMessage(const FieldList& list) {
 }
 
 QString HelpFile() {
-    return Q(text::ProgramFolder()) + QStringLiteral("\\Veltro_Users_Guide.chm");
+    return Q(text::ProgramFolderPath("\\Veltro_Users_Guide.chm"));
 }
 
 } // namespace
@@ -219,7 +220,7 @@ void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
     Comdlg1.DialogTitle = title;
     Comdlg1.Filter = QStringLiteral("*.txt");
     Comdlg1.FilterIndex = 1;
-    Comdlg1.InitDir = Q(text::ProgramFolder()) + QStringLiteral("\\data\\");
+    Comdlg1.InitDir = Q(text::ProgramFolderPath("\\data\\"));
     Comdlg1.CancelError = true;
     try {
         Comdlg1.ShowOpen();

@@ -9,6 +9,7 @@
 #include "frontend/review/review_window.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <fstream>
 #include <string>
@@ -52,7 +53,7 @@ bool ChooseFile(const char* title, const char* filter, bool save, std::string& p
     dialog.DialogTitle = QString::fromLatin1(title);
     dialog.Filter = QString::fromLatin1(filter);
     dialog.FilterIndex = 1;
-    dialog.InitDir = QString::fromStdString(text::FileSystemPath(text::ProgramFolder() + "\\report"));
+    dialog.InitDir = QString::fromStdString(text::ProgramFolderPath("\\report"));
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { save ? dialog.ShowSave() : dialog.ShowOpen(); });

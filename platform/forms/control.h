@@ -77,6 +77,8 @@ public:
     bool SetFocus();
     // 0 brings the control to the front of its container, 1 sends it to the back.
     void ZOrder(int position = 0);
+    // What Enter or Escape does to the control that is its form's default or cancel button.
+    virtual void press() {}
     void Refresh();
 
     virtual bool hasFont() const { return widget_ != nullptr; }

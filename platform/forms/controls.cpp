@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -587,10 +586,10 @@ CommandButton::CommandButton(Container& parent, const QString& name)
     QObject::connect(button(), &QPushButton::clicked, button(), [this] { raise(Click); });
 }
 CommandButton::~CommandButton() {
-    if (form().defaultButton_ == this)
-        form().defaultButton_ = nullptr;
-    if (form().cancelButton_ == this)
-        form().cancelButton_ = nullptr;
+    if (form().DefaultButton() == this)
+        form().setDefaultButton(nullptr);
+    if (form().CancelButton() == this)
+        form().setCancelButton(nullptr);
 }
 QPushButton* CommandButton::button() const {
     return static_cast<QPushButton*>(widget());
@@ -602,23 +601,23 @@ void CommandButton::setCaption(const QString& caption) {
     button()->setText(caption);
 }
 bool CommandButton::Default() const {
-    return form().defaultButton_ == this;
+    return form().DefaultButton() == this;
 }
 void CommandButton::setDefault(bool on) {
     if (on)
-        form().defaultButton_ = this;
+        form().setDefaultButton(this);
     else if (Default())
-        form().defaultButton_ = nullptr;
+        form().setDefaultButton(nullptr);
     button()->setDefault(on);
 }
 bool CommandButton::Cancel() const {
-    return form().cancelButton_ == this;
+    return form().CancelButton() == this;
 }
 void CommandButton::setCancel(bool on) {
     if (on)
-        form().cancelButton_ = this;
+        form().setCancelButton(this);
     else if (Cancel())
-        form().cancelButton_ = nullptr;
+        form().setCancelButton(nullptr);
 }
 void CommandButton::setStyle(int style) {
     style_ = style;
@@ -918,7 +917,8 @@ void CommonDialog::ShowColor() {
     show(FileDialogRequest::ColorDialog);
 }
 QString CommonDialog::FileTitle() const {
-    return QFileInfo(FileName).fileName();
+    return FileName.mid(
+        std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\'))) + 1);
 }
 
 void CommonDialog::show(int kind) {
@@ -939,7 +939,9 @@ void CommonDialog::show(int kind) {
     if (request.kind == FileDialogRequest::ColorDialog) {
         Color = answer.Color;
     } else {
-        FileName = answer.FileName;
+        FileName = request.kind == FileDialogRequest::SaveDialog
+                       ? WithFilterExtension(answer.FileName, Filter, answer.FilterIndex)
+                       : answer.FileName;
         FilterIndex = answer.FilterIndex;
     }
 }

@@ -220,6 +220,7 @@ public:
     void setPicture(const QPixmap& picture);
     // Presses the button from code (Value = True): runs Click.
     void click();
+    void press() override { click(); }
     Event<> Click;
 
 private:
@@ -394,7 +395,8 @@ private:
 };
 
 // The common dialog control: file open, file save and colour dialogs through the dialog service.
-// With CancelError set, Cancel raises error 32755; otherwise FileName stays as it was.
+// With CancelError set, Cancel raises error 32755; otherwise FileName stays as it was. A name chosen in the
+// save dialog without an extension gets the extension of the chosen filter ("*.cfg" gives ".cfg").
 class CommonDialog : public Control {
 public:
     CommonDialog(Container& parent, const QString& name);

@@ -182,6 +182,9 @@ public:
         setTabKeyNavigation(false); // Tab moves on to the next control, as in the runtime's grid
     }
     FlexGrid* owner_ = nullptr; // set once the control is built
+    // Places the scrolling part below and beside the fixed bands now, not only once the grid is shown, so
+    // that cell positions are right for an editor laid over a cell of a window not shown yet.
+    void placeViewport() { updateGeometries(); }
 
 protected:
     void updateGeometries() override {
@@ -461,6 +464,7 @@ void FlexGrid::applyBands() {
     left->setVisible(bandWidth > 0);
     for (QTableView* view : views_)
         view->setShowGrid(gridLines_ != flexGridNone);
+    static_cast<GridView*>(views_[kMain])->placeViewport();
     layoutBands();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/forms/form.h"
 
-#include "platform/forms/controls.h"
 #include "platform/forms/form_window.h"
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"
@@ -578,11 +577,11 @@ void Form::PopupMenu(Menu& menu) {
 
 void Form::keyPressed(int keyCode, int shift, int keyAscii, bool fromControl) {
     if (keyCode == vbKeyReturn && defaultButton_ && defaultButton_->Enabled() && defaultButton_->Visible()) {
-        defaultButton_->click();
+        defaultButton_->press();
         return;
     }
     if (keyCode == vbKeyEscape && cancelButton_ && cancelButton_->Enabled() && cancelButton_->Visible()) {
-        cancelButton_->click();
+        cancelButton_->press();
         return;
     }
     // A control's keys reach the form only through KeyPreview, which has run already.

@@ -20,7 +20,6 @@ class QMdiSubWindow;
 
 namespace veltro::forms {
 
-class CommandButton;
 class FormWindow;
 class MDIForm;
 class Menu;
@@ -116,6 +115,12 @@ public:
 
     // The controls in the order they were built.
     const std::vector<Control*>& Controls() const { return controls_; }
+    // The controls that Enter and Escape press anywhere on the form (Control::press), or nullptr; set by the
+    // buttons' Default and Cancel.
+    Control* DefaultButton() const { return defaultButton_; }
+    Control* CancelButton() const { return cancelButton_; }
+    void setDefaultButton(Control* button) { defaultButton_ = button; }
+    void setCancelButton(Control* button) { cancelButton_ = button; }
     const std::vector<Menu*>& TopMenus() const { return topMenus_; }
 
     virtual void Form_Load() {}
@@ -158,7 +163,6 @@ protected:
 private:
     friend class Control;
     friend class Menu;
-    friend class CommandButton;
     friend class FormWindow;
     friend class FormClient;
     friend class MDIForm;
@@ -179,8 +183,8 @@ private:
     QPointer<QMdiSubWindow> subWindow_;
     std::vector<Control*> controls_;
     std::vector<Menu*> topMenus_;
-    CommandButton* defaultButton_ = nullptr;
-    CommandButton* cancelButton_ = nullptr;
+    Control* defaultButton_ = nullptr;
+    Control* cancelButton_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     // The key event a control saw last: if it reaches the window, the control passed it on.
     const QEvent* controlKey_ = nullptr;

@@ -20,6 +20,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,6 +104,34 @@ QStringList QtFilters(const QString& filter) {
     return out;
 }
 
+} // namespace
+
+QString FilterExtension(const QString& filter, int filterIndex) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(filterIndex) - 1;
+    if (filterIndex < 1 || at >= parts.size())
+        return {};
+    const QString first = parts[at].split(QLatin1Char(';')).front().trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString extension = first.mid(2);
+    if (extension.isEmpty() || extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+        return {};
+    return extension;
+}
+
+QString WithFilterExtension(const QString& fileName, const QString& filter, int filterIndex) {
+    const QString extension = FilterExtension(filter, filterIndex);
+    const qsizetype name =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    if (extension.isEmpty() || fileName.isEmpty() || name == fileName.size() - 1 ||
+        fileName.indexOf(QLatin1Char('.'), name + 1) >= 0)
+        return fileName;
+    return fileName + QLatin1Char('.') + extension;
+}
+
+namespace {
+
 class QtFileDialogs final : public FileDialogService {
 public:
     FileDialogAnswer Show(const FileDialogRequest& r) override {
@@ -126,6 +155,15 @@ public:
             dialog.setNameFilters(filters);
             if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size())
                 dialog.selectNameFilter(filters[r.FilterIndex - 1]);
+        }
+        if (r.kind == FileDialogRequest::SaveDialog) {
+            // A name typed without an extension gets the chosen filter's, before the dialog asks whether
+            // to replace a file of that name.
+            dialog.setDefaultSuffix(FilterExtension(r.Filter, r.FilterIndex));
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &r, filters] {
+                const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+                dialog.setDefaultSuffix(FilterExtension(r.Filter, index));
+            });
         }
         if (!r.FileName.isEmpty())
             dialog.selectFile(r.FileName);

@@ -41,6 +41,11 @@ public:
     virtual ~FileDialogService() = default;
     virtual FileDialogAnswer Show(const FileDialogRequest& request) = 0;
 };
+// The extension that the filter numbered `filterIndex` (from 1) names by its first pattern ("cfg" for
+// "*.cfg"); empty for "*.*", a pattern with a wildcard in its extension, or no such filter.
+QString FilterExtension(const QString& filter, int filterIndex);
+// A name typed into a save dialog, with the extension of its filter added when the name has none.
+QString WithFilterExtension(const QString& fileName, const QString& filter, int filterIndex);
 
 // Help files: `command` is HH_HELP_CONTEXT with a context number, or HH_DISPLAY_TOC for the contents.
 class HelpService {

@@ -2,6 +2,7 @@
 
 #include "platform/text/program_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -45,6 +46,18 @@ std::string WritablePath(std::string_view stored) {
         return found;
     }
     return exact;
+}
+
+std::string ProgramFolderPath(std::string_view tail) {
+    std::string path = ProgramFolder();
+    const size_t begin = tail.find_first_not_of("\\/");
+    if (begin != std::string_view::npos) {
+        path += '/';
+        const size_t at = path.size();
+        path.append(tail.substr(begin));
+        std::replace(path.begin() + static_cast<std::ptrdiff_t>(at), path.end(), '\\', '/');
+    }
+    return WritablePath(path);
 }
 
 } // namespace veltro::text

@@ -62,7 +62,7 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
         const auto p = RunUnattended(s, missing);
         EXPECT_EQ(p.status, 2);
         const QString path =
-            QString::fromStdString(s.Program().string()) + QStringLiteral("\\Data\\missing.csv");
+            QString::fromStdString(s.Program().string()) + QStringLiteral("/Data/missing.csv");
         EXPECT_EQ(p.standardError,
                   "Veltro: " + path + " is not found!\nVeltro: " + path + " " + c.says + "\n");
         EXPECT_EQ(s.ProgramFolderFiles(),

@@ -5,6 +5,7 @@
 #include "config1_fixture.h"
 
 #include <QLocale>
+#include <QTest>
 #include <QTimer>
 
 namespace veltro {
@@ -148,6 +149,46 @@ TEST_F(AdvSettings, EditorKeysResetAndCancel) {
     again.cmdOk.click();
     EXPECT_EQ(gMatchSetting->Mweights(), "0.5,0.5,0.5,0.5,0.5,0.5,0.5");
     EXPECT_EQ(gMatchSetting->userM_prob(), vb::kFalse);
+}
+
+// Opened with the box ticked, the editor lies over row 1 of the user column and what is typed goes there;
+// Enter and Tab move it one row down and it keeps the keyboard.
+TEST_F(AdvSettings, TheEditorLiesOverTheCellItEditsAndMovesDownOnEnterAndTab) {
+    LoadSample();
+    gMatchSetting->userM_prob(vb::kTrue);
+    advsetting1& d = get<advsetting1>();
+    d.Show();
+    settle();
+    d.frameWidget()->activateWindow();
+    settle();
+    QWidget* editor = d.txtgrid.widget();
+    // At load the editor could not take the focus yet (the dialog was not shown): that is let pass.
+    const auto expectOver = [&](int row, bool focus) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(d.MSFlexGrid1.Row(), row);
+        ASSERT_TRUE(editor->isVisible());
+        const QRect cell = d.MSFlexGrid1.cellRectPixels(row, 2);
+        const QPoint at = d.MSFlexGrid1.widget()->mapTo(editor->parentWidget(), cell.topLeft());
+        EXPECT_NEAR(editor->x(), at.x(), 1);
+        EXPECT_NEAR(editor->y(), at.y(), 1);
+        EXPECT_NEAR(editor->height(), cell.height(), 1);
+        if (focus) {
+            EXPECT_TRUE(editor->hasFocus());
+        }
+    };
+    expectOver(1, false);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 2), QStringLiteral("0.975"));
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Return, 2}, {Qt::Key_Tab, 3}, {Qt::Key_Tab, 4}};
+    for (const auto& [key, row] : keys) {
+        QTest::keyClick(editor, key);
+        settle();
+        expectOver(row, true);
+    }
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("1"));
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(4, 2), QStringLiteral("0.961"));
 }
 
 // The linkage window as the dialog sees it: a window named "config0" with a matching grid.

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -135,7 +136,12 @@ protected:
         EXPECT_DOUBLE_EQ(list.Top(), g.Top() + g.CellTop());
         EXPECT_DOUBLE_EQ(list.Width(), g.CellWidth());
     }
-    std::string InFolder(const char* stored) const { return text::ProgramFolder() + stored; }
+    // A file below the program folder as the window shows and stores it: "/" separators throughout.
+    static std::string InFolder(const char* stored) {
+        std::string path = text::ProgramFolder() + stored;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
 
     TempProgramFolder folder;
 };
@@ -255,6 +261,20 @@ TEST_F(Config0Test, FirstSaveWithTheDialogCancelledWritesTheWorkingFile) {
     EXPECT_EQ(forms::forms::get<frmVeltro>().Caption().toStdString(), "[" + path + "]");
 }
 
+// A name typed without ".cfg" is saved as a configuration file that File > Open and the review find.
+TEST_F(Config0Test, ANameTypedWithoutExtensionIsSavedWithCfg) {
+    config0& w = LoadSample();
+    fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/mylink")));
+    w.cmdApply_Click();
+    const std::string saved = folder.Path("Configuration/mylink.cfg");
+    EXPECT_EQ(w.configFile.Text().toStdString(), saved);
+    EXPECT_FALSE(fs::exists(folder.Path("Configuration/mylink")));
+    EXPECT_EQ(GetHistoryEntry(1, InFolder("\\veltro.his")), saved);
+    MatchSetting again;
+    EXPECT_FALSE(ReadConfigFile(saved, again).failed());
+    EXPECT_EQ(again.reportName(), gMatchSetting->reportName());
+}
+
 TEST_F(Config0Test, SaveWithoutReportNameAsksAndStillSaves) {
     config0& w = LoadSample();
     gMatchSetting->reportName("");
@@ -298,6 +318,33 @@ TEST_F(Config0Test, ChoosingDelimitedReadsTheLayoutAndKeepsTheGrids) {
     EXPECT_EQ(w.cmbfldlist.List(0), QStringLiteral("NAME_A"));
     EXPECT_EQ(w.gridLink.Rows(), rows);
     EXPECT_EQ(Cell(w.gridLink, 1, 2), "LASTNAME");
+}
+
+// The file dialogs start in the program folder's own folders whatever their letter case on disk, or in the
+// folder of the file named in the box.
+TEST_F(Config0Test, FileDialogsStartInFoldersThatExist) {
+    config0& w = LoadSample();
+    fs::rename(folder.Path("Data"), folder.Path("data"));
+    fs::rename(folder.Path("Configuration"), folder.Path("configuration"));
+    fs::rename(folder.Path("report"), folder.Path("Report"));
+    w.configFile.setText(QString());
+    w.datasetname0.setText(QString());
+    for (int i = 0; i < 3; ++i) {
+        fake.QueueFileCancel();
+    }
+    w.cmdReport_Click();
+    w.cmdopendataset0_Click();
+    w.cmdApply_Click();
+    fs::create_directories(folder.Path("elsewhere"));
+    w.datasetname0.setText(QString::fromStdString(folder.Path("elsewhere/file2.csv")));
+    fake.QueueFileCancel();
+    w.cmdopendataset0_Click();
+    const std::vector<std::string> expected = {folder.Path("Report"), folder.Path("data"),
+                                               folder.Path("configuration"), folder.Path("elsewhere")};
+    ASSERT_EQ(fake.FileDialogs().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fake.FileDialogs()[i].InitDir.toStdString(), expected[i]) << i;
+    }
 }
 
 TEST_F(Config0Test, FileDialogsOfTheCommands) {
@@ -739,15 +786,24 @@ TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
         w.configFile.setText(QString::fromStdString(folder.Path("again.cfg")));
         ASSERT_TRUE(w.Save());
         std::string expected = folder.Read(std::string("Configuration/") + name);
-        // The data files are kept under the program folder once the window has shown them.
+        // The data files are kept under the program folder once the window has shown them, in the
+        // platform's form.
         for (const char* key : {"File Name=", "Record Layout File="}) {
-            for (size_t at = expected.find(std::string(key) + "\\"); at != std::string::npos;
-                 at = expected.find(std::string(key) + "\\", at + 1)) {
-                expected.insert(at + std::string(key).size(), text::ProgramFolder());
+            const std::string stored = std::string(key) + "\\";
+            for (size_t at = expected.find(stored); at != std::string::npos; at = expected.find(stored, at)) {
+                const size_t end = expected.find("\r\n", at);
+                std::string path = expected.substr(at + stored.size() - 1, end - at - stored.size() + 1);
+                expected.replace(at + stored.size() - 1, path.size(), InFolder(path.c_str()));
             }
         }
         EXPECT_EQ(folder.Read("again.cfg"), expected);
         EXPECT_TRUE(w.Unload());
+        // The saved file opens again on the same data files.
+        MatchSetting again;
+        ASSERT_FALSE(ReadConfigFile(folder.Path("again.cfg"), again).failed());
+        for (const std::string& path : {again.DataSource(), again.DataSource0()}) {
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        }
     }
 }
 

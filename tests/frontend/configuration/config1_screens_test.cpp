@@ -78,9 +78,9 @@ TEST_F(Screens, DeduplicationWindowDateMissingValues) {
 TEST_F(Screens, DeduplicationMProbabilityDialogWithItsEditor) {
     LoadSample();
     gMatchSetting->userM_prob(vb::kTrue);
+    // As the dialog opens: the editor over row 1 of the user column.
     advsetting1& d = get<advsetting1>();
     d.Show();
-    d.chkMprob_Click();
     settle();
     EXPECT_TRUE(d.txtgrid.Visible());
     test_support::ExpectLaidOutCleanly(d, {QStringLiteral("txtgrid")});

@@ -25,6 +25,11 @@ QString PF() {
     return QString::fromStdString(text::ProgramFolder());
 }
 
+// A file below the program folder as the window shows and stores it: "/" separators throughout.
+QString InPF(const char* tail) {
+    return PF() + QString::fromLatin1(tail).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QStringList Entries(const forms::ComboBox& list) {
     QStringList entries;
     for (int i = 0; i < list.ListCount(); ++i) {
@@ -47,7 +52,7 @@ TEST_F(Config1Test, LoadFillsTheWindowFromTheSettings) {
     EXPECT_EQ(w.Caption(), QStringLiteral("Deduplicating Configuration"));
     EXPECT_TRUE(w.MDIChild());
     // A data file under the program folder is shown, and kept, with the folder in front.
-    EXPECT_EQ(w.txtdatasetname.Text(), PF() + QStringLiteral("\\Data\\dedup.csv"));
+    EXPECT_EQ(w.txtdatasetname.Text(), InPF("\\Data\\dedup.csv"));
     EXPECT_EQ(gMatchSetting->DataSource(), w.txtdatasetname.Text().toStdString());
     EXPECT_TRUE(w.txtdatasetname.Locked());
     EXPECT_TRUE(w.txtstatus.Locked());
@@ -90,7 +95,7 @@ TEST_F(Config1Test, LoadFillsTheWindowFromTheSettings) {
 
 TEST_F(Config1Test, NewDeduplicationNamesTheReportUnderTheProgramFolder) {
     config1& w = get<config1>();
-    const QString report = PF() + QStringLiteral("\\report\\LinkageReport.txt");
+    const QString report = InPF("\\report\\LinkageReport.txt");
     EXPECT_EQ(w.reportName.Text(), report);
     EXPECT_EQ(gMatchSetting->reportName(), report.toStdString());
     EXPECT_EQ(w.txtcutoffval.Text(), QString());
@@ -124,7 +129,7 @@ TEST_F(Config1Test, ItemListsBySourceType) {
 TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     config1& w = LoadSample();
     const std::string history = text::ProgramFolder() + "\\veltro.his";
-    const QString working = PF() + QStringLiteral("\\Configuration\\dupworking.cfg");
+    const QString working = InPF("\\Configuration\\dupworking.cfg");
 
     // No file yet, the dialog cancelled: the working file.
     fake.QueueFileCancel();
@@ -146,7 +151,7 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_EQ(fake.FileDialogs().size(), 1u);
 
     // "Text1" asks again.
-    const QString mine = PF() + QStringLiteral("\\Configuration\\mine.cfg");
+    const QString mine = InPF("\\Configuration\\mine.cfg");
     w.configFile.setText(QStringLiteral("Text1"));
     fake.QueueFileName(mine);
     w.cmdApply.click();
@@ -155,7 +160,7 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_EQ(w.configFile.Text(), mine);
 
     // A file that cannot be written is neither reported saved nor remembered, and Run stops there.
-    const QString unwritable = PF() + QStringLiteral("\\no such folder\\x.cfg");
+    const QString unwritable = InPF("\\no such folder\\x.cfg");
     w.configFile.setText(unwritable);
     w.cmdRun.click();
     EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
@@ -200,7 +205,7 @@ TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {
     gMatchSetting->BlkDataItems("LASTNAME,BIRTHDATE,FIRSTNAME,SEX,ZIP,SSN");
     gMatchSetting->Phonetic(",,,,,");
     config1& w = get<config1>();
-    w.configFile.setText(PF() + QStringLiteral("\\Configuration\\run.cfg"));
+    w.configFile.setText(InPF("\\Configuration\\run.cfg"));
     w.cmdRun.click();
     EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
     EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("A maximum of  5 variables are allowed for blocking"));
@@ -210,7 +215,7 @@ TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {
 }
 
 TEST_F(Config1Test, DataFileDialogByType) {
-    const QString chosen = PF() + QStringLiteral("\\Data\\dedup.csv");
+    const QString chosen = InPF("\\Data\\dedup.csv");
     {
         gMatchSetting->datatype(0);
         config1& w = get<config1>();
@@ -249,7 +254,7 @@ TEST_F(Config1Test, DataFileDialogByType) {
 
 TEST_F(Config1Test, ReportDialogSetsTheReportFile) {
     config1& w = get<config1>();
-    const QString report = PF() + QStringLiteral("\\report\\dups.txt");
+    const QString report = InPF("\\report\\dups.txt");
     fake.QueueFileName(report);
     w.cmdReport.click();
     EXPECT_EQ(fake.FileDialogs().back().DialogTitle,
@@ -425,7 +430,7 @@ TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
             Pick(w.Combofmt, QStringLiteral("MMDDYYYY"), by);
             EXPECT_EQ(w.gridLink.TextMatrix(4, 9), QStringLiteral(";;;MMDDYYYY")) << before;
         }
-        w.configFile.setText(PF() + QStringLiteral("\\Configuration\\picked.cfg"));
+        w.configFile.setText(InPF("\\Configuration\\picked.cfg"));
         w.cmdApply.click();
         const std::string saved = folder->Read("Configuration/picked.cfg");
         for (const char* line :
@@ -518,7 +523,7 @@ TEST_F(Config1Test, SampleLoadedApplyAndWrittenGivesItsBytes) {
     const std::string file = "File Name=\\Data\\dedup.csv";
     const size_t at = bytes.find(file);
     ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, file.size(), "File Name=" + text::ProgramFolder() + "\\Data\\dedup.csv");
+    bytes.replace(at, file.size(), "File Name=" + text::ProgramFolder() + "/Data/dedup.csv");
     EXPECT_EQ(folder->Read("again.cfg"), bytes);
 }
 
@@ -546,7 +551,7 @@ TEST_F(Config1Test, UnattendedRunLoadsTheWindowHiddenAndEndsOnARefusal) {
     EXPECT_FALSE(w->Visible());
     EXPECT_EQ(w->configFile.Text(), QString::fromStdString(path));
     EXPECT_EQ(w->lbldatasetName.Caption(), QStringLiteral("Data File"));
-    EXPECT_EQ(w->txtdatasetname.Text(), PF() + QStringLiteral("\\Data\\dedup.csv"));
+    EXPECT_EQ(w->txtdatasetname.Text(), InPF("\\Data\\dedup.csv"));
 }
 
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {

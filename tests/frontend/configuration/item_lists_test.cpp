@@ -107,16 +107,30 @@ TEST(ItemLists, ABadLineKeepsWhatWasReadAndNamesTheLine) {
 
 TEST(ItemLists, MissingListsAreReported) {
     TempProgramFolder folder;
-    // A default layout of the fixed-width import is another format, though its name differs only in case.
-    folder.Write("naaccr9default.txt", "ID,1,10\n");
     DataItemTableArray table;
     PickList list;
     EXPECT_EQ(ReadDataItemList(kNaaccr9ItemList, table, &list).message,
-              "Naaccr9default.txt is not in " + text::ProgramFolder() +
+              "naaccr9default.txt is not in " + text::ProgramFolder() +
                   ". It comes from the NAACCR data standard; a registry puts it there.");
     EXPECT_EQ(ReadDataItemList(kVariableList, table, &list).message,
               "The data item list " + folder.Path("VeclarV9.csv") + " cannot be read (line 1).");
     EXPECT_TRUE(list.Entries().empty());
+}
+
+// The NAACCR 9 list of a NAACCR 9 source is found whatever the letter case of its name.
+TEST(ItemLists, TheNaaccrListIsFoundWithoutRegardToCase) {
+    for (const char* name : {"naaccr9default.txt", "NAACCR9DEFAULT.TXT", "Naaccr9default.txt"}) {
+        SCOPED_TRACE(name);
+        TempProgramFolder folder;
+        folder.Write(name, Lines(3, "N"));
+        MatchSetting s;
+        s.datatype(0);
+        DataItemTableArray table;
+        PickList list;
+        ASSERT_TRUE(LoadDataItems(s, list, table).ok());
+        EXPECT_EQ(list.Entries(), (Entries{"Shown N0", "Shown N1", "Shown N2"}));
+        EXPECT_EQ(table[2].itemName, "N2");
+    }
 }
 
 TEST(ItemLists, PickListKeepsPlacedEntriesAndSortsTheOthers) {
@@ -167,7 +181,7 @@ TEST(ItemLists, DeduplicationWindowLoadsBySourceType) {
     // A NAACCR 9 source without its list: nothing listed, nothing left of the variable list.
     s.datatype(0);
     PickList naaccr;
-    EXPECT_NE(LoadDataItems(s, naaccr, table).message.find("Naaccr9default.txt is not in"),
+    EXPECT_NE(LoadDataItems(s, naaccr, table).message.find("naaccr9default.txt is not in"),
               std::string::npos);
     EXPECT_TRUE(naaccr.Entries().empty());
     EXPECT_EQ(FindDataItemByName("SSN", table), -1);
@@ -175,7 +189,7 @@ TEST(ItemLists, DeduplicationWindowLoadsBySourceType) {
 
 TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     TempProgramFolder folder;
-    folder.Write("Naaccr10default.txt", Lines(40, "N"));
+    folder.Write("naaccr10default.txt", Lines(40, "N"));
     std::string layout = "A,1,2,3,4,5,6,7,8,9,10,11\n";
     std::string many;
     for (int i = 0; i < 700; ++i) {
@@ -200,7 +214,7 @@ TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     s.datatype(2);
     s.recLayout("\\layouts\\f1.txt");
     ASSERT_TRUE(FillItemList(s, list, table).ok());
-    EXPECT_EQ(s.recLayout(), text::ProgramFolder() + "\\layouts\\f1.txt");
+    EXPECT_EQ(s.recLayout(), text::ProgramFolder() + "/layouts/f1.txt");
     ASSERT_EQ(list.Entries().size(), 701u);
     EXPECT_EQ(list.Entries()[0], "A");
     EXPECT_EQ(list.Entries()[700], "L699");

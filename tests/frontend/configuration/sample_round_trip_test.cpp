@@ -63,7 +63,7 @@ TEST_P(SampleRoundTrip, LoadApplyWriteGivesTheSameBytes) {
     const std::string layout = "Record Layout File=\\Data\\link_file1_layout.txt";
     if (const size_t at = bytes.find(layout); at != std::string::npos) {
         bytes.replace(at, layout.size(),
-                      "Record Layout File=" + text::ProgramFolder() + "\\Data\\link_file1_layout.txt");
+                      "Record Layout File=" + text::ProgramFolder() + "/Data/link_file1_layout.txt");
     }
     EXPECT_EQ(folder.Read("again.cfg"), bytes);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -195,8 +196,16 @@ TEST_F(FileChecks, CountFileFieldsAndLines) {
 }
 
 TEST(PathHelpers, FolderAndSlashedPaths) {
-    EXPECT_EQ(FolderOfPath("C:\\data\\file.txt"), "C:\\data");
-    EXPECT_EQ(FolderOfPath("file.txt"), "");
+    const std::pair<const char*, const char*> folders[] = {
+        {"C:\\data\\file.txt", "C:\\data"},
+        {"file.txt", ""},
+        {"/srv/reports/out.txt", "/srv/reports"},
+        {"/opt/veltro\\Data\\x.csv", "/opt/veltro\\Data"},
+        {"\\Data/x.csv", "\\Data"},
+    };
+    for (const auto& [path, folder] : folders) {
+        EXPECT_EQ(FolderOfPath(path), folder) << path;
+    }
     EXPECT_EQ(SlashPath("C:\\"), "C:/");
     EXPECT_EQ(SlashPath("C:\\Program Files\\Data"), "C:/Program Files/Data");
     EXPECT_EQ(SlashPath("\\\\server\\share\\x"), "\\\\server/share/x");
@@ -207,7 +216,12 @@ TEST(PathHelpers, ResolveFilePath) {
     test_support::TempProgramFolder folder;
     std::string relative = "\\Configuration\\x.cfg";
     EXPECT_EQ(ResolveFilePath(relative), 1);
-    EXPECT_EQ(relative, text::ProgramFolder() + "\\Configuration\\x.cfg");
+    EXPECT_EQ(relative, text::ProgramFolder() + "/Configuration/x.cfg");
+    // Below the program folder the folders that exist keep their spelling on disk.
+    std::filesystem::create_directories(folder.Path("data"));
+    std::string data = "\\Data\\link_file1.csv";
+    EXPECT_EQ(ResolveFilePath(data), 1);
+    EXPECT_EQ(data, text::ProgramFolder() + "/data/link_file1.csv");
 
     std::string missing = folder.Path("missing.cfg");
     EXPECT_EQ(ResolveFilePath(missing), 2);

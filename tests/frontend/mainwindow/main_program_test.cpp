@@ -31,7 +31,7 @@ TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) 
     EXPECT_EQ(messages(), QStringList{});
     EXPECT_FALSE(fake.Ended());
     EXPECT_FALSE(std::filesystem::exists(folder->Path("veltro.his")));
-    EXPECT_EQ(ApplicationHelpFile(), text::ProgramFolder() + "\\veltrohtmlhelp.chm");
+    EXPECT_EQ(ApplicationHelpFile(), text::ProgramFolder() + "/veltrohtmlhelp.chm");
     EXPECT_EQ(gDefaultOptions.missingcolor(), 0xC0FFFF);
 }
 

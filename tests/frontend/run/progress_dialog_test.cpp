@@ -211,6 +211,14 @@ TEST_F(ProgressRun, TheRunAndItsResultTextFollowTheKindAndTheReportOptions) {
         ASSERT_TRUE(d.Unload());
         settle();
     }
+    // A report chosen with the file dialog has a "/" path: its folder is named all the same.
+    gMatchSetting->reportName("/srv/reports/out.txt");
+    gMatchSetting->IncludeNonMatch(vb::kTrue);
+    gMatchSetting->IncludeAllpairs(0);
+    EXPECT_EQ(
+        Run<config0>({{6, 0}})->lblreport.Caption(),
+        QStringLiteral("The Linkage results are saved to /srv/reports/out.txt  and the Non-Match report is "
+                       "saved in the folder: /srv/reports."));
 }
 
 // The run goes by the kind handed over, and only the starting window's Tag is touched.

@@ -73,6 +73,38 @@ TEST_F(Services, CommonDialogPassesItsSettingsAndTakesTheAnswer) {
     EXPECT_EQ(fake.CallNames(), (QStringList{"ShowOpen", "ShowSave", "ShowSave", "ShowColor"}));
 }
 
+// A name typed into a save dialog without an extension gets the chosen filter's; the open dialog, "*.*" and a
+// name with an extension keep the name.
+TEST_F(Services, ASavedNameWithoutExtensionTakesTheFilters) {
+    struct Case {
+        const char* filter;
+        int chosenFilter;
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"(Configuration Files)|*.cfg", 1, "/pf/Configuration/mylink", "/pf/Configuration/mylink.cfg"},
+        {"(Linkage View)|*.view", 1, "/pf/report/myreview", "/pf/report/myreview.view"},
+        {"Text Files|*.txt|All Files|*.*", 1, "/pf/report/out", "/pf/report/out.txt"},
+        {"Text Files|*.txt|All Files|*.*", 2, "/pf/report/out", "/pf/report/out"},
+        {"Text Files|*.txt", 1, "/pf/report/out.lst", "/pf/report/out.lst"},
+        {"Text Files|*.txt", 1, "/pf/my.dir/out", "/pf/my.dir/out.txt"},
+        {"(ALL Files)|*.*", 1, "/pf/layout", "/pf/layout"},
+        {"*.exp", 1, "/pf/export/x", "/pf/export/x"},
+    };
+    auto& f = forms::get<frmDialogs>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.dlgFile.Filter = QString::fromLatin1(c.filter);
+        fake.QueueFileName(QString::fromLatin1(c.typed), c.chosenFilter);
+        f.dlgFile.ShowSave();
+        EXPECT_EQ(f.dlgFile.FileName, QString::fromLatin1(c.saved));
+    }
+    f.dlgFile.Filter = QStringLiteral("(Configuration Files)|*.cfg");
+    fake.QueueFileName(QStringLiteral("/pf/Configuration/mylink"), 1);
+    f.dlgFile.ShowOpen();
+    EXPECT_EQ(f.dlgFile.FileName, QStringLiteral("/pf/Configuration/mylink"));
+}
+
 TEST_F(Services, OtherServicesAreRecordedInOrder) {
     HtmlHelp(QStringLiteral("/opt/veltro/Veltro_Users_Guide.chm"), HH_HELP_CONTEXT, 1040);
     EXPECT_TRUE(ShellOpen(QStringLiteral("/data/export/out file.txt")));
