@@ -482,6 +482,9 @@ RunWindowState config0::RunState() const {
 
 void config0::SendSettingsToEngine() {
     if (RunInProgress()) {
+        // The engine keeps one set of settings for the process: handed over now, they would change under
+        // the run inside it.
+        SetStatus(kRed, QString::fromLatin1(kRunInProgress));
         return;
     }
     if (!engine_) {

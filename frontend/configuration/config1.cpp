@@ -478,6 +478,9 @@ RunWindowState config1::WindowState() const {
 
 void config1::SendSettingsToEngine() {
     if (RunInProgress()) {
+        // The engine keeps one set of settings for the process: handed over now, they would change under
+        // the run inside it.
+        Status(kRed, QString::fromLatin1(kRunInProgress));
         return;
     }
     if (!engine_) {
