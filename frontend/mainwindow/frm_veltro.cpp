@@ -43,9 +43,12 @@ QString Display(const std::string& bytes) {
     return DisplayText(bytes);
 }
 
-// Replaces the settings object with a fresh one (false, 0 and empty everywhere).
+// Replaces the settings object with a fresh one (false, 0 and empty everywhere). The new configuration has
+// no file yet: the one an earlier database logon was given must not become a new window's file, which its
+// Save would then overwrite unasked. The open commands name theirs afterwards.
 MatchSetting& FreshSettings() {
     gMatchSetting = std::make_shared<MatchSetting>();
+    gConfigFile.clear();
     return *gMatchSetting;
 }
 
