@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/drop_list.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
@@ -516,12 +517,7 @@ bool config0::Save() {
     MatchSetting& s = *gMatchSetting;
     const std::string history = InProgramFolder("\\veltro.his");
     apply();
-    if (s.reportName().empty() && reportName.Text().isEmpty()) {
-        MsgBox(QStringLiteral("Please provide the report file name"), vbOKOnly,
-               QString::fromLatin1(kAppTitle));
-    } else {
-        s.reportName(Bytes(reportName.Text()));
-    }
+    TakeReportBox(s, reportName.Text());
     std::string path = Bytes(configFile.Text());
     if (path.empty() || path == "Text1") {
         comdlg.FileName.clear();
@@ -598,12 +594,12 @@ void config0::cmdopendataset_Click() {
     switch (ComboDataType1.ListIndex()) {
     case 0:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            Get<importerFix>().Show(vbModal);
+            ImportIntoBox(*this, Get<importerFix>(), txtdatasetname, ImportTarget::DataFileBox::File1);
         }
         break;
     case 1:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            Get<Importer>().Show(vbModal);
+            ImportIntoBox(*this, Get<Importer>(), txtdatasetname, ImportTarget::DataFileBox::File1);
         }
         break;
     case 2:
@@ -618,11 +614,9 @@ void config0::cmdopendataset0_Click() {
     if (OpenDataFile(datasetname0).empty()) {
         return;
     }
-    if (ComboDataType2.ListIndex() == 0) {
-        Get<importerFix0>().Show(vbModal);
-    } else {
-        Get<Importer0>().Show(vbModal);
-    }
+    Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
+                                                   : static_cast<Form&>(Get<Importer0>());
+    ImportIntoBox(*this, dialog, datasetname0, ImportTarget::DataFileBox::File2);
 }
 
 void config0::cmdReport_Click() {

@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/drop_list.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/config_file.h"
@@ -431,6 +432,8 @@ void config1::cmdApply_Click() {
 bool config1::Save() {
     const std::string history = text::ProgramFolder() + "\\veltro.his";
     apply();
+    // The report is the one the box shows, typed or chosen with the report button.
+    TakeReportBox(*gMatchSetting, reportName.Text());
     QString path = configFile.Text();
     if (path.isEmpty() || path == QLatin1String("Text1")) {
         comdlg.FileName.clear();
@@ -521,12 +524,13 @@ void config1::cmdopendataset_Click() {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);
+    const ImportTarget::DataFileBox box = ImportTarget::DataFileBox::File1;
     if (gMatchSetting->datatype() == 3) {
-        veltro::forms::forms::get<Importer>().Show(vbModal);
+        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), txtdatasetname, box);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
         gMatchSetting->DataSource(Utf8(comdlg.FileName));
     } else if (gMatchSetting->datatype() == 2) {
-        veltro::forms::forms::get<importerFix>().Show(vbModal);
+        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), txtdatasetname, box);
     }
 }
 

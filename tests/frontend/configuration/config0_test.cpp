@@ -7,6 +7,7 @@
 #include "frontend/core/config_file.h"
 #include "frontend/core/history.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/import/delimited_import.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/run_start.h"
@@ -75,6 +76,10 @@ public:
 std::string SourceBytes(const std::string& relative) {
     std::ifstream in(std::string(VELTRO_SAMPLE_DIR) + "/../" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ClickOn(forms::Control& control) {
+    QTest::mouseClick(control.widget(), Qt::LeftButton);
 }
 
 class Config0Test : public forms::testing::FormsTest {
@@ -332,7 +337,7 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
-        const QString before = w.txtdatasetname.Text();
+        const QString before = (c.file2 ? w.datasetname0 : w.txtdatasetname).Text();
         forms::ComboBox& types = c.file2 ? w.ComboDataType2 : w.ComboDataType1;
         if (c.type >= 0) {
             types.setListIndex(c.type);
@@ -354,11 +359,34 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
         });
         c.file2 ? w.cmdopendataset0_Click() : w.cmdopendataset_Click();
         EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
-        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), database ? before : file);
+        // Closed without its OK, the dialog described nothing: the box shows the settings' file again.
+        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), before);
         // No entry selected changes no setting.
         EXPECT_EQ(gMatchSetting->dataType0(), c.file2 && c.type == 0 ? 2 : 3);
         forms::DestroyAllForms();
     }
+}
+
+// The registrar's way: a new linkage, File 1 chosen, its import cancelled. The box is empty again, as the
+// settings are, and Run's refusal agrees with what the window shows.
+TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
+    config0& w = forms::forms::get<config0>();
+    w.Show();
+    w.ComboDataType1.setListIndex(1);
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1.csv")));
+    QTimer::singleShot(0, [] {
+        if (auto* importer = dynamic_cast<Importer*>(forms::FindForm(QStringLiteral("Importer")))) {
+            QTest::mouseClick(importer->cmdcancel.widget(), Qt::LeftButton);
+        }
+    });
+    ClickOn(w.cmdopendataset);
+    EXPECT_FALSE(forms::forms::isLoaded<Importer>());
+    EXPECT_EQ(w.txtdatasetname.Text(), QString());
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    ClickOn(w.cmdRun);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("Please specify the data file"));
+    EXPECT_EQ(w.txtdatasetname.Text(), QString());
 }
 
 // ---- Grid editing ----
@@ -742,10 +770,6 @@ void DuringTheRun(std::function<void()> action) {
     });
 }
 
-void ClickOn(forms::Control& control) {
-    QTest::mouseClick(control.widget(), Qt::LeftButton);
-}
-
 // A run that cannot write its report says why, in the words an unattended run prints, and log.txt holds
 // that run's lines although a finished run had closed it before.
 TEST_F(Config0Test, AFailedRunSaysWhyAndTheLogHoldsIt) {
@@ -816,6 +840,28 @@ TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
     EXPECT_EQ(dedup.txtstatus.Text(), QString::fromLatin1(kRunInProgress));
     EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
     EXPECT_TRUE(ReportWithoutItsTime(report) == clean);
+    EXPECT_TRUE(d.Unload());
+}
+
+// A report path typed into the deduplication window's box is the report its run writes; the linkage report
+// the box showed before is left as it was.
+TEST_F(Config0Test, ADeduplicationWritesTheReportItsBoxShows) {
+    folder.Write("report/LinkageReport.txt", "an earlier linkage's report\n");
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg", *gMatchSetting).failed());
+    gMatchSetting->reportName(""); // as a new deduplication has none
+    config1& w = forms::forms::get<config1>();
+    ASSERT_EQ(w.reportName.Text().toStdString(), InFolder("\\report\\LinkageReport.txt"));
+    w.configFile.setText(QString::fromStdString(folder.Path("dedup.cfg")));
+    w.Show();
+    const QString typed = QString::fromStdString(folder.Path("report/DedupReport.txt"));
+    QTest::keyClick(w.reportName.widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.reportName.widget(), typed);
+    ClickOn(w.cmdRun);
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.lblreport.Caption(), QStringLiteral("The result has been saved to: ") + typed);
+    EXPECT_GT(fs::file_size(typed.toStdString()), 1000u);
+    EXPECT_EQ(folder.Read("report/LinkageReport.txt"), "an earlier linkage's report\n");
+    EXPECT_EQ(gMatchSetting->reportName(), typed.toStdString());
     EXPECT_TRUE(d.Unload());
 }
 

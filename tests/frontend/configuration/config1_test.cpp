@@ -4,6 +4,7 @@
 
 #include "frontend/configuration/config0.h"
 #include "frontend/core/history.h"
+#include "frontend/import/delimited_import.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
@@ -204,20 +205,21 @@ TEST_F(Config1Test, DataFileDialogByType) {
         EXPECT_EQ(gMatchSetting->DataSource(), "kept");
         ASSERT_TRUE(w.Unload());
     }
-    // A delimited file opens the delimited import window, modally.
+    // A delimited file opens the delimited import window, modally; its Cancel leaves the data file the
+    // settings hold in the box, not the file that was never described.
     gMatchSetting->datatype(3);
     config1& w = get<config1>();
     fake.QueueFileName(chosen);
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
-        if (forms::Form* importer = FindForm(QStringLiteral("Importer"))) {
+        if (auto* importer = dynamic_cast<Importer*>(FindForm(QStringLiteral("Importer")))) {
             shown = importer->Visible();
-            importer->Unload();
+            QTest::mouseClick(importer->cmdcancel.widget(), Qt::LeftButton);
         }
     });
-    w.cmdopendataset.click();
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(w.txtdatasetname.Text(), chosen);
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("kept"));
 }
 
 TEST_F(Config1Test, ReportDialogSetsTheReportFile) {
