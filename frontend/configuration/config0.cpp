@@ -93,7 +93,7 @@ config0::config0() : Form(QStringLiteral("config0")) {
     };
 
     place(SSPanel1, 0, 0, 11760, 7560);
-    place(fileType, 60, 0, 11640, 1020);
+    place(fileType, 60, 30, 11640, 1020);
     Label1.setCaption(QStringLiteral("Data Type:"));
     place(Label1, 120, 270, 960, 255);
     ComboDataType1.setStyle(vbComboDropdownList);
@@ -362,7 +362,7 @@ void config0::Form_Load() {
         }
     }
     Move(0, 0);
-    FillClientArea();
+    FillClientArea(*this);
     main.mnuSave.setEnabled(true);
     main.mnuSaveConfigAs.setEnabled(true);
     grids_->marked = MarkedRows{};
@@ -392,20 +392,12 @@ void config0::Form_Load() {
     }
 }
 
-// The window takes the whole client area of the main window, which reloads it after each resize.
-void config0::FillClientArea() {
-    QMdiArea* area = Get<frmVeltro>().area();
-    if (area && area->viewport()->height() > 0) {
-        setWidth(PixelsToTwipsX(area->viewport()->width()));
-        setHeight(PixelsToTwipsY(area->viewport()->height()));
-    }
-}
-
 void config0::Form_Activate() {
-    // Showing the child gives it its own size; the area's size wins.
+    // Showing the child gives it its own size; the area's size wins. The main window reloads this window
+    // after each of its resizes.
     if (!activated_) {
         activated_ = true;
-        FillClientArea();
+        FillClientArea(*this);
     }
 }
 

@@ -320,9 +320,8 @@ void config1::Form_Load() {
     for (CommandButton* button : {&cmdopendataset, &cmdReport}) {
         button->setPicture(FitToButton(OpenFilePicture(), *button));
     }
-    // The window fits its panel, with room for the child window's title bar and borders; once shown, its
-    // activation takes the borders' true size.
-    Move(Left(), Top(), SSPanel1.Width() + 150, SSPanel1.Height() + 480);
+    Move(0, 0);
+    FillClientArea(*this);
 
     std::string source = s.DataSource();
     if (ResolveFilePath(source) == 1) {
@@ -371,15 +370,12 @@ void config1::Form_Load() {
 }
 
 void config1::Form_Activate() {
-    if (fitted_) {
-        return;
+    // Showing the child gives it its own size; the area's size wins. The main window reloads this window
+    // after each of its resizes.
+    if (!fitted_) {
+        fitted_ = true;
+        FillClientArea(*this);
     }
-    fitted_ = true;
-    if (Form::WindowState() != vbNormal) {
-        return;
-    }
-    Move(Left(), Top(), Width() - ScaleWidth() + SSPanel1.Width(),
-         Height() - ScaleHeight() + SSPanel1.Height());
 }
 
 void config1::Form_Unload(int& Cancel) {

@@ -57,10 +57,13 @@ dlgProgress::dlgProgress() : Form(QStringLiteral("dlgProgress")) {
     lblcompscore.Move(120, 840, 8655, 255);
     lblreport.Move(120, 1320, 8535, 735);
     lblreport.setWordWrap(true);
-    lblMsg.Move(120, 2160, 3975, 255);
+    // Wide enough for its longest text, "No matches are found and no reports are produced", up to the
+    // counter beside it.
+    lblMsg.Move(120, 2160, 4980, 255);
     lblcount.Move(5160, 2160, 975, 255);
     ProgressBar1.Move(120, 2400, 8655, 255);
-    cmdcancel.Move(120, 2760, 2415, 375);
+    // Room for "Conduct Manual Review Now" within the button's margins.
+    cmdcancel.Move(120, 2760, 3015, 375);
     cmdcancel.setCaption(QStringLiteral("Cancel"));
     cmdclose.Move(6360, 2760, 2415, 375);
     cmdclose.setCaption(QStringLiteral("Close"));
