@@ -8,6 +8,7 @@
 #include "frontend/core/history.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/delimited_import.h"
+#include "frontend/import/fixed_width_import.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/run_start.h"
@@ -372,15 +373,18 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
 TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
     config0& w = forms::forms::get<config0>();
     w.Show();
-    w.ComboDataType1.setListIndex(1);
-    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1.csv")));
-    QTimer::singleShot(0, [] {
-        if (auto* importer = dynamic_cast<Importer*>(forms::FindForm(QStringLiteral("Importer")))) {
+    ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Fixed Width"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* importer = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")))) {
+            shown = importer->Visible();
             QTest::mouseClick(importer->cmdcancel.widget(), Qt::LeftButton);
         }
     });
     ClickOn(w.cmdopendataset);
-    EXPECT_FALSE(forms::forms::isLoaded<Importer>());
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(forms::forms::isLoaded<importerFix>());
     EXPECT_EQ(w.txtdatasetname.Text(), QString());
     EXPECT_EQ(gMatchSetting->DataSource(), "");
     w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
