@@ -109,6 +109,7 @@ TEST_F(Screens, ConfigurationWindowsTakeTheClientArea) {
                     }
                 }
                 test_support::ExpectLaidOutCleanly(w, kOverlays);
+                test_support::ExpectCaptionsWhole(w);
                 EXPECT_TRUE(forms::SaveScreenshot(main, PathOf((tag + ".png").c_str())));
             } else {
                 // Larger than the area: the area scrolls as far as the window reaches.
