@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/drop_list.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
@@ -93,7 +94,7 @@ config0::config0() : Form(QStringLiteral("config0")) {
     };
 
     place(SSPanel1, 0, 0, 11760, 7560);
-    place(fileType, 60, 0, 11640, 1020);
+    place(fileType, 60, 30, 11640, 1020);
     Label1.setCaption(QStringLiteral("Data Type:"));
     place(Label1, 120, 270, 960, 255);
     ComboDataType1.setStyle(vbComboDropdownList);
@@ -362,7 +363,7 @@ void config0::Form_Load() {
         }
     }
     Move(0, 0);
-    FillClientArea();
+    FillClientArea(*this);
     main.mnuSave.setEnabled(true);
     main.mnuSaveConfigAs.setEnabled(true);
     grids_->marked = MarkedRows{};
@@ -392,20 +393,12 @@ void config0::Form_Load() {
     }
 }
 
-// The window takes the whole client area of the main window, which reloads it after each resize.
-void config0::FillClientArea() {
-    QMdiArea* area = Get<frmVeltro>().area();
-    if (area && area->viewport()->height() > 0) {
-        setWidth(PixelsToTwipsX(area->viewport()->width()));
-        setHeight(PixelsToTwipsY(area->viewport()->height()));
-    }
-}
-
 void config0::Form_Activate() {
-    // Showing the child gives it its own size; the area's size wins.
+    // Showing the child gives it its own size; the area's size wins. The main window reloads this window
+    // after each of its resizes.
     if (!activated_) {
         activated_ = true;
-        FillClientArea();
+        FillClientArea(*this);
     }
 }
 
@@ -483,6 +476,9 @@ RunWindowState config0::RunState() const {
 
 void config0::SendSettingsToEngine() {
     if (RunInProgress()) {
+        // The engine keeps one set of settings for the process: handed over now, they would change under
+        // the run inside it.
+        SetStatus(kRed, QString::fromLatin1(kRunInProgress));
         return;
     }
     if (!engine_) {
@@ -514,12 +510,7 @@ bool config0::Save() {
     MatchSetting& s = *gMatchSetting;
     const std::string history = InProgramFolder("\\veltro.his");
     apply();
-    if (s.reportName().empty() && reportName.Text().isEmpty()) {
-        MsgBox(QStringLiteral("Please provide the report file name"), vbOKOnly,
-               QString::fromLatin1(kAppTitle));
-    } else {
-        s.reportName(Bytes(reportName.Text()));
-    }
+    TakeReportBox(s, reportName.Text());
     std::string path = Bytes(configFile.Text());
     if (path.empty() || path == "Text1") {
         comdlg.FileName.clear();
@@ -599,12 +590,12 @@ void config0::cmdopendataset_Click() {
     switch (ComboDataType1.ListIndex()) {
     case 0:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            Get<importerFix>().Show(vbModal);
+            ImportIntoBox(*this, Get<importerFix>(), txtdatasetname, ImportTarget::DataFileBox::File1);
         }
         break;
     case 1:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            Get<Importer>().Show(vbModal);
+            ImportIntoBox(*this, Get<Importer>(), txtdatasetname, ImportTarget::DataFileBox::File1);
         }
         break;
     case 2:
@@ -619,11 +610,9 @@ void config0::cmdopendataset0_Click() {
     if (OpenDataFile(datasetname0).empty()) {
         return;
     }
-    if (ComboDataType2.ListIndex() == 0) {
-        Get<importerFix0>().Show(vbModal);
-    } else {
-        Get<Importer0>().Show(vbModal);
-    }
+    Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
+                                                   : static_cast<Form&>(Get<Importer0>());
+    ImportIntoBox(*this, dialog, datasetname0, ImportTarget::DataFileBox::File2);
 }
 
 void config0::cmdReport_Click() {

@@ -183,7 +183,6 @@ public:
 
 private:
     void SetStatus(long color, const QString& text);
-    void FillClientArea();
     forms::FlexGrid& GridOf(ItemGrid grid);
     void GridClick(ItemGrid grid);
     void ColourRow(ItemGrid grid, int row, bool highlight);

@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/drop_list.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/config_file.h"
@@ -316,9 +317,8 @@ void config1::Form_Load() {
     for (CommandButton* button : {&cmdopendataset, &cmdReport}) {
         button->setPicture(FitToButton(OpenFilePicture(), *button));
     }
-    // The window fits its panel, with room for the child window's title bar and borders; once shown, its
-    // activation takes the borders' true size.
-    Move(Left(), Top(), SSPanel1.Width() + 150, SSPanel1.Height() + 480);
+    Move(0, 0);
+    FillClientArea(*this);
 
     std::string source = s.DataSource();
     if (ResolveFilePath(source) == 1) {
@@ -367,15 +367,12 @@ void config1::Form_Load() {
 }
 
 void config1::Form_Activate() {
-    if (fitted_) {
-        return;
+    // Showing the child gives it its own size; the area's size wins. The main window reloads this window
+    // after each of its resizes.
+    if (!fitted_) {
+        fitted_ = true;
+        FillClientArea(*this);
     }
-    fitted_ = true;
-    if (Form::WindowState() != vbNormal) {
-        return;
-    }
-    Move(Left(), Top(), Width() - ScaleWidth() + SSPanel1.Width(),
-         Height() - ScaleHeight() + SSPanel1.Height());
 }
 
 void config1::Form_Unload(int& Cancel) {
@@ -428,6 +425,8 @@ void config1::cmdApply_Click() {
 bool config1::Save() {
     const std::string history = text::ProgramFolder() + "\\veltro.his";
     apply();
+    // The report is the one the box shows, typed or chosen with the report button.
+    TakeReportBox(*gMatchSetting, reportName.Text());
     QString path = configFile.Text();
     if (path.isEmpty() || path == QLatin1String("Text1")) {
         comdlg.FileName.clear();
@@ -477,6 +476,9 @@ RunWindowState config1::WindowState() const {
 
 void config1::SendSettingsToEngine() {
     if (RunInProgress()) {
+        // The engine keeps one set of settings for the process: handed over now, they would change under
+        // the run inside it.
+        Status(kRed, QString::fromLatin1(kRunInProgress));
         return;
     }
     if (!engine_) {
@@ -517,12 +519,13 @@ void config1::cmdopendataset_Click() {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);
+    const ImportTarget::DataFileBox box = ImportTarget::DataFileBox::File1;
     if (gMatchSetting->datatype() == 3) {
-        veltro::forms::forms::get<Importer>().Show(vbModal);
+        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), txtdatasetname, box);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
         gMatchSetting->DataSource(Utf8(comdlg.FileName));
     } else if (gMatchSetting->datatype() == 2) {
-        veltro::forms::forms::get<importerFix>().Show(vbModal);
+        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), txtdatasetname, box);
     }
 }
 

@@ -179,8 +179,11 @@ int DelimitedImportDialog::setUp(text::LineReader& in, const std::string& delimi
     const int n = split(line, delimiter, fields);
     MSFlexGrid1.setCols(n);
     MSFlexGrid1.setRow(0);
-    for (int c = 0; c < n; ++c)
+    // Raw text, read from the left: a column the scroll bar cuts still shows how its values begin.
+    for (int c = 0; c < n; ++c) {
         MSFlexGrid1.setColWidth(c, kColumnWidth);
+        MSFlexGrid1.setColAlignment(c, flexAlignLeftCenter);
+    }
     // A shorter file must not leave the records of an earlier preview on view; the header row stays.
     for (int r = 1; r <= kRecordRows; ++r) {
         for (int c = 0; c < n; ++c)

@@ -598,6 +598,8 @@ void FixedWidthImportDialog::fillPreview() {
             p.setTextMatrix(0, j, name);
             p.setColWidth(
                 j, WidthToShow(p, WidthToShow(p, kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
+            // Raw text, read from the left: a column the scroll bar cuts still shows how its values begin.
+            p.setColAlignment(j, flexAlignLeftCenter);
         }
         if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
             throw vb::VbError(vb::kFileNotFound);

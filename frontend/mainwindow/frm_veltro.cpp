@@ -44,9 +44,12 @@ QString Display(const std::string& bytes) {
     return DisplayText(bytes);
 }
 
-// Replaces the settings object with a fresh one (false, 0 and empty everywhere).
+// Replaces the settings object with a fresh one (false, 0 and empty everywhere). The new configuration has
+// no file yet: the one an earlier database logon was given must not become a new window's file, which its
+// Save would then overwrite unasked. The open commands name theirs afterwards.
 MatchSetting& FreshSettings() {
     gMatchSetting = std::make_shared<MatchSetting>();
+    gConfigFile.clear();
     return *gMatchSetting;
 }
 
@@ -285,9 +288,16 @@ void frmVeltro::MDIForm_Resize() {
 }
 
 void frmVeltro::rebuildConfigWindows() {
+    // What the window's load does not rebuild from the settings: its file, what its status box says, its
+    // caption, and how the main window labelled its data file (a database source has no file to open).
     struct Open {
-        ConfigKind kind;
+        ConfigKind kind = ConfigKind::Linkage;
         QString configFile;
+        QString status;
+        long statusColor = 0;
+        QString caption;
+        QString dataFileLabel;
+        bool openDataFile = true;
     };
     std::vector<Open> reopen;
     for (forms::Form* f : forms::LoadedForms()) {
@@ -297,7 +307,17 @@ void frmVeltro::rebuildConfigWindows() {
                 continue;
             }
             w->applyforResize();
-            reopen.push_back({kind, w->ConfigFileBox().Text()});
+            Open o;
+            o.kind = kind;
+            o.configFile = w->ConfigFileBox().Text();
+            o.status = w->StatusBox().Text();
+            o.statusColor = w->StatusBox().ForeColor();
+            o.caption = f->Caption();
+            if (w->DataFileLabel()) {
+                o.dataFileLabel = w->DataFileLabel()->Caption();
+                o.openDataFile = w->OpenDataFileButton()->Visible();
+            }
+            reopen.push_back(o);
             f->Unload();
         }
     }
@@ -308,6 +328,13 @@ void frmVeltro::rebuildConfigWindows() {
             }
             if (ConfigWindow* w = ShowConfigWindow(kind)) {
                 w->ConfigFileBox().setText(o.configFile);
+                w->StatusBox().setForeColor(o.statusColor);
+                w->StatusBox().setText(o.status);
+                dynamic_cast<forms::Form&>(*w).setCaption(o.caption);
+                if (w->DataFileLabel()) {
+                    w->DataFileLabel()->setCaption(o.dataFileLabel);
+                    w->OpenDataFileButton()->setVisible(o.openDataFile);
+                }
             }
             break;
         }

@@ -4,6 +4,7 @@
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/run/exit_status.h"
 #include "frontend/run/review_window.h"
 #include "platform/text/vb_values.h"
 
@@ -22,6 +23,9 @@ void Check(HRESULT hr) {
         throw vb::VbError(static_cast<int>(hr), "Automation error");
     }
 }
+
+// Set from the start of an engine run until it returned: the engine runs one run at a time.
+bool gEngineBusy = false;
 
 // Clears a flag when the scope ends, however it ends.
 class Clear {
@@ -53,10 +57,13 @@ dlgProgress::dlgProgress() : Form(QStringLiteral("dlgProgress")) {
     lblcompscore.Move(120, 840, 8655, 255);
     lblreport.Move(120, 1320, 8535, 735);
     lblreport.setWordWrap(true);
-    lblMsg.Move(120, 2160, 3975, 255);
+    // Wide enough for its longest text, "No matches are found and no reports are produced", up to the
+    // counter beside it.
+    lblMsg.Move(120, 2160, 4980, 255);
     lblcount.Move(5160, 2160, 975, 255);
     ProgressBar1.Move(120, 2400, 8655, 255);
-    cmdcancel.Move(120, 2760, 2415, 375);
+    // Room for "Conduct Manual Review Now" within the button's margins.
+    cmdcancel.Move(120, 2760, 3015, 375);
     cmdcancel.setCaption(QStringLiteral("Cancel"));
     cmdclose.Move(6360, 2760, 2415, 375);
     cmdclose.setCaption(QStringLiteral("Close"));
@@ -92,6 +99,16 @@ void dlgProgress::Form_Activate() {
 
 void dlgProgress::Form_Deactivate() {
     runPending = false;
+}
+
+void dlgProgress::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+    if (running_) {
+        Cancel = 1;
+    }
+}
+
+bool dlgProgress::EngineBusy() {
+    return gEngineBusy;
 }
 
 QString dlgProgress::RunHidden() {
@@ -130,8 +147,12 @@ void dlgProgress::Run() {
     if (!engineServer) {
         throw vb::VbError(91);
     }
+    engineFailure = 0;
+    engineFailureLine.clear();
+    const qint64 logStart = EngineLogSize();
     {
         Clear inEngine(running_);
+        Clear busy(gEngineBusy);
         const MatchSetting& s = *gMatchSetting;
         const INT x = s.getGlboption1();
         if (isDedup) {
@@ -141,6 +162,9 @@ void dlgProgress::Run() {
             Check(s.IncludeAllpairs() == vb::kTrue ? engineServer->SimulateCallback2(x)
                                                    : engineServer->SimulateCallback1(x));
         }
+    }
+    if (engineFailure == 2) {
+        engineFailureLine = EngineFailureLine(logStart);
     }
     if (cancelled_ || runStatus == -2) {
         // A confirmed cancel waited hidden for the engine: no outcome, no review.
@@ -152,6 +176,11 @@ void dlgProgress::Run() {
     if (runStatus != 0) {
         cmdcancel.setCaption(kExit);
         setCaption(QStringLiteral("Linkage Process Terminated Unexpectly!"));
+        // A failure without a label text of its own says why where the result would stand, in the words
+        // an unattended run prints.
+        if (engineFailure == 2 || engineFailure == 0) {
+            lblreport.setCaption(RunExitStatus(RunResultOf(*this), EngineLogFolder()).text);
+        }
         return;
     }
     // Whole seconds, as the two times show them.

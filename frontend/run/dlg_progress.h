@@ -26,6 +26,9 @@ public:
     // The last failure code the engine sent (-1, 1, 2, 201, 202), 0 while none came; the exit status of an
     // unattended run is decided by it.
     std::int32_t engineFailure = 0;
+    // For code 2: the engine's own line on what failed, from this run's part of log.txt; empty when it
+    // wrote none.
+    QString engineFailureLine;
 
     forms::Label Label1{*this, QStringLiteral("Label1")};
     forms::Label Label2{*this, QStringLiteral("Label2")};
@@ -43,6 +46,8 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Deactivate() override;
+    // Refuses every close while the engine runs: its callbacks write into this dialog until it returns.
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 
     // Readies the freshly loaded dialog for the run of `kind` that `window` handed over: empties the
     // window's Tag (the review hand-over writes the report path there) and creates the dialog's engine
@@ -54,8 +59,10 @@ public:
     // raised an error (the critical box is then not shown), else the empty text.
     QString RunHidden();
 
-    // True from the start of the engine call until it returned.
+    // True from the start of this dialog's engine call until it returned.
     bool Running() const { return running_; }
+    // True while any engine run of the process is inside the engine, whatever became of its dialog.
+    static bool EngineBusy();
 
     // The Cancel / Exit / review button's action: by its caption.
     void runCancel();

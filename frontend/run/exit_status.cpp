@@ -1,6 +1,13 @@
 #include "frontend/run/exit_status.h"
 
+#include "frontend/core/dialogs.h"
 #include "frontend/run/dlg_progress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace veltro {
 
@@ -10,8 +17,10 @@ bool IsFailureCode(std::int32_t code) {
 
 ExitStatus RunExitStatus(const RunResult& r, const QString& logFolder) {
     if (r.failureCode == 2) {
-        return {2, QStringLiteral("A data or report file could not be read or written; see log.txt in %1.")
-                       .arg(logFolder)};
+        const QString what = QStringLiteral("A data or report file could not be read or written");
+        const QString where = QStringLiteral("; see log.txt in %1.").arg(logFolder);
+        return {2,
+                r.engineLine.isEmpty() ? what + where : what + QStringLiteral(": ") + r.engineLine + where};
     }
     if (r.failureCode != 0) {
         return {2, r.text};
@@ -27,6 +36,7 @@ RunResult RunResultOf(const dlgProgress& d, const QString& errorText) {
     r.runStatus = d.runStatus;
     r.noPairs = d.Tag() == QStringLiteral("1");
     r.failureCode = d.engineFailure;
+    r.engineLine = d.engineFailureLine;
     if (r.failureCode == -1 || r.failureCode == 1) {
         r.text = d.lblreaddata.Caption();
     } else if (r.failureCode == 201 || r.failureCode == 202) {
@@ -37,6 +47,51 @@ RunResult RunResultOf(const dlgProgress& d, const QString& errorText) {
         r.text = errorText;
     }
     return r;
+}
+
+QString EngineLogFolder() {
+    return QDir::currentPath();
+}
+
+namespace {
+
+QString EngineLogPath() {
+    return QDir(EngineLogFolder()).filePath(QStringLiteral("log.txt"));
+}
+
+// The engine's ways of saying that a file failed it.
+bool TellsAFailure(const QByteArray& line) {
+    return line.startsWith("cannot ") || line.startsWith("report path names an input file") ||
+           line.contains(" failed");
+}
+
+} // namespace
+
+qint64 EngineLogSize() {
+    return QFileInfo(EngineLogPath()).size();
+}
+
+QString EngineFailureLine(qint64 from) {
+    // The failure is told near the end of the run: its last lines are enough, however long the log.
+    constexpr qint64 kTail = 64 * 1024;
+    QFile log(EngineLogPath());
+    if (!log.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    // A log shorter than the run's start was begun again: all of it is the run's.
+    const qint64 start = log.size() < from ? 0 : std::max(from, log.size() - kTail);
+    log.seek(start);
+    const QByteArray text = log.readAll();
+    QByteArray found;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (TellsAFailure(line)) {
+            found = line;
+        }
+    }
+    return DisplayText(found.toStdString());
 }
 
 void EndUnattended(const ExitStatus& status) {

@@ -23,16 +23,26 @@ struct RunResult {
     bool noPairs = false;         // the dialog's Tag is "1"
     std::int32_t failureCode = 0; // the last of -1, 1, 2, 201, 202 the engine sent, 0 none
     QString text;                 // the no-pairs text, the failure label's text or the run's error text
+    QString engineLine;           // for code 2, the engine's log line on what failed; empty when none
 };
 
 // True for the engine codes that end a run without reports.
 bool IsFailureCode(std::int32_t code);
 
 // The status of a run that returned from the engine. A failure code decides over runStatus, because the
-// engine ends such a run without its finishing code. Code 2 names log.txt in `logFolder`.
+// engine ends such a run without its finishing code. Code 2 names log.txt in `logFolder`, and the engine's
+// line on what failed when there is one. The progress dialog shows the same text for a failed run.
 ExitStatus RunExitStatus(const RunResult& result, const QString& logFolder);
 // The result the dialog shows: the texts the engine's sink wrote, or `errorText` for an error of the run.
 RunResult RunResultOf(const dlgProgress& dialog, const QString& errorText = QString());
+
+// The folder of the engine's log.txt: the current folder, where the library opened it.
+QString EngineLogFolder();
+// The size of log.txt now, 0 when there is none; the lines a run writes come after it.
+qint64 EngineLogSize();
+// The last line written to log.txt after `from` that tells why a file could not be read or written
+// ("cannot create <path>", "reading <path> failed after <n> records", ...); empty when there is none.
+QString EngineFailureLine(qint64 from);
 
 // Ends an unattended process: the text, if any, through the message seam (which writes it to standard
 // error), then the program ends with the code.

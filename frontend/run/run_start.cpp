@@ -4,25 +4,19 @@
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/exit_status.h"
 
-#include <QDir>
-
 namespace veltro {
 
 bool RunInProgress() {
-    if (!forms::forms::isLoaded<dlgProgress>()) {
-        return false;
-    }
-    return forms::forms::get<dlgProgress>().Running();
+    return dlgProgress::EngineBusy();
 }
 
 void OpenProgressDialog(RunKind kind, forms::Form& window) {
+    if (RunInProgress()) {
+        // The engine runs one run at a time; the one inside it goes on.
+        return;
+    }
     if (forms::forms::isLoaded<dlgProgress>()) {
-        dlgProgress& old = forms::forms::get<dlgProgress>();
-        if (old.Running()) {
-            // The engine runs one run at a time; the one inside it goes on.
-            return;
-        }
-        old.Unload();
+        forms::forms::get<dlgProgress>().Unload();
     }
     dlgProgress& d = forms::forms::get<dlgProgress>();
     const forms::Form::EventScope keep(d);
@@ -34,10 +28,9 @@ void OpenProgressDialog(RunKind kind, forms::Form& window) {
         return;
     }
     if (Unattended()) {
-        // Nobody watches: the run goes at once, hidden, and its outcome ends the program. The engine
-        // writes log.txt into the current folder.
+        // Nobody watches: the run goes at once, hidden, and its outcome ends the program.
         const QString error = d.RunHidden();
-        EndUnattended(RunExitStatus(RunResultOf(d, error), QDir::currentPath()));
+        EndUnattended(RunExitStatus(RunResultOf(d, error), EngineLogFolder()));
         return;
     }
     forms::DoEvents();

@@ -11,9 +11,11 @@ namespace veltro {
 // started). The dialog is shown, or loaded hidden for an unattended run, and starts the engine at once.
 void OpenProgressDialog(RunKind kind, forms::Form& window);
 
-// True while a run is inside the engine. A configuration
+// True while a run is inside the engine, whether or not its progress dialog is still there. A configuration
 // window asks this before it hands anything over: the engine keeps its settings for the whole process, so
 // a hand-over during a run would change the settings under it.
 bool RunInProgress();
+// What a configuration window says when its Run comes while another run is in progress.
+inline constexpr const char* kRunInProgress = "Another run is in progress. Please wait until it has ended.";
 
 } // namespace veltro

@@ -737,6 +737,13 @@ ProgressBar::ProgressBar(Container& parent, const QString& name) : Control(paren
     bar()->setRange(0, 100);
     bar()->setValue(0);
     bar()->setTextVisible(false);
+    // The common control's track: button face in a sunken border, blue blocks as it fills; never the white
+    // field of a text box.
+    bar()->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid %1; border-right-color: %2; "
+                                        "border-bottom-color: %2; background: %3; }"
+                                        "QProgressBar::chunk { background: %4; width: 6px; margin: 1px; }")
+                             .arg(ColorFromLong(0x80000010L).name(), ColorFromLong(0x80000014L).name(),
+                                  ColorFromLong(0x8000000FL).name(), ColorFromLong(0x8000000DL).name()));
 }
 QProgressBar* ProgressBar::bar() const {
     return static_cast<QProgressBar*>(widget());

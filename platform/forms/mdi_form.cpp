@@ -21,6 +21,9 @@ MDIForm::MDIForm(const QString& name) : Form(name) {
     strip_->setFixedHeight(0);
     area_ = new QMdiArea(central);
     area_->setBackground(QBrush(ColorFromLong(0x8000000CL)));
+    // A child window larger than the area is scrolled to, never cut off.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(strip_);
     layout->addWidget(area_, 1);
     setCentralWidget(central);

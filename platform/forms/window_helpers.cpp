@@ -7,9 +7,14 @@
 #include "platform/forms/services.h"
 #include "platform/forms/units.h"
 
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace veltro::forms {
@@ -58,6 +63,56 @@ std::vector<Design> RecordDesign(const std::vector<Control*>& controls) {
 bool MainWindowMaximized() {
     const MDIForm* main = LoadedMDIForm();
     return main && main->WindowState() == vbMaximized;
+}
+
+// The client area of the shown main window that `form` is a child window of; nullptr otherwise.
+QMdiArea* ShownClientArea(const Form& form) {
+    MDIForm* main = LoadedMDIForm();
+    if (!form.MDIChild() || !main || !main->window()->isVisible() || form.frameWidget() == form.window())
+        return nullptr;
+    return main->area();
+}
+
+// The pixels a child window's border, title bar, menu bar and status bar take around its controls.
+QSize ChildWindowOverhead(const Form& form) {
+    const QMargins frame = form.frameWidget()->contentsMargins();
+    QMainWindow* window = form.window();
+    if (window->layout())
+        window->layout()->activate();
+    const QSize bars = window->size() - window->centralWidget()->size();
+    return {frame.left() + frame.right() + bars.width(), frame.top() + frame.bottom() + bars.height()};
+}
+
+bool OnTheForm(const Form& form, const Control& c) {
+    return c.hasGeometry() && c.Visible() &&
+           c.widget()->parentWidget() == const_cast<Form&>(form).clientWidget();
+}
+
+// The right and bottom edges, in twips, of the shown controls placed on the form itself (the panel that
+// holds the rest), from their design values.
+QSizeF DesignExtent(const Form& form, const std::vector<Control*>& controls,
+                    const std::vector<Design>& design) {
+    QSizeF extent(0, 0);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Design& d = design[i];
+        if (OnTheForm(form, *controls[i]) && d.left >= 0)
+            extent = extent.expandedTo(QSizeF(d.left + d.width, d.top + d.height));
+    }
+    return extent;
+}
+
+// The factors that make the design extent fill the inner area of a child window covering the client area:
+// the main window's client area takes the place of the screen's usable area. Never below 1, the design
+// size: a smaller area scrolls to the controls rather than shrink them past reading.
+std::optional<ScaleFactors> ClientAreaFactors(const Form& form, const QSizeF& extent) {
+    QMdiArea* area = ShownClientArea(form);
+    if (!area || extent.width() <= 0 || extent.height() <= 0)
+        return std::nullopt;
+    const QSize inner = area->viewport()->size() - ChildWindowOverhead(form);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return std::nullopt;
+    return ScaleFactors{std::max(1.0, PixelsToTwipsX(inner.width()) / extent.width()),
+                        std::max(1.0, PixelsToTwipsY(inner.height()) / extent.height())};
 }
 
 } // namespace
@@ -116,39 +171,60 @@ ScaleFactors ComputeScaleFactors(const LayoutReference& layout) {
     return {1.195, 1.205};
 }
 
-// Computes and stores the factors, then hands each control with its recorded design values to `apply`.
-void ScaleControls(Form& form, const LayoutReference& layout,
+// Stores the factors, then hands each control with its design values to `apply`.
+void ScaleControls(const std::vector<Control*>& controls, const std::vector<Design>& design,
+                   const ScaleFactors& s,
                    const std::function<void(Control&, const Design&, const ScaleFactors&)>& apply) {
-    const ScaleFactors s = ComputeScaleFactors(layout);
     gScaleX = s.x;
     gScaleY = s.y;
-    const std::vector<Control*> controls = form.Controls();
-    const std::vector<Design> design = RecordDesign(controls);
     for (size_t i = 0; i < controls.size(); ++i)
         apply(*controls[i], design[i], s);
 }
 
 void ResizeConfigControls(Form& form) {
-    ScaleControls(form, kConfigLayout, [](Control& c, const Design& d, const ScaleFactors& s) {
+    const std::vector<Control*> controls = form.Controls();
+    const std::vector<Design> design = RecordDesign(controls);
+    const ScaleFactors s = ClientAreaFactors(form, DesignExtent(form, controls, design))
+                               .value_or(ComputeScaleFactors(kConfigLayout));
+    ScaleControls(controls, design, s, [](Control& c, const Design& d, const ScaleFactors& f) {
         if (c.hasFont())
-            Try([&] { c.setFontSize(d.fontSize * 0.9 * std::min(s.x, s.y)); });
+            Try([&] { c.setFontSize(d.fontSize * 0.9 * std::min(f.x, f.y)); });
         if (!c.hasGeometry())
             return;
         // A control parked left of the window (a negative left) stays out of sight.
-        const double left = d.left >= 0 ? d.left * s.x : (d.left + 75000) * s.x - 75000;
+        const double left = d.left >= 0 ? d.left * f.x : (d.left + 75000) * f.x - 75000;
         Try([&] { c.setLeft(left); });
-        Try([&] { c.setTop(d.top * s.y); });
-        Try([&] { c.setWidth(d.width * s.x); });
-        Try([&] { c.setHeight(d.height * s.y); });
+        Try([&] { c.setTop(d.top * f.y); });
+        Try([&] { c.setWidth(d.width * f.x); });
+        Try([&] { c.setHeight(d.height * f.y); });
     });
 }
 
+void FillClientArea(Form& form) {
+    // A child the user has maximised or minimised keeps that state.
+    if (form.WindowState() != vbNormal)
+        return;
+    QSize content(0, 0);
+    for (Control* c : form.Controls()) {
+        if (OnTheForm(form, *c))
+            content = content.expandedTo(
+                QSize(TwipsToPixelsX(c->Left() + c->Width()), TwipsToPixelsY(c->Top() + c->Height())));
+    }
+    const QSize needed = content + ChildWindowOverhead(form);
+    if (QMdiArea* area = ShownClientArea(form))
+        form.frameWidget()->setGeometry(QRect(QPoint(0, 0), area->viewport()->size().expandedTo(needed)));
+    else
+        form.frameWidget()->resize(needed);
+}
+
 void ResizeReviewControls(Form& form) {
-    ScaleControls(form, kReviewLayout, [](Control& c, const Design& d, const ScaleFactors& s) {
-        if (c.hasGeometry() &&
-            (c.Name() == QLatin1String("MSHFlexGrid1") || c.Name() == QLatin1String("MSHFlexGrid2")))
-            Try([&] { c.Move(0, d.top * s.y, d.width * s.x, d.height * s.y); });
-    });
+    const std::vector<Control*> controls = form.Controls();
+    ScaleControls(controls, RecordDesign(controls), ComputeScaleFactors(kReviewLayout),
+                  [](Control& c, const Design& d, const ScaleFactors& s) {
+                      if (c.hasGeometry() && (c.Name() == QLatin1String("MSHFlexGrid1") ||
+                                              c.Name() == QLatin1String("MSHFlexGrid2")))
+                          Try([&] { c.Move(0, d.top * s.y, d.width * s.x, d.height * s.y); });
+                  });
 }
 
 } // namespace veltro::forms

@@ -44,8 +44,14 @@ struct ScaleFactors {
 ScaleFactors ComputeScaleFactors(const LayoutReference& layout);
 
 // Scales position, size and font size of every control of a configuration window, from the values it has
-// now (its design values: called once, while the window loads). Sets gScaleX and gScaleY.
+// now (its design values: called once, while the window loads). Sets gScaleX and gScaleY. A child window of
+// the shown main window takes the main window's client area: its factors make its controls fill that area
+// (each axis on its own, never below 1); other windows get the factors of the screen.
 void ResizeConfigControls(Form& form);
+// Places a child window of the shown main window over the whole client area, or over as much more as its
+// controls take (the area then scrolls to them). Any other window is sized to its controls. A maximised or
+// minimised window is left as it is.
+void FillClientArea(Form& form);
 // Places the review window's grids "MSHFlexGrid1" and "MSHFlexGrid2" at its left edge and scales them.
 // Sets gScaleX and gScaleY.
 void ResizeReviewControls(Form& form);

@@ -178,13 +178,19 @@ TEST_F(DedupRunTest, SettingsBeyondTheFieldTablesAreRefused) {
     EXPECT_FALSE(ReportWritten());
 }
 
+// After a finished run closed the log, the next run's lines, a failed one's too, are appended to it.
 TEST_F(DedupRunTest, ReportThatCannotBeCreatedIsNotReportedAsFinished) {
+    EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 0}));
+    EXPECT_FALSE(Log().IsOpen());
+    const auto firstRun = files.LogLines();
     config.reportName = files.Path("no/such/folder/DedupReport.txt");
+    sink.calls.clear();
     EXPECT_EQ(Run(), (std::vector<int>{108, 103, 107, 2}));
     const auto lines = files.LogLines();
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GT(lines.size(), firstRun.size() + 10);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + firstRun.size()), firstRun);
     EXPECT_NE(lines.back().find("cannot create " + config.reportName), std::string::npos);
-    EXPECT_FALSE(ReportWritten());
+    EXPECT_FALSE(std::filesystem::exists(config.reportName));
 }
 
 // A report path that names the data file or the nickname table, however spelled, is refused before

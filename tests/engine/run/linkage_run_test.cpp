@@ -497,6 +497,7 @@ TEST_F(LinkageRunTest, ThreadsGiveTheReportLogAndSinkCallsOfOneThread) {
         for (const char* threads : {"1", "2"}) {
             setenv("VELTRO_THREADS", threads, 1);
             ResetSettingsForTesting();
+            Log().ReopenForTesting(files_.Path("log.txt")); // this run's lines only
             sink_.calls.clear();
             const auto caller = std::this_thread::get_id();
             bool elsewhere = false;

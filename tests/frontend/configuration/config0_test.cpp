@@ -2,12 +2,16 @@
 // editing with the lists laid over the cells, the missing-value grids and the method list; and the dialog
 // of a user-specified name-frequency source.
 #include "frontend/configuration/config0.h"
+#include "frontend/configuration/config1.h"
 #include "frontend/configuration/dlg_name_desp.h"
 #include "frontend/core/config_file.h"
 #include "frontend/core/history.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/import/delimited_import.h"
+#include "frontend/import/fixed_width_import.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/run/dlg_progress.h"
+#include "frontend/run/run_start.h"
 #include "platform/forms/screenshot.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
@@ -19,9 +23,12 @@
 
 #include "engine/interface/corvane_interfaces.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QRect>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -72,6 +79,10 @@ public:
 std::string SourceBytes(const std::string& relative) {
     std::ifstream in(std::string(VELTRO_SAMPLE_DIR) + "/../" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ClickOn(forms::Control& control) {
+    QTest::mouseClick(control.widget(), Qt::LeftButton);
 }
 
 class Config0Test : public forms::testing::FormsTest {
@@ -387,7 +398,7 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
-        const QString before = w.txtdatasetname.Text();
+        const QString before = (c.file2 ? w.datasetname0 : w.txtdatasetname).Text();
         forms::ComboBox& types = c.file2 ? w.ComboDataType2 : w.ComboDataType1;
         if (c.type >= 0) {
             types.setListIndex(c.type);
@@ -409,11 +420,37 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
         });
         c.file2 ? w.cmdopendataset0_Click() : w.cmdopendataset_Click();
         EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
-        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), database ? before : file);
+        // Closed without its OK, the dialog described nothing: the box shows the settings' file again.
+        EXPECT_EQ((c.file2 ? w.datasetname0 : w.txtdatasetname).Text(), before);
         // No entry selected changes no setting.
         EXPECT_EQ(gMatchSetting->dataType0(), c.file2 && c.type == 0 ? 2 : 3);
         forms::DestroyAllForms();
     }
+}
+
+// The registrar's way: a new linkage, File 1 chosen, its import cancelled. The box is empty again, as the
+// settings are, and Run's refusal agrees with what the window shows.
+TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
+    config0& w = forms::forms::get<config0>();
+    w.Show();
+    ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Fixed Width"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* importer = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")))) {
+            shown = importer->Visible();
+            QTest::mouseClick(importer->cmdcancel.widget(), Qt::LeftButton);
+        }
+    });
+    ClickOn(w.cmdopendataset);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(forms::forms::isLoaded<importerFix>());
+    EXPECT_EQ(w.txtdatasetname.Text(), QString());
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    ClickOn(w.cmdRun);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("Please specify the data file"));
+    EXPECT_EQ(w.txtdatasetname.Text(), QString());
 }
 
 // ---- Grid editing ----
@@ -842,6 +879,119 @@ TEST_F(Config0Test, RunWritesTheReportAndOffersTheReview) {
     EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
     EXPECT_GT(fs::file_size(folder.Path("report/LinkageReport.txt")), 0u);
     EXPECT_TRUE(w.Enabled());
+    EXPECT_TRUE(d.Unload());
+}
+
+// The report of a run; its first line holds the time of the run.
+std::string ReportWithoutItsTime(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.substr(std::min(text.size(), text.find('\n')));
+}
+
+// Runs `action` at the first event pass inside the engine call.
+void DuringTheRun(std::function<void()> action) {
+    QTimer::singleShot(0, [action] {
+        if (RunInProgress()) {
+            action();
+        } else {
+            DuringTheRun(action);
+        }
+    });
+}
+
+// A run that cannot write its report says why, in the words an unattended run prints, and log.txt holds
+// that run's lines although a finished run had closed it before.
+TEST_F(Config0Test, AFailedRunSaysWhyAndTheLogHoldsIt) {
+    config0& w = LoadSample();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.Show();
+    ClickOn(w.cmdRun);
+    ASSERT_EQ(forms::forms::get<::veltro::dlgProgress>().Caption(),
+              QStringLiteral("Linkage Process is Done"));
+    ClickOn(forms::forms::get<::veltro::dlgProgress>().cmdclose);
+    settle();
+
+    const QString missing = QString::fromStdString(folder.Path("none/LinkageReport.txt"));
+    QTest::keyClick(w.reportName.widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.reportName.widget(), missing);
+    ClickOn(w.cmdRun);
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process Terminated Unexpectly!"));
+    EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Exit"));
+    EXPECT_EQ(d.lblMsg.Caption(), QStringLiteral("Generating Linkage report ..."));
+    EXPECT_EQ(
+        d.lblreport.Caption(),
+        QStringLiteral("A data or report file could not be read or written: cannot create %1; see log.txt "
+                       "in %2.")
+            .arg(missing, QDir::currentPath()));
+    std::ifstream log("log.txt", std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("cannot create " + missing.toStdString() + "\n"), std::string::npos);
+    EXPECT_TRUE(d.Unload());
+}
+
+// The window manager's close request does not take the progress dialog away during a run, and a
+// deduplication's Run then hands nothing over inside the linkage's callbacks: the linkage report is the
+// one a run without them writes.
+TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
+    RegisterLinkageWindow();
+    RegisterDeduplicationWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Show();
+    config0& w = LoadSample();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.Show();
+    ClickOn(w.cmdRun);
+    const std::string report = folder.Path("report/LinkageReport.txt");
+    const std::string clean = ReportWithoutItsTime(report);
+    ASSERT_GT(clean.size(), 1000u);
+    ClickOn(forms::forms::get<::veltro::dlgProgress>().cmdclose);
+    settle();
+
+    bool stayed = false;
+    DuringTheRun([&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(forms::forms::get<::veltro::dlgProgress>().frameWidget(), &close);
+        stayed = forms::forms::isLoaded<::veltro::dlgProgress>() &&
+                 forms::forms::get<::veltro::dlgProgress>().Visible();
+        // The registrar opens the sample deduplication meanwhile and runs it.
+        fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/deduplication.cfg")));
+        main.mnuConfig.action()->trigger();
+        ASSERT_TRUE(forms::forms::isLoaded<config1>());
+        ClickOn(forms::forms::get<config1>().cmdRun);
+    });
+    ClickOn(w.cmdRun);
+    EXPECT_TRUE(stayed);
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    config1& dedup = forms::forms::get<config1>();
+    EXPECT_EQ(dedup.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(dedup.txtstatus.Text(), QString::fromLatin1(kRunInProgress));
+    EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
+    EXPECT_TRUE(ReportWithoutItsTime(report) == clean);
+    EXPECT_TRUE(d.Unload());
+}
+
+// A report path typed into the deduplication window's box is the report its run writes; the linkage report
+// the box showed before is left as it was.
+TEST_F(Config0Test, ADeduplicationWritesTheReportItsBoxShows) {
+    folder.Write("report/LinkageReport.txt", "an earlier linkage's report\n");
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg", *gMatchSetting).failed());
+    gMatchSetting->reportName(""); // as a new deduplication has none
+    config1& w = forms::forms::get<config1>();
+    ASSERT_EQ(w.reportName.Text().toStdString(), InFolder("\\report\\LinkageReport.txt"));
+    w.configFile.setText(QString::fromStdString(folder.Path("dedup.cfg")));
+    w.Show();
+    const QString typed = QString::fromStdString(folder.Path("report/DedupReport.txt"));
+    QTest::keyClick(w.reportName.widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.reportName.widget(), typed);
+    ClickOn(w.cmdRun);
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.lblreport.Caption(), QStringLiteral("The result has been saved to: ") + typed);
+    EXPECT_GT(fs::file_size(typed.toStdString()), 1000u);
+    EXPECT_EQ(folder.Read("report/LinkageReport.txt"), "an earlier linkage's report\n");
+    EXPECT_EQ(gMatchSetting->reportName(), typed.toStdString());
     EXPECT_TRUE(d.Unload());
 }
 

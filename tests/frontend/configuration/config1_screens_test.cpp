@@ -1,5 +1,6 @@
 // Pictures of the deduplication window and the m-probability dialogs, for looking at.
 #include "frontend/configuration/advsetting.h"
+#include "frontend/configuration/config0.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "platform/forms/screenshot.h"
 
@@ -7,6 +8,8 @@
 #include "tests/platform/forms/support/screen_checks.h"
 
 #include <QDir>
+#include <QMdiArea>
+#include <QScrollBar>
 
 namespace veltro {
 namespace {
@@ -73,6 +76,66 @@ TEST_F(Screens, DeduplicationWindowDateMissingValues) {
     test_support::ExpectListShowsItsEntries(w.Combofmt);
     test_support::ExpectLaidOutCleanly(w, kOverlays);
     EXPECT_TRUE(forms::SaveScreenshot(w, PathOf("config1_date_missing_values.png")));
+}
+
+// Both configuration windows take the main window's client area, their controls scaled to fill it, in a
+// main window of 1000 x 740 pixels and one of 1600 x 1200: every control lies inside the area. In a main
+// window smaller than the design the area scrolls to the controls.
+TEST_F(Screens, ConfigurationWindowsTakeTheClientArea) {
+    std::vector<std::unique_ptr<corvane::testing::RecordingServer>> made;
+    SetEngineMaker([&]() -> ICallbackServer* {
+        made.push_back(server.Share());
+        return made.back().get();
+    });
+    folder->Write("Configuration/linkage_delimited.cfg",
+                  test_support::SourceFile("sample/Configuration/linkage_delimited.cfg"));
+    frmVeltro& main = get<frmVeltro>();
+    const struct { int width, height; } sizes[] = {{1000, 740}, {1600, 1200}, {640, 480}};
+    for (const auto& size : sizes) {
+        // The main window as large as the screen, as it starts on a small one.
+        fake.usableWidth = size.width;
+        fake.usableHeight = size.height;
+        main.Move(0, 0, size.width * 15.0, size.height * 15.0);
+        main.Show();
+        settle();
+        QMdiArea* area = main.area();
+        for (const char* name : {"config1", "config0"}) {
+            const std::string tag =
+                std::string(name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+            SCOPED_TRACE(tag);
+            const bool dedup = std::string(name) == "config1";
+            EXPECT_FALSE(ReadConfigFile(dedup ? "\\Configuration\\deduplication.cfg"
+                                              : "\\Configuration\\linkage_delimited.cfg")
+                             .failed());
+            forms::Form& w = dedup ? static_cast<forms::Form&>(get<config1>()) : get<config0>();
+            w.Show();
+            settle();
+            const QSize client = area->viewport()->size();
+            const QRect frame = w.frameWidget()->geometry();
+            if (size.width >= 1000) {
+                EXPECT_EQ(frame, QRect(QPoint(0, 0), client));
+                for (forms::Control* c : w.Controls()) {
+                    if (c->hasGeometry() && c->widget()->isVisible()) {
+                        const QRect r(c->widget()->mapTo(area->viewport(), QPoint(0, 0)),
+                                      c->widget()->size());
+                        EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(r)) << c->Name().toStdString();
+                    }
+                }
+                test_support::ExpectLaidOutCleanly(w, kOverlays);
+                test_support::ExpectCaptionsWhole(w);
+                EXPECT_TRUE(forms::SaveScreenshot(main, PathOf((tag + ".png").c_str())));
+            } else {
+                // Larger than the area: the area scrolls as far as the window reaches.
+                EXPECT_GT(frame.width(), client.width());
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), frame.width() - client.width());
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), frame.height() - client.height());
+            }
+            w.Unload();
+            settle();
+        }
+    }
+    forms::DestroyAllForms();
+    SetEngineMaker({});
 }
 
 TEST_F(Screens, DeduplicationMProbabilityDialogWithItsEditor) {

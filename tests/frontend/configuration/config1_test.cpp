@@ -2,7 +2,10 @@
 // report dialogs, the close guard, the grids with their floating lists and the missing-value editor.
 #include "config1_fixture.h"
 
+#include "frontend/configuration/config0.h"
 #include "frontend/core/history.h"
+#include "frontend/import/delimited_import.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
 #include "platform/text/program_paths.h"
@@ -236,20 +239,21 @@ TEST_F(Config1Test, DataFileDialogByType) {
         EXPECT_EQ(gMatchSetting->DataSource(), "kept");
         ASSERT_TRUE(w.Unload());
     }
-    // A delimited file opens the delimited import window, modally.
+    // A delimited file opens the delimited import window, modally; its Cancel leaves the data file the
+    // settings hold in the box, not the file that was never described.
     gMatchSetting->datatype(3);
     config1& w = get<config1>();
     fake.QueueFileName(chosen);
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
-        if (forms::Form* importer = FindForm(QStringLiteral("Importer"))) {
+        if (auto* importer = dynamic_cast<Importer*>(FindForm(QStringLiteral("Importer")))) {
             shown = importer->Visible();
-            importer->Unload();
+            QTest::mouseClick(importer->cmdcancel.widget(), Qt::LeftButton);
         }
     });
-    w.cmdopendataset.click();
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(w.txtdatasetname.Text(), chosen);
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("kept"));
 }
 
 TEST_F(Config1Test, ReportDialogSetsTheReportFile) {
@@ -552,6 +556,67 @@ TEST_F(Config1Test, UnattendedRunLoadsTheWindowHiddenAndEndsOnARefusal) {
     EXPECT_EQ(w->configFile.Text(), QString::fromStdString(path));
     EXPECT_EQ(w->lbldatasetName.Caption(), QStringLiteral("Data File"));
     EXPECT_EQ(w->txtdatasetname.Text(), InPF("\\Data\\dedup.csv"));
+}
+
+// Answers the modal logon dialog once it shows, as the registrar does: the data source typed and OK, or
+// Cancel when `dataSource` is null.
+void AnswerLogon(const char* dataSource) {
+    QTimer::singleShot(0, [dataSource] {
+        frmODBCLogon& logon = get<frmODBCLogon>();
+        if (!dataSource) {
+            QTest::mouseClick(logon.cmdCancel.widget(), Qt::LeftButton);
+            return;
+        }
+        QTest::keyClick(logon.cboDSNList.widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(logon.cboDSNList.widget(), QString::fromUtf8(dataSource));
+        QTest::mouseClick(logon.cmdOK.widget(), Qt::LeftButton);
+    });
+}
+
+// A database logon of an opened configuration names that file; a new configuration after it has none, so
+// its first Save asks for a name and the opened file stays as it was.
+TEST_F(Config1Test, ANewTabardDeduplicationSavesNothingOverAnOpenedConfiguration) {
+    RegisterLinkageWindow();
+    RegisterDeduplicationWindow();
+    // The linkage window the completed logon opens records what it is handed, as this window does.
+    std::vector<std::unique_ptr<corvane::testing::RecordingServer>> made;
+    SetEngineMaker([&]() -> ICallbackServer* {
+        made.push_back(server.Share());
+        return made.back().get();
+    });
+    const std::string opened =
+        "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData Source=LinkDSN\r\n"
+        "[General]\r\nDeduplicating=No\r\n";
+    const std::string path = folder->Write("Configuration/linkdb.cfg", opened);
+    frmVeltro& main = get<frmVeltro>();
+    main.Show();
+    for (const char* logon : {static_cast<const char*>(nullptr), "LinkDSN"}) {
+        SCOPED_TRACE(logon ? "logon completed" : "logon cancelled");
+        fake.QueueFileName(QString::fromStdString(path));
+        AnswerLogon(logon);
+        main.mnuConfig.action()->trigger();
+        settle();
+
+        AnswerLogon("TabardDSN");
+        main.mnuTabard.action()->trigger();
+        settle();
+        config1& w = get<config1>();
+        ASSERT_TRUE(w.Visible());
+        EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("TabardDSN"));
+        EXPECT_EQ(w.configFile.Text(), QString());
+        const QString fresh = QString::fromStdString(folder->Path("Configuration/tabard_dedup.cfg"));
+        fake.QueueFileName(fresh);
+        QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
+        ASSERT_FALSE(fake.FileDialogs().empty());
+        EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Save Configuration"));
+        EXPECT_EQ(w.configFile.Text(), fresh);
+        EXPECT_EQ(folder->Read("Configuration/linkdb.cfg"), opened);
+        main.CloseConfigWindow();
+    }
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+    SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+    forms::DestroyAllForms();
+    SetEngineMaker({});
 }
 
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QLayout>
@@ -49,6 +50,23 @@ protected:
         const QRect cell = grid.cellRectPixels(row, col);
         EXPECT_EQ(overlay.widget()->geometry(),
                   QRect(grid.widget()->mapTo(overlay.widget()->parentWidget(), cell.topLeft()), cell.size()));
+    }
+    // The part of a preview cell the registrar sees begins with the value's first characters: dark text in
+    // its first few pixels, where a right-aligned value would leave them blank.
+    static void ExpectValueBeginsInView(FlexGrid& grid, int row, int col) {
+        auto* view = qobject_cast<QAbstractScrollArea*>(grid.widget());
+        ASSERT_NE(view, nullptr);
+        const QRect seen = grid.cellRectPixels(row, col).intersected(view->viewport()->geometry());
+        ASSERT_GE(seen.width(), 10);
+        const QImage image = grid.widget()->grab().toImage();
+        int dark = 0;
+        for (int x = seen.left(); x < seen.left() + 10; ++x) {
+            for (int y = seen.top(); y <= seen.bottom(); ++y) {
+                dark += qGray(image.pixel(x, y)) < 96;
+            }
+        }
+        EXPECT_GT(dark, 0) << "row " << row << ", column " << col << ": "
+                           << grid.TextMatrix(row, col).toStdString();
     }
     static QString ScreenPath(const char* name) {
         const QString dir = QStringLiteral(VELTRO_SCREENS_DIR);
@@ -99,6 +117,31 @@ TEST_F(Screens, ImporterWithPreviewAndNamingList) {
     ASSERT_TRUE(image.save(ScreenPath("import_importer.png")));
 }
 
+// The delimited preview's column that the vertical scroll bar cuts shows its numbers' first digits.
+TEST_F(Screens, ImporterPreviewShowsTheColumnTheScrollBarCuts) {
+    std::string data;
+    for (int i = 0; i < 24; ++i)
+        data += "Smith,John,Mary,Jones,Ann," + std::to_string(19500101 + i) + ",12\n";
+    folder.Write("people.csv", data);
+    gMatchSetting->delimiter(44);
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("people.csv"));
+    auto& d = forms::get<Importer>();
+    d.Show();
+    settle();
+    FlexGrid& grid = d.MSFlexGrid1;
+    auto* view = qobject_cast<QAbstractScrollArea*>(grid.widget());
+    ASSERT_NE(view, nullptr);
+    const int edge = view->viewport()->geometry().right();
+    int cut = -1;
+    for (int c = 0; c < grid.Cols() && cut < 0; ++c) {
+        const QRect cell = grid.cellRectPixels(1, c);
+        if (cell.left() < edge && cell.right() > edge)
+            cut = c;
+    }
+    ASSERT_EQ(cut, 5);
+    ExpectValueBeginsInView(grid, 1, cut);
+}
+
 TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
     // Last names fill their 20 characters with capitals, wider than the digits of the same count.
     folder.Write("layout.txt",
@@ -125,6 +168,9 @@ TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
     ExpectNothingClipped(d);
     EXPECT_EQ(d.MSFlexGrid2.Rows(), 21);
     ExpectCellsShowTheirText(d.MSFlexGrid2);
+    // Birth dates read from the left, as the preview's other columns: cut by the scroll bar, a column still
+    // shows how its values begin.
+    ExpectValueBeginsInView(d.MSFlexGrid2, 1, 2);
 
     // The File menu with its NAACCR submenu, drawn where it opens under the menu bar.
     QImage image = GrabForm(d);

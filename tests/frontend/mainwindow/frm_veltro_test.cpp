@@ -421,20 +421,34 @@ TEST_F(MainWindow, HelpUsesTheFirstLoadedWindowsTopicOnceThenTheWholeGuide) {
     EXPECT_EQ(fake.Calls().back().args, (QStringList{guide, "15", "44"}));
 }
 
+// The rebuilt window says what it said before: its file, its status text in its colour, its caption, and
+// for a database deduplication its data-source label without an Open Data File button.
 TEST_F(MainWindow, ResizeEventsRebuildTheConfigurationWindowOnce) {
     main().Show();
     main().mnuLink.Click.call();
     config("config0").configFile.setText(QStringLiteral("/kept.cfg"));
-    config("config0").txtstatus.setText(QStringLiteral("typed"));
+    config("config0").setCaption(QStringLiteral("/kept.cfg"));
+    config("config0").txtstatus.setForeColor(255);
+    config("config0").txtstatus.setText(QStringLiteral("The cutoff value should be numeric!"));
     g_configLog.clear();
     for (int i = 0; i < 10; ++i) {
         main().MDIForm_Resize();
     }
     settle();
     EXPECT_EQ(g_configLog, (QStringList{"config0.applyforResize", "config0.Unload", "config0.Load"}));
-    EXPECT_EQ(config("config0").configFile.Text(), QStringLiteral("/kept.cfg"));
-    EXPECT_EQ(config("config0").txtstatus.Text(), QString());
-    EXPECT_TRUE(config("config0").Visible());
+    TestConfig& w = config("config0");
+    EXPECT_EQ(w.configFile.Text(), QStringLiteral("/kept.cfg"));
+    EXPECT_EQ(w.Caption(), QStringLiteral("/kept.cfg"));
+    EXPECT_EQ(w.txtstatus.ForeColor(), 255);
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The cutoff value should be numeric!"));
+    EXPECT_TRUE(w.Visible());
+
+    AnswerLogon("TabardDSN");
+    main().mnuTabard.Click.call();
+    main().MDIForm_Resize();
+    settle();
+    EXPECT_EQ(config("config1").lbldatasetName.Caption(), QStringLiteral("Data Source Name (DSN)"));
+    EXPECT_FALSE(config("config1").cmdopendataset.Visible());
 }
 
 TEST_F(MainWindow, TheFileMenuClosesTheSplashAndExitClosesEverything) {

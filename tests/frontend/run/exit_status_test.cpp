@@ -4,6 +4,10 @@
 #include "frontend/run/exit_status.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace veltro {
 namespace {
 
@@ -14,25 +18,65 @@ TEST(ExitStatusTest, EachOutcomeHasItsStatusAndText) {
         RunResult result;
         ExitStatus expected;
     } cases[] = {
-        {"finished", {0, false, 0, QString()}, {0, QString()}},
+        {"finished", {0, false, 0, QString(), QString()}, {0, QString()}},
         {"no pair reached the cutoff",
-         {0, true, 0, QStringLiteral("No matches are found and no reports are produced")},
+         {0, true, 0, QStringLiteral("No matches are found and no reports are produced"), QString()},
          {1, QStringLiteral("No matches are found and no reports are produced")}},
-        {"connection failed", {-1, false, -1, failure}, {2, failure}},
-        {"empty input", {-1, false, 1, QStringLiteral("empty")}, {2, QStringLiteral("empty")}},
-        {"out of memory", {-1, false, 201, QStringLiteral("memory")}, {2, QStringLiteral("memory")}},
-        {"out of memory 2", {-1, false, 202, QStringLiteral("memory")}, {2, QStringLiteral("memory")}},
+        {"connection failed", {-1, false, -1, failure, QString()}, {2, failure}},
+        {"empty input", {-1, false, 1, QStringLiteral("empty"), QString()}, {2, QStringLiteral("empty")}},
+        {"out of memory",
+         {-1, false, 201, QStringLiteral("memory"), QString()},
+         {2, QStringLiteral("memory")}},
+        {"out of memory 2",
+         {-1, false, 202, QStringLiteral("memory"), QString()},
+         {2, QStringLiteral("memory")}},
         {"file unreadable",
-         {-1, false, 2, QString()},
+         {-1, false, 2, QString(), QString()},
          {2, QStringLiteral("A data or report file could not be read or written; see log.txt in /prog.")}},
+        {"file unreadable, the engine's line",
+         {-1, false, 2, QString(), QStringLiteral("cannot create /out/none/r.txt")},
+         {2,
+          QStringLiteral("A data or report file could not be read or written: cannot create /out/none/r.txt; "
+                         "see log.txt in /prog.")}},
         // A failure code that came before a finishing code still decides.
-        {"failure then finished", {0, false, 1, QStringLiteral("empty")}, {2, QStringLiteral("empty")}},
-        {"error in the run", {-1, false, 0, QStringLiteral("Overflow")}, {2, QStringLiteral("Overflow")}},
-        {"no text", {-1, false, 0, QString()}, {2, QStringLiteral("The run ended without finishing.")}},
+        {"failure then finished",
+         {0, false, 1, QStringLiteral("empty"), QString()},
+         {2, QStringLiteral("empty")}},
+        {"error in the run",
+         {-1, false, 0, QStringLiteral("Overflow"), QString()},
+         {2, QStringLiteral("Overflow")}},
+        {"no text",
+         {-1, false, 0, QString(), QString()},
+         {2, QStringLiteral("The run ended without finishing.")}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunExitStatus(c.result, QStringLiteral("/prog")), c.expected) << c.what;
     }
+}
+
+// A run's reason is the last line after its start that says a file failed; lines of earlier runs do not
+// count.
+TEST(ExitStatusTest, TheEngineLinesAfterTheRunsStartGiveItsReason) {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto append = [&](const char* text) {
+        QFile log(dir.filePath(QStringLiteral("log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write(text);
+    };
+    EXPECT_EQ(EngineLogSize(), 0);
+    EXPECT_EQ(EngineFailureLine(0), QString());
+    append("cannot open /old/run.csv\n");
+    const qint64 start = EngineLogSize();
+    append("seq num=2\n");
+    EXPECT_EQ(EngineFailureLine(start), QString());
+    append("reading /d/file2.csv failed after 3 records\r\ncannot create /out/none/r.txt\nfinish report\n");
+    EXPECT_EQ(EngineFailureLine(start), QStringLiteral("cannot create /out/none/r.txt"));
+    // A log begun again since the start is the run's whole.
+    EXPECT_EQ(EngineFailureLine(EngineLogSize() + 100), QStringLiteral("cannot create /out/none/r.txt"));
+    EXPECT_EQ(EngineLogFolder(), QDir::currentPath());
+    QDir::setCurrent(before);
 }
 
 class ExitStatusDialog : public forms::testing::FormsTest {};

@@ -3,11 +3,14 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/engine_object.h"
+#include "frontend/run/exit_status.h"
 #include "frontend/run/review_window.h"
 #include "frontend/run/run_start.h"
 #include "tests/engine/support/recording_server.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <memory>
@@ -145,6 +148,16 @@ TEST_F(ProgressRun, EachOutcomeOfALinkageLeavesItsTextsAndButtons) {
          QStringLiteral("At least one data file is empty. No reports are produced."),
          ""},
         {{{6, 201}}, kFailed, QStringLiteral("Exit"), false, "", memory, "", ""},
+        // The engine's code 2 has no label: the reason stands where the result would.
+        {{{6, 111}, {6, 2}},
+         kFailed,
+         QStringLiteral("Exit"),
+         false,
+         "",
+         QStringLiteral("A data or report file could not be read or written; see log.txt in %1.")
+             .arg(EngineLogFolder()),
+         "",
+         QStringLiteral("Generating Linkage report ...")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.back().i);
@@ -265,6 +278,31 @@ TEST_F(ProgressRun, ARunIsInProgressOnlyWhileTheEngineHasIt) {
     Run<config0>({{6, 107}, {3, 1, 10}, {6, 0}});
     EXPECT_TRUE(during);
     EXPECT_FALSE(RunInProgress());
+}
+
+// The window manager may ask the dialog to close although it has no close box: during the run it stays, the
+// run stays in progress, and nothing can start a second run inside the first one's callbacks.
+TEST_F(ProgressRun, ACloseRequestDuringTheRunIsRefused) {
+    bool stayed = false, inProgress = false;
+    DuringTheRun([&] {
+        dlgProgress& running = forms::forms::get<dlgProgress>();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(running.frameWidget(), &close);
+        stayed = forms::forms::isLoaded<dlgProgress>() && running.Visible();
+        inProgress = RunInProgress();
+        OpenProgressDialog(RunKind::Deduplication, forms::forms::get<config1>());
+    });
+    dlgProgress& d = *Run<config0>({{6, 107}, {3, 1, 10}, {6, 0}});
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(inProgress);
+    EXPECT_EQ(EngineRuns(), 1);
+    EXPECT_EQ(d.Caption(), kDone);
+    EXPECT_FALSE(RunInProgress());
+
+    // Once the run is over the request closes it, as Close does.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(d.frameWidget(), &close);
+    EXPECT_FALSE(forms::forms::isLoaded<dlgProgress>());
 }
 
 TEST_F(ProgressRun, CancelAnsweredNoLeavesTheRunAlone) {

@@ -2,6 +2,7 @@
 #include "frontend/run/dlg_progress.h"
 #include "platform/forms/screenshot.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QDir>
 
@@ -24,6 +25,30 @@ TEST_F(Screens, ProgressDialogWhileScoring) {
     settle();
     QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
     EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress.png")));
+}
+
+// The outcomes' longest texts stand whole in their labels and buttons.
+TEST_F(Screens, ProgressDialogOutcomesShowTheirTextsWhole) {
+    dlgProgress& d = forms::forms::get<dlgProgress>();
+    d.Label1.setCaption(QStringLiteral("Start time=14/12/2026 09:30:12"));
+    d.Label2.setCaption(QStringLiteral("End time=14/12/2026 09:31:14"));
+    d.Label3.setCaption(QStringLiteral("Total time=0:01:02"));
+    d.Show();
+    Class1* sink = Class1::Create();
+    sink->KepEvent6(-2);
+    sink->Release();
+    settle();
+    test_support::ExpectCaptionsWhole(d);
+    EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_no_matches.png")));
+
+    d.cmdcancel.setCaption(QStringLiteral("Conduct Manual Review Now"));
+    d.cmdclose.setVisible(true);
+    d.lblreport.setCaption(QStringLiteral("A data or report file could not be read or written: cannot create "
+                                          "/home/registrar/veltro/report/2026/LinkageReport.txt; see log.txt "
+                                          "in /home/registrar/veltro."));
+    settle();
+    test_support::ExpectCaptionsWhole(d);
+    EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_review.png")));
 }
 
 } // namespace

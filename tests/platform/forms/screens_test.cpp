@@ -1,5 +1,6 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/screenshot.h"
+#include "platform/forms/units.h"
 #include "tests/platform/forms/support/forms_test.h"
 
 #include <QDir>
@@ -161,6 +162,31 @@ TEST_F(Screens, DemonstrationFormShowsEveryControl) {
     ASSERT_TRUE(SaveScreenshot(f, path));
     const QImage image(path);
     EXPECT_EQ(image.size(), f.frameWidget()->size());
+}
+
+// An empty progress bar is a button-face track, not a white field that reads as an empty text box; filled,
+// the highlight colour's blocks run along it.
+TEST_F(Screens, AProgressBarIsDrawnAsATrack) {
+    auto& f = forms::get<frmDemo>();
+    f.tabPages.setTab(0);
+    f.prgRun.setValue(0);
+    f.Show();
+    settle();
+    // How many pixels of the middle row have each colour.
+    const auto row = [](Control& c, const QColor& colour) {
+        const QImage image = c.widget()->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, image.height() / 2) == colour;
+        return n;
+    };
+    const QColor face = ColorFromLong(0x8000000FL);
+    const QColor highlight = ColorFromLong(0x8000000DL);
+    const int width = f.prgRun.widget()->width();
+    EXPECT_GT(row(f.prgRun, face), width * 9 / 10);
+    EXPECT_EQ(row(f.txtName, face), 0);
+    f.prgRun.setValue(100);
+    EXPECT_GT(row(f.prgRun, highlight), width / 2);
 }
 
 } // namespace

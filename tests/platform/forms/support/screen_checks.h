@@ -93,6 +93,31 @@ inline void ExpectLaidOutCleanly(forms::Form& form, const std::set<QString>& ove
     }
 }
 
+// Every shown label and button shows its caption whole: a label's text within its room (on the lines it
+// wraps to), a button's text with the style's margin on either side.
+inline void ExpectCaptionsWhole(forms::Form& form) {
+    for (forms::Control* c : form.Controls()) {
+        if (!c->hasGeometry() || !c->widget()->isVisible()) {
+            continue;
+        }
+        SCOPED_TRACE(c->Name().toStdString());
+        if (const auto* label = qobject_cast<const QLabel*>(c->widget()); label && !label->text().isEmpty()) {
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000), flags, label->text());
+            EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(c->widget());
+                   button && button->icon().isNull() && !button->text().isEmpty()) {
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            const QString text = QString(button->text()).remove(QLatin1Char('&'));
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(text) + 2 * margin, button->width())
+                << text.toStdString();
+        }
+    }
+}
+
 // The list's text field shows each of its entries whole.
 inline void ExpectListShowsItsEntries(const forms::ComboBox& list) {
     const auto* combo = qobject_cast<const QComboBox*>(list.widget());

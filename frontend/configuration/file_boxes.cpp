@@ -1,0 +1,29 @@
+#include "frontend/configuration/file_boxes.h"
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/globals.h"
+#include "frontend/core/match_setting.h"
+#include "platform/forms/forms.h"
+
+namespace veltro {
+
+void TakeReportBox(MatchSetting& settings, const QString& box) {
+    if (settings.reportName().empty() && box.isEmpty()) {
+        forms::MsgBox(QStringLiteral("Please provide the report file name"), forms::vbOKOnly,
+                      QString::fromLatin1(kAppTitle));
+        return;
+    }
+    settings.reportName(box.toStdString());
+}
+
+void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
+                   ImportTarget::DataFileBox which) {
+    dialog.Show(forms::vbModal);
+    if (!window.IsLoaded()) {
+        return; // rebuilt by the dialog's OK
+    }
+    const MatchSetting& s = *gMatchSetting;
+    box.setText(DisplayText(which == ImportTarget::DataFileBox::File1 ? s.DataSource() : s.DataSource0()));
+}
+
+} // namespace veltro

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "frontend/import/import_target.h"
+
+#include <QString>
+
+namespace veltro {
+
+class MatchSetting;
+namespace forms {
+class Form;
+class TextBox;
+} // namespace forms
+
+// Save's report name, from the window's report box, as the report button would set it: the path the box
+// shows is the report the run writes. When neither the box nor the settings hold a name, says "Please
+// provide the report file name" and changes nothing; the configuration is saved all the same.
+void TakeReportBox(MatchSetting& settings, const QString& box);
+
+// Shows the import `dialog` modally for the data file just chosen into `window`'s data-file `box` (`which`
+// of them). Its OK rebuilds the window from the settings. Cancelled, the window stays, and the box shows
+// again the file the settings hold for it: a file that was never described is no data file of the run.
+void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
+                   ImportTarget::DataFileBox which);
+
+} // namespace veltro
