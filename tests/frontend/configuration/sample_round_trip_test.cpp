@@ -98,8 +98,8 @@ TEST_P(SampleRoundTrip, LoadApplyWriteGivesTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Sample, SampleRoundTrip,
                          ::testing::Values("deduplication.cfg", "linkage_delimited.cfg",
                                            "linkage_fixed_width.cfg"),
-                         [](const auto& info) {
-                             const std::string file = info.param;
+                         [](const auto& param) {
+                             const std::string file = param.param;
                              return file.substr(0, file.find('.'));
                          });
 

@@ -62,8 +62,8 @@ TEST_P(SampleConfiguration, AByteOrderMarkChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Sample, SampleConfiguration,
                          ::testing::Values("linkage_delimited.cfg", "linkage_fixed_width.cfg",
                                            "linkage_two_fixed_width.cfg", "deduplication.cfg"),
-                         [](const auto& info) {
-                             const std::string file = info.param;
+                         [](const auto& param) {
+                             const std::string file = param.param;
                              return file.substr(0, file.find('.'));
                          });
 

@@ -191,8 +191,8 @@ TEST_P(QuickSortsInLocale, MatchTheStepsOnRandomKeysWithTies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, QuickSortsInLocale, ::testing::Values(QLocale::English, QLocale::C),
-                         [](const auto& info) {
-                             return QLocale::languageToString(info.param).toStdString();
+                         [](const auto& param) {
+                             return QLocale::languageToString(param.param).toStdString();
                          });
 
 // Keys already in order make every step split off one key; such parts end in a stable sort, so the

@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"abc", "5", 400000, RangeOutcome::BadNumbers, -7, -7, -1},
                       RangeCase{"5", "x9", 400000, RangeOutcome::BadNumbers, 5, -7, -1},
                       RangeCase{"1", "99999999999", 400000, RangeOutcome::BadNumbers, 1, -7, -1}),
-    [](const auto& info) {
-        return std::string("From") + info.param.from + "To" + info.param.to + "Of" +
-               std::to_string(info.param.total);
+    [](const auto& param) {
+        return std::string("From") + param.param.from + "To" + param.param.to + "Of" +
+               std::to_string(param.param.total);
     });
 
 TEST(RangeRules, CancelSelectsTheFirstPairsThatExist) {

@@ -27,8 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{4, "12345", "12345-"}, FormatCase{6, "123456789", "123-45-6789"},
                       FormatCase{8, "12312000", "12/31/2000"}, FormatCase{9, "20001231", "2000/12/31"},
                       FormatCase{9, "ab", "ab//"}, FormatCase{1, "123", ""}, FormatCase{10, "1", ""}),
-    [](const auto& info) {
-        return "Code" + std::to_string(info.param.code) + "_" + std::to_string(info.index);
+    [](const auto& param) {
+        return "Code" + std::to_string(param.param.code) + "_" + std::to_string(param.index);
     });
 
 TEST(Formats, DefaultStrTakesTheSeparatorsOut) {
