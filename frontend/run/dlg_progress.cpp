@@ -154,6 +154,8 @@ void dlgProgress::Run() {
         Clear inEngine(running_);
         Clear busy(gEngineBusy);
         const MatchSetting& s = *gMatchSetting;
+        runReport_ = s.reportName();
+        runNonMatch_ = s.IncludeNonMatch() == vb::kTrue;
         const INT x = s.getGlboption1();
         if (isDedup) {
             Check(engineServer->SimulateCallback(x));
@@ -191,17 +193,16 @@ void dlgProgress::Run() {
     if (Tag() == QStringLiteral("1")) {
         return;
     }
-    const MatchSetting& s = *gMatchSetting;
-    const QString report = DisplayText(s.reportName());
+    const QString report = DisplayText(runReport_);
     cmdcancel.setCaption(kReview);
     cmdclose.setVisible(true);
     if (isDedup) {
         lblreport.setCaption(QStringLiteral("The result has been saved to: ") + report);
-    } else if (s.IncludeNonMatch() == vb::kTrue) {
+    } else if (runNonMatch_) {
         // The non-match report is written beside the linkage report.
         lblreport.setCaption(QStringLiteral("The Linkage results are saved to ") + report +
                              QStringLiteral("  and the Non-Match report is saved in the folder: ") +
-                             DisplayText(FolderOfPath(s.reportName())) + QStringLiteral("."));
+                             DisplayText(FolderOfPath(runReport_)) + QStringLiteral("."));
     } else {
         lblreport.setCaption(QStringLiteral("The Linkage results are saved to ") + report);
     }
@@ -216,7 +217,7 @@ void dlgProgress::runCancel() {
     const QString caption = cmdcancel.Caption();
     if (caption == kReview) {
         if (forms::Form* w = StartingWindow()) {
-            w->setTag(DisplayText(gMatchSetting->reportName()));
+            w->setTag(DisplayText(runReport_));
         }
     } else if (caption != kExit) {
         if (forms::MsgBox(QStringLiteral("Do you really want to cancel the linkage process?"),
@@ -243,7 +244,7 @@ void dlgProgress::cmdcancel_Click() {
             return;
         }
         gReviewOpenMode = 0;
-        gReviewFile = gMatchSetting->reportName();
+        gReviewFile = runReport_;
         for (forms::Form* f : forms::LoadedForms()) {
             if (f->Name() != QStringLiteral("frmVeltro")) {
                 f->Unload();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace veltro {
 
@@ -89,6 +90,11 @@ private:
     // A confirmed cancel while the engine ran: the dialog waits hidden for the engine's return.
     bool cancelled_ = false;
     QString windowName_;
+    // The report and the non-match choice of the run, taken as it starts: the settings object may be
+    // replaced meanwhile (File > New or Open while the engine runs), and the result text and the review
+    // must name this run's report.
+    std::string runReport_;
+    bool runNonMatch_ = false;
 };
 
 } // namespace veltro

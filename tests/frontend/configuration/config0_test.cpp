@@ -946,6 +946,7 @@ TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
     const std::string report = folder.Path("report/LinkageReport.txt");
     const std::string clean = ReportWithoutItsTime(report);
     ASSERT_GT(clean.size(), 1000u);
+    const QString done = forms::forms::get<::veltro::dlgProgress>().lblreport.Caption();
     ClickOn(forms::forms::get<::veltro::dlgProgress>().cmdclose);
     settle();
 
@@ -970,6 +971,8 @@ TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
     EXPECT_EQ(dedup.txtstatus.Text(), QString::fromLatin1(kRunInProgress));
     EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
     EXPECT_TRUE(ReportWithoutItsTime(report) == clean);
+    // The deduplication opened meanwhile replaced the settings; the result still names this run's report.
+    EXPECT_EQ(d.lblreport.Caption(), done);
     EXPECT_TRUE(d.Unload());
 }
 
