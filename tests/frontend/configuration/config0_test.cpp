@@ -33,6 +33,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,11 @@ void RegisterEngineOnce() {
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
+        static const fs::path made = dir;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(made, ec);
+        });
         ::setenv("VELTRO_COM_REGISTRY", (dir / "registry.ini").c_str(), 1);
         const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
         void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);

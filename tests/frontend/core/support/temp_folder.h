@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +17,13 @@ class TempProgramFolder {
 public:
     TempProgramFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / ("veltro_core_" + std::to_string(::getpid()) + "_" +
-                                                         info->test_suite_name() + "_" + info->name());
+        std::string name = "veltro_core_" + std::to_string(::getpid()) + "_";
+        name += info->test_suite_name();
+        name += "_";
+        name += info->name();
+        // A case of a parameterised test is named "Prefix/Suite": one folder, not two.
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_ = text::ProgramFolder();
