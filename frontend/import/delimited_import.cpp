@@ -171,11 +171,13 @@ int DelimitedImportDialog::setUp(text::LineReader& in, const std::string& delimi
     shapeGrid();
     MSFlexGrid1.setRow(0);
     MSFlexGrid1.setRowHeight(0, kHeaderHeight);
-    if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
-        throw vb::VbError(vb::kFileNotFound);
+    OpenPreviewFile(in, txtdatasetname.Text());
     std::string line;
-    if (!in.ReadLine(line))
+    if (!in.ReadLine(line)) {
+        if (in.TooLong())
+            throw PreviewLineTooLong(txtdatasetname.Text());
         throw vb::VbError(in.Failed() ? vb::kDeviceIoError : vb::kInputPastEndOfFile);
+    }
     const int n = split(line, delimiter, fields);
     MSFlexGrid1.setCols(n);
     MSFlexGrid1.setRow(0);

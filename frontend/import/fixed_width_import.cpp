@@ -601,8 +601,7 @@ void FixedWidthImportDialog::fillPreview() {
             // Raw text, read from the left: a column the scroll bar cuts still shows how its values begin.
             p.setColAlignment(j, flexAlignLeftCenter);
         }
-        if (!in.Open(text::ReadablePath(Bytes(txtdatasetname.Text()))))
-            throw vb::VbError(vb::kFileNotFound);
+        OpenPreviewFile(in, txtdatasetname.Text());
         std::string line;
         for (int r = 1; r <= kPreviewRecords && in.ReadLine(line); ++r) {
             SplitFixedWidth(line, n, starts, lengths, fields);
@@ -617,6 +616,8 @@ void FixedWidthImportDialog::fillPreview() {
         }
         if (in.Failed())
             throw vb::VbError(vb::kDeviceIoError);
+        if (in.TooLong())
+            throw PreviewLineTooLong(txtdatasetname.Text());
     } catch (const vb::VbError& e) {
         showMessage(QString::fromStdString(e.description()));
     }

@@ -1,6 +1,7 @@
 #include "frontend/import/import_common.h"
 
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/services.h"
 #include "platform/forms/vb_constants.h"
@@ -82,6 +83,18 @@ void WidenToShow(forms::FlexGrid& grid, int col, const QString& text) {
 
 std::string Bytes(const QString& text) {
     return text.toStdString();
+}
+
+void OpenPreviewFile(text::LineReader& in, const QString& path) {
+    if (!in.Open(text::ReadablePath(Bytes(path))))
+        throw vb::VbError(vb::kFileNotFound);
+    in.SetLongestLine(kLongestCheckedLine);
+}
+
+vb::VbError PreviewLineTooLong(const QString& path) {
+    return vb::VbError(vb::kOverflow, Bytes(path) + " has a line longer than " +
+                                          std::to_string(kLongestCheckedLine) +
+                                          " bytes: it is not a data file that can be shown.");
 }
 
 } // namespace veltro

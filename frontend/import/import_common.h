@@ -2,6 +2,8 @@
 
 #include "frontend/import/import_target.h"
 #include "platform/forms/pictures.h"
+#include "platform/text/line_reader.h"
+#include "platform/text/vb_values.h"
 
 #include <QPixmap>
 #include <QString>
@@ -46,5 +48,12 @@ double WidthToShow(const forms::FlexGrid& grid, double least, const QString& tex
 void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
 // Bytes of a box or cell to the bytes the settings and files hold, and back.
 std::string Bytes(const QString& text);
+
+// Opens the data file a preview shows (the path of a box) for reading a few lines. A line longer than
+// kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole. Throws
+// VbError(kFileNotFound) when the file cannot be opened.
+void OpenPreviewFile(text::LineReader& in, const QString& path);
+// The error of a preview that stopped at such a line: the file's name and why it is not shown.
+vb::VbError PreviewLineTooLong(const QString& path);
 
 } // namespace veltro

@@ -279,6 +279,31 @@ TEST_F(DelimitedImport, PreviewsShowTheLinesOfTheFile) {
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("File not found")});
 }
 
+// A file without line ends (a binary file chosen by mistake, a device) is not read whole: the preview shows
+// nothing of it and View Data says why; a long line later on ends the preview there.
+TEST_F(DelimitedImport, APreviewStopsAtALineLongerThanItReads) {
+    auto& d = forms::get<Importer>();
+    d.optcomma.setValue(true);
+    const std::string endless(3 << 20, 'x');
+    folder.Write("endless.bin", endless);
+    fake.QueueFileName(PathOf("endless.bin"));
+    QTest::mouseClick(d.cmdopendataset.widget(), Qt::LeftButton);
+    EXPECT_EQ(d.txtdatasetname.Text(), PathOf("endless.bin"));
+    EXPECT_EQ(Row(d, 1), (QStringList{""}));
+    fake.QueueMsgBox(vbOK);
+    QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList{PathOf("endless.bin") +
+                                      " has a line longer than 1048576 bytes: it is not a data file that can "
+                                      "be shown."});
+
+    folder.Write("tail.txt", "a,b\nc,d\n" + endless);
+    fake.QueueFileName(PathOf("tail.txt"));
+    QTest::mouseClick(d.cmdopendataset.widget(), Qt::LeftButton);
+    EXPECT_EQ(Row(d, 1), (QStringList{"a", "b"}));
+    EXPECT_EQ(Row(d, 2), (QStringList{"c", "d"}));
+    EXPECT_EQ(Row(d, 3), (QStringList{"", ""}));
+}
+
 TEST_F(DelimitedImport, PrefillNamesTheColumnsByTheirNumbers) {
     DataFile("1,Smith\n2,Jones,more,fields\n3,Brown\n");
     gMatchSetting->delimiter(44);
