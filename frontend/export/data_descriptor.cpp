@@ -13,6 +13,7 @@
 #include "platform/text/vb_values.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace veltro::exports {
@@ -295,7 +296,7 @@ void Dialog::previewFixedWidth(const std::string& dataFile, bool naaccr) {
 
 void Dialog::previewDelimited(const std::string& dataFile, std::int32_t startRow) {
     // "Other" is not looked at: its box holds nothing a preview could use.
-    std::string delimiter = ",";
+    std::string_view delimiter = ",";
     if (optsemi.Value()) {
         delimiter = ";";
     } else if (optspace.Value()) {

@@ -49,7 +49,7 @@ TEST_F(MissingValuesTest, TestsEachFileWithItsOwnValues) {
 
 TEST_F(MissingValuesTest, CountsAboveFiveReadNoFurther) {
     Settings().matchParams[0].numMissing = 99;
-    Settings().matchParams[0].missing[4] = "X";
+    Settings().matchParams[0].missing[4] = 'X';
     EXPECT_TRUE(IsMissingValue1(0, "X"));
     EXPECT_FALSE(IsMissingValue1(0, "Y"));
 }

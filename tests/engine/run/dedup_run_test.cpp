@@ -252,8 +252,9 @@ TEST_F(DedupRunTest, FileThatChangesAfterItsCountEndsWithTwo) {
 TEST_F(DedupRunTest, OneLongValueDoesNotWidenEveryRecord) {
     std::string people = "ID,LAST,FIRST,DOB\n";
     for (int i = 0; i < 201; ++i) {
-        people += "P" + std::to_string(i) + ",NAME" + std::string(1, static_cast<char>('A' + i / 2 % 26)) +
-                  std::string(1, static_cast<char>('A' + i / 52)) + ",JOHN,19600101\n";
+        people += 'P';
+        people += std::to_string(i) + ",NAME" + static_cast<char>('A' + i / 2 % 26) +
+                  static_cast<char>('A' + i / 52) + ",JOHN,19600101\n";
     }
     files.Write("people.csv", people);
     ASSERT_EQ(Run().back(), 0);

@@ -22,11 +22,15 @@ std::string IndexesOf(const RecordStore& store, std::uint32_t f) {
         const BlockEntry e = store.Field(f).blocks[b];
         text += " [" + std::string(e.key) + "]";
         for (std::int32_t p = e.end - e.count; p < e.end; ++p) {
-            text += " " + std::to_string(store.SortedRecord(f, p));
+            text += ' ';
+            text += std::to_string(store.SortedRecord(f, p));
         }
     }
     for (const auto& e : store.Field(f).valueFrequencies) {
-        text += " " + std::string(e.value) + "=" + std::to_string(e.count);
+        text += ' ';
+        text += e.value;
+        text += '=';
+        text += std::to_string(e.count);
     }
     return text;
 }

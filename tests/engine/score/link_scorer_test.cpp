@@ -403,7 +403,9 @@ TEST(LinkScorer, PreparedTablesHoldTheSameOnAnyNumberOfThreads) {
                 return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             });
         }
-        file1.push_back({"K" + std::to_string(random() % 500), name, pick(last), pick(dates), pick(ssns),
+        std::string key = "K";
+        key += std::to_string(random() % 500);
+        file1.push_back({key, name, pick(last), pick(dates), pick(ssns),
                          random() % 2   ? "M"
                          : random() % 2 ? "f"
                                         : ""});

@@ -38,8 +38,8 @@ protected:
         const BlockList& blocks = store.Field(f).blocks;
         for (std::int32_t b = 0; b < blocks.size(); ++b) {
             const BlockEntry e = blocks[b];
-            out.push_back("{" + std::string(e.key) + "," + std::to_string(e.count) + "," +
-                          std::to_string(e.end) + "}");
+            const std::string key(e.key);
+            out.push_back("{" + key + "," + std::to_string(e.count) + "," + std::to_string(e.end) + "}");
             EXPECT_EQ(store.BlockStart(b, f), e.end - e.count);
         }
         return out;

@@ -13,7 +13,10 @@ inline std::vector<std::string> DumpRecords(const RecordStore& store) {
     for (std::uint32_t r = 0; r < store.NumRecords(); ++r) {
         std::string line;
         for (std::uint32_t f = 0; f < store.NumFields(); ++f) {
-            line += (f ? "|" : "") + std::string(store.FieldValue(r, f));
+            if (f) {
+                line += '|';
+            }
+            line += store.FieldValue(r, f);
         }
         out.push_back(line);
     }

@@ -42,7 +42,10 @@ TEST(MProbabilityDefaults, UserValuesAndTheirText) {
     EXPECT_EQ(MweightEntries("0.9,,0.8"), (std::vector<std::string>{"0.9", "", "0.8"}));
     std::string sixty;
     for (int i = 0; i < 60; ++i) {
-        sixty += (i ? "," : "") + std::to_string(i);
+        if (i) {
+            sixty += ',';
+        }
+        sixty += std::to_string(i);
     }
     const std::vector<std::string> entries = MweightEntries(sixty);
     ASSERT_EQ(entries.size(), 51u);
@@ -142,7 +145,7 @@ TEST_F(AdvSettings, EditorKeysResetAndCancel) {
     // A list longer than the table loads; OK writes one entry a row.
     std::string sixty;
     for (int i = 0; i < 60; ++i) {
-        sixty += (i ? "," : "") + std::string("0.5");
+        sixty += i ? ",0.5" : "0.5";
     }
     gMatchSetting->Mweights(sixty);
     advsetting1& again = get<advsetting1>();

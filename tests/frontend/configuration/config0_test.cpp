@@ -700,7 +700,8 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
     folder.Write("layouts/f1.txt", "A1,1,2\nB1,3,4,5,6,7,8,9,10,11\n");
     std::string many;
     for (int i = 0; i < 700; ++i) {
-        many += (i ? "," : "") + std::string("F") + std::to_string(699 - i);
+        many += i ? ",F" : "F";
+        many += std::to_string(699 - i);
     }
     struct Case {
         int type;

@@ -163,7 +163,8 @@ TEST(ConfigGridsFill, ListsLongerThanAnyBufferFillWhole) {
     WindowGrids w(ConfigKind::Linkage);
     std::string items, letters;
     for (int i = 0; i < 700; ++i) {
-        items += (i ? "," : "") + std::string("M") + std::to_string(i);
+        items += i ? ",M" : "M";
+        items += std::to_string(i);
         letters += i ? ",E" : "E";
     }
     w.settings.dataItems(items);

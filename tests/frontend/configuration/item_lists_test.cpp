@@ -193,8 +193,10 @@ TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     std::string layout = "A,1,2,3,4,5,6,7,8,9,10,11\n";
     std::string many;
     for (int i = 0; i < 700; ++i) {
-        layout += "L" + std::to_string(i) + ",1,1\n";
-        many += (i ? "," : "") + std::string("D") + std::to_string(i);
+        layout += 'L';
+        layout += std::to_string(i) + ",1,1\n";
+        many += i ? ",D" : "D";
+        many += std::to_string(i);
     }
     std::filesystem::create_directories(folder.Path("layouts"));
     folder.Write("layouts/f1.txt", layout);

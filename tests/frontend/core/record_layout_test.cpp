@@ -69,7 +69,8 @@ TEST_F(RecordLayout, FailuresStopTheLoadAndKeepRows) {
 
     std::string many;
     for (int i = 0; i < 601; ++i) {
-        many += "X" + std::to_string(i) + ",1,2\n";
+        many += 'X';
+        many += std::to_string(i) + ",1,2\n";
     }
     EXPECT_EQ(layout.initRecordLayout(folder_.Write("many.txt", many)), vb::kTrue); // col was 2 at the 601st
     EXPECT_EQ(layout.Rows(), 7);
@@ -132,7 +133,8 @@ TEST_F(RecordLayout, SectionedLoadsRaiseTheirErrors) {
               vb::kSubscriptOutOfRange);
     std::string sections;
     for (int i = 0; i < 52; ++i) {
-        sections += "S" + std::to_string(i) + ",x,1,1\n";
+        sections += 'S';
+        sections += std::to_string(i) + ",x,1,1\n";
     }
     EXPECT_EQ(ErrorOf([&] { layout.initRecordLayout(folder_.Write("sections.txt", sections)); }),
               vb::kSubscriptOutOfRange);

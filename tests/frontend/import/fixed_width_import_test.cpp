@@ -395,8 +395,10 @@ TEST_F(FixedWidthImport, DefaultLayoutsAreReadButNotOverwritten) {
 
 TEST_F(FixedWidthImport, ViewDataCutsTheFirstTwentyRecords) {
     std::string data;
-    for (int i = 1; i <= 25; ++i)
-        data += "r" + std::to_string(i % 10) + "xxxxyy\r\n";
+    for (int i = 1; i <= 25; ++i) {
+        data += 'r';
+        data += std::to_string(i % 10) + "xxxxyy\r\n";
+    }
     data.replace(0, 10, "AB\r\n"); // a short first line
     folder.Write("fixed.txt", data);
     auto& d = forms::get<importerFix>();
@@ -435,8 +437,10 @@ TEST_F(FixedWidthImport, ViewDataCutsTheFirstTwentyRecords) {
 TEST_F(FixedWidthImport, SixHundredItemsAreViewedAtMost) {
     folder.Write("fixed.txt", std::string(700, 'x') + "\n");
     std::vector<Item> items;
-    for (int i = 1; i <= 601; ++i)
-        items.push_back({"F" + std::to_string(i), std::to_string(i), "1"});
+    for (int i = 1; i <= 601; ++i) {
+        const std::string number = std::to_string(i);
+        items.push_back({"F" + number, number, "1"});
+    }
     auto& d = forms::get<importerFix>();
     d.txtdatasetname.setText(PathOf("fixed.txt"));
     SetLayout(d, items);

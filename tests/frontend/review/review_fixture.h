@@ -62,7 +62,9 @@ inline std::string ReportText(const std::string& cfg, const std::vector<std::str
             for (const auto& c : line ? p.cells2 : p.cells1) {
                 s += "\t" + c;
             }
-            s += line ? "\t" + Padded(std::to_string(p.cls), 6) + "\t" + score + "\r\n" : "\t\t\r\n";
+            // File 2's line ends in the class and the score, File 1's in two empty cells.
+            s += '\t';
+            s += line ? Padded(std::to_string(p.cls), 6) + "\t" + score + "\r\n" : "\t\r\n";
         }
         s += "\r\n";
         ++id;
@@ -75,7 +77,8 @@ inline std::vector<ReportPair> NumberedPairs(int n) {
     std::vector<ReportPair> pairs;
     pairs.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        pairs.push_back({i + 1, i + 1, {"a" + std::to_string(i)}, {"b" + std::to_string(i)}, 5, 10.0, 0, 0});
+        const std::string number = std::to_string(i);
+        pairs.push_back({i + 1, i + 1, {"a" + number}, {"b" + number}, 5, 10.0, 0, 0});
     }
     return pairs;
 }
