@@ -31,6 +31,7 @@ DatabaseCount DatabaseInput::Count() {
     source_.Connect(s.dataSource, s.userId, s.password);
     Log().Line("Connection=", source_.LastCode());
     if (!source_.Connected()) {
+        Log().Line("Connection failed: ", source_.ConnectFailure());
         return {0, kStatusConnectionFailed};
     }
     if (!dedup) {

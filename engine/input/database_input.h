@@ -31,8 +31,8 @@ public:
     DatabaseInput(OdbcSource& source, DatabaseRunKind kind, const Sink& sink);
 
     // Sends 101, checks the settings (RefusalReason), connects with dataSource, userId and password, logs the
-    // connection, and runs the count query; the count goes into the settings' rows. The password is logged
-    // only as kPasswordMask.
+    // connection (a failed one with the driver's reason), and runs the count query; the count goes into the
+    // settings' rows. The password is logged only as kPasswordMask.
     DatabaseCount Count();
 
     // Builds and logs the data query, runs it with one column binding per field, sends 102 and fetches every

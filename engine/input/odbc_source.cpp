@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -44,7 +45,61 @@ std::string_view FetchedText(const ColumnBinding& b) {
     return std::string_view(b.value, strnlen(b.value, sizeof b.value - 1));
 }
 
+// The first diagnostic record of `handle` as "SQLSTATE <state>: <message>"; empty when it has none.
+std::string FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+    if (handle == nullptr) {
+        return {};
+    }
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message,
+                                 static_cast<SQLSMALLINT>(sizeof message), &length))) {
+        return {};
+    }
+    // A longer message arrives cut to the buffer, terminated.
+    const auto* stateText = reinterpret_cast<const char*>(state);
+    const auto* messageText = reinterpret_cast<const char*>(message);
+    return "SQLSTATE " + std::string(stateText, strnlen(stateText, sizeof state - 1)) + ": " +
+           std::string(messageText, strnlen(messageText, sizeof message - 1));
+}
+
+// Where `key` (lower case) begins in `text` at or after `from`, whatever the case of its letters.
+size_t FindKey(const std::string& text, std::string_view key, size_t from) {
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+    };
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                                   text.end(), key.begin(), key.end(), same);
+    return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
+}
+
 } // namespace
+
+std::string WithoutPassword(std::string text, const std::string& password) {
+    const std::string_view mask = kPasswordMask;
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    if (!password.empty()) {
+        for (size_t at = text.find(password); at != std::string::npos;
+             at = text.find(password, at + mask.size())) {
+            text.replace(at, password.size(), mask);
+        }
+    }
+    // A connection string's password runs to the next ';' (or the end), or is braced: "PWD={a;b}".
+    for (const std::string_view key : {std::string_view("pwd="), std::string_view("password=")}) {
+        for (size_t at = FindKey(text, key, 0); at != std::string::npos;) {
+            const size_t start = at + key.size();
+            size_t end =
+                start < text.size() && text[start] == '{' ? text.find('}', start) : text.find(';', start);
+            end = end == std::string::npos ? text.size() : end + (text[end] == '}' ? 1 : 0);
+            text.replace(start, end - start, mask);
+            at = FindKey(text, key, start + mask.size());
+        }
+    }
+    return text;
+}
 
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount) {
     const std::int32_t n = std::clamp(fieldCount, 0, kMaxFields);
@@ -126,16 +181,26 @@ void OdbcSource::FreeHandles() {
 void OdbcSource::Connect(const std::string& dataSource, const std::string& userId,
                          const std::string& password) {
     FreeHandles(); // allocating afresh over live handles would leak them
+    connectFailure_.clear();
     AllocateHandles();
-    if (lastCode_ != SQL_SUCCESS) {
-        return;
+    if (lastCode_ == SQL_SUCCESS) {
+        Record(SQLConnect(connection_, Text(dataSource), ShortLength(dataSource), Text(userId),
+                          ShortLength(userId), Text(password), ShortLength(password)));
+        connected_ = Succeeded(lastCode_);
     }
-    Record(SQLConnect(connection_, Text(dataSource), ShortLength(dataSource), Text(userId),
-                      ShortLength(userId), Text(password), ShortLength(password)));
-    connected_ = Succeeded(lastCode_);
     if (connected_) {
         Log().Write("Connection established");
+        return;
     }
+    // Reading the diagnostics changes no return code: LastCode stays the failed call's.
+    std::string reason = FirstDiagnostic(SQL_HANDLE_DBC, connection_);
+    if (reason.empty()) {
+        reason = FirstDiagnostic(SQL_HANDLE_ENV, environment_);
+    }
+    if (reason.empty()) {
+        reason = "the driver manager gave no reason (code " + std::to_string(lastCode_) + ")";
+    }
+    connectFailure_ = WithoutPassword(std::move(reason), password);
 }
 
 bool OdbcSource::SupportsParameters() const {

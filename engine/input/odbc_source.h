@@ -55,6 +55,10 @@ struct ColumnSource {
 // k reads column k - P. A column that the query does not select gives -1.
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount);
 
+// `text` fit for the log and the screen: on one line, every occurrence of `password` (when not empty) and
+// the value of every PWD= or PASSWORD= key of a connection string shown as kPasswordMask.
+std::string WithoutPassword(std::string text, const std::string& password);
+
 // One connection to the database and the statement of its last query. Every call's return code goes into
 // LastCode(). Owns its handles and frees them when destroyed; neither copyable nor movable.
 class OdbcSource {
@@ -74,6 +78,9 @@ public:
     // True when the last Connect returned SQL_SUCCESS or SQL_SUCCESS_WITH_INFO; every other code is a
     // failure.
     bool Connected() const { return connected_; }
+    // Why the last Connect failed: the driver's first diagnostic record as "SQLSTATE <state>: <message>",
+    // with the password masked (WithoutPassword); empty after a connection.
+    const std::string& ConnectFailure() const { return connectFailure_; }
     // True when the connection's driver provides SQLBindParameter. Does not change LastCode().
     bool SupportsParameters() const;
 
@@ -115,6 +122,7 @@ private:
     OdbcHandle statement_ = nullptr;
     std::int16_t lastCode_ = kOdbcSuccess;
     bool connected_ = false;
+    std::string connectFailure_;
     std::int32_t countValue_ = 0;              // bound target of the count query
     OdbcLength countIndicator_ = 0;            // its length indicator
     std::vector<std::string> parameters_;      // bound by address to the last statement's markers

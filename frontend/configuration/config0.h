@@ -30,6 +30,8 @@ public:
     forms::TextBox& StatusBox() override { return txtstatus; }
     forms::CommonDialog& FileDialog() override { return comdlg; }
     long& HelpTopic() override { return helpContextID(); }
+    // File 1's box: a database logon puts the data source there.
+    forms::TextBox* DataFileBox() override { return &txtdatasetname; }
     // Save (the button and the main window's Save item).
     void cmdApply_Click() override { Save(); }
     // Save, telling whether the configuration file was written; on false the status box says so in red

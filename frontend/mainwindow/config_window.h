@@ -27,9 +27,11 @@ public:
     virtual void applyforResize() = 0;
     // Checks the settings and hands them to the engine; starts the run when the checks pass.
     virtual void SendSettingsToEngine() = 0;
-    // The deduplication window's data-file label, box and Open Data File button; nullptr elsewhere.
-    virtual forms::Label* DataFileLabel() { return nullptr; }
+    // The data-file box of the deduplication window, and File 1's box of the linkage window: where a
+    // database logon puts the data source name. nullptr elsewhere.
     virtual forms::TextBox* DataFileBox() { return nullptr; }
+    // The deduplication window's data-file label and Open Data File button; nullptr elsewhere.
+    virtual forms::Label* DataFileLabel() { return nullptr; }
     virtual forms::CommandButton* OpenDataFileButton() { return nullptr; }
 
 protected:

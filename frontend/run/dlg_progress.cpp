@@ -165,8 +165,8 @@ void dlgProgress::Run() {
                                                    : engineServer->SimulateCallback1(x));
         }
     }
-    if (engineFailure == 2) {
-        engineFailureLine = EngineFailureLine(logStart);
+    if (engineFailure == 2 || engineFailure == -1) {
+        engineFailureLine = EngineFailureLine(logStart, engineFailure);
     }
     if (cancelled_ || runStatus == -2) {
         // A confirmed cancel waited hidden for the engine: no outcome, no review.
@@ -182,6 +182,9 @@ void dlgProgress::Run() {
         // an unattended run prints.
         if (engineFailure == 2 || engineFailure == 0) {
             lblreport.setCaption(RunExitStatus(RunResultOf(*this), EngineLogFolder()).text);
+        } else if (engineFailure == -1 && !engineFailureLine.isEmpty()) {
+            // The connection's failure has its label; the reason stands below it.
+            lblreport.setCaption(WithLogFolder(engineFailureLine, EngineLogFolder()));
         }
         return;
     }

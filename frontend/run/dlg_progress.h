@@ -27,8 +27,8 @@ public:
     // The last failure code the engine sent (-1, 1, 2, 201, 202), 0 while none came; the exit status of an
     // unattended run is decided by it.
     std::int32_t engineFailure = 0;
-    // For code 2: the engine's own line on what failed, from this run's part of log.txt; empty when it
-    // wrote none.
+    // For codes 2 and -1: the engine's own line on what failed, from this run's part of log.txt; empty when
+    // it wrote none.
     QString engineFailureLine;
 
     forms::Label Label1{*this, QStringLiteral("Label1")};

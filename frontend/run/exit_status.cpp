@@ -15,12 +15,18 @@ bool IsFailureCode(std::int32_t code) {
     return code == -1 || code == 1 || code == 2 || code == 201 || code == 202;
 }
 
+QString WithLogFolder(const QString& reason, const QString& logFolder) {
+    return reason + QStringLiteral("; see log.txt in %1.").arg(logFolder);
+}
+
 ExitStatus RunExitStatus(const RunResult& r, const QString& logFolder) {
     if (r.failureCode == 2) {
         const QString what = QStringLiteral("A data or report file could not be read or written");
-        const QString where = QStringLiteral("; see log.txt in %1.").arg(logFolder);
-        return {2,
-                r.engineLine.isEmpty() ? what + where : what + QStringLiteral(": ") + r.engineLine + where};
+        return {2, WithLogFolder(r.engineLine.isEmpty() ? what : what + QStringLiteral(": ") + r.engineLine,
+                                 logFolder)};
+    }
+    if (r.failureCode == -1 && !r.engineLine.isEmpty()) {
+        return {2, WithLogFolder(r.text + QStringLiteral(". ") + r.engineLine, logFolder)};
     }
     if (r.failureCode != 0) {
         return {2, r.text};
@@ -59,10 +65,19 @@ QString EngineLogPath() {
     return QDir(EngineLogFolder()).filePath(QStringLiteral("log.txt"));
 }
 
-// The engine's ways of saying that a file failed it.
-bool TellsAFailure(const QByteArray& line) {
-    return line.startsWith("cannot ") || line.startsWith("report path names an input file") ||
-           line.contains(" failed");
+// The engine's ways of saying that a file failed it (code 2) or that the database was not read (code -1).
+// Gives the part of the line that says why; empty for any other line.
+QByteArray FailureReason(const QByteArray& line, std::int32_t code) {
+    if (code == -1) {
+        const QByteArray connection = "Connection failed: ";
+        if (line.startsWith(connection)) {
+            return line.mid(connection.size());
+        }
+        return line.startsWith("Database read refused: ") ? line : QByteArray();
+    }
+    const bool tells = line.startsWith("cannot ") || line.startsWith("report path names an input file") ||
+                       line.contains(" failed");
+    return tells ? line : QByteArray();
 }
 
 } // namespace
@@ -71,7 +86,7 @@ qint64 EngineLogSize() {
     return QFileInfo(EngineLogPath()).size();
 }
 
-QString EngineFailureLine(qint64 from) {
+QString EngineFailureLine(qint64 from, std::int32_t code) {
     // The failure is told near the end of the run: its last lines are enough, however long the log.
     constexpr qint64 kTail = 64 * 1024;
     QFile log(EngineLogPath());
@@ -87,8 +102,8 @@ QString EngineFailureLine(qint64 from) {
         if (line.endsWith('\r')) {
             line.chop(1);
         }
-        if (TellsAFailure(line)) {
-            found = line;
+        if (QByteArray reason = FailureReason(line, code); !reason.isEmpty()) {
+            found = std::move(reason);
         }
     }
     return DisplayText(found.toStdString());

@@ -187,7 +187,12 @@ TEST_F(DatabaseInputTest, BadDataSourceSendsMinusOneAndNothingMore) {
         EXPECT_THAT(out.codes, ElementsAre(kStatusQuerying, kStatusConnectionFailed));
         EXPECT_EQ(Settings().rows, 0);
     }
-    EXPECT_THAT(files_.LogLines(), ElementsAre("Connection=-1", "data source:NoSuchSource", "Connection=-1"));
+    // The driver manager's reason follows each failed connection.
+    const std::string reason =
+        "Connection failed: SQLSTATE IM002: [unixODBC][Driver Manager]Data source name not found and no "
+        "default driver specified";
+    EXPECT_THAT(files_.LogLines(),
+                ElementsAre("Connection=-1", reason, "data source:NoSuchSource", "Connection=-1", reason));
     ASSERT_TRUE(Log().IsOpen());
     Log().Line("the next run");
     EXPECT_EQ(files_.LogLines().back(), "the next run");
@@ -278,6 +283,26 @@ TEST_F(DatabaseInputTest, PasswordNeverLogged) {
     Settings().dataSource = "NoSuchSource";
     Run(DatabaseRunKind::Linkage);
     EXPECT_THAT(files_.LogLines(), ::testing::Each(Not(HasSubstr(kPassword))));
+}
+
+// A driver's message may quote the connection string or the password: neither reaches the log, and the
+// message stays on one line.
+TEST(WithoutPassword, MasksThePasswordAndConnectionStringValues) {
+    const struct {
+        const char* text;
+        const char* password;
+        const char* shown;
+    } cases[] = {
+        {"the password s3cret-pw was refused", kPassword, "the password ******** was refused"},
+        {"DSN=x;UID=u;PWD=abc;Port=1", "", "DSN=x;UID=u;PWD=********;Port=1"},
+        {"dsn=x;password=abc", "other", "dsn=x;password=********"},
+        {"PassWord={a;b}c;PWD=s3cret-pw", kPassword, "PassWord=********c;PWD=********"},
+        {"line one\r\nline\ttwo", "", "line one  line two"},
+        {"nothing to hide", "", "nothing to hide"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutPassword(c.text, c.password), c.shown) << c.text;
+    }
 }
 
 } // namespace

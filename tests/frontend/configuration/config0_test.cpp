@@ -9,6 +9,8 @@
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/import/fixed_width_import.h"
+#include "frontend/mainwindow/frm_odbc_logon.h"
+#include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/run_start.h"
@@ -18,16 +20,20 @@
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/user_input.h"
+#include "tests/support/test_database.h"
 
 #include "tests/platform/forms/support/screen_checks.h"
 
 #include "engine/interface/corvane_interfaces.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QRect>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -75,6 +81,15 @@ void RegisterEngineOnce() {
     }();
     (void)done;
 }
+
+// The driver manager settles where its configuration lies at its first call in the process: the test
+// database's configuration is in place before any test lists or reaches a data source.
+class OdbcConfiguration : public ::testing::Environment {
+public:
+    void SetUp() override { corvane::testing::TestDatabase::Get(); }
+};
+[[maybe_unused]] ::testing::Environment* const kOdbcConfiguration =
+    ::testing::AddGlobalTestEnvironment(new OdbcConfiguration);
 
 // A stand-in for the progress dialog: only its name matters to the window.
 class dlgProgress : public forms::Form {
@@ -1003,6 +1018,108 @@ TEST_F(Config0Test, ADeduplicationWritesTheReportItsBoxShows) {
     EXPECT_EQ(folder.Read("report/LinkageReport.txt"), "an earlier linkage's report\n");
     EXPECT_EQ(gMatchSetting->reportName(), typed.toStdString());
     EXPECT_TRUE(d.Unload());
+}
+
+// File 1 as the database: its type chosen in the list, then its folder button and the logon dialog, answered
+// by typing the data source and the password and pressing OK.
+void LogOnFile1(config0& w, const QString& dataSource, const QString& password = QString()) {
+    forms::testing::Pick(w.ComboDataType1, QStringLiteral("Tabard"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto& logon = forms::forms::get<frmODBCLogon>();
+        shown = logon.Visible();
+        // The list's text is that of the settings: File 1's path of an opened configuration.
+        QLineEdit* typed = qobject_cast<QComboBox*>(logon.cboDSNList.widget())->lineEdit();
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typed, dataSource);
+        QTest::keyClicks(logon.txtPWD.widget(), password);
+        ClickOn(logon.cmdOK);
+    });
+    ClickOn(w.cmdopendataset);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(forms::forms::isLoaded<frmODBCLogon>());
+}
+
+// The registrar's way to a new linkage of the database: the database option switched on in Tools > Options,
+// File > New Linkage, File 1 logged on to. File 1's box shows the data source, and Save stores it.
+TEST_F(Config0Test, ANewLinkageShowsAndSavesTheDataSourceOfItsLogon) {
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Show();
+    settle();
+    QTimer::singleShot(0, [] {
+        auto& options = forms::forms::get<frmOption>();
+        QTabBar* tabs = options.SSTab1.widget()->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        ClickOn(options.TabardUser);
+        ClickOn(options.cmdOk);
+    });
+    main.menuOptions.action()->trigger();
+    ASSERT_EQ(gMatchSetting->TabardUser(), 1);
+    main.mnuLink.action()->trigger();
+    ASSERT_TRUE(forms::forms::isLoaded<config0>());
+    config0& w = forms::forms::get<config0>();
+
+    LogOnFile1(w, QString::fromLatin1(corvane::testing::TestDatabase::kDataSource));
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("VeltroTest"));
+    const std::string saved = folder.Path("Configuration/database_link.cfg");
+    fake.QueueFileName(QString::fromStdString(saved));
+    main.mnuSave.action()->trigger();
+    EXPECT_EQ(w.txtstatus.Text().toStdString(), "The configuration file " + saved + " has been saved");
+    MatchSetting again;
+    ASSERT_FALSE(ReadConfigFile(saved, again).failed());
+    EXPECT_EQ(again.datatype(), 4);
+    EXPECT_EQ(again.DataSource(), "VeltroTest");
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// The sample linkage with File 1 read from the database, run on the real engine through the data source the
+// logon named: one that holds File 1's records links them; one that does not exist says why the driver
+// manager refused it, on the dialog and in log.txt, and neither shows the password.
+TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");
+    ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
+    RegisterLinkageWindow();
+    const QString password = QStringLiteral("pass-1234");
+    const QString missing =
+        QStringLiteral("SQLSTATE IM002: [unixODBC][Driver Manager]Data source name not found and no default "
+                       "driver specified");
+    for (const char* dataSource : {"VeltroTest", "NoSuchSource"}) {
+        SCOPED_TRACE(dataSource);
+        const bool exists = std::string(dataSource) == corvane::testing::TestDatabase::kDataSource;
+        config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
+        w.Show();
+        LogOnFile1(w, QString::fromLatin1(dataSource), password);
+        EXPECT_EQ(w.txtdatasetname.Text(), QString::fromLatin1(dataSource));
+        fs::remove(folder.Path("report/LinkageReport.txt"));
+        fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/run.cfg")));
+        ClickOn(w.cmdRun);
+        ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>());
+        ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+        std::ifstream log("log.txt", std::ios::binary);
+        const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (exists) {
+            EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+            EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+            const std::string report = ReportWithoutItsTime(folder.Path("report/LinkageReport.txt"));
+            EXPECT_NE(report.find("A000000001"), std::string::npos) << "File 1's records are linked";
+        } else {
+            EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process Terminated Unexpectly!"));
+            EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Exit"));
+            EXPECT_EQ(d.lblreaddata.Caption(), QStringLiteral("Connection failed! No reports are produced"));
+            EXPECT_EQ(d.lblreport.Caption(),
+                      missing + QStringLiteral("; see log.txt in %1.").arg(QDir::currentPath()));
+            EXPECT_NE(lines.find("Connection failed: " + missing.toStdString() + "\n"), std::string::npos);
+            EXPECT_FALSE(fs::exists(folder.Path("report/LinkageReport.txt")));
+        }
+        EXPECT_EQ(lines.find(password.toStdString()), std::string::npos);
+        EXPECT_FALSE(d.lblreport.Caption().contains(password));
+        EXPECT_TRUE(d.Unload());
+        forms::DestroyAllForms();
+    }
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
 TEST_F(Config0Test, AnUnreadableItemListIsReportedAfterThePrompt) {

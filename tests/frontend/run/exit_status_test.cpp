@@ -23,6 +23,9 @@ TEST(ExitStatusTest, EachOutcomeHasItsStatusAndText) {
          {0, true, 0, QStringLiteral("No matches are found and no reports are produced"), QString()},
          {1, QStringLiteral("No matches are found and no reports are produced")}},
         {"connection failed", {-1, false, -1, failure, QString()}, {2, failure}},
+        {"connection failed, the driver's reason",
+         {-1, false, -1, failure, QStringLiteral("SQLSTATE 08001: no such host")},
+         {2, failure + QStringLiteral(". SQLSTATE 08001: no such host; see log.txt in /prog.")}},
         {"empty input", {-1, false, 1, QStringLiteral("empty"), QString()}, {2, QStringLiteral("empty")}},
         {"out of memory",
          {-1, false, 201, QStringLiteral("memory"), QString()},
@@ -75,6 +78,14 @@ TEST(ExitStatusTest, TheEngineLinesAfterTheRunsStartGiveItsReason) {
     EXPECT_EQ(EngineFailureLine(start), QStringLiteral("cannot create /out/none/r.txt"));
     // A log begun again since the start is the run's whole.
     EXPECT_EQ(EngineFailureLine(EngineLogSize() + 100), QStringLiteral("cannot create /out/none/r.txt"));
+    // A connection's reason, and a database read the engine refused; a file's failure is no such reason.
+    EXPECT_EQ(EngineFailureLine(start, -1), QString());
+    append("Connection=-1\nConnection failed: SQLSTATE IM002: [Driver Manager]Data source name not found\n");
+    EXPECT_EQ(EngineFailureLine(start, -1),
+              QStringLiteral("SQLSTATE IM002: [Driver Manager]Data source name not found"));
+    append("Database read refused: the table name \"a b\" is not a plain name\n");
+    EXPECT_EQ(EngineFailureLine(start, -1),
+              QStringLiteral("Database read refused: the table name \"a b\" is not a plain name"));
     EXPECT_EQ(EngineLogFolder(), QDir::currentPath());
     QDir::setCurrent(before);
 }

@@ -1,5 +1,6 @@
 #include "frontend/run/class1.h"
 #include "frontend/run/dlg_progress.h"
+#include "frontend/run/exit_status.h"
 #include "platform/forms/screenshot.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/screen_checks.h"
@@ -49,6 +50,24 @@ TEST_F(Screens, ProgressDialogOutcomesShowTheirTextsWhole) {
     settle();
     test_support::ExpectCaptionsWhole(d);
     EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_review.png")));
+
+    // A failed connection: the driver's reason stands below the failure's own text.
+    d.Label3.setCaption(QString());
+    d.lblMsg.setCaption(QString());
+    d.cmdcancel.setCaption(QStringLiteral("Exit"));
+    d.cmdclose.setVisible(false);
+    d.setCaption(QStringLiteral("Linkage Process Terminated Unexpectly!"));
+    sink = Class1::Create();
+    sink->KepEvent6(-1);
+    sink->Release();
+    d.lblreport.setCaption(WithLogFolder(
+        QStringLiteral("SQLSTATE IM002: [unixODBC][Driver Manager]Data source name not found and no default "
+                       "driver specified"),
+        QStringLiteral("/home/registrar/veltro")));
+    settle();
+    test_support::ExpectCaptionsWhole(d);
+    EXPECT_TRUE(
+        forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_connection_failed.png")));
 }
 
 } // namespace
