@@ -1271,6 +1271,25 @@ TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
     EXPECT_TRUE(forms::SaveScreenshot(w, ScreenPath("config0_date_format.png")));
 }
 
+// The sample's File 1 logged on to the database: the box shows the data source name.
+TEST_F(ScreensLinkage, WindowWithFile1FromTheDatabase) {
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
+    w.Show();
+    settle();
+    LogOnFile1(w, QString::fromLatin1(corvane::testing::TestDatabase::kDataSource));
+    settle();
+    EXPECT_EQ(w.ComboDataType1.Text(), QStringLiteral("Tabard"));
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("VeltroTest"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(main, ScreenPath("config0_database.png")));
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 TEST_F(ScreensLinkage, NameSourceDialog) {
     gMatchSetting->namefreq(4);
     gMatchSetting->firstNamePath("/names/first.csv");
