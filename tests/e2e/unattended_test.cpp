@@ -142,5 +142,33 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
     }
 }
 
+// A report whose name is as long as the file system allows (the temporary file beside it could not take
+// the whole name) is written like any other.
+TEST(Unattended, AReportWithAVeryLongNameIsWritten) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    QFile sample(QString::fromStdString((s.Program() / "Configuration" / "linkage_delimited.cfg").string()));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray name = QByteArray(246, 'L') + ".txt";
+    const QByteArray settings =
+        sample.readAll().replace("Report File=\\Report\\LinkageReport.txt", "Report File=\\Report\\" + name);
+    ASSERT_TRUE(settings.contains(name));
+    const fs::path configuration = s.Program() / "Configuration" / "long.cfg";
+    QFile changed(QString::fromStdString(configuration.string()));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    changed.write(settings);
+    changed.close();
+
+    const auto p = RunUnattended(s, configuration);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.standardError, QString());
+    EXPECT_EQ(s.ProgramFolderFiles(), (QStringList{"Configuration/long.cfg", "log.txt",
+                                                   "report/" + QString::fromLatin1(name), "veltro.his"}));
+    // The report of the sample, but for the configuration's name that it holds.
+    s.ExpectGolden(s.ReadLeft(s.Program() / "report" / name.toStdString(), kClock)
+                       .replace(QStringLiteral("/long.cfg"), QStringLiteral("/linkage_delimited.cfg")),
+                   "LinkageReport.txt");
+}
+
 } // namespace
 } // namespace veltro::e2e
