@@ -524,10 +524,10 @@ bool config0::Save() {
         path =
             err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg") : Bytes(comdlg.FileName);
     }
-    std::string failedKey;
-    if (!WriteConfigFile(path, &failedKey)) {
+    RefusedValue refused;
+    if (!WriteConfigFile(path, &refused)) {
         // Nothing was saved: the history, the file box and the caption stay as they were.
-        const std::string why = UnsavedValueText(failedKey);
+        const std::string why = UnsavedValueText(refused);
         SetStatus(kRed, !why.empty() ? Q(why)
                                      : QStringLiteral("The configuration file ") + Q(path) +
                                            QStringLiteral(" could not be saved."));

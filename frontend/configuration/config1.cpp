@@ -438,9 +438,9 @@ bool config1::Save() {
                                             : InProgramFolder("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
-    std::string failedKey;
-    if (!WriteConfigFile(Utf8(path), &failedKey)) {
-        const std::string why = UnsavedValueText(failedKey);
+    RefusedValue refused;
+    if (!WriteConfigFile(Utf8(path), &refused)) {
+        const std::string why = UnsavedValueText(refused);
         Status(kRed, !why.empty() ? QString::fromStdString(why)
                                   : QStringLiteral("The configuration file ") + path +
                                         QStringLiteral(" could not be saved."));

@@ -22,6 +22,19 @@ constexpr std::int16_t kUserNameSource = 4;
 constexpr std::int16_t kOneNameFile = 1;
 constexpr std::int16_t kTwoNameFiles = 0;
 
+// Read sizes, the terminating zero included: a value comes back cut to one byte less, so the writer refuses
+// a longer one.
+constexpr std::uint32_t kListSize = 30000;
+constexpr std::uint32_t kValueSize = 2550;
+
+// The read size of a key: the item lists and column lists of the two files' field sections are long, every
+// other value is short. [Client ID Fields] Data Items takes as much as its File 1 twin, and [Client Fields]
+// SeqNums as much as the other lists of its section, so that long lists are not cut.
+std::uint32_t ReadSize(std::string_view section, std::string_view key) {
+    const bool fields = section == "Fields" || section == "Client Fields";
+    return fields && key != "User Defined" ? kListSize : kValueSize;
+}
+
 const char* FlagText(std::int16_t flag) {
     return flag == vb::kTrue ? "Yes" : "No";
 }
@@ -32,12 +45,13 @@ std::string Number(long long n) {
 
 } // namespace
 
-bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string* failedKey) {
+bool WriteConfigFile(const std::string& path, const MatchSetting& s, RefusedValue* refused) {
     // The draft starts empty and every key is new, so each write appends: the order of the writes below
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
-    // A value the reader would get back changed is refused, like one holding a line break: a save that
-    // reports success must read back as it was.
-    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty, ProfileDraft::Values::Exact);
+    // A value the reader would get back changed or cut is refused, like one holding a line break: a save
+    // that reports success must read back as it was.
+    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty, ProfileDraft::Values::Exact,
+                   ReadSize);
     const bool linkage = s.deduplicating() == 0;
 
     f.Write("Data Type", "Data Source Type", Number(s.datatype()));
@@ -130,29 +144,29 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s, std::string
         }
     }
     const bool saved = f.Commit();
-    if (failedKey) {
-        *failedKey = f.failedKey();
+    if (refused) {
+        *refused = {f.failedKey(), f.failedLongest()};
     }
     return saved;
 }
 
-bool WriteConfigFile(const std::string& path, std::string* failedKey) {
-    return WriteConfigFile(path, *gMatchSetting, failedKey);
+bool WriteConfigFile(const std::string& path, RefusedValue* refused) {
+    return WriteConfigFile(path, *gMatchSetting, refused);
 }
 
-std::string UnsavedValueText(const std::string& failedKey) {
-    if (failedKey.empty()) {
+std::string UnsavedValueText(const RefusedValue& refused) {
+    if (refused.key.empty()) {
         return {};
     }
-    return "The configuration was not saved: " + failedKey +
+    if (refused.longest > 0) {
+        return "The configuration was not saved: " + refused.key + " must be no longer than " +
+               std::to_string(refused.longest) + " bytes.";
+    }
+    return "The configuration was not saved: " + refused.key +
            " must have no blanks or quotes around it and no line break.";
 }
 
 namespace {
-
-// Read sizes, the terminating zero included: a value comes back cut to one character less.
-constexpr std::uint32_t kListSize = 30000;
-constexpr std::uint32_t kValueSize = 2550;
 
 constexpr std::string_view kNotAvailable = "Not Available";
 
@@ -171,8 +185,8 @@ public:
         }
     }
 
-    std::optional<std::string> Text(const char* section, const char* key, std::uint32_t size = kValueSize) {
-        std::string v = profile_.Get(section, key, kNotAvailable, size);
+    std::optional<std::string> Text(const char* section, const char* key) {
+        std::string v = profile_.Get(section, key, kNotAvailable, ReadSize(section, key));
         if (v == kNotAvailable) {
             return std::nullopt;
         }
@@ -235,13 +249,12 @@ private:
 struct TextKey {
     const char* section;
     const char* key;
-    std::uint32_t size;
     void (MatchSetting::*set)(std::string);
 };
 
 template <size_t N> void ReadTexts(ConfigReader& r, MatchSetting& s, const TextKey (&keys)[N]) {
     for (const TextKey& k : keys) {
-        if (auto v = r.Text(k.section, k.key, k.size)) {
+        if (auto v = r.Text(k.section, k.key)) {
             (s.*k.set)(std::move(*v));
         }
     }
@@ -332,30 +345,30 @@ void ReadCommonKeys(ConfigReader& r, MatchSetting& s) {
         s.userM_prob(*v);
     }
     static const TextKey kFieldKeys[] = {
-        {"Link Process", "Cutoff Value", kValueSize, &MatchSetting::cutoffval},
-        {"Link Process", "Report File", kValueSize, &MatchSetting::reportName},
-        {"Fields", "Data Items", kListSize, &MatchSetting::dataItems},
-        {"Fields", "SeqNums", kListSize, &MatchSetting::fldSeqNums},
-        {"Fields", "Field Start", kListSize, &MatchSetting::fldbegin},
-        {"Fields", "Field Length", kListSize, &MatchSetting::fldlens},
-        {"Fields", "User Defined", kValueSize, &MatchSetting::flduser},
-        {"Blocking Fields", "Data Items", kValueSize, &MatchSetting::BlkDataItems},
-        {"Blocking Fields", "Phonetic System", kValueSize, &MatchSetting::Phonetic},
+        {"Link Process", "Cutoff Value", &MatchSetting::cutoffval},
+        {"Link Process", "Report File", &MatchSetting::reportName},
+        {"Fields", "Data Items", &MatchSetting::dataItems},
+        {"Fields", "SeqNums", &MatchSetting::fldSeqNums},
+        {"Fields", "Field Start", &MatchSetting::fldbegin},
+        {"Fields", "Field Length", &MatchSetting::fldlens},
+        {"Fields", "User Defined", &MatchSetting::flduser},
+        {"Blocking Fields", "Data Items", &MatchSetting::BlkDataItems},
+        {"Blocking Fields", "Phonetic System", &MatchSetting::Phonetic},
     };
     ReadTexts(r, s, kFieldKeys);
     if (auto v = r.Flag("ID Fields", "Row Number")) {
         s.RowNum(*v);
     }
     static const TextKey kMatchKeys[] = {
-        {"ID Fields", "Data Items", kValueSize, &MatchSetting::IDDataItems},
-        {"Matching Fields", "Data Items", kValueSize, &MatchSetting::MatchDataItems},
-        {"Matching Fields", "Value Match", kValueSize, &MatchSetting::Vmatch},
-        {"Matching Fields", "Partial Match", kValueSize, &MatchSetting::Pmatch},
-        {"Matching Fields", "Field Missing Values", kValueSize, &MatchSetting::MissingVals},
-        {"Matching Fields", "Partial Match Values", kValueSize, &MatchSetting::pmatchvals},
-        {"Matching Fields", "M Weights", kValueSize, &MatchSetting::Mweights},
-        {"Matching Fields", "U Weights", kValueSize, &MatchSetting::Uweights},
-        {"Matching Fields", "Group", kValueSize, &MatchSetting::GroupNum},
+        {"ID Fields", "Data Items", &MatchSetting::IDDataItems},
+        {"Matching Fields", "Data Items", &MatchSetting::MatchDataItems},
+        {"Matching Fields", "Value Match", &MatchSetting::Vmatch},
+        {"Matching Fields", "Partial Match", &MatchSetting::Pmatch},
+        {"Matching Fields", "Field Missing Values", &MatchSetting::MissingVals},
+        {"Matching Fields", "Partial Match Values", &MatchSetting::pmatchvals},
+        {"Matching Fields", "M Weights", &MatchSetting::Mweights},
+        {"Matching Fields", "U Weights", &MatchSetting::Uweights},
+        {"Matching Fields", "Group", &MatchSetting::GroupNum},
     };
     ReadTexts(r, s, kMatchKeys);
 }
@@ -371,16 +384,14 @@ void ReadClientKeys(ConfigReader& r, MatchSetting& s) {
     if (!r.Int16("Client", "Start Row Number", [&](std::int16_t v) { s.startrow0(v); })) {
         s.startrow0(1);
     }
-    // [Client ID Fields] Data Items takes as much as its File 1 twin, and [Client Fields] SeqNums as much
-    // as the other lists of its section, so that long lists are not cut.
     static const TextKey kClientKeys[] = {
-        {"Client Blocking Fields", "Data Items", kValueSize, &MatchSetting::BlkDataItems0},
-        {"Client ID Fields", "Data Items", kValueSize, &MatchSetting::IDDataItems0},
-        {"Client Matching Fields", "Data Items", kValueSize, &MatchSetting::MatchDataItems0},
-        {"Client Matching Fields", "Field Missing Values", kValueSize, &MatchSetting::MissingVals0},
-        {"Client Fields", "Data Items", kListSize, &MatchSetting::dataItems0},
-        {"Client Fields", "Field Length", kListSize, &MatchSetting::fldlens0},
-        {"Client Fields", "Field Start", kListSize, &MatchSetting::fldbegin0},
+        {"Client Blocking Fields", "Data Items", &MatchSetting::BlkDataItems0},
+        {"Client ID Fields", "Data Items", &MatchSetting::IDDataItems0},
+        {"Client Matching Fields", "Data Items", &MatchSetting::MatchDataItems0},
+        {"Client Matching Fields", "Field Missing Values", &MatchSetting::MissingVals0},
+        {"Client Fields", "Data Items", &MatchSetting::dataItems0},
+        {"Client Fields", "Field Length", &MatchSetting::fldlens0},
+        {"Client Fields", "Field Start", &MatchSetting::fldbegin0},
     };
     ReadTexts(r, s, kClientKeys);
     if (auto v = r.Flag("Client ID Fields", "Row Number")) {
@@ -388,7 +399,7 @@ void ReadClientKeys(ConfigReader& r, MatchSetting& s) {
     }
     if (s.dataType0() == kDelimited) {
         r.Int32("Client", "Delimiter", [&](std::int32_t v) { s.Delimiter0(v); });
-        if (auto v = r.Text("Client Fields", "SeqNums", kListSize)) {
+        if (auto v = r.Text("Client Fields", "SeqNums")) {
             s.fldSeqNums0(std::move(*v));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "frontend/core/match_setting.h"
 
+#include <cstdint>
 #include <string>
 
 // Configuration files (*.cfg): one linkage or deduplication configuration as INI text, written and read
@@ -9,18 +10,25 @@
 // program folder); names below the program folder match without regard to case.
 namespace veltro {
 
+// A value that WriteConfigFile refused because it would not read back as written.
+struct RefusedValue {
+    std::string key;           // as "[section] key"; empty when no value was refused
+    std::uint32_t longest = 0; // when the value is longer than a read of the key gives back: that length
+};
+
 // Writes the whole of `settings` into the configuration file `path`, with the sections, keys and order of
 // the format. The file is built beside the old one and renamed over it only when complete: on false
 // (folder missing or not writable, disk full, a name the platform refuses, a value that would not read
 // back) the old file is untouched, and callers must not report the configuration as saved. The database
 // password is never written. When a value cannot be written so as to read back the same (a line break or
-// NUL in it, blanks or enclosing quotes around it), `failedKey`, when given, names it as "[section] key".
-bool WriteConfigFile(const std::string& path, const MatchSetting& settings, std::string* failedKey = nullptr);
+// NUL in it, blanks or enclosing quotes around it, more bytes than ReadConfigFile reads of its key),
+// `refused`, when given, names it.
+bool WriteConfigFile(const std::string& path, const MatchSetting& settings, RefusedValue* refused = nullptr);
 // The same for the current settings, gMatchSetting.
-bool WriteConfigFile(const std::string& path, std::string* failedKey = nullptr);
-// The message a window shows in place of its "could not be saved." when `failedKey` (from WriteConfigFile)
-// names a value that would not read back; empty for no key. Short enough for a status box's line.
-std::string UnsavedValueText(const std::string& failedKey);
+bool WriteConfigFile(const std::string& path, RefusedValue* refused = nullptr);
+// The message a window shows in place of its "could not be saved." when WriteConfigFile refused a value;
+// empty when it refused none. Short enough for a status box's line.
+std::string UnsavedValueText(const RefusedValue& refused);
 
 // The outcome of ReadConfigFile.
 struct ConfigReadResult {

@@ -30,9 +30,11 @@ struct EntryWrite {
     std::string value;
 };
 
-// Makes the writes, in their order, in one rewrite of the file: the list changes whole or not at all.
+// Makes the writes, in their order, in one rewrite of the file: the list changes whole or not at all. A path
+// longer than an entry reads back is refused with the rest, so the list never offers a cut path.
 bool WriteEntries(const std::string& fsPath, const std::vector<EntryWrite>& writes) {
-    ProfileDraft f(fsPath, ProfileDraft::Start::CopyOfFile);
+    ProfileDraft f(fsPath, ProfileDraft::Start::CopyOfFile, ProfileDraft::Values::AsProfile,
+                   [](std::string_view, std::string_view) { return kValueSize; });
     for (const EntryWrite& w : writes) {
         f.Write(kSection, kKeys[static_cast<size_t>(w.n - 1)], w.value);
     }

@@ -16,7 +16,8 @@ std::string GetHistoryEntry(std::int16_t n, const std::string& file);
 
 // Puts `path` first, moving the entries before its old place down one; a new path drops entry 4, and the
 // first entry again changes nothing. The list is rewritten as a whole or not at all: false means the file
-// could not be written and the list is as it was (callers show nothing).
+// could not be written, or `path` is longer than the 254 bytes an entry reads back, and the list is as it
+// was (callers show nothing).
 bool AddHistoryEntry(const std::string& path, const std::string& file);
 
 // Removes entry n (1 to 4) and moves the later ones up, leaving "File 4" empty; any other n changes

@@ -2,7 +2,9 @@
 
 #include "platform/ini/profile.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // A settings file rewritten as a whole: the keys are written into a draft in memory with the profile
 // functions' contract, and Commit puts the finished content in place of the file with one atomic rename.
@@ -20,9 +22,14 @@ public:
         Exact,     // only those that read back exactly as written (ini::ReadsBack)
     };
 
+    // The size that the file's reader reads a key with, the terminating zero included.
+    using ReadSize = std::uint32_t (*)(std::string_view section, std::string_view key);
+
     // Starts the draft of `file` (a file-system path): empty, or as a copy of `file` (empty when there is
-    // none yet). ok() tells whether that worked.
-    ProfileDraft(std::string file, Start start, Values values = Values::AsProfile);
+    // none yet). ok() tells whether that worked. With `readSize`, a value longer than the read of its key
+    // gives back (its size less one) fails as well.
+    ProfileDraft(std::string file, Start start, Values values = Values::AsProfile,
+                 ReadSize readSize = nullptr);
     ProfileDraft(const ProfileDraft&) = delete;
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
@@ -36,17 +43,24 @@ public:
     void Write(const char* section, const char* key, const std::string& value);
     // The first key that could not be written, as "[section] key"; empty when none failed.
     const std::string& failedKey() const { return failedKey_; }
+    // When that key failed for the length of its value: the most bytes it takes; else 0.
+    std::uint32_t failedLongest() const { return failedLongest_; }
 
     // Replaces the file with the draft's content (one rename, the file's permissions kept). Returns false
     // when anything failed; the file is then as it was before. The draft goes with the object.
     bool Commit();
 
 private:
+    // Remembers the first failure, of `section` and `key`.
+    void Fail(const char* section, const char* key, std::uint32_t longest = 0);
+
     std::string file_;
     ini::ProfileDocument draft_;
     Values values_;
+    ReadSize readSize_;
     bool ok_ = false;
     std::string failedKey_;
+    std::uint32_t failedLongest_ = 0;
 };
 
 } // namespace veltro

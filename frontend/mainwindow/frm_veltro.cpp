@@ -571,12 +571,12 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     }
     const QString name = dialog.FileName;
     bool written = false;
-    std::string failedKey;
-    err.Run([&] { written = WriteConfigFile(name.toStdString(), &failedKey); });
+    RefusedValue refused;
+    err.Run([&] { written = WriteConfigFile(name.toStdString(), &refused); });
     if (!written) {
         // The old file, the history, the window's file name and the caption stay as they were.
         w->StatusBox().setForeColor(kRed);
-        const std::string why = UnsavedValueText(failedKey);
+        const std::string why = UnsavedValueText(refused);
         w->StatusBox().setText(!why.empty() ? QString::fromStdString(why)
                                             : QStringLiteral("The configuration file ") + name +
                                                   QStringLiteral(" could not be saved."));

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -66,18 +68,52 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }
 
 constexpr std::string_view kTempInfix = ".tmp.";
-constexpr size_t kTempRandom = 6; // mkstemp's XXXXXX
+constexpr size_t kTempRandom = 6;     // mkstemp's XXXXXX
+constexpr size_t kProcessDigits = 10; // the most a process id takes
+constexpr size_t kTempSuffix = kTempInfix.size() + kProcessDigits + 1 + kTempRandom;
+constexpr std::string_view kShortMark = "~"; // a shortened name's prefix ends here, its hash follows
+constexpr size_t kHashDigits = 16;
 
-// The process id in a temporary file's name `entry` of a target named `name`, or -1 when the entry is no
-// temporary file of it: "<name>.tmp.<pid>.<six characters>".
-pid_t TempFileProcess(std::string_view entry, std::string_view name) {
-    if (entry.size() <= name.size() + kTempInfix.size() + kTempRandom + 1 ||
-        entry.substr(0, name.size()) != name || entry.substr(name.size(), kTempInfix.size()) != kTempInfix) {
+// The longest file name the folder's file system takes.
+size_t NameMax(const std::string& folder) {
+    const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return max > 0 ? static_cast<size_t>(max) : NAME_MAX;
+}
+
+// The name that a temporary file of the target `name` begins with: the name itself, or, when that would
+// make the temporary name too long for the folder, a prefix of it followed by "~" and a hash of the whole
+// name, so that writers and the cleaner of one target derive the same one.
+std::string TempStem(std::string_view name, size_t nameMax) {
+    if (name.size() + kTempSuffix <= nameMax) {
+        return std::string(name);
+    }
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a: the same in every build
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digits(kHashDigits, '0');
+    for (size_t i = kHashDigits; i-- > 0; hash >>= 4) {
+        digits[i] = kHex[hash & 15];
+    }
+    const size_t room = kShortMark.size() + kHashDigits + kTempSuffix;
+    size_t keep = nameMax > room ? std::min(name.size(), nameMax - room) : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep; // not inside a UTF-8 character
+    }
+    return std::string(name.substr(0, keep)) + std::string(kShortMark) + digits;
+}
+
+// The process id in a temporary file's name `entry` whose name begins with `stem`, or -1 when the entry is
+// no such temporary file: "<stem>.tmp.<pid>.<six characters>".
+pid_t TempFileProcess(std::string_view entry, std::string_view stem) {
+    if (entry.size() <= stem.size() + kTempInfix.size() + kTempRandom + 1 ||
+        entry.substr(0, stem.size()) != stem || entry.substr(stem.size(), kTempInfix.size()) != kTempInfix) {
         return -1;
     }
     const std::string_view pid = entry.substr(
-        name.size() + kTempInfix.size(), entry.size() - name.size() - kTempInfix.size() - kTempRandom - 1);
-    if (entry[entry.size() - kTempRandom - 1] != '.' || pid.empty() || pid.size() > 10) {
+        stem.size() + kTempInfix.size(), entry.size() - stem.size() - kTempInfix.size() - kTempRandom - 1);
+    if (entry[entry.size() - kTempRandom - 1] != '.' || pid.empty() || pid.size() > kProcessDigits) {
         return -1;
     }
     long long value = 0;
@@ -143,9 +179,15 @@ void RemoveStaleTemporaryFiles(const std::string& path) {
     if (!dir) {
         return;
     }
+    // A long name's files begin with its shortened stem; the whole name is matched too, for files that an
+    // earlier writer named so.
+    const std::string stem = TempStem(name, NameMax(folder));
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = TempFileProcess(entry->d_name, name);
+        pid_t pid = TempFileProcess(entry->d_name, stem);
+        if (pid < 0 && stem != name) {
+            pid = TempFileProcess(entry->d_name, name);
+        }
         if (pid > 0 && !ProcessRuns(pid)) {
             stale.push_back(folder + "/" + entry->d_name);
         }
@@ -164,15 +206,33 @@ bool AtomicFileWriter::Open(const std::string& requested, int mode) {
     Discard();
     const std::string path = FollowLinks(requested);
     path_ = path;
-    tempPath_ =
-        path + std::string(kTempInfix) + std::to_string(::getpid()) + "." + std::string(kTempRandom, 'X');
-    int fd = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+    const auto [folder, name] = SplitPath(path);
+    const std::string pattern = path.substr(0, path.size() - name.size()) + TempStem(name, NameMax(folder)) +
+                                std::string(kTempInfix) + std::to_string(::getpid()) + "." +
+                                std::string(kTempRandom, 'X');
+    int fd = -1;
+    // The lock is held from here until the file is renamed or removed: while it is, no cleaner takes the file
+    // for a stale one, also not one in another pid namespace, to which this process seems gone. A cleaner
+    // that came between the creation and the lock has it or has removed the file: then the next name.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempPath_ = pattern;
+        fd = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+        if (fd < 0) {
+            tempPath_.clear();
+            return false;
+        }
+        // A file system without locks writes unlocked, as it must.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct stat created {};
+        if (taken || (::fstat(fd, &created) == 0 && created.st_nlink == 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
         tempPath_.clear();
         return false;
     }
-    // Held until the file is closed: while it is, no cleaner takes the file for a stale one.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old {};
     if (mode >= 0) {
         ::fchmod(fd, static_cast<mode_t>(mode) & 07777);
@@ -275,34 +335,42 @@ bool AtomicFileWriter::Commit() {
     StopWriteBack(false);
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
     StopWriteBack();
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    // Renamed while still open, and so still locked: closed before, it could be taken for a stale file and
+    // removed by a cleaner that cannot see this process. Every byte is on the disk by now, so the close
+    // that follows has nothing left to fail at.
     const int replaced = ok ? HoldReplacedFile(path_) : -1;
-    if (ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0) {
-        tempPath_.clear();
+    ok = ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    const int error = errno; // what failed, for the caller
+    if (!ok) {
+        ::unlink(tempPath_.c_str());
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    tempPath_.clear();
+    if (!ok) {
         if (replaced >= 0) {
-            ReleaseAside(replaced);
+            ::close(replaced);
         }
-        RemoveStaleTemporaryFiles(path_);
-        return true;
+        errno = error;
+        return false;
     }
     if (replaced >= 0) {
-        ::close(replaced);
+        ReleaseAside(replaced);
     }
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-    return false;
+    RemoveStaleTemporaryFiles(path_);
+    return true;
 }
 
 void AtomicFileWriter::Discard() {
     StopWriteBack();
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    // Removed before it is closed, while no cleaner can take it.
     if (!tempPath_.empty()) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
+    }
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
     }
 }
 

@@ -15,9 +15,11 @@ namespace veltro::text {
 // old file (if any) is untouched; a writer destroyed without a successful Commit() removes its temporary
 // file. The new file takes the old file's permissions, or the usual ones for a new file. A path that is a
 // symbolic link writes the file it points to, and the link stays.
-// The temporary file is named "<target's name>.tmp.<process id>.<six characters>" and is locked (flock)
-// while it is written. A process killed before its rename leaves it behind: the next successful Commit of
-// the same target removes such files whose process is gone and that no writer holds locked. A large file goes
+// The temporary file is named "<target's name>.tmp.<process id>.<six characters>"; where that would be too
+// long a name for the folder's file system, the target's name is shortened to a prefix, "~" and sixteen hex
+// digits of a hash of the whole name. It is held locked (flock) from its creation until it has been renamed
+// or removed. A process killed before its rename leaves it behind: the next successful Commit of the same
+// target removes such files whose process is gone and that no writer holds locked. A large file goes
 // to the disk on another thread while it is written, so that Commit's sync waits for little more than its
 // tail; and a large old file is released on another thread once it is replaced, as freeing its blocks can
 // take longer than writing the new one.

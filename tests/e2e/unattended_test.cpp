@@ -17,6 +17,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sample's linkage configuration with each `from` replaced by its `to`, saved as `name` in the program's
+// Configuration folder; its path.
+fs::path ChangedSample(const Scenario& s, const char* name,
+                       const std::vector<std::pair<QByteArray, QByteArray>>& replace) {
+    QFile sample(QString::fromStdString((s.Program() / "Configuration" / "linkage_delimited.cfg").string()));
+    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    for (const auto& [from, to] : replace) {
+        EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
+        bytes.replace(from, to);
+    }
+    const fs::path changed = s.Program() / "Configuration" / name;
+    QFile file(QString::fromStdString(changed.string()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return changed;
+}
+
 TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
     Scenario s("scenario5");
     InstallSample(s);
@@ -38,10 +56,6 @@ TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
 TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
     Scenario s("scenario5");
     InstallSample(s);
-    const fs::path configuration = s.Program() / "Configuration" / "linkage_delimited.cfg";
-    QFile sample(QString::fromStdString(configuration.string()));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    const QByteArray settings = sample.readAll();
     struct Case {
         const char* file;
         QString says;
@@ -51,11 +65,7 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path missing = s.Program() / "Configuration" / "missing.cfg";
-        QFile changed(QString::fromStdString(missing.string()));
-        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        changed.write(QByteArray(settings).replace(c.file, "missing.csv"));
-        changed.close();
+        const fs::path missing = ChangedSample(s, "missing.cfg", {{c.file, "missing.csv"}});
         fs::remove(s.Program() / "veltro.his");
         fs::remove(s.Program() / "log.txt");
 
@@ -78,9 +88,6 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
 TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
     Scenario s("scenario5");
     InstallSample(s);
-    QFile sample(QString::fromStdString((s.Program() / "Configuration" / "linkage_delimited.cfg").string()));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    const QByteArray settings = sample.readAll();
     QByteArray many = "Data Items=X0";
     for (int i = 1; i < 5000; ++i) {
         many += ",X" + QByteArray::number(i);
@@ -124,22 +131,33 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path hostile = s.Program() / "Configuration" / "hostile.cfg";
-        QByteArray bytes = settings;
-        for (const auto& [from, to] : c.replace) {
-            ASSERT_TRUE(bytes.contains(from)) << from.toStdString();
-            bytes.replace(from, to);
-        }
-        QFile changed(QString::fromStdString(hostile.string()));
-        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        changed.write(bytes);
-        changed.close();
+        const fs::path hostile = ChangedSample(s, "hostile.cfg", c.replace);
 
         const auto p = RunUnattended(s, hostile);
         EXPECT_EQ(p.status, 2);
         EXPECT_EQ(p.standardError, "Veltro: " + c.says + "\n");
         EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
     }
+}
+
+// A report whose name is as long as the file system allows (the temporary file beside it could not take
+// the whole name) is written like any other.
+TEST(Unattended, AReportWithAVeryLongNameIsWritten) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    const QByteArray name = QByteArray(246, 'L') + ".txt";
+    const fs::path configuration = ChangedSample(
+        s, "long.cfg", {{"Report File=\\Report\\LinkageReport.txt", "Report File=\\Report\\" + name}});
+
+    const auto p = RunUnattended(s, configuration);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.standardError, QString());
+    EXPECT_EQ(s.ProgramFolderFiles(), (QStringList{"Configuration/long.cfg", "log.txt",
+                                                   "report/" + QString::fromLatin1(name), "veltro.his"}));
+    // The report of the sample, but for the configuration's name that it holds.
+    s.ExpectGolden(s.ReadLeft(s.Program() / "report" / name.toStdString(), kClock)
+                       .replace(QStringLiteral("/long.cfg"), QStringLiteral("/linkage_delimited.cfg")),
+                   "LinkageReport.txt");
 }
 
 } // namespace

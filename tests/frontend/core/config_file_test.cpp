@@ -336,16 +336,19 @@ TEST(ConfigWriter, TheCurrentSettingsAreWrittenAndReadByDefault) {
 
 TEST(ConfigWriter, AFailedWriteKeepsTheOldFileAndSaysSo) {
     TempProgramFolder folder;
-    // A name the platform refuses for the temporary file beside it.
-    const std::vector<std::string> names = {std::string(242, 'a') + ".cfg"};
-    for (const std::string& name : names) {
+    // Every name the file system takes saves, though its temporary name would be longer; one longer than
+    // that fails and leaves no draft behind.
+    const size_t longest = static_cast<size_t>(::pathconf(folder.Path("").c_str(), _PC_NAME_MAX));
+    for (const size_t length : {size_t{242}, longest}) {
+        const std::string name = std::string(length - 4, 'a') + ".cfg";
         folder.Write(name, "old content");
-        EXPECT_FALSE(WriteConfigFile(Stored(name), LinkageDelimited())) << name.size();
-        EXPECT_EQ(folder.Read(name), "old content");
+        EXPECT_TRUE(WriteConfigFile(Stored(name), LinkageDelimited())) << name.size();
+        EXPECT_EQ(folder.Read(name), Fixture("linkage_delimited.cfg")) << name.size();
         std::filesystem::remove(folder.Path(name));
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("")), {}), 0)
-            << "no draft is left behind";
     }
+    EXPECT_FALSE(WriteConfigFile(Stored(std::string(longest - 3, 'a') + ".cfg"), LinkageDelimited()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("")), {}), 0)
+        << "no draft is left behind";
     EXPECT_FALSE(WriteConfigFile(Stored("missing\\c.cfg"), LinkageDelimited()));
     EXPECT_FALSE(WriteConfigFile("C:\\Veltro\\c.cfg", LinkageDelimited()));
 }
@@ -357,14 +360,16 @@ TEST(ConfigWriter, AValueWithALineBreakIsNotWritten) {
                                     std::string("x\r\n[Injected]\r\nevil=1"), std::string("/data/a\0b", 9)}) {
         MatchSetting s = LinkageDelimited();
         s.DataSource0(name);
-        std::string failedKey;
-        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s, &failedKey));
-        EXPECT_EQ(failedKey, "[Client] File Name");
+        veltro::RefusedValue refused;
+        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s, &refused));
+        EXPECT_EQ(refused.key, "[Client] File Name");
+        EXPECT_EQ(refused.longest, 0u);
         EXPECT_EQ(folder.Read("c.cfg"), "old content");
     }
-    std::string failedKey = "stale";
-    EXPECT_TRUE(WriteConfigFile(Stored("c.cfg"), LinkageDelimited(), &failedKey));
-    EXPECT_EQ(failedKey, "");
+    veltro::RefusedValue refused{"stale", 1};
+    EXPECT_TRUE(WriteConfigFile(Stored("c.cfg"), LinkageDelimited(), &refused));
+    EXPECT_EQ(refused.key, "");
+    EXPECT_EQ(refused.longest, 0u);
 }
 
 // The profile functions drop blanks around a value and one pair of enclosing quotes when they read it: a
@@ -383,23 +388,71 @@ TEST(ConfigWriter, AValueThatWouldReadBackChangedIsNotWritten) {
     for (const auto& c : cases) {
         MatchSetting s = LinkageDelimited();
         s.cutoffval(c.value);
-        std::string failedKey;
-        EXPECT_EQ(WriteConfigFile(Stored("c.cfg"), s, &failedKey), c.written) << "[" << c.value << "]";
+        veltro::RefusedValue refused;
+        EXPECT_EQ(WriteConfigFile(Stored("c.cfg"), s, &refused), c.written) << "[" << c.value << "]";
         if (c.written) {
             MatchSetting back;
             ASSERT_EQ(ReadConfigFile(Stored("c.cfg"), back).status, ConfigReadResult::Status::Read);
             EXPECT_EQ(back.cutoffval(), c.value);
             folder.Write("c.cfg", "old content");
         } else {
-            EXPECT_EQ(failedKey, "[Link Process] Cutoff Value") << "[" << c.value << "]";
+            EXPECT_EQ(refused.key, "[Link Process] Cutoff Value") << "[" << c.value << "]";
             EXPECT_EQ(folder.Read("c.cfg"), "old content") << "[" << c.value << "]";
         }
     }
     EXPECT_EQ(
-        veltro::UnsavedValueText("[Link Process] Cutoff Value"),
+        veltro::UnsavedValueText({"[Link Process] Cutoff Value"}),
         "The configuration was not saved: [Link Process] Cutoff Value must have no blanks or quotes around "
         "it and no line break.");
-    EXPECT_EQ(veltro::UnsavedValueText(""), "");
+    EXPECT_EQ(veltro::UnsavedValueText({}), "");
+}
+
+// The reader takes a value of at most its read size less one byte and cuts a longer one without notice: the
+// writer refuses such a value by its key, and the old file stays. The longest value each takes reads back
+// whole.
+TEST(ConfigWriter, AValueLongerThanItsReadIsNotWritten) {
+#define VELTRO_PROPERTY(name)                                                                                \
+    [](MatchSetting& s, std::string v) { s.name(std::move(v)); },                                            \
+        [](const MatchSetting& s) { return s.name(); }
+    const struct {
+        const char* key;
+        std::uint32_t longest;
+        void (*set)(MatchSetting&, std::string);
+        std::string (*get)(const MatchSetting&);
+    } cases[] = {
+        {"[Link Process] Report File", 2549, VELTRO_PROPERTY(reportName)},
+        {"[Link Process] Cutoff Value", 2549, VELTRO_PROPERTY(cutoffval)},
+        {"[Link Process] LastNamePath", 2549, VELTRO_PROPERTY(lastNamePath)},
+        {"[Matching Fields] Field Missing Values", 2549, VELTRO_PROPERTY(MissingVals)},
+        {"[Fields] User Defined", 2549, VELTRO_PROPERTY(flduser)},
+        {"[Fields] Data Items", 29999, VELTRO_PROPERTY(dataItems)},
+        {"[Fields] Field Length", 29999, VELTRO_PROPERTY(fldlens)},
+        {"[Client ID Fields] Data Items", 2549, VELTRO_PROPERTY(IDDataItems0)},
+        {"[Client Fields] SeqNums", 29999, VELTRO_PROPERTY(fldSeqNums0)},
+    };
+#undef VELTRO_PROPERTY
+    TempProgramFolder folder;
+    folder.Write("c.cfg", "old content");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        MatchSetting s = LinkageDelimited();
+        c.set(s, std::string(c.longest + 1, 'x'));
+        veltro::RefusedValue refused;
+        EXPECT_FALSE(WriteConfigFile(Stored("c.cfg"), s, &refused));
+        EXPECT_EQ(refused.key, c.key);
+        EXPECT_EQ(refused.longest, c.longest);
+        EXPECT_EQ(folder.Read("c.cfg"), "old content");
+        EXPECT_EQ(veltro::UnsavedValueText(refused), std::string("The configuration was not saved: ") +
+                                                         c.key + " must be no longer than " +
+                                                         std::to_string(c.longest) + " bytes.");
+
+        c.set(s, std::string(c.longest, 'x'));
+        ASSERT_TRUE(WriteConfigFile(Stored("c.cfg"), s));
+        MatchSetting back;
+        ASSERT_EQ(ReadConfigFile(Stored("c.cfg"), back).status, ConfigReadResult::Status::Read);
+        EXPECT_EQ(c.get(back).size(), c.longest);
+        folder.Write("c.cfg", "old content");
+    }
 }
 
 TEST(ConfigWriter, AReadOnlyFolderKeepsTheOldFile) {

@@ -106,21 +106,20 @@ TEST(History, TheUpgradeFlagSharesTheFileWhateverItsSpelling) {
 
 TEST(History, AListThatCannotBeWrittenStaysAsItWas) {
     TempProgramFolder folder;
-    // A name the platform refuses for the temporary file beside it.
-    const std::string name = std::string(242, 'h') + ".his";
-    folder.Write(name, HistoryOf({"A", "B", "C", "D"}));
-    EXPECT_FALSE(AddHistoryEntry("E", "\\" + name));
-    EXPECT_FALSE(RemoveHistoryEntry(1, "\\" + name));
-    EXPECT_EQ(folder.Read(name), HistoryOf({"A", "B", "C", "D"}));
     folder.Write("veltro.his", HistoryOf({"A", "B", "C", "D"}));
     EXPECT_FALSE(AddHistoryEntry("/data/new\nFile 1=/elsewhere", kFile));
-    EXPECT_EQ(Entries(), List({"A", "B", "C", "D"}));
+    // A path longer than an entry reads back would be offered cut.
+    EXPECT_FALSE(AddHistoryEntry(std::string(255, 'p'), kFile));
+    EXPECT_EQ(folder.Read("veltro.his"), HistoryOf({"A", "B", "C", "D"}));
     // A list that fails while it is read is never written back cut.
     veltro::text::SetReadFailureForTesting(folder.Path("veltro.his"), 30);
     EXPECT_FALSE(AddHistoryEntry("E", kFile));
     EXPECT_FALSE(RemoveHistoryEntry(1, kFile));
     veltro::text::SetReadFailureForTesting("", 0);
     EXPECT_EQ(folder.Read("veltro.his"), HistoryOf({"A", "B", "C", "D"}));
+
+    EXPECT_TRUE(AddHistoryEntry(std::string(254, 'p'), kFile));
+    EXPECT_EQ(Entries(), List({std::string(254, 'p'), "A", "B", "C"}));
 }
 
 } // namespace

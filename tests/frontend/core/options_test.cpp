@@ -143,10 +143,6 @@ TEST_F(OptionsFile, EachScopeWritesItsKeysAndKeepsTheOthers) {
 }
 
 TEST_F(OptionsFile, AFailedWriteKeepsTheOldFile) {
-    const std::string name = std::string(242, 'o') + ".ini";
-    folder_.Write(name, "[Data Link]\r\nTabardUser=0\r\n");
-    EXPECT_FALSE(WriteOptionsFile("\\" + name, OptionsScope::DataLink, gOptions, 1));
-    EXPECT_EQ(folder_.Read(name), "[Data Link]\r\nTabardUser=0\r\n");
     // An options file that fails while it is read is never written back cut.
     folder_.Write("options.ini", "[Data Link]\r\nTabardUser=0\r\n[Other]\r\nKept=1\r\n");
     veltro::text::SetReadFailureForTesting(folder_.Path("options.ini"), 20);

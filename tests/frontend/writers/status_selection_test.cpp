@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace veltro::exports {
@@ -165,9 +166,10 @@ TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
         std::string name, reason;
         bool lockFolder;
     } cases[] = {
-        // The superuser writes into any folder; a name the temporary file cannot take fails for everyone.
+        // The superuser writes into any folder; a name longer than the file system takes fails for
+        // everyone (and there can be no old file of that name).
         {"folder without write access", "out.txt", "Permission denied", true},
-        {"no room for the temporary name", std::string(250, 'o'), "File name too long", false},
+        {"a name too long for the file system", std::string(256, 'o'), "File name too long", false},
     };
     for (const Case& c : cases) {
         if (c.lockFolder && ::geteuid() == 0) {
@@ -176,6 +178,8 @@ TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
         fs::create_directories(dir);
         std::ofstream(dir / "data.txt") << "ABCDEFGH\r\n";
         std::ofstream(dir / c.name) << "old\r\n";
+        std::error_code tooLong;
+        const bool hasOld = fs::exists(dir / c.name, tooLong);
         if (c.lockFolder) {
             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
         }
@@ -188,8 +192,12 @@ TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
         fs::permissions(dir, fs::perms::owner_all);
         EXPECT_EQ(outcome.result, ExportOutcome::Result::Failed) << c.what;
         EXPECT_EQ(outcome.message, q.outputPath + " cannot be written: " + c.reason + ".") << c.what;
-        std::ifstream in(dir / c.name);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\r\n") << c.what;
+        if (hasOld) {
+            std::ifstream in(dir / c.name);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\r\n") << c.what;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), hasOld ? 2 : 1)
+            << "no temporary file stays";
         fs::remove_all(dir);
     }
 }

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
@@ -102,6 +105,33 @@ std::set<std::string> Entries(const fs::path& dir) {
     return names;
 }
 
+// The name of the temporary file that a writer of `path` killed before its rename leaves in `folder`, and the
+// writer's process id.
+std::pair<std::string, pid_t> LeftByKilledWriter(const fs::path& path, const fs::path& folder) {
+    const std::set<std::string> before = Entries(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        veltro::text::AtomicFileWriter writer;
+        if (writer.Open(path.string())) {
+            writer.Write(std::string(100000, 'n'));
+            std::fflush(writer.Stream());
+        }
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::string left;
+    for (const std::string& name : Entries(folder)) {
+        if (before.count(name) == 0) {
+            EXPECT_TRUE(left.empty()) << name;
+            left = name;
+        }
+    }
+    return {left, child};
+}
+
 // A writer killed before its rename leaves its temporary file, named after the target and its process;
 // the old file stays whole, and the next write of the same target removes what the dead process left,
 // and only that: the files of running processes, of files held locked, of other targets and of other
@@ -114,22 +144,7 @@ TEST(AtomicFileWriter, TheNextWriteRemovesWhatAKilledWriterLeft) {
     ASSERT_TRUE(veltro::text::WriteFileAtomically(target.string(), "old"));
     fs::create_symlink("real/report.txt", dir / "link.txt");
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        veltro::text::AtomicFileWriter writer;
-        if (writer.Open((dir / "link.txt").string())) {
-            writer.Write(std::string(100000, 'n'));
-            std::fflush(writer.Stream());
-        }
-        ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    std::set<std::string> names = Entries(dir / "real");
-    ASSERT_EQ(names.size(), 2u);
-    const std::string temp = *std::next(names.begin());
+    const auto [temp, child] = LeftByKilledWriter(dir / "link.txt", dir / "real");
     EXPECT_TRUE(std::regex_match(
         temp, std::regex("report\\.txt\\.tmp\\." + std::to_string(child) + "\\.[A-Za-z0-9]{6}")))
         << temp;
@@ -158,6 +173,103 @@ TEST(AtomicFileWriter, TheNextWriteRemovesWhatAKilledWriterLeft) {
     expected.insert("report.txt");
     EXPECT_EQ(Entries(dir / "real"), expected);
     ::close(held);
+    fs::remove_all(dir);
+}
+
+// Names up to the longest the file system takes save, though the temporary name would be longer than that
+// with the whole name in it: such a writer shortens it to a prefix and a hash of the name. What a killed
+// writer of a long name left goes with the next save of that name, and only that: another long name's
+// file stays, as does one still held locked.
+TEST(AtomicFileWriter, SavesTheLongestNamesAndCleansUpAfterThem) {
+    const fs::path dir = fs::temp_directory_path() / ("veltro_atomic_long_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto longest = static_cast<size_t>(::pathconf(dir.c_str(), _PC_NAME_MAX));
+    for (const size_t length : {longest - 22, longest - 17, longest - 5, longest}) {
+        SCOPED_TRACE(length);
+        const fs::path path = dir / (std::string(length - 4, 'r') + ".txt");
+        ASSERT_TRUE(veltro::text::WriteFileAtomically(path.string(), "first"));
+        ASSERT_TRUE(veltro::text::WriteFileAtomically(path.string(), "second"));
+        EXPECT_EQ(Bytes(path), "second");
+        EXPECT_EQ(Entries(dir), std::set<std::string>{path.filename().string()});
+        fs::remove(path);
+    }
+
+    const std::string name = std::string(longest - 4, 'a') + ".txt";
+    const std::string other = std::string(longest - 4, 'a') + ".csv";
+    ASSERT_TRUE(veltro::text::WriteFileAtomically((dir / name).string(), "old"));
+    const auto [left, child] = LeftByKilledWriter(dir / name, dir);
+    EXPECT_LE(left.size(), longest);
+    EXPECT_TRUE(std::regex_match(
+        left, std::regex("a+~[0-9a-f]{16}\\.tmp\\." + std::to_string(child) + "\\.[A-Za-z0-9]{6}")))
+        << left;
+    const std::string kept = LeftByKilledWriter(dir / other, dir).first;
+    const std::string held = LeftByKilledWriter(dir / name, dir).first;
+    const int holder = ::open((dir / held).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    ASSERT_TRUE(veltro::text::WriteFileAtomically((dir / name).string(), "new"));
+    EXPECT_EQ(Bytes(dir / name), "new");
+    EXPECT_EQ(Entries(dir), (std::set<std::string>{name, kept, held}));
+    ::close(holder);
+    fs::remove_all(dir);
+}
+
+// Saves `path` again and again for `duration`; the number of saves that failed, at most 100.
+int SaveRepeatedly(const fs::path& path, const std::string& bytes, std::chrono::milliseconds duration) {
+    int failed = 0;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end && failed < 100) {
+        failed += veltro::text::WriteFileAtomically(path.string(), bytes) ? 0 : 1;
+    }
+    return failed;
+}
+
+// Two processes save one file over and over, one of them in a pid namespace of its own (a container that
+// shares the folder): to it the other's process id names no process, so only the lock keeps its cleaner
+// off the other's temporary files, up to and through the rename. No save fails, and none leaves a file.
+TEST(AtomicFileWriter, AWriterInAnotherPidNamespaceRemovesNoLiveTemporaryFile) {
+    const fs::path dir = fs::temp_directory_path() / ("veltro_atomic_ns_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "options.ini";
+    constexpr auto kDuration = std::chrono::milliseconds(3000);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        const bool isolated = ::unshare(CLONE_NEWPID) == 0;
+        (void)!::write(ready[1], isolated ? "1" : "0", 1);
+        ::close(ready[1]);
+        if (!isolated) {
+            ::_exit(0);
+        }
+        const pid_t inner = ::fork(); // the first process of the new namespace
+        if (inner == 0) {
+            ::_exit(SaveRepeatedly(target, "from the container\n", kDuration));
+        }
+        int status = 0;
+        ::waitpid(inner, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 255);
+    }
+    ::close(ready[1]);
+    char isolated = '0';
+    (void)!::read(ready[0], &isolated, 1);
+    ::close(ready[0]);
+    const int failed = isolated == '1' ? SaveRepeatedly(target, "from the host\n", kDuration) : 0;
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (isolated != '1') {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "no pid namespace can be made here (unshare(CLONE_NEWPID) refused)";
+    }
+    EXPECT_EQ(failed, 0) << "saves failed in this process";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves failed in the other namespace";
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"options.ini"});
+    const std::string last = Bytes(target);
+    EXPECT_TRUE(last == "from the host\n" || last == "from the container\n") << last;
     fs::remove_all(dir);
 }
 
