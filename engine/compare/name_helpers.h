@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/phonetic/name_text.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +24,26 @@ int NameContainment(std::string_view a, std::string_view b);
 // L. A name that was not split passes its whole value as its first part.
 int ClassifyNamePattern(std::string_view first1, std::string_view second1, std::string_view first2,
                         std::string_view second2, bool split1, bool split2);
+
+// Whether record 1's first name is record 2's middle name and record 1's middle name record 2's first name,
+// case ignored: first and middle names given the other way round.
+inline bool FirstAndMiddleCrossed(std::string_view first1, std::string_view middle1, std::string_view first2,
+                                  std::string_view middle2) {
+    return EqualNoCase(first1, middle2) && EqualNoCase(middle1, first2);
+}
+
+// The full score's term for first and middle names given the other way round, which the linkage and the
+// deduplication scorers share. When both names were weighed as disagreeing (below 0: `firstWeight`,
+// `middleWeight`) and are crossed (FirstAndMiddleCrossed), both count as agreeing: the result is what that
+// adds to the score, each field's agreement weight in place of the weight counted. Nothing otherwise.
+inline std::optional<double> FirstMiddleSwapGain(std::string_view first1, std::string_view middle1,
+                                                 std::string_view first2, std::string_view middle2,
+                                                 double firstWeight, double middleWeight, double agreeFirst,
+                                                 double agreeMiddle) {
+    if (firstWeight < 0 && middleWeight < 0 && FirstAndMiddleCrossed(first1, middle1, first2, middle2)) {
+        return agreeFirst - firstWeight + agreeMiddle - middleWeight;
+    }
+    return std::nullopt;
+}
 
 } // namespace corvane

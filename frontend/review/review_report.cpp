@@ -213,6 +213,15 @@ void ReviewState::computePages() {
     numPagePairs = std::min(numPairs, pageSize);
 }
 
+void ReviewState::startOnAPageThatExists() {
+    // A view written after a page turn past its range's last page (an older build read the stored page
+    // unchecked) keeps every pair and mark; its page gives way to the first.
+    if (curPage < 0 || curPage > std::max<std::int16_t>(lastPage, 0)) {
+        curPage = 0;
+        numPagePairs = std::min(numPairs, pageSize);
+    }
+}
+
 void ReviewState::dimensionPairs(std::int32_t n, bool withLines) {
     const size_t size = static_cast<size_t>(std::max(n, 0)) + 1;
     pairStatus.assign(size, 0);

@@ -259,6 +259,9 @@ public:
 private:
     // No pairs, no columns, every count 0: the state of no review.
     void clearReview();
+    // A view's stored page when the range has it, else the first page (with lastPage already set), so that
+    // the page turns and a view saved again stay within the range.
+    void startOnAPageThatExists();
     // Shows uncertain page `page` when it exists and is not shown already.
     bool turnUncertainPage(std::int32_t page);
     void dimensionPairs(std::int32_t n, bool withLines);

@@ -299,7 +299,6 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             keep(head[5], numCols);
             keep(head[6], numRptCols);
             readReportNames(0);
-            CheckPagePairs(numPagePairs, numPairs);
         } else {
             // The older layout: no paging fields, line 8 the first report column name.
             keep(head[2], numDisplayed);
@@ -310,7 +309,9 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
             readReportNames(1);
             numPagePairs = numPairs;
         }
-        lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
+        lastPage = lastPageOf(numPairs);
+        startOnAPageThatExists();
+        CheckPagePairs(numPagePairs, numPairs);
 
         const auto cols = static_cast<size_t>(numCols);
         ReadColumns(in, *this);
@@ -377,13 +378,14 @@ ViewOutcome ReviewState::open2views(const std::string& view1, const std::string&
         lastID = in2.Number();
         const std::int64_t pairs = PairsOf(firstID, lastID);
         CheckFits(in2, numRptCols, numCols, pairs, false);
-        CheckPagePairs(numPagePairs, pairs);
         numPairs = static_cast<std::int32_t>(pairs);
+        lastPage = lastPageOf(numPairs);
+        startOnAPageThatExists();
+        CheckPagePairs(numPagePairs, pairs);
         rptColName.assign(static_cast<size_t>(numRptCols) + 1, std::string());
         for (int i = 0; i < numRptCols; ++i) {
             rptColName[static_cast<size_t>(i)] = in2.Text();
         }
-        lastPage = static_cast<std::int16_t>(numPairs / pageSize - (numPairs % pageSize == 0 ? 1 : 0));
         const auto cols = static_cast<size_t>(numCols);
         const auto n = static_cast<size_t>(numPairs);
         ReadColumns(in2, *this); // view 2's sort states and status column width give way below

@@ -78,9 +78,17 @@ template <typename Partner> double DedupWalker::Score(const Partner& q, Crosswis
             }
         }
     }
-    if (first >= 0 && middle >= 0 && firstWeight < 0 && middleWeight < 0 &&
-        EqualNoCase(rValues_[first], q.Value(middle)) && EqualNoCase(rValues_[middle], q.Value(first))) {
-        score += t_.agree[first] - firstWeight + t_.agree[middle] - middleWeight;
+    // First and middle names given the other way round (FirstMiddleSwapGain). ScoreCannotReach
+    // (score_bound.h) must follow any change to this term: it leaves every pair the term may apply to to this
+    // function, by the names' hashes, and weighs the middle name as MiddleNameWeight does. The screening pass
+    // and its table of outcomes (screening.h, TabulateScreen) hold no such term: they decide which pairs are
+    // scored in full, not how.
+    if (first >= 0 && middle >= 0) {
+        if (const auto gain =
+                FirstMiddleSwapGain(rValues_[first], rValues_[middle], q.Value(first), q.Value(middle),
+                                    firstWeight, middleWeight, t_.agree[first], t_.agree[middle])) {
+            score += *gain;
+        }
     }
     return score;
 }

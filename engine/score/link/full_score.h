@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@
 // and role, with the name rules for last and first names, then the corrections for names given the other
 // way round and for the duplicate-item list. It records each field's weight into w_, as the list
 // correction reads it. The weights of file-1 names already weighed against the scored record are taken
-// from its caches (name_caches.h), which hold the very numbers the rules give.
+// from its caches (name_caches.h), which hold the very numbers the rules give. The bound in score_bound.h
+// covers every term here and must follow any change to one (for the swapped names, see FirstMiddleGain).
 //
 // Part of the translation unit of link_scorer.cpp, which alone includes it: the unnamed namespace gives the
 // scorer internal linkage, so that the compiler inlines its pair loop as one unit.
@@ -277,9 +279,8 @@ template <ScorerKind Kind> inline double LinkScorer<Kind>::SwappedNames() {
             }
         }
     }
-    if (first_ >= 0 && middle_ >= 0 && firstWeight_ < 0 && middleWeight_ < 0 &&
-        EqualNoCase(x_[first_], y_[middle_]) && EqualNoCase(x_[middle_], y_[first_])) {
-        add += a_[first_] - firstWeight_ + a_[middle_] - middleWeight_;
+    if (const auto gain = FirstMiddleGain()) {
+        add += *gain;
         w_[first_] = a_[first_];
         w_[middle_] = a_[middle_];
     }
@@ -299,11 +300,22 @@ template <ScorerKind Kind> inline double LinkScorer<Kind>::SwappedNamesInMemory(
             return wl + wf - firstWeight_ - lastWeight_;
         }
     }
-    if (first_ >= 0 && middle_ >= 0 && firstWeight_ < 0 && middleWeight_ < 0 &&
-        EqualNoCase(x_[first_], y_[middle_]) && EqualNoCase(x_[middle_], y_[first_])) {
-        return a_[first_] - firstWeight_ + a_[middle_] - middleWeight_;
+    return FirstMiddleGain().value_or(0.0);
+}
+
+// The term for first and middle names given the other way round (FirstMiddleSwapGain), from the weights
+// FullScore counted. The bound on the full score (score_bound.h) must follow any change to it: Group adds
+// it at its most (the sameMiddle branch), alone and after either exchange of last and first names;
+// CannotMatter weighs the middle name as MiddleWeight does; ListBound takes the middle name's recorded
+// weight, which the term sets to the agreement weight, as at most that; PrepareBound counts what the term
+// adds and takes off in the rounding size of the sums. The quick score (quick_total.h) and its tables of
+// outcomes (quick_outcomes.cpp) hold no such term: they decide which pairs are scored in full, not how.
+template <ScorerKind Kind> inline std::optional<double> LinkScorer<Kind>::FirstMiddleGain() const {
+    if (first_ < 0 || middle_ < 0) {
+        return std::nullopt;
     }
-    return 0.0;
+    return FirstMiddleSwapGain(x_[first_], x_[middle_], y_[first_], y_[middle_], firstWeight_, middleWeight_,
+                               a_[first_], a_[middle_]);
 }
 
 } // namespace

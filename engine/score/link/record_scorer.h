@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,7 @@ private:
     double NameRule(int k, int role, bool& has);
     double SwappedNames();
     double SwappedNamesInMemory();
+    std::optional<double> FirstMiddleGain() const;
     double ListCorrection(double score) const { return ListCorrected(s_, L_, w_, score); }
 
     // ---- The upper bound of the full score (link/score_bound.h)

@@ -298,8 +298,7 @@ template <ScorerKind Kind> inline double LinkScorer<Kind>::Group(NameGroup& g) {
     }
     if (g.firstName && g.hasMiddle && g.middle < 0 && lf < 0) {
         if (g.sameMiddle < 0) {
-            g.sameMiddle =
-                EqualNoCase(x_[first_], y_[middle_]) && EqualNoCase(x_[middle_], y_[first_]) ? 1 : 0;
+            g.sameMiddle = FirstAndMiddleCrossed(x_[first_], x_[middle_], y_[first_], y_[middle_]) ? 1 : 0;
         }
         if (g.sameMiddle == 1) {
             const double agree = a_[first_] + a_[middle_];

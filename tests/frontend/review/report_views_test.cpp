@@ -4,8 +4,10 @@
 #include "platform/forms/screenshot.h"
 #include "platform/text/program_paths.h"
 #include "tests/frontend/review/review_window_fixture.h"
+#include "tests/frontend/review/test_main_window.h"
 
 #include <QDir>
+#include <QMainWindow>
 
 #include <filesystem>
 
@@ -247,6 +249,70 @@ TEST_F(ReportViews, OlderLayoutOpensOnPageZeroWithTheWholeRange) {
     EXPECT_EQ(TheReview().lastID, 5);
     EXPECT_TRUE(Shown(old) == shown);
     EXPECT_EQ(Save(old, "new.view"), good);
+}
+
+// A view stored on a page its range does not have opens on its first page, so that a page turn and Save View
+// write a view that opens again with every mark: one page of 5 pairs stored as page 5 (of 5 pairs), as an
+// earlier build wrote it after Previous Page (page 4 of 30,000 pairs), and as view 2 of a double review.
+TEST_F(ReportViews, ViewStoredPastItsLastPageOpensOnItsFirstPageAndSavesAViewThatOpens) {
+    forms::forms::get<TestMain>(); // Save View As asks through the main window's file dialog
+    Report& marked = Marked(5);
+    const std::string good = Save(marked, "a.view");
+    const int firstId = IdOfRow(marked.MSHFlexGrid1, 1);
+    ASSERT_TRUE(marked.Unload());
+    settle();
+    // `good` with its current page and that page's pair count (lines 3 and 4) replaced.
+    const auto onPage = [&](const char* page, const char* pagePairs) {
+        const size_t at = good.find("\r\n", good.find("\r\n") + 2) + 2;
+        const size_t end = good.find("\r\n", good.find("\r\n", at) + 2) + 2;
+        return good.substr(0, at) + page + "\r\n" + pagePairs + "\r\n" + good.substr(end);
+    };
+    struct Case {
+        const char* name;
+        const char* page;
+        const char* pagePairs;
+        bool doubleReview;
+    };
+    const Case cases[] = {
+        {"page 5 of 1", " 5 ", " 5 ", false},
+        {"page 4 of 30,000 pairs", " 4 ", " 30000 ", false},
+        {"view 2 on page 5", " 5 ", " 5 ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        const std::string past = folder.Write("past.view", onPage(c.page, c.pagePairs));
+        Report& w = c.doubleReview ? Open(3, folder.Path("a.view"), past) : Open(1, past);
+        ASSERT_TRUE(w.IsLoaded());
+        EXPECT_EQ(TheReview().curPage, 0);
+        EXPECT_EQ(IdOfRow(w.MSHFlexGrid1, 1), firstId);
+        w.Show();
+        w.Move(0, 0, 20000, 6000);
+        w.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        settle();
+        clickCell(w.MSHFlexGrid2, 0, 22); // Previous Page
+        settle();
+        EXPECT_EQ(w.MSHFlexGrid1.Rows(), 11);
+        // Save View: a double review has no view file of its own and asks for one.
+        const std::string saved = c.doubleReview ? folder.Path("double.view") : past;
+        if (c.doubleReview) {
+            fake.QueueFileName(QString::fromStdString(saved));
+        }
+        QTest::keyClick(w.MSHFlexGrid1.widget(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        const std::vector<std::int16_t> statuses = TheReview().pairStatus;
+        ASSERT_TRUE(w.Unload());
+        settle();
+
+        Report& again = Open(1, saved);
+        ASSERT_TRUE(again.IsLoaded());
+        EXPECT_TRUE(fake.MessageBoxes().empty());
+        EXPECT_EQ(TheReview().pairStatus, statuses);
+        EXPECT_EQ(IdOfRow(again.MSHFlexGrid1, 1), firstId);
+        ASSERT_TRUE(again.Unload());
+        settle();
+    }
 }
 
 TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
