@@ -988,7 +988,7 @@ TEST_F(Config0Test, NoOtherConfigurationOpensWhileTheProgressDialogIsLoaded) {
     EXPECT_TRUE(stayed);
     ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
     EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
-    ASSERT_EQ(fake.MessageBoxes().size(), std::size(commands));
+    EXPECT_EQ(fake.MessageBoxes().size(), std::size(commands));
     for (const auto& box : fake.MessageBoxes()) {
         EXPECT_EQ(box.text, QString::fromLatin1(kRunInProgress));
     }
