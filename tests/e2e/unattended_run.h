@@ -38,8 +38,8 @@ inline void InstallSample(Scenario& s, int records = 0) {
 
 // Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind; a run
 // over `timeoutMs` is killed and fails the test.
-inline test_support::ProcessOutcome RunUnattended(const Scenario& s, const std::filesystem::path& configuration,
-                                                  int timeoutMs = 120000) {
+inline test_support::ProcessOutcome
+RunUnattended(const Scenario& s, const std::filesystem::path& configuration, int timeoutMs = 120000) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));

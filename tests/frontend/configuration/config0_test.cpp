@@ -1005,8 +1005,8 @@ TEST_F(Config0Test, NoOtherConfigurationOpensWhileTheProgressDialogIsLoaded) {
     ClickOn(d.cmdclose);
     settle();
     ClickOn(w.cmdApply);
-    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The configuration file ") + saved +
-                                      QStringLiteral(" has been saved"));
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration file ") + saved + QStringLiteral(" has been saved"));
     EXPECT_TRUE(folder.Read("run.cfg") == file);
     EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
 }

@@ -31,7 +31,9 @@ namespace cmd = review_commands;
 class OtherWindow : public forms::Form {
 public:
     OtherWindow() : Form(QStringLiteral("config1")) {}
-    void Form_Unload(int& Cancel) override { Cancel = forms::FindForm(QStringLiteral("dlgProgress")) ? 1 : 0; }
+    void Form_Unload(int& Cancel) override {
+        Cancel = forms::FindForm(QStringLiteral("dlgProgress")) ? 1 : 0;
+    }
 };
 
 // A progress dialog, loaded after the configuration window, that refuses to close while its run goes on.

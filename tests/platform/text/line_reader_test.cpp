@@ -148,11 +148,8 @@ TEST(LineReader, OnlyARegularFileOpens) {
         bool opens;
         int error;
     } cases[] = {
-        {fifo, false, EINVAL},
-        {"/dev/zero", false, EINVAL},
-        {dir, false, EISDIR},
-        {file, true, 0},
-        {dir / "link.txt", true, 0},
+        {fifo, false, EINVAL}, {"/dev/zero", false, EINVAL}, {dir, false, EISDIR},
+        {file, true, 0},       {dir / "link.txt", true, 0},
     };
     for (const Kind& c : cases) {
         SCOPED_TRACE(c.path.string());
