@@ -3,6 +3,7 @@
 #include "engine/settings/engine_log.h"
 #include "platform/text/line_reader.h"
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
@@ -38,15 +39,17 @@ double LeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened.
-// A table that cannot be read whole (a folder, a read error) logs "cannot read <what> <path>": an empty or
-// partial table changes every name's weight, so the log must tell it from a table that is short.
+// Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened
+// for another reason than being no regular file. A table that cannot be read whole (a folder, a device, a
+// named pipe, which are not opened, or a read error) logs "cannot read <what> <path>": an empty or partial
+// table changes every name's weight, so the log must tell it from a table that is short.
 template <typename Store>
 bool ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
+        const bool notRegular = errno == EISDIR || errno == EINVAL;
         Log().Line("cannot read ", what, " ", path);
-        return false;
+        return notRegular;
     }
     std::string_view line;
     while (reader.ReadLine(line)) {

@@ -10,6 +10,9 @@ namespace veltro {
 
 // The application title that message boxes show.
 inline constexpr const char* kAppTitle = "Veltro";
+// What a command says when it comes while a run is in progress and would change what the run's
+// configuration window shows (or hand the engine other settings).
+inline constexpr const char* kRunInProgress = "Another run is in progress. Please wait until it has ended.";
 
 // Button sets and icons of a message box, with the runtime's values.
 enum class MsgBoxButtons { OKOnly = 0, OKCancel = 1, YesNoCancel = 3, YesNo = 4 };

@@ -11,11 +11,6 @@ namespace veltro {
 
 namespace {
 
-bool IsDirectory(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
-
 [[noreturn]] void ThrowOpenError(const std::string& path, int err) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
@@ -30,7 +25,7 @@ InputFile::InputFile(const std::string& storedPath, size_t longestLine) : reader
     reader_.SetLongestLine(longestLine);
     std::string path = text::ReadablePath(storedPath);
     errno = 0;
-    if (path.empty() || IsDirectory(path) || !reader_.Open(path)) {
+    if (path.empty() || !reader_.Open(path)) {
         ThrowOpenError(path, errno);
     }
 }
@@ -59,7 +54,7 @@ std::string_view InputFile::Line() {
 ByteFile::ByteFile(const std::string& storedPath) {
     std::string path = text::ReadablePath(storedPath);
     errno = 0;
-    file_ = path.empty() || IsDirectory(path) ? nullptr : std::fopen(path.c_str(), "rb");
+    file_ = path.empty() ? nullptr : text::OpenRegularFile(path);
     if (!file_) {
         ThrowOpenError(path, errno);
     }

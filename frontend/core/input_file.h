@@ -16,7 +16,8 @@ namespace veltro {
 class InputFile {
 public:
     // Opens the stored path for reading. Throws vb::VbError(kFileNotFound) when no such file exists,
-    // VbError(kPermissionDenied) when it may not be read, VbError(kPathFileAccessError) otherwise. With
+    // VbError(kPermissionDenied) when it may not be read, VbError(kPathFileAccessError) otherwise (a folder,
+    // a device or a named pipe among them, which is not opened). With
     // `longestLine`, a line longer than that many bytes is not read whole (see Next).
     explicit InputFile(const std::string& storedPath, size_t longestLine = static_cast<size_t>(-1));
 

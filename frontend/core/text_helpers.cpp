@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace veltro {
 
@@ -47,6 +48,17 @@ int FieldsOfLine(std::string_view line, std::string_view delimiter) {
 
 void ShowNotFound(const std::string& path) {
     MsgBox(DisplayText(path) + QStringLiteral(" is not found!"));
+}
+
+// What a check of a data file's first lines does with the error that ended it: a missing file is named, and
+// a line longer than the checks read is noted in *tooLong when the caller asks.
+void NoteCheckFailure(const vb::VbError& e, const std::string& path, bool* tooLong) {
+    if (e.number() == vb::kFileNotFound) {
+        ShowNotFound(path);
+    }
+    if (tooLong && e.number() == vb::kOverflow) {
+        *tooLong = true;
+    }
 }
 
 } // namespace
@@ -120,7 +132,8 @@ std::int16_t CountFileFields(const std::string& path, std::string_view delimiter
     return vb::kTrue;
 }
 
-int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow) {
+int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow,
+                       bool* tooLong) {
     try {
         InputFile file(path, kLongestCheckedLine);
         // Skips `startRow` lines, not startRow - 1: the line after the headings.
@@ -130,15 +143,14 @@ int CountHeadingFields(const std::string& path, std::string_view delimiter, std:
         std::string_view line = file.Line();
         return line.empty() ? 0 : FieldsOfLine(line, delimiter);
     } catch (const vb::VbError& e) {
-        if (e.number() == vb::kFileNotFound) {
-            ShowNotFound(path);
-        }
+        NoteCheckFailure(e, path, tooLong);
         return 0;
     }
 }
 
-std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow) {
-    if (CountHeadingFields(path, delimiter, startRow) == 0) {
+std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow,
+                                bool* tooLong) {
+    if (CountHeadingFields(path, delimiter, startRow, tooLong) == 0) {
         return 0;
     }
     try {
@@ -151,11 +163,15 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
         }
         return read - startRow;
     } catch (const vb::VbError& e) {
-        if (e.number() == vb::kFileNotFound) {
-            ShowNotFound(path);
-        }
+        NoteCheckFailure(e, path, tooLong);
         return 0;
     }
+}
+
+bool IsNotRegularFile(const std::string& path) {
+    struct stat info {};
+    const std::string file = text::ReadablePath(path);
+    return !file.empty() && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow) {

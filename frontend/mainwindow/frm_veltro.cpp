@@ -11,6 +11,7 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/toolbar_pictures.h"
+#include "frontend/run/run_start.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 #include "platform/text/writable_path.h"
@@ -361,13 +362,20 @@ void frmVeltro::mnuFile_Click() {
     }
 }
 
-void frmVeltro::CloseConfigWindow() {
+bool frmVeltro::CloseConfigWindow() {
     for (forms::Form* f : forms::LoadedForms()) {
         if (f->Name() == QStringLiteral("config0") || f->Name() == QStringLiteral("config1")) {
-            f->Unload();
-            return;
+            if (f->Unload()) {
+                return true;
+            }
+            // The window gave the progress dialog the focus; during the run, say why nothing opens.
+            if (RunInProgress()) {
+                forms::MsgBox(QString::fromLatin1(kRunInProgress));
+            }
+            return false;
         }
     }
+    return true;
 }
 
 void frmVeltro::RefreshRecentConfigs() {
@@ -383,7 +391,9 @@ void frmVeltro::showLogonDialog() {
 }
 
 void frmVeltro::mnuTabard_Click() {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     MatchSetting& s = FreshSettings();
     s.TabardUser(1);
     s.deduplicating(vb::kTrue);
@@ -400,7 +410,9 @@ void frmVeltro::mnuTabard_Click() {
 }
 
 void frmVeltro::newDeduplication(int datatype) {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     MatchSetting& s = FreshSettings();
     s.deduplicating(vb::kTrue);
     s.datatype(datatype);
@@ -425,7 +437,9 @@ void frmVeltro::mnuFW_Click() {
 }
 
 void frmVeltro::mnuLink_Click() {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     const std::int16_t tabardUser = gMatchSetting->TabardUser();
     MatchSetting& s = FreshSettings();
     s.deduplicating(vb::kFalse);
@@ -437,7 +451,9 @@ void frmVeltro::mnuLink_Click() {
 }
 
 void frmVeltro::OpenNewLinkage() {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     FreshSettings().deduplicating(vb::kFalse);
     ShowConfigWindow(ConfigKind::Linkage);
 }
@@ -473,7 +489,9 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
 }
 
 void frmVeltro::mnuConfig_Click() {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     FreshSettings();
     ReadOptionsFile(InProgramFolder("\\options.ini"));
     for (forms::Menu* item : recentConfigs()) {
@@ -512,7 +530,9 @@ void frmVeltro::mnuConfig_Click() {
 }
 
 void frmVeltro::mnuRecent_Click(int n) {
-    CloseConfigWindow();
+    if (!CloseConfigWindow()) {
+        return;
+    }
     FreshSettings();
     ReadOptionsFile(InProgramFolder("\\options.ini"));
     const auto items = recentConfigs();

@@ -49,8 +49,10 @@ public:
     forms::Menu& SaveViewAsItem() override { return viewSaveas; }
     forms::Menu& DisplayAllItem() override { return mnuDisplayAll; }
     forms::Menu& DisplayOnlyItem() override { return mnuDisplayOnly; }
-    // Unloads the open configuration window, if any.
-    void CloseConfigWindow();
+    // Unloads the open configuration window, if any. False when it stays open (it does while the progress
+    // dialog is loaded): a command that would replace the settings object must then stop, or that window
+    // would go on showing, and saving, settings that are no longer its own.
+    bool CloseConfigWindow();
     // A new linkage without carrying any setting over.
     void OpenNewLinkage();
 

@@ -1,5 +1,6 @@
 #include "frontend/review/review_commands.h"
 
+#include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
 #include "frontend/core/text_helpers.h"
@@ -83,11 +84,15 @@ void RememberView(const std::string& path) {
     }
 }
 
-void OpenReview(std::int16_t mode, const std::string& path) {
+// False, with nothing opened, when the other windows cannot all close.
+bool OpenReview(std::int16_t mode, const std::string& path) {
+    if (!review_commands::CloseOtherWindows()) {
+        return false;
+    }
     gReviewOpenMode = mode;
     gReviewFile = path;
-    review_commands::CloseOtherWindows();
     ShowReview();
+    return true;
 }
 
 // Saves to a chosen file, then to the working view; a cancel or a failed write ends it.
@@ -143,7 +148,7 @@ const ReviewExportCommands& InstalledReviewExportCommands() {
 
 namespace review_commands {
 
-void CloseOtherWindows() {
+bool CloseOtherWindows() {
     // By name: unloading one window may unload others (a review window takes its dialogs with it).
     QStringList names;
     for (forms::Form* form : forms::LoadedForms()) {
@@ -155,6 +160,19 @@ void CloseOtherWindows() {
             form->Unload();
         }
     }
+    // A configuration window refuses to close while the progress dialog is loaded, which may have closed
+    // after it; one that stays still (its run is in progress) would show, and save, the configuration the
+    // review reads into the settings object: the review does not open.
+    bool stays = false;
+    for (const char* name : {"config0", "config1"}) {
+        if (forms::Form* form = forms::FindForm(QString::fromLatin1(name))) {
+            stays = !form->Unload() || stays;
+        }
+    }
+    if (stays) {
+        forms::MsgBox(QString::fromLatin1(kRunInProgress));
+    }
+    return !stays;
 }
 
 void viewNew_Click() {
@@ -163,9 +181,11 @@ void viewNew_Click() {
         !Readable(path)) {
         return;
     }
+    if (!CloseOtherWindows()) {
+        return;
+    }
     gReviewOpenMode = 0;
     gReviewFile = path;
-    CloseOtherWindows();
     // Let the closed windows go before the review window loads.
     forms::DoEvents();
     ShowReview();
@@ -176,13 +196,13 @@ void viewOpen_Click() {
     if (!ChooseFile("Open Linkage View File", kViewFilter, false, path) || !Readable(path)) {
         return;
     }
-    OpenReview(1, path);
-    RememberView(path);
+    if (OpenReview(1, path)) {
+        RememberView(path);
+    }
 }
 
 void viewCompare_Click() {
-    CloseOtherWindows();
-    if (AskForDoubleReview()) {
+    if (CloseOtherWindows() && AskForDoubleReview()) {
         ShowReview();
     }
 }
@@ -191,9 +211,11 @@ void viewRestore_Click() {
     if (!Readable(WorkingView())) {
         return;
     }
+    if (!CloseOtherWindows()) {
+        return;
+    }
     // The review window finds the working view itself; gReviewFile keeps what it held.
     gReviewOpenMode = 2;
-    CloseOtherWindows();
     ShowReview();
 }
 
@@ -241,6 +263,9 @@ void view_Click(int n) {
         forms::MsgBox(QStringLiteral("The file is not available and will be removed from the File menu"));
         RemoveHistoryEntry(static_cast<std::int16_t>(n), ViewHistory());
         host->RefreshRecentViews();
+        return;
+    }
+    if (!CloseOtherWindows()) {
         return;
     }
     host->SaveViewItem().setEnabled(true);

@@ -54,8 +54,10 @@ const ReviewExportCommands& InstalledReviewExportCommands();
 
 namespace review_commands {
 
-// Unloads every loaded window but "frmVeltro", in load order.
-void CloseOtherWindows();
+// Unloads every loaded window but "frmVeltro", in load order. False, after saying so, when a configuration
+// window stays open (it does while its run is in progress): the review must not open, for it would read its
+// configuration into the settings object that window shows and saves.
+bool CloseOtherWindows();
 
 // Manual Review menu. A cancelled file dialog, or a chosen file that cannot be read, ends a command quietly
 // and closes nothing. The saves, the exports and the Data menu's commands (but the class table) do nothing

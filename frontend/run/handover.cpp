@@ -650,15 +650,34 @@ private:
         file2 ? e_.getDateFormat0(i, format) : e_.getDateFormat(i, format);
     }
 
+    // A data file that is there but is no regular file is refused before anything opens it: opening a named
+    // pipe waits for a writer, for ever in an unattended run.
+    static void RefuseUnlessRegular(const std::string& box) {
+        if (IsNotRegularFile(box)) {
+            throw Refusal{box + " is a folder, a device or a named pipe, not a data file"};
+        }
+    }
+
+    // The check that a delimited data file holds lines after its start row; a refusal says when a line too
+    // long for a data file was the reason.
+    static void RefuseUnlessDelimited(const std::string& box, int delimiter, int startRow,
+                                      const std::string& refusal) {
+        bool tooLong = false;
+        if (CountDelimitedRows(box, std::string(1, static_cast<char>(delimiter)), startRow, &tooLong) <= 0) {
+            throw Refusal{box + refusal + (tooLong ? ": one of its first lines is longer than 1 MiB" : "")};
+        }
+    }
+
     void SendFile1() {
         const std::string& box = w_.dataFile;
         const int type = s_.datatype();
+        if (type <= 3) {
+            RefuseUnlessRegular(box);
+        }
         if (type == 3) {
-            const std::string delimiter(1, static_cast<char>(s_.delimiter()));
-            if (CountDelimitedRows(box, delimiter, s_.startrow()) <= 0) {
-                throw Refusal{box + (link_ ? " may not a delimited file or does not exist"
-                                           : " is not a delimited file")};
-            }
+            RefuseUnlessDelimited(box, s_.delimiter(), s_.startrow(),
+                                  link_ ? " may not a delimited file or does not exist"
+                                        : " is not a delimited file");
             Text(&ICallbackServer::getFileName, box);
             e_.getDelimiter(static_cast<I2>(s_.delimiter()));
             e_.getStartRow(s_.startrow());
@@ -690,15 +709,14 @@ private:
 
     void SendFile2() {
         const std::string& box = w_.dataFile0;
+        RefuseUnlessRegular(box);
         Text(&ICallbackServer::getFileName0, box);
         e_.getDatasourceType0(s_.dataType0());
         if (s_.dataType0() != 3) {
             return;
         }
-        const std::string delimiter(1, static_cast<char>(s_.Delimiter0()));
-        if (CountDelimitedRows(box, delimiter, s_.startrow0()) <= 0) {
-            throw Refusal{box + " may not be a delimited file or does not exist"};
-        }
+        RefuseUnlessDelimited(box, s_.Delimiter0(), s_.startrow0(),
+                              " may not be a delimited file or does not exist");
         e_.getDelimiter0(static_cast<I2>(s_.Delimiter0()));
         e_.getStartRow0(s_.startrow0());
         try {

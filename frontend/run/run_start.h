@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/dialogs.h"
 #include "frontend/run/handover.h"
 #include "platform/forms/forms.h"
 
@@ -15,7 +16,5 @@ void OpenProgressDialog(RunKind kind, forms::Form& window);
 // window asks this before it hands anything over: the engine keeps its settings for the whole process, so
 // a hand-over during a run would change the settings under it.
 bool RunInProgress();
-// What a configuration window says when its Run comes while another run is in progress.
-inline constexpr const char* kRunInProgress = "Another run is in progress. Please wait until it has ended.";
 
 } // namespace veltro

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +30,46 @@ void SetReadFailureForTesting(const std::string& path, size_t bytes) {
     injectedBytes = bytes;
 }
 
+std::FILE* OpenRegularFile(const std::string& path) {
+    const auto notRegular = [](mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = notRegular(info.st_mode);
+        return nullptr;
+    }
+    // Opened without waiting and looked at again, for a file that became a named pipe since the stat.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    int err = 0;
+    if (::fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        err = notRegular(info.st_mode);
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        err = errno;
+    } else if ((file = ::fdopen(fd, "rb")) == nullptr) {
+        err = errno;
+    }
+    if (!file) {
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
 LineReader::~LineReader() {
     Close();
 }
 
 bool LineReader::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenRegularFile(path);
     if (!file_) {
         return false;
     }
@@ -237,11 +271,7 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, Line
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = OpenRegularFile(path);
     if (!in) {
         return false;
     }

@@ -17,6 +17,13 @@ enum class LineEnds {
     Any,
 };
 
+// Opens `path` (a file-system path, links followed) for reading in binary mode when it is a regular file.
+// A folder, a device or a named pipe is refused, and is not opened: opening a named pipe waits for a writer
+// and reading a terminal for input, for ever in a run nobody watches. Returns nullptr with errno set
+// (EISDIR for a folder, EINVAL for any other kind of file) when the path cannot be opened or is no regular
+// file.
+std::FILE* OpenRegularFile(const std::string& path);
+
 // Reads a file one line at a time, with no longest line: a long line is read whole.
 // The last line needs no line end; an empty file has no lines, and a file that ends with a line end
 // has no empty line after it. A UTF-8 byte-order mark at the very start of the file is skipped (editors
@@ -28,7 +35,8 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // Opens the file at `path` (a file-system path). Returns false when it cannot be opened.
+    // Opens the file at `path` (a file-system path) with OpenRegularFile. Returns false when it cannot be
+    // opened or is no regular file.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }

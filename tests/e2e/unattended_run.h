@@ -36,9 +36,10 @@ inline void InstallSample(Scenario& s, int records = 0) {
     s.InstallNameTables();
 }
 
-// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind.
-inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
-                                                  const std::filesystem::path& configuration) {
+// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind; a run
+// over `timeoutMs` is killed and fails the test.
+inline test_support::ProcessOutcome
+RunUnattended(const Scenario& s, const std::filesystem::path& configuration, int timeoutMs = 120000) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
@@ -48,8 +49,8 @@ inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
     const test_support::ProcessOutcome p =
         test_support::RunProcess(QString::fromStdString((s.Program() / "Veltro").string()),
                                  {QString::fromStdString(configuration.string())},
-                                 QString::fromStdString(s.Program().string()), env, 120000);
-    EXPECT_TRUE(p.finished) << "Veltro did not end within 120 s";
+                                 QString::fromStdString(s.Program().string()), env, timeoutMs);
+    EXPECT_TRUE(p.finished) << "Veltro did not end within " << timeoutMs / 1000 << " s";
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample's linkage configuration with each `from` replaced by its `to`, saved as `name` in the program's
-// Configuration folder; its path.
+// A sample configuration (the delimited linkage unless `sampleName` says) with each `from` replaced by its
+// `to`, saved as `name` in the program's Configuration folder; its path.
 fs::path ChangedSample(const Scenario& s, const char* name,
-                       const std::vector<std::pair<QByteArray, QByteArray>>& replace) {
-    QFile sample(QString::fromStdString((s.Program() / "Configuration" / "linkage_delimited.cfg").string()));
+                       const std::vector<std::pair<QByteArray, QByteArray>>& replace,
+                       const char* sampleName = "linkage_delimited.cfg") {
+    QFile sample(QString::fromStdString((s.Program() / "Configuration" / sampleName).string()));
     EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
     QByteArray bytes = sample.readAll();
     for (const auto& [from, to] : replace) {
@@ -127,7 +129,7 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
          QStringLiteral("A maximum of  15 variables are allowed for linking")},
         {"File 1 /dev/zero",
          {{"File Name=\\Data\\link_file1.csv", "File Name=/dev/zero"}},
-         QStringLiteral("/dev/zero may not a delimited file or does not exist")},
+         QStringLiteral("/dev/zero is a folder, a device or a named pipe, not a data file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +160,47 @@ TEST(Unattended, AReportWithAVeryLongNameIsWritten) {
     s.ExpectGolden(s.ReadLeft(s.Program() / "report" / name.toStdString(), kClock)
                        .replace(QStringLiteral("/long.cfg"), QStringLiteral("/linkage_delimited.cfg")),
                    "LinkageReport.txt");
+}
+
+// A data file that is no regular file is refused by name before anything opens it (a named pipe would make
+// the open wait for a writer for ever), whatever the file's type and whichever file it is; a delimited file
+// whose first line is longer than a data file's line is refused saying so.
+TEST(Unattended, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    ASSERT_EQ(::mkfifo((s.Program() / "Data" / "pipe.csv").c_str(), 0600), 0);
+    QFile longLine(QString::fromStdString((s.Program() / "Data" / "long.csv").string()));
+    ASSERT_TRUE(longLine.open(QIODevice::WriteOnly));
+    longLine.write(QByteArray((1 << 20) + 1, 'x') + "\n1,2\n");
+    longLine.close();
+    const QString data = QString::fromStdString((s.Program() / "Data").string());
+    const QString notAFile = QStringLiteral(" is a folder, a device or a named pipe, not a data file");
+    struct Case {
+        const char* configuration;
+        const char* file;
+        const char* becomes;
+        QString says;
+    } cases[] = {
+        {"linkage_delimited.cfg", "link_file1.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
+        {"linkage_delimited.cfg", "link_file2.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
+        {"linkage_fixed_width.cfg", "link_file1_fixed.txt", "pipe.csv", data + "/pipe.csv" + notAFile},
+        {"deduplication.cfg", "dedup.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
+        {"linkage_delimited.cfg", "\\link_file1.csv", "", data + notAFile},
+        {"linkage_delimited.cfg", "link_file1.csv", "long.csv",
+         data + "/long.csv may not a delimited file or does not exist: one of its first lines is longer "
+                "than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.configuration) + " " + c.file + " as " + c.becomes);
+        const fs::path changed = ChangedSample(s, "changed.cfg", {{c.file, c.becomes}}, c.configuration);
+
+        const auto p = RunUnattended(s, changed, 30000);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.standardError, "Veltro: " + c.says + "\n");
+        EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
+        EXPECT_FALSE(fs::exists(s.Program() / "report" / "DeduplicationReport.txt"));
+    }
+    EXPECT_TRUE(fs::is_fifo(s.Program() / "Data" / "pipe.csv"));
 }
 
 } // namespace

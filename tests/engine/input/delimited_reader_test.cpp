@@ -245,12 +245,11 @@ TEST_F(DelimitedReaderTest, ReportsProgressAndMissingFiles) {
     EXPECT_EQ(ScanFieldLengths1(missing, s.fields, 0, ',', Sink()), 0);
     EXPECT_EQ(CountLines(missing, Sink()), 0);
     EXPECT_EQ(ReadDelimitedFile(files_.Path(""), s.fields, 0, ',', store, Sink()),
-              2); // opens, cannot be read
+              2); // a folder: not opened
     const std::string cannotOpen = "cannot open " + missing;
-    EXPECT_EQ(files_.LogLines(),
-              (std::vector<std::string>{"reading file 2 done", cannotOpen, cannotOpen, "file 2 failed",
-                                        cannotOpen, "Field length", "0 ", cannotOpen,
-                                        "reading " + files_.Path("") + " failed after 0 records"}));
+    EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"reading file 2 done", cannotOpen, cannotOpen,
+                                                           "file 2 failed", cannotOpen, "Field length", "0 ",
+                                                           cannotOpen, "cannot open " + files_.Path("")}));
     EXPECT_EQ(testing::DumpRecords(store), (std::vector<std::string>{"c", "d"}));
 }
 

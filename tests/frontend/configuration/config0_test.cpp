@@ -953,24 +953,38 @@ TEST_F(Config0Test, AFailedRunSaysWhyAndTheLogHoldsIt) {
     EXPECT_TRUE(d.Unload());
 }
 
-// The window manager's close request does not take the progress dialog away during a run, and a
-// deduplication's Run then hands nothing over inside the linkage's callbacks: the linkage report is the
-// one a run without them writes.
-TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
+// While the progress dialog is loaded the linkage window cannot close, so File > New, Open and the recent
+// list replace nothing: during the run they say why, with its result on the screen they leave the focus on
+// it. The window therefore never shows, nor saves, another configuration's settings: Save after the run
+// writes its file as before. The window manager's close request does not take the progress dialog away
+// during the run, and the linkage report is the one a run without all this writes.
+TEST_F(Config0Test, NoOtherConfigurationOpensWhileTheProgressDialogIsLoaded) {
     RegisterLinkageWindow();
     RegisterDeduplicationWindow();
     frmVeltro& main = forms::forms::get<frmVeltro>();
     main.Show();
     config0& w = LoadSample();
-    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    const QString saved = QString::fromStdString(folder.Path("run.cfg"));
+    w.configFile.setText(saved);
     w.Show();
     ClickOn(w.cmdRun);
     const std::string report = folder.Path("report/LinkageReport.txt");
     const std::string clean = ReportWithoutItsTime(report);
     ASSERT_GT(clean.size(), 1000u);
+    const std::string file = folder.Read("run.cfg");
     const QString done = forms::forms::get<::veltro::dlgProgress>().lblreport.Caption();
     ClickOn(forms::forms::get<::veltro::dlgProgress>().cmdclose);
     settle();
+    // The sample deduplication is the first recent configuration.
+    AddHistoryEntry(folder.Path("Configuration/deduplication.cfg"), InFolder("\\veltro.his"));
+    main.RefreshRecentConfigs();
+    const MatchSetting* shown = gMatchSetting.get();
+    forms::Menu* const commands[] = {&main.mnuConfig, &main.mnuLink, &main.mnuDelimitedNAACCR, &main.mnu1};
+    const auto expectNothingReplaced = [&] {
+        EXPECT_FALSE(forms::forms::isLoaded<config1>());
+        EXPECT_TRUE(forms::forms::isLoaded<config0>());
+        EXPECT_EQ(gMatchSetting.get(), shown);
+    };
 
     bool stayed = false;
     DuringTheRun([&] {
@@ -978,24 +992,38 @@ TEST_F(Config0Test, NoSecondRunCanStartInsideARun) {
         QCoreApplication::sendEvent(forms::forms::get<::veltro::dlgProgress>().frameWidget(), &close);
         stayed = forms::forms::isLoaded<::veltro::dlgProgress>() &&
                  forms::forms::get<::veltro::dlgProgress>().Visible();
-        // The registrar opens the sample deduplication meanwhile and runs it.
-        fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/deduplication.cfg")));
-        main.mnuConfig.action()->trigger();
-        ASSERT_TRUE(forms::forms::isLoaded<config1>());
-        ClickOn(forms::forms::get<config1>().cmdRun);
+        for (forms::Menu* command : commands) {
+            SCOPED_TRACE(command->Name().toStdString());
+            fake.QueueMsgBox(forms::vbOK);
+            command->action()->trigger();
+            expectNothingReplaced();
+        }
     });
     ClickOn(w.cmdRun);
     EXPECT_TRUE(stayed);
     ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
     EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
-    config1& dedup = forms::forms::get<config1>();
-    EXPECT_EQ(dedup.txtstatus.ForeColor(), kRed);
-    EXPECT_EQ(dedup.txtstatus.Text(), QString::fromLatin1(kRunInProgress));
-    EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
+    EXPECT_EQ(fake.MessageBoxes().size(), std::size(commands));
+    for (const auto& box : fake.MessageBoxes()) {
+        EXPECT_EQ(box.text, QString::fromLatin1(kRunInProgress));
+    }
     EXPECT_TRUE(ReportWithoutItsTime(report) == clean);
-    // The deduplication opened meanwhile replaced the settings; the result still names this run's report.
     EXPECT_EQ(d.lblreport.Caption(), done);
-    EXPECT_TRUE(d.Unload());
+
+    // The run has ended; its result is on the screen.
+    for (forms::Menu* command : commands) {
+        SCOPED_TRACE(command->Name().toStdString());
+        command->action()->trigger();
+        expectNothingReplaced();
+    }
+    EXPECT_EQ(fake.MessageBoxes().size(), std::size(commands));
+    ClickOn(d.cmdclose);
+    settle();
+    ClickOn(w.cmdApply);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration file ") + saved + QStringLiteral(" has been saved"));
+    EXPECT_TRUE(folder.Read("run.cfg") == file);
+    EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
 }
 
 // A report path typed into the deduplication window's box is the report its run writes; the linkage report

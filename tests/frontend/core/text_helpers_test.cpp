@@ -111,18 +111,30 @@ TEST_F(FileChecks, CountDelimitedRowsReadsAtMostTwentyOneLines) {
     EXPECT_TRUE(dialogs_.calls.empty());
 }
 
-// A file whose first lines are longer than a data file's (none at all, or a device that never ends) is
-// refused, not read whole; lines after those the checks look at may be as long as they are.
+// A file whose first lines are longer than a data file's (none at all) is refused, not read whole, and the
+// checks that ask are told why; lines after those the checks look at may be as long as they are. A device
+// that never ends is not read at all.
 TEST_F(FileChecks, LinesLongerThanTheCheckedLongestAreRefused) {
     const std::string atLimit(kLongestCheckedLine, 'x');
     const std::string over = atLimit + "x";
     const std::string fine = folder_.Write("fine.csv", Lines(5) + atLimit + "\r\n" + Lines(20) + over);
-    EXPECT_EQ(CountDelimitedRows(fine, ",", 1), 20);
-    EXPECT_EQ(CountDelimitedRows(folder_.Write("line5.csv", Lines(4) + over + "\n" + Lines(4)), ",", 1), 0);
-    EXPECT_EQ(CountHeadingFields(folder_.Write("first.csv", over), ",", 1), 0);
+    bool tooLong = false;
+    EXPECT_EQ(CountDelimitedRows(fine, ",", 1, &tooLong), 20);
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(CountDelimitedRows(folder_.Write("short.csv", Lines(1)), ",", 1, &tooLong), 0);
+    EXPECT_FALSE(tooLong);
+    const std::string line5 = folder_.Write("line5.csv", Lines(4) + over + "\n" + Lines(4));
+    EXPECT_EQ(CountDelimitedRows(line5, ",", 1, &tooLong), 0);
+    EXPECT_TRUE(tooLong);
+    tooLong = false;
+    EXPECT_EQ(CountDelimitedRows(folder_.Write("first.csv", over), ",", 1, &tooLong), 0);
+    EXPECT_TRUE(tooLong);
+    EXPECT_EQ(CountHeadingFields(folder_.Path("first.csv"), ",", 1), 0);
     EXPECT_EQ(CountFixedWidthRows(folder_.Write("fixed.txt", Lines(30, "\n", "abc") + over), 0), 0);
-    EXPECT_EQ(CountDelimitedRows("/dev/zero", ",", 1), 0);
-    EXPECT_EQ(CountFixedWidthRows("/dev/zero", 0), 0);
+    tooLong = false;
+    EXPECT_EQ(CountDelimitedRows("/dev/zero", ",", 1, &tooLong), 0);
+    EXPECT_FALSE(tooLong);
+    EXPECT_THROW(CountFixedWidthRows("/dev/zero", 0), vb::VbError);
     EXPECT_TRUE(dialogs_.calls.empty());
 }
 

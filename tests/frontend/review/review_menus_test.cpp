@@ -1,5 +1,6 @@
 // The review commands of the menus and the toolbar, the column chooser and the class table.
 #include "dialogs_fixture.h"
+#include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
 #include "frontend/review/compare_views.h"
@@ -25,10 +26,22 @@ namespace {
 
 namespace cmd = review_commands;
 
-// Any other window the commands close.
+// Any other window the commands close. Like a configuration window, it refuses to close while a progress
+// dialog is loaded.
 class OtherWindow : public forms::Form {
 public:
     OtherWindow() : Form(QStringLiteral("config1")) {}
+    void Form_Unload(int& Cancel) override {
+        Cancel = forms::FindForm(QStringLiteral("dlgProgress")) ? 1 : 0;
+    }
+};
+
+// A progress dialog, loaded after the configuration window, that refuses to close while its run goes on.
+class ProgressWindow : public forms::Form {
+public:
+    ProgressWindow() : Form(QStringLiteral("dlgProgress")) {}
+    void Form_QueryUnload(int& Cancel, int) override { Cancel = running ? 1 : 0; }
+    bool running = false;
 };
 
 // The review windows shown: open mode and file as the window would read them.
@@ -295,6 +308,58 @@ TEST_F(ReviewCommands, RecentViewItems) {
     EXPECT_EQ(GetHistoryEntry(1, his), "\\report\\listed.view");
     EXPECT_EQ(GetHistoryEntry(2, his), kept);
     EXPECT_EQ(main().view1.Caption(), "&1 \\report\\listed.view");
+}
+
+// With the progress dialog of a run that has ended still open, the configuration window closes after it
+// and the review opens. While the run goes on the configuration window stays: then no review opens, for it
+// would read its configuration into the settings that window shows and saves.
+TEST_F(ReviewCommands, NoReviewOpensBesideAConfigurationWindowThatCannotClose) {
+    const std::string reportFile = folder_.Write("report/run.txt", "report\r\n");
+    const std::string viewFile = folder_.Write("report/mine.view", "view\r\n");
+    folder_.Write("report/workingview.default", "v");
+    ASSERT_TRUE(AddHistoryEntry(viewFile, text::ProgramFolder() + "\\veltroview.his"));
+    main().RefreshRecentViews();
+    forms::forms::get<ProgressWindow>();
+    fake.QueueFileName(QString::fromStdString(reportFile));
+    cmd::viewNew_Click();
+    EXPECT_EQ(gShown, (std::vector<std::pair<int, std::string>>{{0, reportFile}}));
+    EXPECT_FALSE(OtherOpen());
+    EXPECT_FALSE(forms::FindForm(QStringLiteral("dlgProgress")));
+
+    const std::string history = History();
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"new view",
+         [&] {
+             fake.QueueFileName(QString::fromStdString(reportFile));
+             cmd::viewNew_Click();
+         }},
+        {"open view",
+         [&] {
+             fake.QueueFileName(QString::fromStdString(viewFile));
+             cmd::viewOpen_Click();
+         }},
+        {"recent view", [] { cmd::view_Click(1); }},
+        {"restore view", [] { cmd::viewRestore_Click(); }},
+        {"double review", [] { cmd::viewCompare_Click(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        Restart();
+        forms::forms::get<OtherWindow>();
+        forms::forms::get<ProgressWindow>().running = true;
+        fake.QueueMsgBox(forms::vbOK);
+        command();
+        EXPECT_TRUE(gShown.empty());
+        EXPECT_TRUE(OtherOpen());
+        EXPECT_EQ(gReviewOpenMode, -1);
+        EXPECT_EQ(gReviewFile, "before");
+        ASSERT_FALSE(fake.MessageBoxes().empty());
+        EXPECT_EQ(fake.MessageBoxes().back().text, QString::fromLatin1(kRunInProgress));
+        EXPECT_EQ(History(), history);
+        forms::forms::get<ProgressWindow>().running = false;
+        ASSERT_TRUE(forms::FindForm(QStringLiteral("dlgProgress"))->Unload());
+    }
+    EXPECT_EQ(fake.MessageBoxes().size(), std::size(commands));
 }
 
 TEST_F(ReviewCommands, DisplayCommandsSwitchTheirItems) {

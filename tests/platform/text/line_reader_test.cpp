@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +116,55 @@ TEST(LineReader, MissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.Open("/nonexistent/veltro/file.txt"));
     std::string_view line;
     EXPECT_FALSE(reader.ReadLine(line));
+}
+
+// Only a regular file opens: a named pipe, a device or a folder is refused at once, and a pipe without a
+// writer is not even opened (the open would wait for one). A link to a regular file opens.
+TEST(LineReader, OnlyARegularFileOpens) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(WriteTemp("regular_dir_marker", "")).concat(".d");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path file = dir / "file.txt";
+    std::ofstream(file) << "a\n";
+    fs::create_symlink(file, dir / "link.txt");
+    // Should an open wait on the pipe, a writer comes after a while and lets it end, opened: the test then
+    // fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 100 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+        }
+    });
+    struct Kind {
+        fs::path path;
+        bool opens;
+        int error;
+    } cases[] = {
+        {fifo, false, EINVAL}, {"/dev/zero", false, EINVAL}, {dir, false, EISDIR},
+        {file, true, 0},       {dir / "link.txt", true, 0},
+    };
+    for (const Kind& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        veltro::text::LineReader reader;
+        errno = 0;
+        EXPECT_EQ(reader.Open(c.path.string()), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(errno, c.error);
+        }
+        std::string bytes;
+        EXPECT_EQ(veltro::text::ReadFileBytes(c.path.string(), bytes), c.opens);
+    }
+    done = true;
+    writer.join();
+    fs::remove_all(dir);
 }
 
 TEST(LineReader, ReadErrorIsToldApartFromTheEnd) {
