@@ -319,11 +319,11 @@ void MProbabilityDialog::cmdOk_Click() {
     s.userM_prob(chkMprob.Value() == 1 ? vb::kTrue : vb::kFalse);
     std::vector<std::string> texts;
     for (int r = 1; r <= DataRows(); ++r) {
-        const QString text = MSFlexGrid1.TextMatrix(r, 2);
-        // Unchecked cells (the linkage dialog with the box cleared) may hold no number: such a cell
-        // sets no weight, and the list keeps its text.
+        // Blanks typed around a number are not part of it. Unchecked cells (the linkage dialog with the
+        // box cleared) may hold no number: such a cell sets no weight, and the list keeps its text.
+        const QString text = MSFlexGrid1.TextMatrix(r, 2).trimmed();
         bool ok = false;
-        const double w = text.trimmed().toDouble(&ok);
+        const double w = text.toDouble(&ok);
         if (ok) {
             s.setLinkAgreeWt(r - 1, w);
         }

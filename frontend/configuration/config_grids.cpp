@@ -487,7 +487,8 @@ void ConfigGrids::applyforResize(const ConfigBoxes& boxes) {
         s.IncludeNonMatch(vb::Flag(boxes.nonMatchReport == 1));
         s.IncludeAllpairs(vb::Flag(boxes.bestMatch != 1));
     }
-    s.cutoffval(boxes.cutoff);
+    // Blanks typed around the number are not part of it.
+    s.cutoffval(vb::Trim(boxes.cutoff));
     s.RowNum(vb::Flag(boxes.rowNum != 0));
     if (linkage()) {
         s.RowNum0(vb::Flag(boxes.rowNum0 != 0));

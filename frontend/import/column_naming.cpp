@@ -2,6 +2,26 @@
 
 namespace veltro {
 
+namespace {
+
+bool EnclosedInDoubleQuotes(const QString& text) {
+    return text.size() >= 2 && text.front() == QLatin1Char('"') && text.back() == QLatin1Char('"');
+}
+
+bool IsQuote(QChar c) {
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+ColumnDescription::Refusal RefusalOf(const QString& name) {
+    if (name.contains(QLatin1Char(',')))
+        return ColumnDescription::Refusal::Comma;
+    if (IsQuote(name.front()) || IsQuote(name.back()))
+        return ColumnDescription::Refusal::Quote;
+    return ColumnDescription::Refusal::None;
+}
+
+} // namespace
+
 bool IsNamedColumn(const QString& header) {
     if (header == kNotSelected || header.startsWith(QLatin1String("Column")))
         return false;
@@ -12,19 +32,33 @@ bool IsNamedColumn(const QString& header) {
     return false;
 }
 
+QString ColumnName(const QString& header) {
+    const QString name = header.trimmed();
+    return EnclosedInDoubleQuotes(name) ? name.mid(1, name.size() - 2).trimmed() : name;
+}
+
+bool IsQuotedValue(const QString& value) {
+    return EnclosedInDoubleQuotes(value.trimmed());
+}
+
 ColumnDescription DescribeColumns(const QStringList& headers) {
     ColumnDescription d;
     for (qsizetype i = 0; i < headers.size(); ++i) {
-        if (!IsNamedColumn(headers[i]))
+        const QString name = ColumnName(headers[i]);
+        if (!IsNamedColumn(name))
             continue;
-        if (d.withComma < 0 && headers[i].contains(QLatin1Char(',')))
-            d.withComma = static_cast<int>(i);
+        if (d.refused < 0) {
+            d.refusal = RefusalOf(name);
+            if (d.refusal != ColumnDescription::Refusal::None)
+                d.refused = static_cast<int>(i);
+        }
         if (d.named++ > 0) {
             d.dataItems += ',';
             d.fldSeqNums += ',';
         }
-        d.dataItems += headers[i].toStdString();
+        d.dataItems += name.toStdString();
         d.fldSeqNums += std::to_string(i + 1);
+        d.columns.push_back(static_cast<int>(i));
     }
     return d;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // The description of a delimited file taken from the header row of its preview: which columns are named and
 // under which data item names. Needs no window.
@@ -18,13 +19,25 @@ inline const QString kNotSelected = QStringLiteral("[NOT SELECTED]");
 // counts).
 bool IsNamedColumn(const QString& header);
 
+// The data item name a header gives its column: the header without blanks around it and without one pair of
+// enclosing double quotes, as other programs write names ("ID","LASTNAME" or ID, LASTNAME).
+QString ColumnName(const QString& header);
+// A value enclosed in double quotes, blanks around them aside ("SMITH"). The run reads the quotes as part of
+// the value.
+bool IsQuotedValue(const QString& value);
+
 struct ColumnDescription {
-    std::string dataItems;  // the named headers, as they stand, joined by ","
-    std::string fldSeqNums; // their 1-based column numbers, joined by ","
+    std::string dataItems;    // the names (ColumnName) of the named columns, joined by ","
+    std::string fldSeqNums;   // their 1-based column numbers, joined by ","
+    std::vector<int> columns; // their 0-based columns
     int named = 0;
-    // The first named column (0-based) whose header holds a ",", or -1. Stored, its name would read back as
-    // two items, and every later item would pair with the column number of the one before it.
-    int withComma = -1;
+    // Why a name cannot be stored: a "," would read back as two items, so that every later item paired with
+    // the column number of the one before it; a quote at its start or end could be taken for quotes around
+    // a whole list of names when the configuration is read again.
+    enum class Refusal { None, Comma, Quote };
+    Refusal refusal = Refusal::None;
+    // The first named column (0-based) whose name cannot be stored, or -1.
+    int refused = -1;
 };
 ColumnDescription DescribeColumns(const QStringList& headers);
 

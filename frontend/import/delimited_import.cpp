@@ -323,12 +323,47 @@ QStringList DelimitedImportDialog::headers() const {
     return h;
 }
 
+void DelimitedImportDialog::tellOfQuotedValues(const ColumnDescription& d) {
+    for (int row = 1; row < MSFlexGrid1.Rows(); ++row) {
+        for (int col : d.columns) {
+            const QString value = MSFlexGrid1.TextMatrix(row, col);
+            if (!IsQuotedValue(value))
+                continue;
+            showMessage(
+                QStringLiteral("Values of this file are in double quotes, for example %1 in column %2 "
+                               "(%3). The quotes are read as part of each value, so a quoted value "
+                               "does not agree with the same value without quotes in another file, "
+                               "and \"\" is not taken as a missing value.")
+                    .arg(value.trimmed())
+                    .arg(col + 1)
+                    .arg(ColumnName(MSFlexGrid1.TextMatrix(0, col))),
+                vbInformation);
+            return;
+        }
+    }
+}
+
 void DelimitedImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
     const QString delimiterText = SelectedDelimiter();
     // Without a delimiter there is no character code to store.
-    if (MSFlexGrid1.Cols() < 2 || delimiterText.isEmpty()) {
+    if (delimiterText.isEmpty()) {
+        showMessage(kChooseDelimiter, vbExclamation);
+        return;
+    }
+    // The run splits at the one byte of the stored code; a character outside ASCII is several bytes in a
+    // UTF-8 file, where the preview split at all of them.
+    if (delimiterText.at(0).unicode() > 127) {
+        showMessage(
+            QStringLiteral("The delimiter %1 cannot be used: the run splits the lines at a single byte, "
+                           "and only plain keyboard characters (ASCII) are one byte in every data "
+                           "file. Please choose another delimiter, such as | or ~.")
+                .arg(delimiterText.at(0)),
+            vbExclamation);
+        return;
+    }
+    if (MSFlexGrid1.Cols() < 2) {
         showMessage(kChooseDelimiter, vbExclamation);
         return;
     }
@@ -341,16 +376,21 @@ void DelimitedImportDialog::cmdok_Click() {
         showMessage(kTooManyVariables, vbCritical);
         return;
     }
-    if (d.withComma >= 0) {
-        showMessage(QStringLiteral("The name %1 of column %2 holds a comma, which separates the names of the "
-                                   "data items: please give the column another name.")
-                        .arg(MSFlexGrid1.TextMatrix(0, d.withComma))
-                        .arg(d.withComma + 1),
+    if (d.refused >= 0) {
+        const QString why = d.refusal == ColumnDescription::Refusal::Comma
+                                ? QStringLiteral("holds a comma, which separates the names of the data items")
+                                : QStringLiteral("begins or ends with a quote, which the configuration file "
+                                                 "cannot keep");
+        showMessage(QStringLiteral("The name %1 of column %2 %3: please give the column another name.")
+                        .arg(MSFlexGrid1.TextMatrix(0, d.refused))
+                        .arg(d.refused + 1)
+                        .arg(why),
                     vbExclamation);
         return;
     }
     if (MSFlexGrid1.Rows() == 0)
         return;
+    tellOfQuotedValues(d);
     ApplyConfigurationWindow();
     MatchSetting& s = ImportSettings();
     const int code = delimiterText.at(0).unicode();

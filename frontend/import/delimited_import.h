@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/core/text_helpers.h"
+#include "frontend/import/column_naming.h"
 #include "frontend/import/import_common.h"
 #include "platform/forms/forms.h"
 
@@ -91,6 +92,9 @@ private:
     // The delimiter the previews split at: the first character of the delimiter text.
     static std::string splitDelimiter(const QString& delimiterText);
     std::int32_t storedDelimiter() const;
+    // Says once, before OK stores the description, that named columns of the preview hold values in double
+    // quotes.
+    void tellOfQuotedValues(const ColumnDescription& d);
     void showMessage(const QString& text, int buttonsAndIcon = forms::vbOKOnly);
 
     Role role_;

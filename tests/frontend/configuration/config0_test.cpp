@@ -904,6 +904,79 @@ TEST_F(Config0Test, RunWritesTheReportAndOffersTheReview) {
     EXPECT_TRUE(d.Unload());
 }
 
+// A sample data file as other programs write it: R's write.csv, for a table of text columns, puts every name
+// and value in double quotes; a spreadsheet puts a blank after each comma.
+std::string AsWrittenByR(const std::string& csv) {
+    std::string out;
+    size_t begin = 0;
+    for (size_t end = csv.find('\n'); end != std::string::npos;
+         begin = end + 1, end = csv.find('\n', begin)) {
+        std::string line = csv.substr(begin, end - begin);
+        std::string quoted = "\"";
+        for (char c : line)
+            quoted += c == ',' ? std::string("\",\"") : std::string(1, c);
+        out += quoted + "\"\n";
+    }
+    return out;
+}
+std::string WithBlankAfterEachComma(const std::string& csv) {
+    std::string out;
+    for (char c : csv)
+        out += c == ',' ? std::string(", ") : std::string(1, c);
+    return out;
+}
+
+// The registrar describes File 1 as a spreadsheet wrote it and File 2 as R's write.csv wrote it, through the
+// data-file buttons, View Data and OK; is told once that File 2's values are quoted; and saves and runs.
+TEST_F(Config0Test, FilesAsOtherProgramsWriteThemAreDescribedSavedAndRun) {
+    folder.Write("Data/spreadsheet.csv", WithBlankAfterEachComma(SourceBytes("sample/Data/link_file1.csv")));
+    folder.Write("Data/r.csv", AsWrittenByR(SourceBytes("sample/Data/link_file2.csv")));
+    ShowSample();
+    const std::string names = "ID,LASTNAME,FIRSTNAME,MIDDLENAME,SEX,BIRTHDATE,BIRTHDATE_MDY,SSN,STREET,CITY,"
+                              "ZIP,RACE,DXDATE,TRUEKEY";
+    const struct {
+        const char* file;
+        bool file2;
+    } files[] = {{"Data/spreadsheet.csv", false}, {"Data/r.csv", true}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        config0& w = forms::forms::get<config0>();
+        fake.QueueFileName(QString::fromStdString(folder.Path(f.file)));
+        QStringList headers;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<DelimitedImportDialog*>(
+                forms::FindForm(f.file2 ? QStringLiteral("Importer0") : QStringLiteral("Importer")));
+            ASSERT_NE(d, nullptr);
+            // The stored delimiter (comma) and start row (2) are chosen already.
+            ClickOn(d->cmdApply);
+            headers = d->headers();
+            if (f.file2)
+                fake.QueueMsgBox(forms::vbOK);
+            ClickOn(d->cmdok);
+        });
+        ClickOn(f.file2 ? w.cmdopendataset0 : w.cmdopendataset);
+        ASSERT_EQ(headers.size(), 14);
+        EXPECT_EQ(headers[1], f.file2 ? QStringLiteral("\"LASTNAME\"") : QStringLiteral(" LASTNAME"));
+        EXPECT_FALSE(forms::forms::isLoaded<Importer>() || forms::forms::isLoaded<Importer0>());
+    }
+    EXPECT_EQ(gMatchSetting->dataItems(), names);
+    EXPECT_EQ(gMatchSetting->dataItems0(), names);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(fake.MessageBoxes()[0].text.startsWith(QStringLiteral(
+        "Values of this file are in double quotes, for example \"B000000001\" in column 1 (ID).")));
+
+    config0& w = forms::forms::get<config0>();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    ClickOn(w.cmdRun);
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>()) << w.txtstatus.Text().toStdString();
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    const std::string saved = folder.Read("run.cfg");
+    EXPECT_NE(saved.find("[Fields]\r\nData Items=" + names + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Client Fields]\r\nData Items=" + names + "\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(d.Unload());
+}
+
 // The report of a run; its first line holds the time of the run.
 std::string ReportWithoutItsTime(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

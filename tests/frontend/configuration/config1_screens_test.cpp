@@ -53,14 +53,14 @@ TEST_F(Screens, DeduplicationWindowWithTheMethodList) {
 }
 
 // The red status text of a save refused for a value that would not read back, whole in its box.
-TEST_F(Screens, DeduplicationWindowRefusingACutoffWithBlanks) {
+TEST_F(Screens, DeduplicationWindowRefusingAReportPathInQuotes) {
     config1& w = ShowSample();
     w.configFile.setText(QString::fromStdString(text::ProgramFolder()) +
                          QStringLiteral("\\Configuration\\typed.cfg"));
-    w.txtcutoffval.setText(QStringLiteral(" 5 "));
+    w.reportName.setText(QLatin1Char('"') + w.reportName.Text() + QLatin1Char('"'));
     w.cmdApply.click();
     settle();
-    EXPECT_TRUE(w.txtstatus.Text().contains(QStringLiteral("[Link Process] Cutoff Value")));
+    EXPECT_TRUE(w.txtstatus.Text().contains(QStringLiteral("[Link Process] Report File")));
     test_support::ExpectLaidOutCleanly(w, kOverlays);
     EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1_value_refused.png")));
 }

@@ -2,6 +2,7 @@
 // report dialogs, the close guard, the grids with their floating lists and the missing-value editor.
 #include "config1_fixture.h"
 
+#include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/core/history.h"
 #include "frontend/import/delimited_import.h"
@@ -174,9 +175,9 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_TRUE(server.calls().empty());
 }
 
-// A value typed with blanks around it would read back without them: Save refuses it by its key and writes
-// nothing; typed plainly, it is saved.
-TEST_F(Config1Test, SaveRefusesAValueThatWouldNotReadBackAsTyped) {
+// Numbers typed with blanks around them (the cutoff, an m-probability) are saved without them. A text that
+// would read back changed (a report path in quotes) is refused by its key, and nothing is written.
+TEST_F(Config1Test, SaveKeepsTypedNumbersAndRefusesAValueThatWouldNotReadBack) {
     config1& w = LoadSample();
     w.Show();
     settle();
@@ -187,20 +188,36 @@ TEST_F(Config1Test, SaveRefusesAValueThatWouldNotReadBackAsTyped) {
         QTest::keyClicks(box.widget(), text);
     };
     type(w.configFile, path);
-    type(w.txtcutoffval, QStringLiteral("  5  "));
+    const QString report = w.reportName.Text();
+    type(w.reportName, "\"" + report + "\"");
     QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
     EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
     EXPECT_EQ(w.txtstatus.Text(),
-              QStringLiteral("The configuration was not saved: [Link Process] Cutoff Value "
+              QStringLiteral("The configuration was not saved: [Link Process] Report File "
                              "must have no blanks or quotes around it and no line break."));
     EXPECT_FALSE(std::filesystem::exists(folder->Path("Configuration/typed.cfg")));
 
-    type(w.txtcutoffval, QStringLiteral("5"));
+    type(w.reportName, report);
+    type(w.txtcutoffval, QStringLiteral("  5  "));
+    // The m-probability of the first matching row, typed over the user column's value.
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* adv = dynamic_cast<advsetting1*>(FindForm(QStringLiteral("advsetting1")));
+        ASSERT_NE(adv, nullptr);
+        QTest::mouseClick(adv->chkMprob.widget(), Qt::LeftButton);
+        type(adv->txtgrid, QStringLiteral(" 0.5 "));
+        QTest::mouseClick(adv->cmdOk.widget(), Qt::LeftButton);
+        typed = true;
+    });
+    QTest::mouseClick(w.cmdadv.widget(), Qt::LeftButton);
+    ASSERT_TRUE(typed);
+    ASSERT_FALSE(FindForm(QStringLiteral("advsetting1")));
     QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
-    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
     MatchSetting back;
     ASSERT_EQ(ReadConfigFile(path.toStdString(), back).status, ConfigReadResult::Status::Read);
     EXPECT_EQ(back.cutoffval(), "5");
+    EXPECT_EQ(back.Mweights(), "0.5,0.96,0.97,0.96,0.98,0.998,0.95");
 }
 
 TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {

@@ -1,6 +1,8 @@
 #include "frontend/import/delimited_import.h"
 #include "tests/frontend/import/import_test_support.h"
 
+#include "frontend/core/config_file.h"
+
 #include <QTest>
 
 namespace veltro::forms {
@@ -8,6 +10,7 @@ namespace {
 
 using import_test::config0;
 using import_test::config1;
+using import_test::Fixture;
 using import_test::WindowLog;
 
 class DelimitedImport : public import_test::ImportTest {
@@ -30,6 +33,15 @@ protected:
         fake.QueueFileName(PathOf(name));
         d.cmdopendataset_Click();
     }
+    // The registrar's clicks: Comma, names in the first row, View Data, OK.
+    static void DescribeWithHeaderAndOk(DelimitedImportDialog& d) {
+        d.Show();
+        settle();
+        QTest::mouseClick(d.optcomma.widget(), Qt::LeftButton);
+        QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
+        QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    }
     void ExpectNothingStored() {
         EXPECT_EQ(gMatchSetting->datatype(), 0);
         EXPECT_EQ(gMatchSetting->dataItems(), "");
@@ -51,7 +63,7 @@ TEST_F(DelimitedImport, OkStoresTheNamedColumnsAndReturnsToTheLinkageWindow) {
     d.cmdok_Click();
 
     const MatchSetting& s = *gMatchSetting;
-    EXPECT_EQ(s.dataItems(), " id,name");
+    EXPECT_EQ(s.dataItems(), "id,name");
     EXPECT_EQ(s.fldSeqNums(), "1,3");
     EXPECT_EQ(s.delimiter(), 44);
     EXPECT_EQ(s.datatype(), 3);
@@ -174,6 +186,114 @@ TEST_F(DelimitedImport, AHeaderHoldingACommaIsRefusedUntilRenamed) {
     EXPECT_EQ(gMatchSetting->fldSeqNums(), "1,2,3");
     EXPECT_EQ(gMatchSetting->delimiter(), 9);
     EXPECT_FALSE(forms::isLoaded<Importer>());
+}
+
+// Names as other programs write them (R's write.csv puts each in double quotes, a spreadsheet a blank after
+// each delimiter) are stored plain, and the configuration saves them; values in double quotes are told of
+// once, and OK goes on.
+TEST_F(DelimitedImport, HeaderNamesAsOtherProgramsWriteThemAreStoredPlain) {
+    const std::string sample = "ID,LASTNAME,FIRSTNAME,MIDDLENAME,SEX,BIRTHDATE,BIRTHDATE_MDY,SSN,STREET,CITY,"
+                               "ZIP,RACE,DXDATE,TRUEKEY";
+    const std::string columns = "1,2,3,4,5,6,7,8,9,10,11,12,13,14";
+    const auto told = [](const QString& example, int column, const QString& name) {
+        return QStringLiteral(
+                   "Values of this file are in double quotes, for example %1 in column %2 (%3). The "
+                   "quotes are read as part of each value, so a quoted value does not agree with "
+                   "the same value without quotes in another file, and \"\" is not taken as a "
+                   "missing value.")
+            .arg(example)
+            .arg(column)
+            .arg(name);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string items;
+        std::string numbers;
+        QString message; // empty: none
+    } cases[] = {
+        {"R's write.csv", Fixture("write_csv.csv"), sample, columns,
+         told(QStringLiteral("\"B000000001\""), 1, QStringLiteral("ID"))},
+        {"a spreadsheet", Fixture("spreadsheet.csv"), sample, columns, QString()},
+        {"R's row names, blanks inside and outside the quotes",
+         "\"\",\" ID \", \"LAST NAME\" ,SEX\n\"1\",B1, \"\" ,1\n", "ID,LAST NAME,SEX", "2,3,4",
+         told(QStringLiteral("\"\""), 3, QStringLiteral("LAST NAME"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFile(c.bytes);
+        auto& d = forms::get<Importer>();
+        if (!c.message.isEmpty())
+            fake.QueueMsgBox(vbOK);
+        DescribeWithHeaderAndOk(d);
+        EXPECT_FALSE(forms::isLoaded<Importer>());
+        EXPECT_EQ(gMatchSetting->dataItems(), c.items);
+        EXPECT_EQ(gMatchSetting->fldSeqNums(), c.numbers);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        } else {
+            ASSERT_EQ(Messages(), QStringList{c.message});
+            EXPECT_EQ(fake.MessageBoxes()[0].icon, vbInformation);
+        }
+        std::string failedKey;
+        EXPECT_TRUE(WriteConfigFile(folder.Path("saved.cfg"), &failedKey)) << failedKey;
+        MatchSetting back;
+        ASSERT_FALSE(ReadConfigFile(folder.Path("saved.cfg"), back).failed());
+        EXPECT_EQ(back.dataItems(), c.items);
+        DestroyAllForms();
+        fake.Reset();
+        gMatchSetting = std::make_shared<MatchSetting>();
+    }
+}
+
+// OK refuses, naming the column, a name that a configuration file could not keep even without its enclosing
+// quotes, and an Other delimiter the run would not split at as the preview does; nothing is stored.
+TEST_F(DelimitedImport, OkRefusesANameOrAnOtherDelimiterTheRunCouldNotKeep) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        QString other; // typed as the Other delimiter; empty: Comma
+        QString message;
+    } cases[] = {
+        // R quotes a name that holds the delimiter; the preview splits inside the quotes.
+        {"a quote left at a name's start", "ID,\"LAST,NAME\"\nB1,SMITH\n", QString(),
+         QStringLiteral("The name \"LAST of column 2 begins or ends with a quote, which the configuration "
+                        "file cannot keep: please give the column another name.")},
+        {"quotes within the quotes", "\"\"ID\"\",NAME\nB1,SMITH\n", QString(),
+         QStringLiteral(
+             "The name \"\"ID\"\" of column 1 begins or ends with a quote, which the configuration "
+             "file cannot keep: please give the column another name.")},
+        {"a character outside ASCII", "ID\u00a7NAME\u00a7SEX\nB1\u00a7SMITH\u00a71\n",
+         QStringLiteral("\u00a7"),
+         QStringLiteral("The delimiter \u00a7 cannot be used: the run splits the lines at a single byte, and "
+                        "only plain keyboard characters (ASCII) are one byte in every data file. Please "
+                        "choose another delimiter, such as | or ~.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFile(c.bytes);
+        auto& d = forms::get<Importer>();
+        d.Show();
+        settle();
+        if (c.other.isEmpty()) {
+            QTest::mouseClick(d.optcomma.widget(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(d.optother.widget(), Qt::LeftButton);
+            QTest::mouseClick(d.txtOther.widget(), Qt::LeftButton);
+            QTest::keyClicks(d.txtOther.widget(), c.other);
+        }
+        QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
+        QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+        ASSERT_GE(d.MSFlexGrid1.Cols(), 2);
+        fake.QueueMsgBox(vbOK);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        ASSERT_EQ(Messages(), QStringList{c.message});
+        EXPECT_EQ(fake.MessageBoxes()[0].icon, vbExclamation);
+        EXPECT_TRUE(forms::isLoaded<Importer>());
+        ExpectNothingStored();
+        DestroyAllForms();
+        fake.Reset();
+    }
 }
 
 TEST_F(DelimitedImport, StoredDelimiterPreselectsItsOptionAndStartRow) {

@@ -8,10 +8,18 @@
 
 #include <QStringList>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 namespace veltro::import_test {
+
+// A small data file of tests/fixtures/frontend/import, made from the sample's data files.
+inline std::string Fixture(const char* name) {
+    std::ifstream in(std::string(VELTRO_FIXTURES_DIR) + "/frontend/import/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // What the stand-in configuration windows were asked to do, in order.
 inline QStringList& WindowLog() {

@@ -124,11 +124,35 @@ TEST(ColumnNaming, OnlyNamedHeadersDescribeTheFile) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsNamedColumn(c.header), c.named) << c.header.toStdString();
-    const ColumnDescription d =
-        DescribeColumns({QStringLiteral(" id"), QStringLiteral("Column 2"), QStringLiteral("name")});
-    EXPECT_EQ(d.dataItems, " id,name");
+    const ColumnDescription d = DescribeColumns({QStringLiteral(" id"), QStringLiteral("Column 2"),
+                                                 QStringLiteral("\"name\""), QStringLiteral("\"\"")});
+    EXPECT_EQ(d.dataItems, "id,name");
     EXPECT_EQ(d.fldSeqNums, "1,3");
     EXPECT_EQ(d.named, 2);
+    EXPECT_EQ(d.refused, -1);
+}
+
+// A name is the header without blanks around it and one pair of enclosing double quotes; a value is quoted
+// when double quotes enclose it.
+TEST(ColumnNaming, NamesAndValuesAsOtherProgramsQuoteThem) {
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("\"ID\""), QStringLiteral("ID")},
+        {QStringLiteral(" LASTNAME "), QStringLiteral("LASTNAME")},
+        {QStringLiteral(" \" LAST NAME \" "), QStringLiteral("LAST NAME")},
+        {QStringLiteral("\"\"ID\"\""), QStringLiteral("\"ID\"")},
+        {QStringLiteral("\"\""), QString()},
+        {QStringLiteral("\""), QStringLiteral("\"")},
+        {QStringLiteral("O\"NEIL"), QStringLiteral("O\"NEIL")},
+    };
+    for (const auto& [header, name] : names)
+        EXPECT_EQ(ColumnName(header), name) << header.toStdString();
+    const std::pair<QString, bool> values[] = {
+        {QStringLiteral("\"SMITH\""), true}, {QStringLiteral(" \"SMITH\" "), true},
+        {QStringLiteral("\"\""), true},      {QStringLiteral("\""), false},
+        {QStringLiteral("SMITH"), false},    {QStringLiteral("\"SMITH"), false},
+    };
+    for (const auto& [value, quoted] : values)
+        EXPECT_EQ(IsQuotedValue(value), quoted) << value.toStdString();
 }
 
 } // namespace

@@ -117,6 +117,23 @@ TEST_F(Screens, ImporterWithPreviewAndNamingList) {
     ASSERT_TRUE(image.save(ScreenPath("import_importer.png")));
 }
 
+// A file as R's write.csv writes it, names and values in double quotes, read with its header line.
+TEST_F(Screens, ImporterWithQuotedNamesAndValues) {
+    folder.Write("r.csv", import_test::Fixture("write_csv.csv"));
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("r.csv"));
+    auto& d = forms::get<Importer>();
+    d.Show();
+    settle();
+    d.optcomma.setValue(true);
+    d.opt1strow.setValue(vbChecked);
+    d.cmdApply_Click();
+    settle();
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 1), QStringLiteral("\"LASTNAME\""));
+    ExpectNothingClipped(d);
+    ExpectCellsShowTheirText(d.MSFlexGrid1);
+    ASSERT_TRUE(GrabForm(d).save(ScreenPath("import_importer_quoted.png")));
+}
+
 // The delimited preview's column that the vertical scroll bar cuts shows its numbers' first digits.
 TEST_F(Screens, ImporterPreviewShowsTheColumnTheScrollBarCuts) {
     std::string data;
