@@ -439,6 +439,19 @@ TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
     g.setLeftCol(date - 4);
     settle();
     Save(w, "review_Report_linkage.png");
+
+    // Sorted by last name, ascending: the upward picture stands beside the header's name.
+    const int last = ColumnNamed(g, QStringLiteral("LASTNAME;LASTNAME"));
+    ASSERT_GT(last, 0);
+    g.setLeftCol(1);
+    settle();
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, last, Qt::RightButton);
+    settle();
+    EXPECT_EQ(Picture(g, 0, last), Named(review_pictures::kSortDes));
+    EXPECT_LE(QFontMetrics(g.widget()->font()).horizontalAdvance(g.TextMatrix(0, last)) + 2 + 20 + 4,
+              g.cellRectPixels(0, last).width());
+    Save(w, "review_Report_sorted_by_last_name.png");
 }
 
 TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
