@@ -80,7 +80,7 @@ void DlgFind::OKButton_Click() {
     std::int32_t line = -1;
     if (entry >= 0 && static_cast<size_t>(entry) < colMap_.size()) {
         const std::string name = Combo1.List(entry).toStdString();
-        const std::int32_t topRow = window != nullptr ? window->GridTopRow() : 1;
+        const std::int32_t topRow = review.searchTopRow(window != nullptr ? window->GridTopRow() : 1);
         line = down ? review.downfind(name, text.toStdString(), topRow)
                     : review.upfind(name, text.toStdString(), topRow);
     }
@@ -91,6 +91,7 @@ void DlgFind::OKButton_Click() {
     const FoundPlace place = down ? review.sfind(line) : review.upsfind(line);
     if (window != nullptr) {
         window->ShowFound(place, colMap_[static_cast<size_t>(entry)]);
+        review.noteFoundShown(place, window->GridTopRow());
     }
 }
 

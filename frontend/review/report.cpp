@@ -267,9 +267,9 @@ void Report::applyHeader() {
         g.setCol(c);
         const SortPicture p = r.headerPicture[static_cast<size_t>(c)];
         g.setCellPictureAlignment(flexAlignRightCenter);
-        g.setCellPicture(p == SortPicture::Asc   ? sortasc.Picture()
-                         : p == SortPicture::Des ? sortdes.Picture()
-                                                 : QPixmap());
+        g.setCellPicture(p == SortPicture::Up     ? sortdes.Picture()
+                         : p == SortPicture::Down ? sortasc.Picture()
+                                                  : QPixmap());
     }
     if (g.Rows() > row) {
         g.setRow(row);
@@ -473,9 +473,11 @@ void Report::drawLegend() {
     g.setRows(1);
     g.setCols(kLegendCols);
     g.setRowHeight(0, 300);
-    const int widths[kLegendCols] = {300,  300, 300,  300, 300,  300, 300,  300, 300,  0,
+    // Columns 1 to 8 hold nothing and the page arrows are narrow: so the page bar stands whole beside the
+    // legend in the window's own size.
+    const int widths[kLegendCols] = {300,  0,   0,    0,   0,    0,   0,    0,   0,    0,
                                      0,    200, 1800, 200, 1800, 250, 2800, 200, 2000, 200,
-                                     2800, 500, 500,  500, 500,  600, 500,  1000};
+                                     2800, 360, 360,  360, 360,  600, 500,  1000};
     for (int c = 0; c < kLegendCols; ++c) {
         g.setColWidth(c, widths[c]);
     }
@@ -513,8 +515,10 @@ void Report::drawLegend() {
         picture(22, imgprev.Picture(), false);
         picture(23, imgnext.Picture(), false);
         picture(24, imglast.Picture(), false);
-        g.setTextMatrix(0, 25, QStringLiteral("Page"));
+        meaning(25, QStringLiteral("Page"));
         setPageCell();
+        // Room for the highest page number of a range.
+        g.setColWidth(26, std::ceil(textWidth(QString::number(r.lastPage + 1)) + kLegendMargin));
     }
     g.setCol(0);
     g.setLeftCol(0);
@@ -529,12 +533,14 @@ void Report::setPageCell() {
 }
 
 void Report::fitColumnWidths(FlexGrid& grid) {
+    // Any column may be sorted: its header keeps room for the sort picture beside the name.
+    const double picture = sortasc.Picture().deviceIndependentSize().width() * Screen().TwipsPerPixelX();
     for (int c = 2; c < grid.Cols(); ++c) {
         double widest = 0;
         for (int row = 0; row < grid.Rows(); ++row) {
             const QString text = grid.TextMatrix(row, c);
             if (!text.isEmpty()) {
-                widest = std::max(widest, textWidth(text));
+                widest = std::max(widest, textWidth(text) + (row == 0 ? picture : 0));
             }
         }
         grid.setColWidth(c, std::nearbyint(widest + 250));

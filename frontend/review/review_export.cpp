@@ -94,7 +94,7 @@ void ReviewExport::markStatusSortedAscending() {
     // As the column sort marks the status column: no other column keeps a sort state or picture.
     for (size_t c = 0; c < review_.headerPicture.size() && c < review_.colSort.size(); ++c) {
         review_.colSort[c] = c == 0 ? 1 : -1;
-        review_.headerPicture[c] = c == 0 ? SortPicture::Asc : SortPicture::None;
+        review_.headerPicture[c] = c == 0 ? review_.sortPicture(0, true) : SortPicture::None;
     }
     if (ReviewWindow* window = RedrawHook() ? nullptr : LoadedReviewWindow()) {
         window->redrawHeader();

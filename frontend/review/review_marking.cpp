@@ -107,6 +107,7 @@ std::vector<std::int32_t> ReviewState::refreshform(std::span<const std::int32_t>
             widths[g] = colHide[k] ? 0 : colWidth[k];
         }
     }
+    const std::vector<SortPicture> oldPicture = headerPicture;
     std::fill(headerPicture.begin() + 1, headerPicture.end(), SortPicture::None);
     size_t sorted = 0;
     for (size_t c = 1; c <= cols; ++c) {
@@ -119,7 +120,11 @@ std::vector<std::int32_t> ReviewState::refreshform(std::span<const std::int32_t>
         if (place >= 0) {
             sorted = static_cast<size_t>(place) + 1;
             if (k >= 0 && !colHide[static_cast<size_t>(k)]) {
-                headerPicture[sorted] = colSort[c] == 0 ? SortPicture::Asc : SortPicture::Des;
+                // The picture moves with its column: Display All leaves the Score column a state whose
+                // picture the state alone does not tell. A column shown again takes its state's picture.
+                headerPicture[sorted] = c < oldPicture.size() && oldPicture[c] != SortPicture::None
+                                            ? oldPicture[c]
+                                            : statePicture(sorted, colSort[c]);
             }
             colSort[sorted] = colSort[c];
         }
@@ -233,7 +238,7 @@ void ReviewState::displayAll() {
     std::fill(colSort.begin(), colSort.end(), std::int16_t{-1});
     std::fill(headerPicture.begin(), headerPicture.end(), SortPicture::None);
     if (score < headerPicture.size()) {
-        headerPicture[score] = SortPicture::Asc;
+        headerPicture[score] = sortPicture(score, true);
         colSort[score] = 1;
     }
     sortPairs(0, 1);
@@ -484,6 +489,17 @@ bool ReviewState::sortPairsText(std::int16_t key, std::int16_t dir) {
     return true;
 }
 
+SortPicture ReviewState::sortPicture(size_t gridCol, bool ascendingKeys) const {
+    const bool score = gridCol > 0 && gridCol < headerText.size() && locateCol(headerText[gridCol]) == 0;
+    return ascendingKeys != score ? SortPicture::Up : SortPicture::Down;
+}
+
+SortPicture ReviewState::statePicture(size_t gridCol, std::int16_t state) const {
+    const int k = gridCol > 0 && gridCol < headerText.size() ? locateCol(headerText[gridCol]) : -1;
+    const bool byLinkageId = k == 0 || k == 2;
+    return sortPicture(gridCol, (state == 1) != byLinkageId);
+}
+
 bool ReviewState::popmenuSort() {
     sortedCol = static_cast<std::int16_t>(clickedCol);
     return sortColumn(clickedCol);
@@ -503,12 +519,10 @@ bool ReviewState::sortColumn(std::int32_t col) {
     const std::int16_t before = colSort[c];
     bool ascending = false;
     bool sorted = false;
-    SortPicture picture = SortPicture::None;
     std::int16_t after = 0;
     if (col == 0) {
         ascending = before < 1;
         sorted = sortByKey(ascending ? 1 : 0);
-        picture = ascending ? SortPicture::Asc : SortPicture::Des;
         after = ascending ? 1 : 0;
     } else {
         const int k = locateCol(headerText[c]);
@@ -518,20 +532,18 @@ bool ReviewState::sortColumn(std::int32_t col) {
         if (k == 0 || k == 2) {
             ascending = before == -1 || before == 1;
             sorted = sortPairs(0, ascending ? 1 : 0);
-            picture = ascending ? SortPicture::Asc : SortPicture::Des;
             after = ascending ? 0 : 1;
         } else {
             ascending = before < 1;
             const auto key = static_cast<std::int16_t>(k == 1 ? numCols - 2 : k - 2);
             sorted = k <= 4 ? sortPairs(key, ascending ? 1 : 0) : sortPairsText(key, ascending ? 1 : 0);
-            picture = ascending ? SortPicture::Des : SortPicture::Asc;
             after = ascending ? 1 : 0;
         }
     }
     if (!sorted) {
         return false;
     }
-    headerPicture[c] = picture;
+    headerPicture[c] = sortPicture(c, ascending);
     colSort[c] = after;
     return true;
 }
@@ -584,7 +596,8 @@ FoundPlace ReviewState::sfind(std::int32_t lineIndex) {
         return place;
     }
     if ((uncertainOnly ? numDisplayed : numPairs) <= pageSize) {
-        place.topRow = place.row = lineIndex + 1;
+        place.searchTop = place.row = lineIndex + 1;
+        place.topRow = place.row - (place.row % 2 == 0 ? 1 : 0);
         return place;
     }
     const auto page = static_cast<std::int16_t>(lineIndex / (2 * pageSize));
@@ -595,7 +608,9 @@ FoundPlace ReviewState::sfind(std::int32_t lineIndex) {
         curPage = page;
         numPagePairs = curPage < lastPage ? pageSize : numPairs - curPage * pageSize;
     }
-    place.topRow = place.row = lineIndex - 2 * page * pageSize + 1;
+    place.searchTop = place.row = lineIndex - 2 * page * pageSize + 1;
+    // A File 2 row shows with its File 1 row above it.
+    place.topRow = place.row - (place.row % 2 == 0 ? 1 : 0);
     return place;
 }
 
@@ -603,9 +618,19 @@ FoundPlace ReviewState::upsfind(std::int32_t lineIndex) {
     FoundPlace place = sfind(lineIndex);
     if (lineIndex >= 0) {
         // The first row of a page has no row above it: it stays the top row.
-        place.topRow = std::max(place.row - 1, 1);
+        place.topRow = place.searchTop = std::max(place.row - 1, 1);
     }
     return place;
+}
+
+void ReviewState::noteFoundShown(const FoundPlace& place, std::int32_t gridTopRow) {
+    lastFound_ = {gridTopRow, shownPage(), uncertainOnly, place.searchTop};
+}
+
+std::int32_t ReviewState::searchTopRow(std::int32_t gridTopRow) const {
+    const bool unmoved = gridTopRow == lastFound_.shownTop && shownPage() == lastFound_.page &&
+                         uncertainOnly == lastFound_.uncertainOnly;
+    return unmoved ? lastFound_.searchTop : gridTopRow;
 }
 
 // --- Summary ------------------------------------------------------------------------------------------

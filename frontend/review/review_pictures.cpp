@@ -35,7 +35,7 @@ QPixmap StatusBox(Mark mark) {
     return pixmap;
 }
 
-// A 20 x 20 triangle pointing down (ascending) or up (descending).
+// A 20 x 20 triangle pointing down (`sortasc`) or up (`sortdes`).
 QPixmap SortTriangle(bool down) {
     QPixmap pixmap = Blank(20, 20);
     QPainter p(&pixmap);

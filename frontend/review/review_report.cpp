@@ -154,6 +154,7 @@ void ReviewState::beginOpening() {
 }
 
 void ReviewState::clearReview() {
+    lastFound_ = {};
     numPairs = 0;
     numCols = 0;
     numRptCols = 0;
@@ -292,7 +293,7 @@ bool ReviewState::finishLoad(bool ownSort) {
     }
     std::fill(pairStatus.begin(), pairStatus.end() - 1, std::int16_t{3});
     setHeaderFromNames();
-    headerPicture[1] = SortPicture::Asc;
+    headerPicture[1] = sortPicture(1, true);
     colSort[1] = 0;
     markMode = 0;
     statusColWidth = kStatusColWidth;

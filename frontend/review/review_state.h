@@ -20,8 +20,10 @@
 // colIndex[k] + 1 == g; grid column 0 holds the status pictures.
 namespace veltro {
 
-// The picture a header cell of the pair grid shows.
-enum class SortPicture : std::int8_t { None, Asc, Des };
+// The sort picture a header cell of the pair grid shows: a triangle pointing up (the picture `sortdes`)
+// over a column whose values go up from the top of the grid down, pointing down (`sortasc`) over one whose
+// values go down.
+enum class SortPicture : std::int8_t { None, Up, Down };
 
 // What a view reader did. `Failed` ends the opening without a message; `WrongView` showed one.
 enum class ViewOutcome { Opened, Failed, WrongView, Refused };
@@ -39,11 +41,13 @@ struct ReviewSummary {
     std::string displayedPairs, displayedTrue, displayedFalse, displayedUncertain;
 };
 
-// Where a line found by a search is shown: the page made current and the grid rows to scroll to.
+// Where a line found by a search is shown: the page made current, the grid row to scroll to (both rows of
+// the found pair in view), the found row, and the top row the next search counts from.
 struct FoundPlace {
     std::int32_t topRow = 0;
     std::int32_t row = 0;
     bool pageChanged = false;
+    std::int32_t searchTop = 0;
 };
 
 class ReviewState {
@@ -231,6 +235,13 @@ public:
     bool sortPairs(std::int16_t key, std::int16_t dir);
     // By the text in cell `key`, without regard to case; ties equal byte for byte go by linkage ID.
     bool sortPairsText(std::int16_t key, std::int16_t dir);
+    // The picture of grid column `gridCol` while the pairs stand in ascending (or descending) order of its
+    // sort key: the status, the linkage ID for Score and Link ID, the cell for the others. Linkage IDs run
+    // in descending score order, so ascending IDs show the Score column's downward picture.
+    SortPicture sortPicture(size_t gridCol, bool ascendingKeys) const;
+    // The picture of sort state `state` (0 or 1) as the column sort leaves it: state 1 after an ascending
+    // sort, but state 0 after the ascending linkage-ID sort of Score and Link ID.
+    SortPicture statePicture(size_t gridCol, std::int16_t state) const;
 
     // --- Find -------------------------------------------------------------------------------------------
     // The record line whose column `name` equals `text` (blanks trimmed, case ignored), searching down from
@@ -238,8 +249,15 @@ public:
     std::int32_t downfind(std::string_view name, std::string_view text, std::int32_t topRow) const;
     std::int32_t upfind(std::string_view name, std::string_view text, std::int32_t topRow) const;
     // Turns to the page of line `lineIndex` and gives the rows to show it at (found going down or up).
+    // Going down the found row counts as the top row for the next search, although the grid shows the
+    // row above it too when that is the first row of the found pair.
     FoundPlace sfind(std::int32_t lineIndex);
     FoundPlace upsfind(std::int32_t lineIndex);
+    // Records where a find left the grid (`gridTopRow`, as the grid could scroll).
+    void noteFoundShown(const FoundPlace& place, std::int32_t gridTopRow);
+    // The top row a search counts from: the one the last find set while the grid still stands where that
+    // find left it, else the grid's own top row.
+    std::int32_t searchTopRow(std::int32_t gridTopRow) const;
 
     // --- Summary ----------------------------------------------------------------------------------------
     ReviewSummary summary() const;
@@ -262,6 +280,13 @@ private:
     // A view's stored page when the range has it, else the first page (with lastPage already set), so that
     // the page turns and a view saved again stay within the range.
     void startOnAPageThatExists();
+    // Where the last find left the grid; shownTop -1 when no find is in view.
+    struct LastFound {
+        std::int32_t shownTop = -1;
+        std::int16_t page = 0;
+        bool uncertainOnly = false;
+        std::int32_t searchTop = 0;
+    } lastFound_;
     // Shows uncertain page `page` when it exists and is not shown already.
     bool turnUncertainPage(std::int32_t page);
     void dimensionPairs(std::int32_t n, bool withLines);

@@ -323,7 +323,7 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
                     i == 0 ? statusColWidth != 0
                            : !colHide[static_cast<size_t>(k)] && colWidth[static_cast<size_t>(k)] != 0;
                 if (shown) {
-                    headerPicture[i] = colSort[i] == 0 ? SortPicture::Asc : SortPicture::Des;
+                    headerPicture[i] = statePicture(i, colSort[i]);
                 }
                 break;
             }

@@ -61,7 +61,8 @@ dlgProgress::dlgProgress() : Form(QStringLiteral("dlgProgress")) {
     // counter beside it.
     lblMsg.Move(120, 2160, 4980, 255);
     lblcount.Move(5160, 2160, 975, 255);
-    ProgressBar1.Move(120, 2400, 8655, 255);
+    // Inside the dialog with the labels' margin on either side.
+    ProgressBar1.Move(120, 2400, 8535, 255);
     // Room for "Conduct Manual Review Now" within the button's margins.
     cmdcancel.Move(120, 2760, 3015, 375);
     cmdcancel.setCaption(QStringLiteral("Cancel"));

@@ -119,6 +119,8 @@ public:
         painter->setClipRect(rect);
         painter->fillRect(rect, background);
         const int picture = cells.picture(r, c);
+        // A picture at the left or right side keeps the text out of its place, so the two stand side by side.
+        QRect textRoom = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
         if (picture >= 0) {
             const QPixmap& p = g.pictures_[size_t(picture)];
             int align = cells.pictureAlignment(r, c);
@@ -130,6 +132,10 @@ public:
                 const QSize size = p.deviceIndependentSize().toSize();
                 const QRect place = QStyle::alignedRect(Qt::LeftToRight, AlignmentFlags(align), size, rect);
                 painter->drawPixmap(place, p);
+                if (align / 3 == 0)
+                    textRoom.setLeft(std::max(textRoom.left(), place.right() + 1 + kCellMargin));
+                else if (align / 3 == 2)
+                    textRoom.setRight(std::min(textRoom.right(), place.left() - 1 - kCellMargin));
             }
         }
         if (cells.hasText(r, c)) {
@@ -152,7 +158,7 @@ public:
                 font.setBold(true);
             painter->setFont(font);
             painter->setPen(text);
-            painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), int(flags), s);
+            painter->drawText(textRoom, int(flags), s);
         }
         if (current && focus && !fixed && g.focusRect_ != flexFocusNone) {
             painter->setPen(QPen(text, g.focusRect_ == flexFocusHeavy ? 2 : 1, Qt::DotLine));

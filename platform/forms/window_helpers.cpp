@@ -7,9 +7,13 @@
 #include "platform/forms/services.h"
 #include "platform/forms/units.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +145,39 @@ void SetFormFont(Form& form) {
     for (Control* c : form.Controls()) {
         if (c->hasFont())
             Try([c] { c->setFontSize(10); });
+    }
+}
+
+double CaptionWidth(const Form& form) {
+    QWidget* frame = form.frameWidget();
+    QStyle* style = frame->style();
+    QStyleOptionTitleBar option;
+    option.initFrom(frame);
+    option.text = form.Caption();
+    option.titleBarFlags = frame->windowFlags();
+    option.subControls = QStyle::SC_All;
+    // Title bars draw their caption bold, in the font of window titles.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    // The room the label leaves beside the icon and the buttons, measured on a wide bar.
+    constexpr int kWide = 4000;
+    option.rect = QRect(0, 0, kWide, style->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
+    const int label =
+        style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, frame).width();
+    // Styles elide a caption that comes within a few pixels of the label's ends.
+    constexpr int kEnds = 16;
+    return PixelsToTwipsX(kWide - label + kEnds + QFontMetrics(font).horizontalAdvance(form.Caption()));
+}
+
+void FitCaption(Form& form) {
+    const double needed = std::ceil(CaptionWidth(form));
+    const double added = needed - form.Width();
+    if (added <= 0)
+        return;
+    form.Move(form.Left(), form.Top(), needed, form.Height());
+    for (Control* c : form.Controls()) {
+        if (c->hasGeometry() && c->widget()->parentWidget() == form.clientWidget())
+            Try([&] { c->setLeft(c->Left() + added / 2); });
     }
 }
 

@@ -26,6 +26,12 @@ void SetFormFont(Form& form);
 void PlaceCellEditor(FlexGrid& grid, TextBox& box);
 // Sets gReviewLoaded from whether a form named "Report" is loaded (hidden counts).
 void FindReviewWindow();
+// The width in twips a window needs for its title bar to show its caption whole: the caption in the
+// title bar's font beside the title bar's icon and buttons, as the style lays them out.
+double CaptionWidth(const Form& form);
+// Widens a window that is narrower than CaptionWidth, its controls moved right by half the added width so
+// that they keep their place in the middle.
+void FitCaption(Form& form);
 
 // The two screen layouts: a reference screen size, and the status bar height each deducts.
 struct LayoutReference {

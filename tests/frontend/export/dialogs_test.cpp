@@ -133,7 +133,7 @@ TEST_F(TabardExport, EmptyNameSortsOnlyCancelEmptiesAndFailureKeepsTheDialog) {
         dlg.OKButton_Click();
         EXPECT_EQ(review().pairStatus[0], 1);
         EXPECT_EQ(review().colSort[0], 1);
-        EXPECT_EQ(review().headerPicture[0], SortPicture::Asc);
+        EXPECT_EQ(review().headerPicture[0], SortPicture::Up);
         EXPECT_TRUE(ShellPaths().isEmpty());
         EXPECT_FALSE(forms::forms::isLoaded<exports::Tabardexportdlg>());
     }

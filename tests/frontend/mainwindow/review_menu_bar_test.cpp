@@ -2,14 +2,17 @@
 // its Tools and Help entries reaching the main window's commands.
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/review/dlg_range.h"
 #include "frontend/review/report.h"
 #include "frontend/review/review_opening.h"
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 #include "tests/frontend/review/review_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -23,10 +26,10 @@ namespace {
 class ReviewInMainWindow : public MainWindowTest {
 protected:
     // The main window with a review of a database linkage of `pairs` pairs open in it.
-    Report& OpenReview(frmVeltro& m, int pairs = 40) {
+    Report& OpenReview(frmVeltro& m, int pairs = 40, double height = 9000) {
         // The colours the program starts with when no options file says otherwise.
         gOptions = gDefaultOptions;
-        m.Move(0, 0, 15000, 9000);
+        m.Move(0, 0, 15000, height);
         m.Show();
         settle();
         std::filesystem::create_directories(folder->Path("report"));
@@ -113,6 +116,40 @@ TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
     data->hide();
     QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_menus.png")));
+}
+
+// A review of 100,000 pairs in a main window of 1000 x 740 pixels: the legend and the whole page bar
+// stand in view at the review window's own size.
+TEST_F(ScreensReview, PageBarStandsWholeInASmallMainWindow) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    SetReviewModalHook([](forms::Form& f) {
+        ASSERT_EQ(f.Name(), QStringLiteral("DlgRange"));
+        auto& d = static_cast<DlgRange&>(f);
+        d.Text2.setText(QStringLiteral("100000"));
+        d.OKButton.click();
+    });
+    Report& w = OpenReview(m, 100000, 11100);
+    SetReviewModalHook({});
+    ASSERT_EQ(m.window()->size(), QSize(1000, 740));
+    forms::FlexGrid& bar = w.MSHFlexGrid2;
+    ASSERT_EQ(bar.TextMatrix(0, 26), QStringLiteral("1"));
+    // Inside the strip's visible part, the review window and the main window's client area.
+    auto* strip = static_cast<QAbstractScrollArea*>(bar.widget());
+    QWidget* area = m.area()->viewport();
+    for (int c : {0, 21, 22, 23, 24, 25, 26}) {
+        SCOPED_TRACE(c);
+        const QRect cell = bar.cellRectPixels(0, c);
+        EXPECT_TRUE(strip->viewport()->geometry().contains(cell));
+        EXPECT_TRUE(w.clientWidget()->rect().contains(
+            QRect(bar.widget()->mapTo(w.clientWidget(), cell.topLeft()), cell.size())));
+        EXPECT_TRUE(area->rect().contains(QRect(bar.widget()->mapTo(area, cell.topLeft()), cell.size())));
+    }
+    const QFontMetrics metrics(bar.widget()->font());
+    for (int c : {25, 26}) {
+        EXPECT_LE(metrics.horizontalAdvance(bar.TextMatrix(0, c)), bar.cellRectPixels(0, c).width()) << c;
+    }
+    QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
+    EXPECT_TRUE(forms::GrabForm(m).save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_page_bar.png")));
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(Marking, DisplaySwitchShowsTheUncertainFrontThenAllInReportOrder) {
     EXPECT_FALSE(review_.uncertainOnly);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(review_.pairStatus, (std::vector<std::int16_t>{1, 1, 3, 2, 1, 3, 0}));
-    EXPECT_EQ(review_.headerPicture[1], SortPicture::Asc);
+    EXPECT_EQ(review_.headerPicture[1], SortPicture::Down);
     EXPECT_EQ(review_.colSort[1], 1);
     EXPECT_EQ(review_.colSort[6], -1);
 
@@ -216,32 +216,68 @@ TEST_F(Marking, ColumnSortsToggleWithTheirPictures) {
     Load(Named({"9", "10", "b", "10", "a"}));
     ASSERT_TRUE(review_.sortColumn(1)); // Score, freshly loaded: descending
     EXPECT_EQ(Ids(), (std::vector<int>{5, 4, 3, 2, 1}));
-    EXPECT_EQ(review_.headerPicture[1], SortPicture::Des);
+    EXPECT_EQ(review_.headerPicture[1], SortPicture::Up);
     ASSERT_TRUE(review_.sortColumn(1));
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(review_.headerPicture[1], SortPicture::Asc);
+    EXPECT_EQ(review_.headerPicture[1], SortPicture::Down);
     EXPECT_EQ(review_.colSort[1], 0);
 
     ASSERT_TRUE(review_.sortColumn(6)); // a data column: ascending as text, ties by ID
     EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 1, 5, 3}));
-    EXPECT_EQ(review_.headerPicture[6], SortPicture::Des);
+    EXPECT_EQ(review_.headerPicture[6], SortPicture::Up);
     EXPECT_EQ(review_.headerPicture[1], SortPicture::None);
     EXPECT_EQ(review_.colSort[1], -1);
     ASSERT_TRUE(review_.sortColumn(6));
     EXPECT_EQ(Ids(), (std::vector<int>{3, 5, 1, 2, 4}));
-    EXPECT_EQ(review_.headerPicture[6], SortPicture::Asc);
+    EXPECT_EQ(review_.headerPicture[6], SortPicture::Down);
 
     review_.pairStatus = {3, 1, 2, 1, 3, 0};
     ASSERT_TRUE(review_.sortColumn(0)); // status: 1, 2, 3, ties by ID
     EXPECT_EQ(Ids(), (std::vector<int>{2, 5, 1, 3, 4}));
     EXPECT_EQ(review_.pairStatus, (std::vector<std::int16_t>{1, 1, 2, 3, 3, 0}));
-    EXPECT_EQ(review_.headerPicture[0], SortPicture::Asc);
+    EXPECT_EQ(review_.headerPicture[0], SortPicture::Up);
     EXPECT_EQ(review_.colSort[0], 1);
 
     review_.clickedCol = 5;
     ASSERT_TRUE(review_.popmenuSort()); // Record #, numeric
     EXPECT_EQ(review_.sortedCol, 5);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(Marking, SortPicturesPointTheWayTheValuesGoInEveryColumn) {
+    Load(Named({"b", "c", "a"}));
+    review_.pairStatus = {3, 1, 2, 0};
+    constexpr SortPicture up = SortPicture::Up, down = SortPicture::Down;
+    // Grid columns: status, Score, Class, Linkage ID, Set ID, Record #, name. Each is sorted twice. A
+    // triangle points up while the column's values ascend down the grid; Score sorts by linkage ID, whose
+    // ascending order is the descending order of the scores.
+    struct Case {
+        int col;
+        std::vector<int> ids;
+        SortPicture picture;
+    };
+    const Case cases[] = {
+        {1, {3, 2, 1}, up}, {1, {1, 2, 3}, down}, {0, {2, 3, 1}, up}, {0, {1, 3, 2}, down},
+        {3, {1, 2, 3}, up}, {3, {3, 2, 1}, down}, {6, {3, 1, 2}, up}, {6, {2, 1, 3}, down},
+        {5, {1, 2, 3}, up}, {5, {3, 2, 1}, down},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(review_.sortColumn(c.col)) << c.col;
+        EXPECT_EQ(Ids(), c.ids) << c.col;
+        EXPECT_EQ(review_.headerPicture[static_cast<size_t>(c.col)], c.picture) << c.col;
+        // A view written now shows the same picture when it is opened again.
+        EXPECT_EQ(
+            review_.statePicture(static_cast<size_t>(c.col), review_.colSort[static_cast<size_t>(c.col)]),
+            c.picture)
+            << c.col;
+    }
+    // Display All lists the pairs by linkage ID, the scores descending, and the picture stays so when the
+    // header is laid out again.
+    review_.displayAll();
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(review_.headerPicture[1], down);
+    review_.refreshform(std::vector<std::int32_t>(7, 900));
+    EXPECT_EQ(review_.headerPicture[1], down);
 }
 
 TEST_F(Marking, HeaderFollowsReorderedAndHiddenColumns) {
@@ -254,7 +290,7 @@ TEST_F(Marking, HeaderFollowsReorderedAndHiddenColumns) {
     EXPECT_EQ(review_.headerText,
               (std::vector<std::string>{"", "Score", "Class", "name", "Set ID", "Record #", "Linkage ID"}));
     EXPECT_EQ(widths, (std::vector<std::int32_t>{300, 900, 900, 1500, 0, 900, 700}));
-    EXPECT_EQ(review_.headerPicture[3], SortPicture::Des);
+    EXPECT_EQ(review_.headerPicture[3], SortPicture::Up);
     EXPECT_EQ(review_.colSort[3], 1);
     EXPECT_EQ(review_.colSort[6], -1);
     EXPECT_EQ(review_.colIndex2, review_.colIndex);
@@ -344,7 +380,7 @@ TEST_F(Marking, FindGoesDownFromBelowTheTopRowAndUpFromIt) {
     for (std::int32_t i = review_.downfind("name", "abc", top); i >= 0;
          i = review_.downfind("name", "abc", top)) {
         found.push_back(i);
-        top = review_.sfind(i).topRow;
+        top = review_.sfind(i).searchTop;
     }
     EXPECT_EQ(found, (std::vector<std::int32_t>{0, 3, 7}));
     EXPECT_EQ(review_.downfind("name", " abc", 0), -1);

@@ -64,6 +64,11 @@ protected:
     }
 
     TempProgramFolder folder;
+    // Where the grid stood after each Find Next.
+    struct Place {
+        int row, top, lastVisible;
+    };
+    inline static std::vector<Place> found;
 };
 
 TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
@@ -106,6 +111,43 @@ TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
     EXPECT_EQ(r.pairStatus[pair], 1);
     EXPECT_EQ(r.pairLines[2 * pair + 1].substr(0, 10), "      1157");
     EXPECT_EQ(r.numchecked(), 1);
+}
+
+TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {
+    found.clear();
+    Report& w = Show(NamePairs(2000));
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    // "smith100" is the name of pair 100 in both files: grid rows 201 and 202. Find Next three times.
+    QTimer::singleShot(0, [] {
+        auto& d = forms::forms::get<DlgFind>();
+        QTest::keyClicks(d.Text1.widget(), QStringLiteral("smith100"));
+        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+        ASSERT_EQ(d.Combo1.Text(), QStringLiteral("name"));
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+            settle();
+            const forms::FlexGrid& grid = forms::forms::get<Report>().MSHFlexGrid1;
+            found.push_back({grid.Row(), grid.TopRow(), LastVisibleRow(grid)});
+        }
+        QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+    });
+    fake.QueueMsgBox(forms::vbOK);
+    clickCell(w.MSHFlexGrid2, 0, 0);
+    settle();
+    ASSERT_EQ(found.size(), 3U);
+    // Each find shows both rows of the pair found, its File 1 row at the top.
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].row, 201 + static_cast<int>(i));
+        EXPECT_EQ(found[i].top, 201);
+        EXPECT_GE(found[i].lastVisible, 202);
+    }
+    EXPECT_EQ(g.TextMatrix(202, 6), QStringLiteral("SMITH100"));
+    // The third goes on below the File 2 row: no further match.
+    EXPECT_EQ(found[2].row, 202);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+    EXPECT_EQ(fake.MessageBoxes()[0].text, QStringLiteral("Cannot find 'smith100'"));
 }
 
 TEST_F(PairGridKeys, PageDownAndTheArrowsCarryTheCurrentRowAndTheKeysActOnThePairShown) {

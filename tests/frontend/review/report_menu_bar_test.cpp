@@ -493,10 +493,11 @@ TEST_F(ReportMenuBar, ExportProceduresWorkOnTheReviewShown) {
     ASSERT_EQ(selected.count(), 5);
     EXPECT_EQ(selected.linkageIDText[0], "         1");
     EXPECT_EQ(selected.statusText[1], "1");
-    // The results file's sort by status shows in the header and the rows: the true pair first.
+    // The results file's sort by status shows in the header (ascending: the upward picture) and the rows:
+    // the true pair first.
     w.tabardFinal("");
     forms::FlexGrid& g = w.MSHFlexGrid1;
-    EXPECT_EQ(Picture(g, 0, 0), Named(review_pictures::kSortAsc));
+    EXPECT_EQ(Picture(g, 0, 0), Named(review_pictures::kSortDes));
     EXPECT_EQ(Picture(g, 2, 0), Named(review_pictures::kTrue));
     EXPECT_EQ(TheReview().pairStatus[0], 1);
 }

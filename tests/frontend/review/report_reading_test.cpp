@@ -142,7 +142,7 @@ TEST(ReportReading, LoadLeavesEveryPairUncertainSortedByScore) {
     EXPECT_EQ(review.headerText[4], "Set ID");
     EXPECT_EQ(review.rptColName[3], "  Set ID");
     EXPECT_EQ(review.pairStatus, (std::vector<std::int16_t>{3, 3, 3, 0}));
-    EXPECT_EQ(review.headerPicture[1], SortPicture::Asc);
+    EXPECT_EQ(review.headerPicture[1], SortPicture::Down);
     EXPECT_EQ(review.colSort[1], 0);
     EXPECT_EQ(review.colSort[0], -1);
     EXPECT_EQ(review.sortedCol, 1);

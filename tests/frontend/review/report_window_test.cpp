@@ -50,10 +50,11 @@ TEST_F(ReportWindow, LoadDrawsTheFirstHundredRowsWithColoursPicturesAndFittedWid
     EXPECT_EQ(Colour(g, 3, 6), 0xC0FFFF);
     EXPECT_EQ(Colour(g, 4, 6), 0xC0FFFF);
     EXPECT_EQ(Colour(g, 1, 6), 0xE0FFE0);
-    // Widths: columns 0 and 1 as set, the others the widest text plus 250 twips.
+    // Widths: columns 0 and 1 as set, the others the widest text plus 250 twips, a header's text with room
+    // for the sort picture (20 pixels) beside it.
     EXPECT_EQ(g.ColWidth(0), 300);
     EXPECT_EQ(g.ColWidth(6), 100 * 7 + 250);
-    EXPECT_EQ(g.ColWidth(3), 100 * QStringLiteral("Linkage ID").size() + 250);
+    EXPECT_EQ(g.ColWidth(3), 100 * QStringLiteral("Linkage ID").size() + 20 * 15 + 250);
     // The legend: pictures, texts and colours; no page bar for one page.
     forms::FlexGrid& bar = w.MSHFlexGrid2;
     EXPECT_EQ(bar.Cols(), 28);

@@ -108,6 +108,41 @@ TEST_F(ReviewOpeningDialogs, RangeCancelAndCloseBoxTakeTheFirstPairsOfTheReport)
     }
 }
 
+// The caption stands whole in the title bar on small and large screens, at the screen's usual scale and
+// at larger ones (fewer twips a pixel, a larger font).
+TEST_F(ReviewOpeningDialogs, RangeCaptionStandsWholeAtEveryScreenAndScale) {
+    const QFont font = QApplication::font();
+    struct Case {
+        int width, height;
+        double twipsPerPixel, fontScale;
+    };
+    for (const Case& c : {Case{1000, 740, 15, 1}, Case{1600, 1200, 15, 1}, Case{1000, 740, 12, 1.25},
+                          Case{1600, 1200, 10, 1.5}, Case{1600, 1200, 15, 1.5}}) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.fontScale);
+        fake.widthPixels = fake.usableWidth = c.width;
+        fake.heightPixels = c.height;
+        fake.twipsPerPixelX = fake.twipsPerPixelY = c.twipsPerPixel;
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * c.fontScale);
+        QApplication::setFont(scaled);
+        TheReview().numPairs = 400000;
+        auto& d = forms::forms::get<DlgRange>();
+        d.Show();
+        settle();
+        test_support::ExpectCaptionFitsTitleBar(d);
+        test_support::ExpectLaidOutCleanly(d, {});
+        EXPECT_LE(d.frameWidget()->frameGeometry().right(), c.width);
+        if (c.width == 1000 && c.fontScale == 1) {
+            QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
+            EXPECT_TRUE(test_support::WithTitleBar(d).save(
+                QStringLiteral(VELTRO_SCREENS_DIR "/review_DlgRange_title.png")));
+        }
+        d.Unload();
+    }
+    QApplication::setFont(font);
+}
+
 TEST_F(ReviewOpeningDialogs, NoticeClosesOnTheTimerAClickOrAKeyAndStartsAfreshEachShow) {
     auto& a = forms::forms::get<dlgalert>();
     EXPECT_EQ(
@@ -404,6 +439,19 @@ TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
     g.setLeftCol(date - 4);
     settle();
     Save(w, "review_Report_linkage.png");
+
+    // Sorted by last name, ascending: the upward picture stands beside the header's name.
+    const int last = ColumnNamed(g, QStringLiteral("LASTNAME;LASTNAME"));
+    ASSERT_GT(last, 0);
+    g.setLeftCol(1);
+    settle();
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 3, last, Qt::RightButton);
+    settle();
+    EXPECT_EQ(Picture(g, 0, last), Named(review_pictures::kSortDes));
+    EXPECT_LE(QFontMetrics(g.widget()->font()).horizontalAdvance(g.TextMatrix(0, last)) + 2 + 20 + 4,
+              g.cellRectPixels(0, last).width());
+    Save(w, "review_Report_sorted_by_last_name.png");
 }
 
 TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {

@@ -72,7 +72,7 @@ TEST_F(ViewFiles, SavedViewOpensAndSavesToTheSameBytes) {
     EXPECT_EQ(again.numPairs, 7);
     EXPECT_EQ(again.pairStatus, review_.pairStatus);
     EXPECT_EQ(again.pairLines, review_.pairLines);
-    EXPECT_EQ(again.headerPicture[6], SortPicture::Des);
+    EXPECT_EQ(again.headerPicture[6], SortPicture::Up);
     EXPECT_EQ(again.colWidth[5], 1245);
     EXPECT_EQ(SaveAndRead(again, "b.view"), first);
 

@@ -24,6 +24,11 @@ TEST_F(Screens, ProgressDialogWhileScoring) {
     sink->KepEvent3(250, 1000);
     sink->Release();
     settle();
+    // The bar keeps the labels' margin from both sides of the dialog.
+    const QRect bar = d.ProgressBar1.widget()->geometry();
+    const int margin = d.lblreaddata.widget()->geometry().left();
+    EXPECT_EQ(bar.left(), margin);
+    EXPECT_GE(d.clientWidget()->width() - 1 - bar.right(), margin);
     QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
     EXPECT_TRUE(forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress.png")));
 }

@@ -2,14 +2,20 @@
 
 #include "platform/forms/forms.h"
 
+#include "platform/forms/screenshot.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTitleBar>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +136,51 @@ inline void ExpectListShowsItsEntries(const forms::ComboBox& list) {
     for (int i = 0; i < list.ListCount(); ++i) {
         EXPECT_GE(field.width(), metrics.horizontalAdvance(list.List(i))) << list.List(i).toStdString();
     }
+}
+
+// A window's title bar as the style draws it, across the window's whole width, and its bold font.
+inline QStyleOptionTitleBar TitleBar(forms::Form& form) {
+    QWidget* frame = form.frameWidget();
+    QStyleOptionTitleBar option;
+    option.initFrom(frame);
+    option.text = form.Caption();
+    option.titleBarFlags = frame->windowFlags();
+    option.subControls = QStyle::SC_All;
+    option.state |= QStyle::State_Active;
+    option.titleBarState = Qt::WindowActive;
+    option.rect = QRect(0, 0, frame->frameGeometry().width(),
+                        frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
+    return option;
+}
+inline QFont TitleFont() {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return font;
+}
+
+// The caption fits the room its title bar leaves beside the icon and the buttons, with the few pixels
+// at either end that styles keep before they elide it.
+inline void ExpectCaptionFitsTitleBar(forms::Form& form) {
+    QWidget* frame = form.frameWidget();
+    const QStyleOptionTitleBar option = TitleBar(form);
+    const QRect room =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, frame);
+    EXPECT_LE(QFontMetrics(TitleFont()).horizontalAdvance(form.Caption()) + 14, room.width())
+        << form.Caption().toStdString() << " in a window " << frame->width() << " pixels wide";
+}
+
+// The window as a desktop shows it: its title bar, drawn by the style, above what GrabForm shows.
+inline QImage WithTitleBar(forms::Form& form) {
+    const QImage client = forms::GrabForm(form);
+    const QStyleOptionTitleBar option = TitleBar(form);
+    QImage image(client.width(), option.rect.height() + client.height(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(TitleFont());
+    form.frameWidget()->style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter,
+                                                    form.frameWidget());
+    painter.drawImage(0, option.rect.height(), client);
+    return image;
 }
 
 } // namespace veltro::test_support
