@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,16 @@ inline void EditCell(forms::Form& window, const CellEdit& edit, forms::testing::
     settle();
     EXPECT_EQ(grid.TextMatrix(edit.row, edit.col), QString::fromUtf8(edit.holds));
     EXPECT_EQ(grid.TextMatrix(edit.row - 1, edit.col), above);
+}
+
+// The edits in turn, on one window.
+inline void EditCells(forms::Form& window, const std::vector<CellEdit>& edits, forms::testing::LeaveBy by,
+                      forms::Control& elsewhere) {
+    for (const CellEdit& edit : edits) {
+        SCOPED_TRACE(std::string(edit.grid) + " " + std::to_string(edit.row) + "," +
+                     std::to_string(edit.col));
+        EditCell(window, edit, by, elsewhere);
+    }
 }
 
 } // namespace veltro::test_support

@@ -24,6 +24,7 @@
 
 #include "engine/interface/corvane_interfaces.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -826,7 +827,7 @@ TEST_F(Config0Test, AChoiceOfTheEntryTheListShowsIsWritten) {
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
 TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
     using forms::testing::LeaveBy;
-    const test_support::CellEdit edits[] = {
+    const std::vector<test_support::CellEdit> edits = {
         {"gridLink", 2, 3, "cmbfldlist0", "STREET", "STREET"},
         {"gridLink", 3, 2, "cmbfldlist", "city", "CITY"},
         {"gridLink", 5, 4, "cmbMethod", "exact", "Exact"},
@@ -845,11 +846,7 @@ TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
         config0& w = ShowSample();
         w.frameWidget()->activateWindow();
         settle();
-        for (const test_support::CellEdit& edit : edits) {
-            SCOPED_TRACE(std::string(edit.grid) + " " + std::to_string(edit.row) + "," +
-                         std::to_string(edit.col));
-            test_support::EditCell(w, edit, by, w.txtcutoffval);
-        }
+        test_support::EditCells(w, edits, by, w.txtcutoffval);
         EXPECT_TRUE(w.Unload());
         forms::DestroyAllForms();
     }
@@ -1187,6 +1184,22 @@ TEST_F(ScreensLinkage, WindowWithTheMethodListOverTheBirthDateRow) {
     test_support::ExpectListShowsItsEntries(w.Combofmt);
     ExpectNothingClipped(w);
     EXPECT_TRUE(forms::SaveScreenshot(w, ScreenPath("config0_date_format.png")));
+}
+
+// The File 2 item list open over row 2 of the matching grid, typed into: within its row, its text readable.
+TEST_F(ScreensLinkage, ItemListTypedIntoOverTheFile2Cell) {
+    config0& w = ShowSample();
+    w.frameWidget()->activateWindow();
+    settle();
+    forms::testing::ClickWhereCellIs(w.gridLink, 1, 3);
+    forms::testing::ClickWhereCellIs(w.gridLink, 2, 3);
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("STR"));
+    settle();
+    test_support::ExpectCoversCell(w.cmbfldlist0, w.gridLink, 2, 3);
+    EXPECT_EQ(w.cmbfldlist0.Text(), QStringLiteral("STR"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_item_typed.png")));
 }
 
 TEST_F(ScreensLinkage, NameSourceDialog) {

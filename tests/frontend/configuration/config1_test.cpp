@@ -453,7 +453,7 @@ TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
 TEST_F(Config1Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
     using forms::testing::LeaveBy;
-    const test_support::CellEdit edits[] = {
+    const std::vector<test_support::CellEdit> edits = {
         {"gridLink", 2, 2, "cmbfldlist", "street", "STREET"},
         {"gridLink", 5, 3, "cmbMethod", "Exact", "Exact"},
         {"GridBlk", 2, 2, "cmbfldlist", "SEX", "SEX"},
@@ -470,11 +470,7 @@ TEST_F(Config1Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
         w.Show();
         w.frameWidget()->activateWindow();
         settle();
-        for (const test_support::CellEdit& edit : edits) {
-            SCOPED_TRACE(std::string(edit.grid) + " " + std::to_string(edit.row) + "," +
-                         std::to_string(edit.col));
-            test_support::EditCell(w, edit, by, w.txtcutoffval);
-        }
+        test_support::EditCells(w, edits, by, w.txtcutoffval);
         EXPECT_TRUE(w.Unload());
         forms::DestroyAllForms();
     }
