@@ -208,8 +208,7 @@ void MProbabilityDialog::OpenEditor() {
     }
     txtgrid.setVisible(true);
     txtgrid.setText(MSFlexGrid1.Text());
-    txtgrid.Move(MSFlexGrid1.Left() + MSFlexGrid1.CellLeft(), MSFlexGrid1.Top() + MSFlexGrid1.CellTop(),
-                 MSFlexGrid1.CellWidth(), MSFlexGrid1.CellHeight());
+    LayOverCell(txtgrid, MSFlexGrid1);
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
 }

@@ -696,8 +696,7 @@ void config0::ColourRow(ItemGrid grid, int row, bool highlight) {
 
 void config0::LayListOver(ComboBox& list, FlexGrid& grid) {
     list.setVisible(true);
-    list.setWidth(grid.CellWidth());
-    list.Move(grid.Left() + grid.CellLeft(), grid.Top() + grid.CellTop());
+    LayOverCell(list, grid);
     list.ZOrder(0);
     TryFocus(list);
     list.setText(grid.Text());
@@ -906,7 +905,7 @@ void config0::MissingClick(MissingSide side) {
         return;
     }
     TextBox& editor = MisEditor(side);
-    editor.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop(), g.CellWidth(), g.CellHeight());
+    LayOverCell(editor, g);
     editor.setVisible(true);
     editor.ZOrder(0);
     editor.setText(g.Text());
@@ -914,7 +913,7 @@ void config0::MissingClick(MissingSide side) {
     if (MissingValueEditor::IsFormatCell(g.Row(), g.Col())) {
         ComboBox& format = MisFormat(side);
         format.setVisible(true);
-        format.Move(g.Left() + g.CellLeft(), g.Top() + g.CellTop());
+        LayOverCell(format, g);
         // Never narrower than its longest format, which a narrow cell would cut.
         format.setWidth(std::max(g.CellWidth(), DropListWidth(format)));
         format.ZOrder(0);

@@ -562,9 +562,7 @@ void config1::Combofmt_Click() {
 
 void config1::PlaceList(ComboBox& list, FlexGrid& grid) {
     list.setVisible(true);
-    list.setWidth(grid.CellWidth());
-    list.setTop(grid.Top() + grid.CellTop());
-    list.setLeft(grid.Left() + grid.CellLeft());
+    LayOverCell(list, grid);
     list.ZOrder(0);
     list.SetFocus();
     // Showing the cell's text is no pick: only the user's choice writes the grid.
@@ -824,17 +822,14 @@ void config1::gridMis_Click() {
     }
     txtgrid.setVisible(true);
     txtgrid.setText(gridMis.Text());
-    txtgrid.Move(ssframe3.Left() + gridMis.Left() + gridMis.CellLeft(),
-                 ssframe3.Top() + gridMis.Top() + gridMis.CellTop(), gridMis.CellWidth(),
-                 gridMis.CellHeight());
+    LayOverCell(txtgrid, gridMis, ssframe3.Left(), ssframe3.Top());
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
     if (MissingValueEditor::IsFormatCell(gridMis.Row(), gridMis.Col())) {
         Combofmt.setVisible(true);
+        LayOverCell(Combofmt, gridMis);
         // Never narrower than its longest format, which a narrow cell would cut.
         Combofmt.setWidth(std::max(gridMis.CellWidth(), DropListWidth(Combofmt)));
-        Combofmt.setTop(gridMis.Top() + gridMis.CellTop());
-        Combofmt.setLeft(gridMis.Left() + gridMis.CellLeft());
         Combofmt.ZOrder(0);
         Combofmt.SetFocus();
         txtgrid.setVisible(false);

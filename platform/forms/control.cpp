@@ -247,10 +247,12 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         // with an ordinary reason: still no move to another control. The focus comes back when it closes.
         if (event->type() == QEvent::FocusOut && QApplication::activePopupWidget())
             return false;
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             raise(GotFocus);
-        else
+        } else {
+            focusLeaving();
             raise(LostFocus);
+        }
         return false;
     }
     case QEvent::KeyPress: {

@@ -121,6 +121,8 @@ protected:
     void replaceWidget(QWidget* widget);
     // Called on a left-button click inside the widget, for controls whose Click comes from the mouse.
     virtual void mouseClicked() {}
+    // Called as the focus leaves for another control, before LostFocus: what the user typed is taken then.
+    virtual void focusLeaving() {}
     void applyFont();
     void watch(QWidget* widget);
 

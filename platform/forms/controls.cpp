@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,7 +340,8 @@ void ListControl::setItemData(int index, long value) {
 
 // ---- ComboBox ----
 
-// Tells the combo box when its list drops down.
+// Tells the combo box when its list drops down. As the system's combo box, an edit box that takes the
+// focus from the keyboard or from code has its text selected, so that what the user types replaces it.
 class VbComboWidget : public QComboBox {
 public:
     void showPopup() override {
@@ -348,6 +350,13 @@ public:
         QComboBox::showPopup();
     }
     ComboBox* owner = nullptr; // set once the control is built
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QComboBox::focusInEvent(event);
+        if (lineEdit() && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+            lineEdit()->selectAll();
+    }
 };
 
 ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent, name, new VbComboWidget) {
@@ -359,9 +368,27 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     // Every choice of the user's raises Click, also that of the entry the box already shows (Qt tells of
     // it only through activated); code that sets ListIndex raises Click in setListIndex.
     QObject::connect(c, &QComboBox::activated, c, [this] {
+        typed_ = false;
         if (!quiet_)
             raise(Click);
     });
+}
+
+void ComboBox::takeTyped() {
+    QComboBox* c = combo();
+    if (!typed_ || !c->isEditable())
+        return;
+    typed_ = false;
+    const QString text = c->currentText();
+    if (c->currentIndex() >= 0 && c->itemText(c->currentIndex()) == text)
+        return;
+    for (int i = 0; i < c->count(); ++i) {
+        if (c->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            setCurrent(i);
+            raise(Click);
+            return;
+        }
+    }
 }
 
 QComboBox* ComboBox::combo() const {
@@ -381,7 +408,12 @@ void ComboBox::setStyle(int style) {
     quiet_ = false;
     if (editable) {
         c->setCompleter(nullptr);
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] { raise(Change); });
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] {
+            typed_ = true;
+            raise(Change);
+        });
+        // Before the line edit's own end of editing, which only knows entries spelt exactly.
+        QObject::connect(c->lineEdit(), &QLineEdit::returnPressed, c, [this] { takeTyped(); });
     }
 }
 
@@ -403,9 +435,12 @@ void ComboBox::setText(const QString& text) {
         }
         throw FormsError(383, QStringLiteral("'Text' property is read-only"));
     }
+    typed_ = false;
     if (c->currentText() == text)
         return;
     c->setEditText(text);
+    if (c->hasFocus())
+        c->lineEdit()->selectAll();
     raise(Change);
 }
 
@@ -443,6 +478,8 @@ void ComboBox::setCurrent(int i) {
     QComboBox* c = combo();
     // An editable combo keeps its edit text when nothing is selected.
     const QString edit = c->isEditable() ? c->currentText() : QString();
+    if (i >= 0)
+        typed_ = false;
     c->setCurrentIndex(i);
     if (i < 0 && c->isEditable())
         c->setEditText(edit);

@@ -137,6 +137,7 @@ public:
     Event<> DropDown;
 
 protected:
+    void focusLeaving() override { takeTyped(); }
     int count() const override;
     QString itemText(int i) const override;
     void insert(int i, const QString& text) override;
@@ -151,7 +152,11 @@ protected:
 private:
     friend class VbComboWidget;
     QComboBox* combo() const;
+    // Text the user typed that names an entry (letter case aside) chooses that entry, with its Click, when
+    // the user leaves the box by Return, Tab or a click elsewhere.
+    void takeTyped();
     int style_ = vbComboDropdown;
+    bool typed_ = false;
 };
 
 class ListBox : public ListControl {

@@ -181,9 +181,14 @@ void FitCaption(Form& form) {
     }
 }
 
+void LayOverCell(Control& editor, const FlexGrid& grid, double containerLeft, double containerTop) {
+    editor.Move(containerLeft + grid.Left() + grid.CellLeft(), containerTop + grid.Top() + grid.CellTop(),
+                grid.CellWidth(), grid.CellHeight());
+}
+
 void PlaceCellEditor(FlexGrid& grid, TextBox& box) {
     ScrollToCurrentCell(grid);
-    box.Move(grid.Left() + grid.CellLeft(), grid.Top() + grid.CellTop(), grid.CellWidth(), grid.CellHeight());
+    LayOverCell(box, grid);
     box.setText(grid.Text());
     box.setVisible(true);
     box.ZOrder(0);

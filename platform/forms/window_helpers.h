@@ -4,6 +4,7 @@
 
 namespace veltro::forms {
 
+class Control;
 class Form;
 class FlexGrid;
 class TextBox;
@@ -21,6 +22,10 @@ void CenterForm(Form& form);
 void SetFormFontName(Form& form);
 // As SetFormFontName, then font size 10.
 void SetFormFont(Form& form);
+// Moves an editor (a text box or a list) over the grid's current cell, as large as the cell, so that it
+// covers that cell and no other. `containerLeft` and `containerTop` place the grid's container in the
+// editor's when the two differ.
+void LayOverCell(Control& editor, const FlexGrid& grid, double containerLeft = 0, double containerTop = 0);
 // Lays an editor box over the grid's current cell (scrolled into view) with the cell's text, turns the cell
 // white and gives the box the focus.
 void PlaceCellEditor(FlexGrid& grid, TextBox& box);

@@ -2,6 +2,7 @@
 // and the name-frequency choice of the linkage dialog.
 #include "frontend/configuration/advsetting.h"
 
+#include "cell_editing.h"
 #include "config1_fixture.h"
 
 #include <QLocale>
@@ -192,6 +193,25 @@ TEST_F(AdvSettings, TheEditorLiesOverTheCellItEditsAndMovesDownOnEnterAndTab) {
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, QStringLiteral("1"));
     EXPECT_EQ(d.MSFlexGrid1.TextMatrix(4, 2), QStringLiteral("0.961"));
+}
+
+// A click on the row below the open editor edits that row; what is typed there stays when the registrar
+// leaves by Return, Tab or a click elsewhere (the check box, which then closes the user column).
+TEST_F(AdvSettings, TheEditorKeepsWhatIsTypedIntoTheClickedCell) {
+    using forms::testing::LeaveBy;
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(forms::testing::LeaveByName(by));
+        LoadSample();
+        gMatchSetting->userM_prob(vb::kTrue);
+        advsetting1& d = get<advsetting1>();
+        d.Show();
+        settle();
+        d.frameWidget()->activateWindow();
+        settle();
+        test_support::EditCell(d, {"MSFlexGrid1", 3, 2, "txtgrid", "5", "0.975"}, by, d.chkMprob);
+        d.cmdCancel.click();
+        forms::DestroyAllForms();
+    }
 }
 
 // The linkage window as the dialog sees it: a window named "config0" with a matching grid.

@@ -1,6 +1,7 @@
 // The linkage configuration window driven headless: its load from the settings, its commands, the grid
 // editing with the lists laid over the cells, the missing-value grids and the method list; and the dialog
 // of a user-specified name-frequency source.
+#include "cell_editing.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/configuration/config1.h"
 #include "frontend/configuration/dlg_name_desp.h"
@@ -26,6 +27,7 @@
 
 #include "engine/interface/corvane_interfaces.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -835,6 +837,36 @@ TEST_F(Config0Test, AChoiceOfTheEntryTheListShowsIsWritten) {
     }
 }
 
+// Each editor laid over a cell lies within that cell: a click on the row below an open editor edits that
+// row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
+// Tab or a click elsewhere. A list takes the entry typed, in any letter case.
+TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
+    using forms::testing::LeaveBy;
+    const std::vector<test_support::CellEdit> edits = {
+        {"gridLink", 2, 3, "cmbfldlist0", "STREET", "STREET"},
+        {"gridLink", 3, 2, "cmbfldlist", "city", "CITY"},
+        {"gridLink", 5, 4, "cmbMethod", "exact", "Exact"},
+        {"GridBlk", 2, 2, "cmbfldlist", "SEX", "SEX"},
+        {"GridBlk", 2, 3, "cmbfldlist0", "Zip", "ZIP"},
+        {"GridBlk", 2, 4, "cmbSoundex", "NYSIIS", "NYSIIS"},
+        {"gridID", 1, 2, "cmbfldlist", "TRUEKEY", "TRUEKEY"},
+        {"gridid0", 1, 2, "cmbfldlist0", "TRUEKEY", "TRUEKEY"},
+        {"gridMis", 1, 1, "txtgrid", "12", "12", 4},
+        {"gridmis0", 2, 1, "txtgrid0", "1900", "1900", 4},
+        {"gridMis", 3, 1, "Combofmt", "M", "MMDDYYYY", 4},
+    };
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(forms::testing::LeaveByName(by));
+        gMatchSetting = std::make_shared<MatchSetting>();
+        config0& w = ShowSample();
+        w.frameWidget()->activateWindow();
+        settle();
+        test_support::EditCells(w, edits, by, w.txtcutoffval);
+        EXPECT_TRUE(w.Unload());
+        forms::DestroyAllForms();
+    }
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
@@ -1389,6 +1421,22 @@ TEST_F(ScreensLinkage, WindowWithFile1FromTheDatabase) {
     ExpectNothingClipped(w);
     EXPECT_TRUE(forms::SaveScreenshot(main, ScreenPath("config0_database.png")));
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// The File 2 item list open over row 2 of the matching grid, typed into: within its row, its text readable.
+TEST_F(ScreensLinkage, ItemListTypedIntoOverTheFile2Cell) {
+    config0& w = ShowSample();
+    w.frameWidget()->activateWindow();
+    settle();
+    forms::testing::ClickWhereCellIs(w.gridLink, 1, 3);
+    forms::testing::ClickWhereCellIs(w.gridLink, 2, 3);
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("STR"));
+    settle();
+    test_support::ExpectCoversCell(w.cmbfldlist0, w.gridLink, 2, 3);
+    EXPECT_EQ(w.cmbfldlist0.Text(), QStringLiteral("STR"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_item_typed.png")));
 }
 
 TEST_F(ScreensLinkage, NameSourceDialog) {

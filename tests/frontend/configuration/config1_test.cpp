@@ -1,5 +1,6 @@
 // The deduplication window over the sample configuration: its load, Save and Run, the data-file and
 // report dialogs, the close guard, the grids with their floating lists and the missing-value editor.
+#include "cell_editing.h"
 #include "config1_fixture.h"
 
 #include "frontend/configuration/advsetting.h"
@@ -459,6 +460,34 @@ TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
               "Phonetic System=Soundex,Soundex\r\n"}) {
             EXPECT_NE(saved.find(line), std::string::npos) << line;
         }
+        EXPECT_TRUE(w.Unload());
+        forms::DestroyAllForms();
+    }
+}
+
+// Each editor laid over a cell lies within that cell: a click on the row below an open editor edits that
+// row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
+// Tab or a click elsewhere. A list takes the entry typed, in any letter case.
+TEST_F(Config1Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
+    using forms::testing::LeaveBy;
+    const std::vector<test_support::CellEdit> edits = {
+        {"gridLink", 2, 2, "cmbfldlist", "street", "STREET"},
+        {"gridLink", 5, 3, "cmbMethod", "Exact", "Exact"},
+        {"GridBlk", 2, 2, "cmbfldlist", "SEX", "SEX"},
+        {"GridBlk", 2, 3, "cmbSoundex", "nysiis", "NYSIIS"},
+        {"gridID", 1, 2, "cmbfldlist", "TRUEKEY", "TRUEKEY"},
+        {"gridMis", 1, 1, "txtgrid", "12", "12", 4},
+        {"gridMis", 3, 1, "Combofmt", "M", "MMDDYYYY", 4},
+    };
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(forms::testing::LeaveByName(by));
+        gMatchSetting = std::make_shared<MatchSetting>();
+        gMatchSetting->deduplicating(vb::kTrue);
+        config1& w = LoadSample();
+        w.Show();
+        w.frameWidget()->activateWindow();
+        settle();
+        test_support::EditCells(w, edits, by, w.txtcutoffval);
         EXPECT_TRUE(w.Unload());
         forms::DestroyAllForms();
     }

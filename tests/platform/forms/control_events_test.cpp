@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 namespace veltro::forms {
 namespace {
@@ -362,6 +363,38 @@ TEST_F(ControlEvents, LostFocusOnlyWhenTheFocusMovesBetweenControls) {
     QCoreApplication::sendEvent(f.cmbEdit.widget(), &taken);
     list.close();
     EXPECT_EQ(lost, 1);
+}
+
+// What the user types into an edit combo replaces the text it shows when it took the focus. Leaving it by
+// Return, Tab or a click elsewhere, text that names an entry in any letter case chooses that entry, with
+// its Click before LostFocus; other text stays as typed and chooses nothing.
+TEST_F(ControlEvents, TypedTextChoosesItsEntryWhenTheUserLeaves) {
+    using testing::LeaveBy;
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        for (const auto& [typed, text, events] :
+             {std::tuple{"TWO", "two", QStringList{"cmbEdit_Click", "cmbEdit_LostFocus"}},
+              std::tuple{"four", "four", QStringList{"cmbEdit_LostFocus"}}}) {
+            SCOPED_TRACE(std::string(testing::LeaveByName(by)) + " " + typed);
+            DestroyAllForms();
+            auto& f = forms::get<frmEvents>();
+            f.cmbEdit.LostFocus.connect([&f] { f.log << QStringLiteral("cmbEdit_LostFocus"); });
+            f.Show();
+            f.frameWidget()->activateWindow();
+            settle();
+            f.cmbEdit.setListIndex(0);
+            ASSERT_TRUE(f.cmbEdit.SetFocus());
+            settle();
+            f.log.clear();
+            testing::TypeAndLeave(QString::fromLatin1(typed), by, f.txtValue);
+            // Return leaves the text where it is; the focus then goes on as Tab sends it.
+            if (by == LeaveBy::Return)
+                f.txtValue.SetFocus();
+            QStringList seen = f.log.filter(QStringLiteral("cmbEdit_"));
+            seen.removeAll(QStringLiteral("cmbEdit_Change"));
+            EXPECT_EQ(seen, events);
+            EXPECT_EQ(f.cmbEdit.Text(), QString::fromLatin1(text));
+        }
+    }
 }
 
 // A form freed while one of its controls has the focus runs no handler of it any more.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QTableView>
 #include <QTest>
@@ -13,17 +14,63 @@
 // What a person does with the mouse and the keyboard, on the real widgets behind the controls.
 namespace veltro::forms::testing {
 
+namespace detail {
+
+// The centre of a grid cell in the grid's own pixels, the cell scrolled into view first as the user would.
+inline QPoint CellCentre(FlexGrid& grid, int row, int col) {
+    auto* view = qobject_cast<QTableView*>(grid.widget());
+    EXPECT_NE(view, nullptr);
+    if (view && !view->viewport()->rect().contains(
+                    view->viewport()->mapFrom(view, grid.cellRectPixels(row, col).center())))
+        view->scrollTo(view->model()->index(row, col));
+    return grid.cellRectPixels(row, col).center();
+}
+
+} // namespace detail
+
 // A click on the centre of a grid cell, scrolled into view first as the user would.
 inline void ClickCell(FlexGrid& grid, int row, int col) {
-    auto* view = qobject_cast<QTableView*>(grid.widget());
-    ASSERT_NE(view, nullptr);
-    if (!view->viewport()->rect().contains(
-            view->viewport()->mapFrom(view, grid.cellRectPixels(row, col).center())))
-        view->scrollTo(view->model()->index(row, col));
-    const QPoint centre = grid.cellRectPixels(row, col).center();
+    const QPoint centre = detail::CellCentre(grid, row, col);
     QWidget* target = grid.widget()->childAt(centre);
     ASSERT_NE(target, nullptr) << "nothing drawn at cell " << row << ", " << col;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid.widget(), centre));
+}
+
+// A click where a grid cell is drawn, landing on whatever the window shows on top there: an editor laid
+// over the grid that reaches into the cell takes the click, as it takes the user's.
+inline void ClickWhereCellIs(FlexGrid& grid, int row, int col) {
+    QWidget* window = grid.widget()->window();
+    const QPoint centre = grid.widget()->mapTo(window, detail::CellCentre(grid, row, col));
+    QWidget* target = window->childAt(centre);
+    ASSERT_NE(target, nullptr) << "nothing drawn at cell " << row << ", " << col;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, centre));
+}
+
+// How the user leaves a box after typing into it.
+enum class LeaveBy { Return, Tab, Click };
+
+inline const char* LeaveByName(LeaveBy by) {
+    return by == LeaveBy::Return ? "by Return" : by == LeaveBy::Tab ? "by Tab" : "by a click elsewhere";
+}
+
+// Types `text` where the keyboard is, then leaves by Return, by Tab or by a click on `elsewhere`.
+inline void TypeAndLeave(const QString& text, LeaveBy by, Control& elsewhere) {
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr) << "nothing has the keyboard";
+    QTest::keyClicks(typedInto, text);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "the keyboard went nowhere while typing";
+    switch (by) {
+    case LeaveBy::Return:
+        QTest::keyClick(focus, Qt::Key_Return);
+        break;
+    case LeaveBy::Tab:
+        QTest::keyClick(focus, Qt::Key_Tab);
+        break;
+    case LeaveBy::Click:
+        QTest::mouseClick(elsewhere.widget(), Qt::LeftButton);
+        break;
+    }
 }
 
 // How an entry of a drop-down list is chosen once the list is open: a click on it, or the arrow keys to
