@@ -59,7 +59,20 @@ TEST(MProbabilityDefaults, UserValuesAndTheirText) {
     QLocale::setDefault(old);
 }
 
-class AdvSettings : public Config1Test {};
+class AdvSettings : public Config1Test {
+protected:
+    // The dialog over the sample, with the user column in use, shown and active.
+    advsetting1& ShowWithUserColumn() {
+        LoadSample();
+        gMatchSetting->userM_prob(vb::kTrue);
+        advsetting1& d = get<advsetting1>();
+        d.Show();
+        settle();
+        d.frameWidget()->activateWindow();
+        settle();
+        return d;
+    }
+};
 
 TEST_F(AdvSettings, DeduplicationDialogLoadsTheMatchingRowsAndTheUserList) {
     LoadSample();
@@ -158,13 +171,7 @@ TEST_F(AdvSettings, EditorKeysResetAndCancel) {
 // Opened with the box ticked, the editor lies over row 1 of the user column and what is typed goes there;
 // Enter and Tab move it one row down and it keeps the keyboard.
 TEST_F(AdvSettings, TheEditorLiesOverTheCellItEditsAndMovesDownOnEnterAndTab) {
-    LoadSample();
-    gMatchSetting->userM_prob(vb::kTrue);
-    advsetting1& d = get<advsetting1>();
-    d.Show();
-    settle();
-    d.frameWidget()->activateWindow();
-    settle();
+    advsetting1& d = ShowWithUserColumn();
     QWidget* editor = d.txtgrid.widget();
     // At load the editor could not take the focus yet (the dialog was not shown): that is let pass.
     const auto expectOver = [&](int row, bool focus) {
@@ -201,13 +208,7 @@ TEST_F(AdvSettings, TheEditorKeepsWhatIsTypedIntoTheClickedCell) {
     using forms::testing::LeaveBy;
     for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
         SCOPED_TRACE(forms::testing::LeaveByName(by));
-        LoadSample();
-        gMatchSetting->userM_prob(vb::kTrue);
-        advsetting1& d = get<advsetting1>();
-        d.Show();
-        settle();
-        d.frameWidget()->activateWindow();
-        settle();
+        advsetting1& d = ShowWithUserColumn();
         test_support::EditCell(d, {"MSFlexGrid1", 3, 2, "txtgrid", "5", "0.975"}, by, d.chkMprob);
         d.cmdCancel.click();
         forms::DestroyAllForms();

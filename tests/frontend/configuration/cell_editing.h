@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRect>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +83,22 @@ inline void EditCells(forms::Form& window, const std::vector<CellEdit>& edits, f
         SCOPED_TRACE(std::string(edit.grid) + " " + std::to_string(edit.row) + "," +
                      std::to_string(edit.col));
         EditCell(window, edit, by, elsewhere);
+    }
+}
+
+// The edits on a window shown afresh for each way of leaving an editor; `elsewhere` names the control
+// clicked to leave one.
+inline void EditCellsLeavingEachWay(const std::function<forms::Form&()>& show,
+                                    const std::vector<CellEdit>& edits, const char* elsewhere) {
+    using forms::testing::LeaveBy;
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(forms::testing::LeaveByName(by));
+        forms::Form& window = show();
+        window.frameWidget()->activateWindow();
+        QCoreApplication::processEvents();
+        EditCells(window, edits, by, NamedControl<forms::Control>(window, elsewhere));
+        EXPECT_TRUE(window.Unload());
+        forms::DestroyAllForms();
     }
 }
 

@@ -841,7 +841,6 @@ TEST_F(Config0Test, AChoiceOfTheEntryTheListShowsIsWritten) {
 // row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
 TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
-    using forms::testing::LeaveBy;
     const std::vector<test_support::CellEdit> edits = {
         {"gridLink", 2, 3, "cmbfldlist0", "STREET", "STREET"},
         {"gridLink", 3, 2, "cmbfldlist", "city", "CITY"},
@@ -855,16 +854,12 @@ TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
         {"gridmis0", 2, 1, "txtgrid0", "1900", "1900", 4},
         {"gridMis", 3, 1, "Combofmt", "M", "MMDDYYYY", 4},
     };
-    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
-        SCOPED_TRACE(forms::testing::LeaveByName(by));
-        gMatchSetting = std::make_shared<MatchSetting>();
-        config0& w = ShowSample();
-        w.frameWidget()->activateWindow();
-        settle();
-        test_support::EditCells(w, edits, by, w.txtcutoffval);
-        EXPECT_TRUE(w.Unload());
-        forms::DestroyAllForms();
-    }
+    test_support::EditCellsLeavingEachWay(
+        [this]() -> forms::Form& {
+            gMatchSetting = std::make_shared<MatchSetting>();
+            return ShowSample();
+        },
+        edits, "txtcutoffval");
 }
 
 // ---- Transfer ----

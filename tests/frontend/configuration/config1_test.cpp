@@ -469,7 +469,6 @@ TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
 // row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
 TEST_F(Config1Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
-    using forms::testing::LeaveBy;
     const std::vector<test_support::CellEdit> edits = {
         {"gridLink", 2, 2, "cmbfldlist", "street", "STREET"},
         {"gridLink", 5, 3, "cmbMethod", "Exact", "Exact"},
@@ -479,18 +478,15 @@ TEST_F(Config1Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
         {"gridMis", 1, 1, "txtgrid", "12", "12", 4},
         {"gridMis", 3, 1, "Combofmt", "M", "MMDDYYYY", 4},
     };
-    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
-        SCOPED_TRACE(forms::testing::LeaveByName(by));
-        gMatchSetting = std::make_shared<MatchSetting>();
-        gMatchSetting->deduplicating(vb::kTrue);
-        config1& w = LoadSample();
-        w.Show();
-        w.frameWidget()->activateWindow();
-        settle();
-        test_support::EditCells(w, edits, by, w.txtcutoffval);
-        EXPECT_TRUE(w.Unload());
-        forms::DestroyAllForms();
-    }
+    test_support::EditCellsLeavingEachWay(
+        [this]() -> forms::Form& {
+            gMatchSetting = std::make_shared<MatchSetting>();
+            gMatchSetting->deduplicating(vb::kTrue);
+            config1& w = LoadSample();
+            w.Show();
+            return w;
+        },
+        edits, "txtcutoffval");
 }
 
 TEST_F(Config1Test, RowSelectionColoursAndTheDeleteKey) {
