@@ -235,8 +235,8 @@ TEST_F(DelimitedImport, HeaderNamesAsOtherProgramsWriteThemAreStoredPlain) {
             ASSERT_EQ(Messages(), QStringList{c.message});
             EXPECT_EQ(fake.MessageBoxes()[0].icon, vbInformation);
         }
-        std::string failedKey;
-        EXPECT_TRUE(WriteConfigFile(folder.Path("saved.cfg"), &failedKey)) << failedKey;
+        RefusedValue refused;
+        EXPECT_TRUE(WriteConfigFile(folder.Path("saved.cfg"), &refused)) << refused.key;
         MatchSetting back;
         ASSERT_FALSE(ReadConfigFile(folder.Path("saved.cfg"), back).failed());
         EXPECT_EQ(back.dataItems(), c.items);
