@@ -3,8 +3,8 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
-#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <array>
 #include <string_view>
