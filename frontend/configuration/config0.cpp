@@ -510,7 +510,7 @@ bool config0::Save() {
     MatchSetting& s = *gMatchSetting;
     const std::string history = InProgramFolder("\\veltro.his");
     apply();
-    TakeReportBox(s, reportName.Text());
+    TakeReportBox(s, reportName);
     std::string path = Bytes(configFile.Text());
     if (path.empty() || path == "Text1") {
         comdlg.FileName.clear();

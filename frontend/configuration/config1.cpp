@@ -426,7 +426,7 @@ bool config1::Save() {
     const std::string history = text::ProgramFolder() + "\\veltro.his";
     apply();
     // The report is the one the box shows, typed or chosen with the report button.
-    TakeReportBox(*gMatchSetting, reportName.Text());
+    TakeReportBox(*gMatchSetting, reportName);
     QString path = configFile.Text();
     if (path.isEmpty() || path == QLatin1String("Text1")) {
         comdlg.FileName.clear();

@@ -3,17 +3,22 @@
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/typed_text.h"
 #include "platform/forms/forms.h"
 
 namespace veltro {
 
-void TakeReportBox(MatchSetting& settings, const QString& box) {
-    if (settings.reportName().empty() && box.isEmpty()) {
+void TakeReportBox(MatchSetting& settings, forms::TextBox& box) {
+    const QString path = WithoutQuotesAround(box.Text());
+    if (settings.reportName().empty() && path.isEmpty()) {
         forms::MsgBox(QStringLiteral("Please provide the report file name"), forms::vbOKOnly,
                       QString::fromLatin1(kAppTitle));
         return;
     }
-    settings.reportName(box.toStdString());
+    if (path != box.Text()) {
+        box.setText(path);
+    }
+    settings.reportName(path.toStdString());
 }
 
 void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,

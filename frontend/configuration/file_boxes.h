@@ -13,9 +13,11 @@ class TextBox;
 } // namespace forms
 
 // Save's report name, from the window's report box, as the report button would set it: the path the box
-// shows is the report the run writes. When neither the box nor the settings hold a name, says "Please
-// provide the report file name" and changes nothing; the configuration is saved all the same.
-void TakeReportBox(MatchSetting& settings, const QString& box);
+// shows is the report the run writes. A path typed or pasted with blanks or double quotes around it (as
+// file managers copy paths) is taken, and shown in the box, without them. When neither the box nor the
+// settings hold a name, says "Please provide the report file name" and changes nothing; the configuration
+// is saved all the same.
+void TakeReportBox(MatchSetting& settings, forms::TextBox& box);
 
 // Shows the import `dialog` modally for the data file just chosen into `window`'s data-file `box` (`which`
 // of them). Its OK rebuilds the window from the settings. Cancelled, the window stays, and the box shows

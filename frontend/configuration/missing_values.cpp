@@ -11,12 +11,14 @@ namespace {
 
 constexpr const char* kDateLabels[] = {"Day", "Month", "Year", "Format"};
 
+// Without blanks and tabs around it.
 std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
+    constexpr std::string_view kBlanks = " \t";
+    const size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
 }
 
 } // namespace
@@ -97,10 +99,12 @@ std::string MissingValueEditor::Edit(int row, const std::string& text) {
     if (row < 0 || row >= values_.Rows()) {
         return {};
     }
+    // Blanks typed around a value are not part of it; the editor keeps showing them while it is open.
+    const std::string value = Trimmed(text);
     if (!DateLayout()) {
-        values_.SetText(row, 0, text);
+        values_.SetText(row, 0, value);
     } else if (row < 3) {
-        values_.SetText(row, 1, text);
+        values_.SetText(row, 1, value);
     }
     WriteBack();
     return {};

@@ -45,7 +45,8 @@ public:
     static bool IsFormatCell(int row, int col) { return row == 3 && col == 1; }
 
     // The editor's text changed while row `row` of the grid is current (txtgrid_Change). A value holding
-    // "," or ";" is refused: the message is returned and nothing changes.
+    // "," or ";" is refused: the message is returned and nothing changes. Blanks and tabs around a value
+    // are not stored: the run compares values without them.
     std::string Edit(int row, const std::string& text);
     // A format chosen in the format list (Combofmt_Click).
     void ChooseFormat(const std::string& format);

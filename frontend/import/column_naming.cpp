@@ -1,12 +1,10 @@
 #include "frontend/import/column_naming.h"
 
+#include "frontend/core/typed_text.h"
+
 namespace veltro {
 
 namespace {
-
-bool EnclosedInDoubleQuotes(const QString& text) {
-    return text.size() >= 2 && text.front() == QLatin1Char('"') && text.back() == QLatin1Char('"');
-}
 
 bool IsQuote(QChar c) {
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
@@ -33,8 +31,7 @@ bool IsNamedColumn(const QString& header) {
 }
 
 QString ColumnName(const QString& header) {
-    const QString name = header.trimmed();
-    return EnclosedInDoubleQuotes(name) ? name.mid(1, name.size() - 2).trimmed() : name;
+    return WithoutQuotesAround(header);
 }
 
 bool IsQuotedValue(const QString& value) {

@@ -323,6 +323,39 @@ TEST_F(Config0Test, SaveWithoutReportNameAsksAndStillSaves) {
     EXPECT_TRUE(fake.FileDialogs().empty());
 }
 
+// A report path pasted in double quotes, as file managers copy it, and missing values of either file typed
+// with blanks around them are saved without them; the report box shows the path as saved.
+TEST_F(Config0Test, ATypedReportPathAndMissingValuesAreSavedWithoutQuotesAndBlanksAround) {
+    config0& w = ShowSample();
+    w.frameWidget()->activateWindow();
+    settle();
+    const std::string report = folder.Path("report/pasted.txt");
+    forms::testing::TypeOver(w.reportName, QString::fromStdString(" \"" + report + "\" "));
+    // A missing value for File 1's LASTNAME (row 1) and one for File 2's FIRSTNAME (row 2).
+    const auto addMissing = [this](FlexGrid& link, int row, int col, forms::CommandButton& add,
+                                   const QString& value) {
+        forms::testing::ClickWhereCellIs(link, row, col);
+        settle();
+        ClickOn(add);
+        settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), value);
+    };
+    addMissing(w.gridLink, 1, 2, w.cmdadd, QStringLiteral(" 99"));
+    addMissing(w.gridLink, 2, 3, w.cmdadd0, QStringLiteral("UNKNOWN  "));
+    w.configFile.setText(QString::fromStdString(folder.Path("pasted.cfg")));
+    ClickOn(w.cmdApply);
+    settle();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
+    EXPECT_EQ(w.reportName.Text().toStdString(), report);
+    const std::string saved = folder.Read("pasted.cfg");
+    for (const std::string& line :
+         {"Report File=" + report + "\r\n", std::string("Field Missing Values=99,,,;;;YYYYMMDD,,,\r\n"),
+          std::string("Field Missing Values=,UNKNOWN,,;;;YYYYMMDD,,,\r\n")}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(Config0Test, FailedWriteSaysSoInRedAndKeepsEverythingElse) {
     config0& w = LoadSample();
     const QString target = QString::fromStdString(folder.Path("missing/x.cfg"));

@@ -52,15 +52,17 @@ TEST_F(Screens, DeduplicationWindowWithTheMethodList) {
     EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1.png")));
 }
 
-// The red status text of a save refused for a value that would not read back, whole in its box.
-TEST_F(Screens, DeduplicationWindowRefusingAReportPathInQuotes) {
+// The red status text of a save refused for a value that would not read back (missing values whose list
+// begins and ends with a quote), whole in its box.
+TEST_F(Screens, DeduplicationWindowRefusingAValueThatWouldNotReadBack) {
     config1& w = ShowSample();
     w.configFile.setText(QString::fromStdString(text::ProgramFolder()) +
                          QStringLiteral("\\Configuration\\typed.cfg"));
-    w.reportName.setText(QLatin1Char('"') + w.reportName.Text() + QLatin1Char('"'));
+    w.gridLink.setTextMatrix(1, 9, QStringLiteral("\"NA"));
+    w.gridLink.setTextMatrix(w.gridLink.Rows() - 2, 9, QStringLiteral("NA\""));
     w.cmdApply.click();
     settle();
-    EXPECT_TRUE(w.txtstatus.Text().contains(QStringLiteral("[Link Process] Report File")));
+    EXPECT_TRUE(w.txtstatus.Text().contains(QStringLiteral("[Matching Fields] Field Missing Values")));
     test_support::ExpectLaidOutCleanly(w, kOverlays);
     EXPECT_TRUE(forms::SaveScreenshot(get<frmVeltro>(), PathOf("config1_value_refused.png")));
 }

@@ -176,49 +176,65 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_TRUE(server.calls().empty());
 }
 
-// Numbers typed with blanks around them (the cutoff, an m-probability) are saved without them. A text that
-// would read back changed (a report path in quotes) is refused by its key, and nothing is written.
-TEST_F(Config1Test, SaveKeepsTypedNumbersAndRefusesAValueThatWouldNotReadBack) {
+// Numbers typed with blanks around them (the cutoff, an m-probability), missing values typed with blanks
+// around them and a report path pasted in double quotes, as file managers copy it, are saved without them;
+// the report box shows the path as saved. A text that would read back changed (missing values whose list
+// would begin and end with a quote) is refused by its key, and nothing is written.
+TEST_F(Config1Test, SaveTakesTypedTextWithoutBlanksAndQuotesAroundIt) {
+    using forms::testing::TypeOver;
     config1& w = LoadSample();
     w.Show();
+    w.frameWidget()->activateWindow();
     settle();
     const QString path = PF() + QStringLiteral("\\Configuration\\typed.cfg");
-    const auto type = [](forms::TextBox& box, const QString& text) {
-        QTest::mouseClick(box.widget(), Qt::LeftButton);
-        QTest::keyClick(box.widget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box.widget(), text);
-    };
-    type(w.configFile, path);
+    TypeOver(w.configFile, path);
     const QString report = w.reportName.Text();
-    type(w.reportName, "\"" + report + "\"");
-    QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
-    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
-    EXPECT_EQ(w.txtstatus.Text(),
-              QStringLiteral("The configuration was not saved: [Link Process] Report File "
-                             "must have no blanks or quotes around it and no line break."));
-    EXPECT_FALSE(std::filesystem::exists(folder->Path("Configuration/typed.cfg")));
-
-    type(w.reportName, report);
-    type(w.txtcutoffval, QStringLiteral("  5  "));
+    TypeOver(w.reportName, " \"" + report + "\" ");
+    TypeOver(w.txtcutoffval, QStringLiteral("  5  "));
     // The m-probability of the first matching row, typed over the user column's value.
     bool typed = false;
     QTimer::singleShot(0, [&] {
         auto* adv = dynamic_cast<advsetting1*>(FindForm(QStringLiteral("advsetting1")));
         ASSERT_NE(adv, nullptr);
         QTest::mouseClick(adv->chkMprob.widget(), Qt::LeftButton);
-        type(adv->txtgrid, QStringLiteral(" 0.5 "));
+        TypeOver(adv->txtgrid, QStringLiteral(" 0.5 "));
         QTest::mouseClick(adv->cmdOk.widget(), Qt::LeftButton);
         typed = true;
     });
     QTest::mouseClick(w.cmdadv.widget(), Qt::LeftButton);
     ASSERT_TRUE(typed);
     ASSERT_FALSE(FindForm(QStringLiteral("advsetting1")));
+    // A missing value added to a matching row, typed.
+    const auto addMissing = [&w](int row, const QString& value) {
+        ClickCell(w.gridLink, row, 2);
+        QTest::mouseClick(w.cmdadd.widget(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(w.txtgrid.Visible());
+        QTest::keyClicks(w.txtgrid.widget(), value);
+    };
+    addMissing(1, QStringLiteral("\"NA"));
+    addMissing(7, QStringLiteral("NA\""));
+    QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+    EXPECT_EQ(w.txtstatus.Text(),
+              QStringLiteral("The configuration was not saved: [Matching Fields] Field Missing Values "
+                             "must have no blanks or quotes around it and no line break."));
+    EXPECT_FALSE(std::filesystem::exists(folder->Path("Configuration/typed.cfg")));
+
+    // The two values removed, LASTNAME gets one with blanks around it.
+    QTest::mouseClick(w.cmdremove.widget(), Qt::LeftButton);
+    ClickCell(w.gridLink, 1, 2);
+    QTest::mouseClick(w.cmdremove.widget(), Qt::LeftButton);
+    addMissing(1, QStringLiteral(" 99 "));
     QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
     EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
+    EXPECT_EQ(w.reportName.Text(), report);
     MatchSetting back;
     ASSERT_EQ(ReadConfigFile(path.toStdString(), back).status, ConfigReadResult::Status::Read);
+    EXPECT_EQ(back.reportName(), report.toStdString());
     EXPECT_EQ(back.cutoffval(), "5");
     EXPECT_EQ(back.Mweights(), "0.5,0.96,0.97,0.96,0.98,0.998,0.95");
+    EXPECT_EQ(back.MissingVals(), "99,,,;;;YYYYMMDD,,,");
 }
 
 TEST_F(Config1Test, RunRefusesMoreThanFiveBlockingItemsWithThreeBeeps) {

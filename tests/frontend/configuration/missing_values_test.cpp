@@ -100,6 +100,7 @@ TEST(MissingValues, EditingScripts) {
          {{'r', 1, "", {"1", "3"}, "1;3", "", 1},
           {'r', 1, "", {"1"}, "1", "", 0},
           {'r', 0, "", {}, "", "", -1}}},
+        {"blanks around values", "1", "W", {{'e', 0, " 9\t", {"9"}, "9", "", 0}}},
         {"separators refused",
          "1;2",
          "W",
@@ -111,7 +112,8 @@ TEST(MissingValues, EditingScripts) {
          {{'f', 3, "YYYYMMDD", {"99", "99", "9999", "YYYYMMDD"}, "99;99;9999;YYYYMMDD", "", 3},
           {'e', 1, "", {"99", "", "9999", "YYYYMMDD"}, "99;;9999;YYYYMMDD", "", 1},
           {'e', 3, "typed", {"99", "", "9999", "YYYYMMDD"}, "99;;9999;YYYYMMDD", "", 3},
-          {'a', 3, "", {"99", "", "9999", "YYYYMMDD"}, "99;;9999;YYYYMMDD", "", 3}}},
+          {'a', 3, "", {"99", "", "9999", "YYYYMMDD"}, "99;;9999;YYYYMMDD", "", 3},
+          {'e', 2, " 1900 ", {"99", "", "1900", "YYYYMMDD"}, "99;;1900;YYYYMMDD", "", 2}}},
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.name);

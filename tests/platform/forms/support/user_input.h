@@ -46,6 +46,13 @@ inline void ClickWhereCellIs(FlexGrid& grid, int row, int col) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, centre));
 }
 
+// Replaces the text of a box as a person does: a click into it, Ctrl+A, and `text` typed over the selection.
+inline void TypeOver(Control& box, const QString& text) {
+    QTest::mouseClick(box.widget(), Qt::LeftButton);
+    QTest::keyClick(box.widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box.widget(), text);
+}
+
 // How the user leaves a box after typing into it.
 enum class LeaveBy { Return, Tab, Click };
 
