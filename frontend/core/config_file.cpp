@@ -35,6 +35,9 @@ std::uint32_t ReadSize(std::string_view section, std::string_view key) {
     return fields && key != "User Defined" ? kListSize : kValueSize;
 }
 
+// Values are written only when they read back exactly as written and whole.
+constexpr ProfileDraft::Values kValues = ProfileDraft::Values::Exact;
+
 const char* FlagText(std::int16_t flag) {
     return flag == vb::kTrue ? "Yes" : "No";
 }
@@ -50,8 +53,7 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s, RefusedValu
     // gives the order of the file, and the one replacement (Deduplicating) keeps its place.
     // A value the reader would get back changed or cut is refused, like one holding a line break: a save
     // that reports success must read back as it was.
-    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty, ProfileDraft::Values::Exact,
-                   ReadSize);
+    ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::Empty, kValues, ReadSize);
     const bool linkage = s.deduplicating() == 0;
 
     f.Write("Data Type", "Data Source Type", Number(s.datatype()));
@@ -152,6 +154,18 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s, RefusedValu
 
 bool WriteConfigFile(const std::string& path, RefusedValue* refused) {
     return WriteConfigFile(path, *gMatchSetting, refused);
+}
+
+bool StoresConfigValue(std::string_view section, std::string_view key, std::string_view value,
+                       RefusedValue* refused) {
+    std::uint32_t longest = 0;
+    if (ProfileDraft::Takes(section, key, value, kValues, ReadSize, &longest)) {
+        return true;
+    }
+    if (refused) {
+        *refused = {ProfileDraft::KeyName(section, key), longest};
+    }
+    return false;
 }
 
 std::string UnsavedValueText(const RefusedValue& refused) {

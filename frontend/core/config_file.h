@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Configuration files (*.cfg): one linkage or deduplication configuration as INI text, written and read
 // key by key through the profile functions. Paths are stored paths ("\" separators; a leading "\" is the
@@ -26,6 +27,12 @@ struct RefusedValue {
 bool WriteConfigFile(const std::string& path, const MatchSetting& settings, RefusedValue* refused = nullptr);
 // The same for the current settings, gMatchSetting.
 bool WriteConfigFile(const std::string& path, RefusedValue* refused = nullptr);
+// Whether WriteConfigFile stores `value` as the value of [section] key so that it reads back equal: the
+// rule it applies to every value it writes (no line break or NUL in it, no blanks or quotes around it, no
+// more bytes than ReadConfigFile reads of the key). When it does not, `refused`, when given, names the key
+// and the length as WriteConfigFile would.
+bool StoresConfigValue(std::string_view section, std::string_view key, std::string_view value,
+                       RefusedValue* refused = nullptr);
 // The message a window shows in place of its "could not be saved." when WriteConfigFile refused a value;
 // empty when it refused none. Short enough for a status box's line.
 std::string UnsavedValueText(const RefusedValue& refused);

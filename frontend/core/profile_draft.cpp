@@ -3,8 +3,6 @@
 #include "platform/ini/profile.h"
 #include "platform/text/atomic_file.h"
 
-#include <cstring>
-
 namespace veltro {
 
 ProfileDraft::ProfileDraft(std::string file, Start start, Values values, ReadSize readSize)
@@ -15,31 +13,57 @@ ProfileDraft::ProfileDraft(std::string file, Start start, Values values, ReadSiz
     ok_ = start == Start::Empty || draft_.Load(file_);
 }
 
+std::string ProfileDraft::KeyName(std::string_view section, std::string_view key) {
+    return "[" + std::string(section) + "] " + std::string(key);
+}
+
 void ProfileDraft::Fail(const char* section, const char* key, std::uint32_t longest) {
     if (ok_) {
         ok_ = false;
-        failedKey_ = std::string("[") + (section ? section : "") + "] " + (key ? key : "");
+        failedKey_ = KeyName(section ? section : "", key ? key : "");
         failedLongest_ = longest;
     }
 }
 
-void ProfileDraft::Write(const char* section, const char* key, const char* value) {
-    const bool exact = values_ == Values::AsProfile || !value || ini::ReadsBack(value);
-    if (ok_ && (!exact || !draft_.Write(section, key, value))) {
-        Fail(section, key);
+bool ProfileDraft::Takes(std::string_view section, std::string_view key, std::string_view value,
+                         Values values, ReadSize readSize, std::uint32_t* longest) {
+    if (longest) {
+        *longest = 0;
     }
-    if (ok_ && value && readSize_ && section && key) {
-        const std::uint32_t size = readSize_(section, key);
-        if (size == 0 || std::strlen(value) > size - 1) {
-            Fail(section, key, size > 0 ? size - 1 : 0);
+    if (!ini::Writable(section, key, value) || (values == Values::Exact && !ini::ReadsBack(value))) {
+        return false;
+    }
+    if (readSize) {
+        const std::uint32_t size = readSize(section, key);
+        if (size == 0 || value.size() > size - 1) {
+            if (longest) {
+                *longest = size > 0 ? size - 1 : 0;
+            }
+            return false;
         }
+    }
+    return true;
+}
+
+void ProfileDraft::Write(const char* section, const char* key, const char* value) {
+    if (!ok_) {
+        return;
+    }
+    std::uint32_t longest = 0;
+    if (section && key && value && !Takes(section, key, value, values_, readSize_, &longest)) {
+        Fail(section, key, longest);
+        return;
+    }
+    if (!draft_.Write(section, key, value)) {
+        Fail(section, key);
     }
 }
 
 void ProfileDraft::Write(const char* section, const char* key, const std::string& value) {
     // The whole text is checked: a NUL would cut the value that the draft is given as a C string.
-    if (value.find('\0') != std::string::npos) {
-        Fail(section, key);
+    std::uint32_t longest = 0;
+    if (ok_ && section && key && !Takes(section, key, value, values_, readSize_, &longest)) {
+        Fail(section, key, longest);
     }
     Write(section, key, value.c_str());
 }

@@ -35,12 +35,20 @@ public:
 
     // False once anything has failed: creating the draft, a Write, or Commit.
     bool ok() const { return ok_; }
-    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A text that
-    // could not be read back as written (ini::Writable: a line break or NUL in the value, "]" in the section,
-    // "=" in the key; with Values::Exact also blanks or quotes around the value) fails too, never written
-    // cut or changed.
+    // Whether Write takes `value` as the value of [section] key, with `values` and `readSize` as a draft
+    // made with them: false for a text that could not be read back as written (ini::Writable: a line break
+    // or NUL in the value, "]" in the section, "=" in the key; with Values::Exact also blanks or quotes
+    // around the value) or that is longer than `readSize` gives back; `longest`, when given, is then the
+    // most bytes the key takes when the length was the reason, else 0.
+    static bool Takes(std::string_view section, std::string_view key, std::string_view value, Values values,
+                      ReadSize readSize, std::uint32_t* longest = nullptr);
+
+    // WritePrivateProfileString into the draft; a failure is remembered and makes Commit fail. A value that
+    // Takes refuses fails too, never written cut or changed.
     void Write(const char* section, const char* key, const char* value);
     void Write(const char* section, const char* key, const std::string& value);
+    // A key as failedKey names it: "[section] key".
+    static std::string KeyName(std::string_view section, std::string_view key);
     // The first key that could not be written, as "[section] key"; empty when none failed.
     const std::string& failedKey() const { return failedKey_; }
     // When that key failed for the length of its value: the most bytes it takes; else 0.

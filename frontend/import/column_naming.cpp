@@ -1,5 +1,6 @@
 #include "frontend/import/column_naming.h"
 
+#include "frontend/core/config_file.h"
 #include "frontend/core/typed_text.h"
 
 namespace veltro {
@@ -38,7 +39,7 @@ bool IsQuotedValue(const QString& value) {
     return EnclosedInDoubleQuotes(value.trimmed());
 }
 
-ColumnDescription DescribeColumns(const QStringList& headers) {
+ColumnDescription DescribeColumns(const QStringList& headers, std::string_view fieldsSection) {
     ColumnDescription d;
     for (qsizetype i = 0; i < headers.size(); ++i) {
         const QString name = ColumnName(headers[i]);
@@ -56,6 +57,15 @@ ColumnDescription DescribeColumns(const QStringList& headers) {
         d.dataItems += name.toStdString();
         d.fldSeqNums += std::to_string(i + 1);
         d.columns.push_back(static_cast<int>(i));
+        // The names so far, as the configuration file would hold them: the first name that the writer
+        // would refuse is refused here.
+        RefusedValue refused;
+        if (d.refused < 0 && !StoresConfigValue(fieldsSection, kDataItemsKey, d.dataItems, &refused)) {
+            d.refused = static_cast<int>(i);
+            d.refusal = refused.longest > 0 ? ColumnDescription::Refusal::TooLong
+                                            : ColumnDescription::Refusal::Unwritable;
+            d.longest = refused.longest;
+        }
     }
     return d;
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The description of a delimited file taken from the header row of its preview: which columns are named and
@@ -33,12 +35,21 @@ struct ColumnDescription {
     int named = 0;
     // Why a name cannot be stored: a "," would read back as two items, so that every later item paired with
     // the column number of the one before it; a quote at its start or end could be taken for quotes around
-    // a whole list of names when the configuration is read again.
-    enum class Refusal { None, Comma, Quote };
+    // a whole list of names when the configuration is read again; the configuration file cannot keep a
+    // line break or NUL (Unwritable), nor a list of names longer than `longest` bytes (TooLong).
+    enum class Refusal { None, Comma, Quote, Unwritable, TooLong };
     Refusal refusal = Refusal::None;
     // The first named column (0-based) whose name cannot be stored, or -1.
     int refused = -1;
+    // For TooLong: the most bytes the names take together.
+    std::uint32_t longest = 0;
 };
-ColumnDescription DescribeColumns(const QStringList& headers);
+// The key of the configuration file that holds the names, in the section of File 1 ("Fields") or File 2
+// ("Client Fields").
+inline constexpr std::string_view kDataItemsKey = "Data Items";
+// The description of the columns `headers` name, checked against what the configuration file's section
+// `fieldsSection` keeps under kDataItemsKey: every name it stores, the configuration writer stores and
+// reads back equal.
+ColumnDescription DescribeColumns(const QStringList& headers, std::string_view fieldsSection = "Fields");
 
 } // namespace veltro

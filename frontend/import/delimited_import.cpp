@@ -343,6 +343,32 @@ void DelimitedImportDialog::tellOfQuotedValues(const ColumnDescription& d) {
     }
 }
 
+QString DelimitedImportDialog::refusedNameText(const ColumnDescription& d) const {
+    const QString column = QString::number(d.refused + 1);
+    switch (d.refusal) {
+    case ColumnDescription::Refusal::Comma:
+    case ColumnDescription::Refusal::Quote:
+        return QStringLiteral("The name %1 of column %2 %3: please give the column another name.")
+            .arg(MSFlexGrid1.TextMatrix(0, d.refused), column,
+                 d.refusal == ColumnDescription::Refusal::Comma
+                     ? QStringLiteral("holds a comma, which separates the names of the data items")
+                     : QStringLiteral(
+                           "begins or ends with a quote, which the configuration file cannot keep"));
+    case ColumnDescription::Refusal::Unwritable:
+        // The name itself would show broken over lines, or cut.
+        return QStringLiteral("The name of column %1 holds a line break or a NUL character, which the "
+                              "configuration file cannot keep: please give the column another name.")
+            .arg(column);
+    case ColumnDescription::Refusal::TooLong:
+    case ColumnDescription::Refusal::None:
+        break;
+    }
+    return QStringLiteral("With the name of column %1 the names of the data items are longer than the "
+                          "configuration file keeps (%2 bytes): please give the column a shorter name.")
+        .arg(column)
+        .arg(d.longest);
+}
+
 void DelimitedImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
@@ -367,7 +393,7 @@ void DelimitedImportDialog::cmdok_Click() {
         showMessage(kChooseDelimiter, vbExclamation);
         return;
     }
-    const ColumnDescription d = DescribeColumns(headers());
+    const ColumnDescription d = DescribeColumns(headers(), role_ == Role::File1 ? "Fields" : "Client Fields");
     if (d.named == 0) {
         showMessage(kSelectVariables, vbExclamation);
         return;
@@ -377,15 +403,7 @@ void DelimitedImportDialog::cmdok_Click() {
         return;
     }
     if (d.refused >= 0) {
-        const QString why = d.refusal == ColumnDescription::Refusal::Comma
-                                ? QStringLiteral("holds a comma, which separates the names of the data items")
-                                : QStringLiteral("begins or ends with a quote, which the configuration file "
-                                                 "cannot keep");
-        showMessage(QStringLiteral("The name %1 of column %2 %3: please give the column another name.")
-                        .arg(MSFlexGrid1.TextMatrix(0, d.refused))
-                        .arg(d.refused + 1)
-                        .arg(why),
-                    vbExclamation);
+        showMessage(refusedNameText(d), vbExclamation);
         return;
     }
     if (MSFlexGrid1.Rows() == 0)

@@ -95,6 +95,8 @@ private:
     // Says once, before OK stores the description, that named columns of the preview hold values in double
     // quotes.
     void tellOfQuotedValues(const ColumnDescription& d);
+    // Why OK refuses the name of the column `d` refused, naming the column.
+    QString refusedNameText(const ColumnDescription& d) const;
     void showMessage(const QString& text, int buttonsAndIcon = forms::vbOKOnly);
 
     Role role_;

@@ -247,7 +247,8 @@ TEST_F(DelimitedImport, HeaderNamesAsOtherProgramsWriteThemAreStoredPlain) {
 }
 
 // OK refuses, naming the column, a name that a configuration file could not keep even without its enclosing
-// quotes, and an Other delimiter the run would not split at as the preview does; nothing is stored.
+// quotes (a quote at its start or end, a line break or NUL in it, or a length that makes the list of names
+// too long), and an Other delimiter the run would not split at as the preview does; nothing is stored.
 TEST_F(DelimitedImport, OkRefusesANameOrAnOtherDelimiterTheRunCouldNotKeep) {
     struct Case {
         const char* name;
@@ -263,6 +264,17 @@ TEST_F(DelimitedImport, OkRefusesANameOrAnOtherDelimiterTheRunCouldNotKeep) {
          QStringLiteral(
              "The name \"\"ID\"\" of column 1 begins or ends with a quote, which the configuration "
              "file cannot keep: please give the column another name.")},
+        // A file of CR LF lines with a stray CR in its header; a NUL.
+        {"a carriage return", "ID,LAST\rNAME,FIRST\r\nB1,SMITH,JOHN\r\n", QString(),
+         QStringLiteral("The name of column 2 holds a line break or a NUL character, which the configuration "
+                        "file cannot keep: please give the column another name.")},
+        {"a NUL", std::string("ID,FIRST,LA\0ST\nB1,JOHN,SMITH\n", 29), QString(),
+         QStringLiteral("The name of column 3 holds a line break or a NUL character, which the configuration "
+                        "file cannot keep: please give the column another name.")},
+        {"names longer together than a configuration file keeps",
+         "ID," + std::string(20000, 'A') + "," + std::string(10000, 'B') + "\nB1,SMITH,JOHN\n", QString(),
+         QStringLiteral("With the name of column 3 the names of the data items are longer than the "
+                        "configuration file keeps (29999 bytes): please give the column a shorter name.")},
         {"a character outside ASCII", "ID\u00a7NAME\u00a7SEX\nB1\u00a7SMITH\u00a71\n",
          QStringLiteral("\u00a7"),
          QStringLiteral("The delimiter \u00a7 cannot be used: the run splits the lines at a single byte, and "

@@ -1,10 +1,15 @@
+#include "frontend/core/config_file.h"
+#include "frontend/core/match_setting.h"
 #include "frontend/import/column_naming.h"
 #include "frontend/import/record_layout_file.h"
 #include "tests/frontend/core/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <unistd.h>
 
 namespace veltro {
@@ -153,6 +158,75 @@ TEST(ColumnNaming, NamesAndValuesAsOtherProgramsQuoteThem) {
     };
     for (const auto& [value, quoted] : values)
         EXPECT_EQ(IsQuotedValue(value), quoted) << value.toStdString();
+}
+
+// Every description of a header row that the import takes, the configuration writer stores and reads back
+// as it was, for File 1 and for File 2: header rows put together at random (a fixed seed) from the pieces
+// that have bitten, line breaks, NUL, quotes, blanks, commas and long names among them. A header row the
+// import refuses names a column.
+TEST(ColumnNaming, EveryDescriptionTheImportTakesIsSavedAndReadBackEqual) {
+    TempProgramFolder folder;
+    const QString pieces[] = {
+        QStringLiteral("ID"),
+        QStringLiteral("LAST"),
+        QStringLiteral("n\u00e9"),
+        QStringLiteral(" "),
+        QStringLiteral("\t"),
+        QStringLiteral("\r"),
+        QStringLiteral("\n"),
+        QString(QChar(0)),
+        QStringLiteral("\v"),
+        QStringLiteral("\""),
+        QStringLiteral("'"),
+        QStringLiteral(","),
+        QStringLiteral("="),
+        QStringLiteral("["),
+        QStringLiteral(";"),
+        QStringLiteral("Column"),
+        QString(15000, QLatin1Char('x')),
+    };
+    std::mt19937 random(544);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int taken = 0;
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        QStringList headers;
+        for (int h = 1 + below(4); h > 0; --h) {
+            QString header;
+            for (int p = below(4); p >= 0; --p)
+                header += pieces[below(static_cast<int>(std::size(pieces)))];
+            headers << header;
+        }
+        const bool file1 = round % 2 == 0;
+        SCOPED_TRACE(headers.join(QLatin1Char('|')).left(200).toStdString());
+        const ColumnDescription d = DescribeColumns(headers, file1 ? "Fields" : "Client Fields");
+        if (d.refused >= 0) {
+            ++refused;
+            EXPECT_NE(d.refusal, ColumnDescription::Refusal::None);
+            EXPECT_TRUE(IsNamedColumn(ColumnName(headers[d.refused])));
+            continue;
+        }
+        if (d.named == 0)
+            continue;
+        ++taken;
+        MatchSetting s;
+        s.deduplicating(file1 ? vb::kTrue : vb::kFalse);
+        if (file1)
+            s.dataItems(d.dataItems);
+        else
+            s.dataItems0(d.dataItems);
+        const std::string path = folder.Path("names.cfg");
+        RefusedValue why;
+        ASSERT_TRUE(WriteConfigFile(path, s, &why)) << why.key;
+        MatchSetting back;
+        ASSERT_FALSE(ReadConfigFile(path, back).failed());
+        const std::string items = file1 ? back.dataItems() : back.dataItems0();
+        EXPECT_EQ(items, d.dataItems);
+        EXPECT_EQ(std::count(items.begin(), items.end(), ',') + 1, d.named);
+    }
+    // Both ways were taken.
+    EXPECT_GT(taken, 20);
+    EXPECT_GT(refused, 20);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTest>
 
 namespace veltro::forms {
 namespace {
@@ -132,6 +133,23 @@ TEST_F(Screens, ImporterWithQuotedNamesAndValues) {
     ExpectNothingClipped(d);
     ExpectCellsShowTheirText(d.MSFlexGrid1);
     ASSERT_TRUE(GrabForm(d).save(ScreenPath("import_importer_quoted.png")));
+}
+
+// A header of a CR LF file that holds a stray CR in its second name: the preview as the registrar sees it
+// when OK refuses that name.
+TEST_F(Screens, ImporterWithAHeaderHoldingACarriageReturn) {
+    folder.Write("cr.csv", "ID,LAST\rNAME,FIRST\r\nB1,SMITH,JOHN\r\nB2,JONES,MARY\r\n");
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("cr.csv"));
+    auto& d = forms::get<Importer>();
+    d.Show();
+    settle();
+    QTest::mouseClick(d.optcomma.widget(), Qt::LeftButton);
+    QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
+    QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 1), QStringLiteral("LAST\rNAME"));
+    ExpectNothingClipped(d);
+    ASSERT_TRUE(GrabForm(d).save(ScreenPath("import_importer_header_cr.png")));
 }
 
 // The delimited preview's column that the vertical scroll bar cuts shows its numbers' first digits.
