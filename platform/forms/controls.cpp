@@ -374,21 +374,40 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     });
 }
 
+namespace {
+
+// The entry that typed text names: the one spelt as typed, else the only one equal to it but for letter
+// case; -1 when there is neither, or when several differ from it in letter case alone (ZIP and zip for
+// Zip), so that each of two entries of the same letters is chosen by its own spelling.
+int TypedEntry(const QComboBox& c, const QString& text) {
+    int caseless = -1;
+    int caselessCount = 0;
+    for (int i = 0; i < c.count(); ++i) {
+        const QString entry = c.itemText(i);
+        if (entry == text)
+            return i;
+        if (entry.compare(text, Qt::CaseInsensitive) == 0) {
+            caseless = i;
+            ++caselessCount;
+        }
+    }
+    return caselessCount == 1 ? caseless : -1;
+}
+
+} // namespace
+
 void ComboBox::takeTyped() {
     QComboBox* c = combo();
     if (!typed_ || !c->isEditable())
         return;
     typed_ = false;
-    const QString text = c->currentText();
-    if (c->currentIndex() >= 0 && c->itemText(c->currentIndex()) == text)
+    // Also the entry the box last chose: code may have shown another text since (a grid cell's), and what
+    // the user typed is a choice all the same.
+    const int entry = TypedEntry(*c, c->currentText());
+    if (entry < 0)
         return;
-    for (int i = 0; i < c->count(); ++i) {
-        if (c->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-            setCurrent(i);
-            raise(Click);
-            return;
-        }
-    }
+    setCurrent(entry);
+    raise(Click);
 }
 
 QComboBox* ComboBox::combo() const {

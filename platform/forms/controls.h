@@ -152,8 +152,9 @@ protected:
 private:
     friend class VbComboWidget;
     QComboBox* combo() const;
-    // Text the user typed that names an entry (letter case aside) chooses that entry, with its Click, when
-    // the user leaves the box by Return, Tab or a click elsewhere.
+    // Text the user typed that names an entry chooses that entry, with its Click, when the user leaves the
+    // box by Return, Tab or a click elsewhere: the entry spelt as typed, else the only one of the same
+    // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing.
     void takeTyped();
     int style_ = vbComboDropdown;
     bool typed_ = false;

@@ -130,12 +130,12 @@ protected:
     }
     // The window over the sample, shown in the main window. The main window's first resize reloads an open
     // configuration window, so it comes first.
-    config0& ShowSample() {
+    config0& ShowSample(const std::function<void(MatchSetting&)>& change = {}) {
         frmVeltro& main = forms::forms::get<frmVeltro>();
         main.Move(0, 0, 16200, 11400);
         main.Show();
         settle();
-        config0& w = LoadSample();
+        config0& w = LoadSample("linkage_delimited.cfg", change);
         w.Show();
         settle();
         return w;
@@ -895,6 +895,39 @@ TEST_F(Config0Test, EditorsOverCellsKeepWhatIsTypedIntoTheClickedCell) {
         edits, "txtcutoffval");
 }
 
+// File 2 holds ZIP and zip. An item typed into a File 2 cell of the matching grid is the one of its own
+// spelling, also where the list chose the other one or the same one last (zip into the empty entry row
+// after zip was chosen above); Zip, which names both in another letter case and neither as typed, leaves
+// the cell as it was. What the cells hold is saved.
+TEST_F(Config0Test, ATypedItemIsTheOneSpeltAsTyped) {
+    using forms::testing::LeaveBy;
+    const std::vector<test_support::CellEdit> edits = {
+        {"gridLink", 7, 3, "cmbfldlist0", "zip", "zip"}, {"gridLink", 8, 3, "cmbfldlist0", "zip", "zip"},
+        {"gridLink", 6, 3, "cmbfldlist0", "zip", "zip"}, {"gridLink", 5, 3, "cmbfldlist0", "Zip", "SSN"},
+        {"gridLink", 5, 3, "cmbfldlist0", "ZIP", "ZIP"},
+    };
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(forms::testing::LeaveByName(by));
+        gMatchSetting = std::make_shared<MatchSetting>();
+        config0& w = ShowSample([](MatchSetting& s) {
+            s.dataItems0(s.dataItems0() + ",zip");
+            s.fldSeqNums0(s.fldSeqNums0() + ",15");
+        });
+        w.frameWidget()->activateWindow();
+        settle();
+        test_support::EditCells(w, edits, by, w.txtcutoffval);
+        w.configFile.setText(QString::fromStdString(folder.Path("typed.cfg")));
+        ClickOn(w.cmdApply);
+        settle();
+        EXPECT_NE(folder.Read("typed.cfg")
+                      .find("[Client Matching Fields]\r\n"
+                            "Data Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,ZIP,zip,zip\r\n"),
+                  std::string::npos);
+        EXPECT_TRUE(w.Unload());
+        forms::DestroyAllForms();
+    }
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
@@ -1465,6 +1498,33 @@ TEST_F(ScreensLinkage, ItemListTypedIntoOverTheFile2Cell) {
     EXPECT_EQ(w.cmbfldlist0.Text(), QStringLiteral("STR"));
     ExpectNothingClipped(w);
     EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_item_typed.png")));
+}
+
+// After Save: File 2's zip typed into the ZIP row, the report path pasted in double quotes shown as saved,
+// without them, and the missing value typed with blanks around it shown without them.
+TEST_F(ScreensLinkage, TypedItemReportPathAndMissingValueAfterSave) {
+    config0& w = ShowSample([](MatchSetting& s) {
+        s.dataItems0(s.dataItems0() + ",zip");
+        s.fldSeqNums0(s.fldSeqNums0() + ",15");
+    });
+    w.frameWidget()->activateWindow();
+    settle();
+    test_support::EditCell(w, {"gridLink", 7, 3, "cmbfldlist0", "zip", "zip"}, forms::testing::LeaveBy::Tab,
+                           w.txtcutoffval);
+    forms::testing::TypeOver(w.reportName,
+                             QString::fromStdString("\"" + folder.Path("report/pasted.txt") + "\""));
+    forms::testing::ClickWhereCellIs(w.gridLink, 1, 2);
+    settle();
+    ClickOn(w.cmdadd);
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("  99 "));
+    w.configFile.setText(QString::fromStdString(folder.Path("pasted.cfg")));
+    ClickOn(w.cmdApply);
+    settle();
+    EXPECT_EQ(w.reportName.Text().toStdString(), folder.Path("report/pasted.txt"));
+    EXPECT_EQ(w.gridMis.TextMatrix(0, 0), QStringLiteral("99"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_typed_saved.png")));
 }
 
 TEST_F(ScreensLinkage, NameSourceDialog) {

@@ -366,22 +366,33 @@ TEST_F(ControlEvents, LostFocusOnlyWhenTheFocusMovesBetweenControls) {
 }
 
 // What the user types into an edit combo replaces the text it shows when it took the focus. Leaving it by
-// Return, Tab or a click elsewhere, text that names an entry in any letter case chooses that entry, with
-// its Click before LostFocus; other text stays as typed and chooses nothing.
+// Return, Tab or a click elsewhere, text that names an entry chooses that entry, with its Click before
+// LostFocus: the entry spelt as typed, else the only one in another letter case. Text that names no entry,
+// or only entries that differ from each other in letter case ("Three" and "THREE" for "three"), stays as
+// typed and chooses nothing. The entry the box chose last is chosen again when typed, though code showed
+// another text since, as a pick list laid over another cell shows that cell's text.
 TEST_F(ControlEvents, TypedTextChoosesItsEntryWhenTheUserLeaves) {
     using testing::LeaveBy;
+    const QStringList chosen{"cmbEdit_Click", "cmbEdit_LostFocus"};
+    const QStringList left{"cmbEdit_LostFocus"};
     for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
         for (const auto& [typed, text, events] :
-             {std::tuple{"TWO", "two", QStringList{"cmbEdit_Click", "cmbEdit_LostFocus"}},
-              std::tuple{"four", "four", QStringList{"cmbEdit_LostFocus"}}}) {
+             {std::tuple{"TWO", "two", chosen}, std::tuple{"Three", "Three", chosen},
+              std::tuple{"THREE", "THREE", chosen}, std::tuple{"three", "three", left},
+              std::tuple{"one", "one", chosen}, std::tuple{"four", "four", left}}) {
             SCOPED_TRACE(std::string(testing::LeaveByName(by)) + " " + typed);
             DestroyAllForms();
             auto& f = forms::get<frmEvents>();
+            // The entries one, two, Three, THREE.
+            f.cmbEdit.RemoveItem(2);
+            f.cmbEdit.AddItem(QStringLiteral("Three"));
+            f.cmbEdit.AddItem(QStringLiteral("THREE"));
             f.cmbEdit.LostFocus.connect([&f] { f.log << QStringLiteral("cmbEdit_LostFocus"); });
             f.Show();
             f.frameWidget()->activateWindow();
             settle();
             f.cmbEdit.setListIndex(0);
+            f.cmbEdit.setText(QStringLiteral("shown"));
             ASSERT_TRUE(f.cmbEdit.SetFocus());
             settle();
             f.log.clear();
