@@ -370,6 +370,7 @@ void ReviewState::arrange(std::vector<std::int32_t>& order, const std::vector<st
         }
         start = end;
     }
+    ++arrangement_;
     // Labels of a double review travel with their pairs, also after a double-review view was reopened.
     const bool labels = doubleReview == 1;
     std::vector<std::string> lines(2 * n);
@@ -624,12 +625,12 @@ FoundPlace ReviewState::upsfind(std::int32_t lineIndex) {
 }
 
 void ReviewState::noteFoundShown(const FoundPlace& place, std::int32_t gridTopRow) {
-    lastFound_ = {gridTopRow, shownPage(), uncertainOnly, place.searchTop};
+    lastFound_ = {gridTopRow, shownPage(), uncertainOnly, arrangement_, place.searchTop};
 }
 
 std::int32_t ReviewState::searchTopRow(std::int32_t gridTopRow) const {
     const bool unmoved = gridTopRow == lastFound_.shownTop && shownPage() == lastFound_.page &&
-                         uncertainOnly == lastFound_.uncertainOnly;
+                         uncertainOnly == lastFound_.uncertainOnly && arrangement_ == lastFound_.arrangement;
     return unmoved ? lastFound_.searchTop : gridTopRow;
 }
 

@@ -224,6 +224,7 @@ void ReviewState::startOnAPageThatExists() {
 }
 
 void ReviewState::dimensionPairs(std::int32_t n, bool withLines) {
+    ++arrangement_;
     const size_t size = static_cast<size_t>(std::max(n, 0)) + 1;
     pairStatus.assign(size, 0);
     pairScore.assign(size, 0.0);

@@ -255,8 +255,8 @@ public:
     FoundPlace upsfind(std::int32_t lineIndex);
     // Records where a find left the grid (`gridTopRow`, as the grid could scroll).
     void noteFoundShown(const FoundPlace& place, std::int32_t gridTopRow);
-    // The top row a search counts from: the one the last find set while the grid still stands where that
-    // find left it, else the grid's own top row.
+    // The top row a search counts from: the one the last find set while the grid still shows what that
+    // find left (the same lines in the same rows, the same top row), else the grid's own top row.
     std::int32_t searchTopRow(std::int32_t gridTopRow) const;
 
     // --- Summary ----------------------------------------------------------------------------------------
@@ -280,11 +280,17 @@ private:
     // A view's stored page when the range has it, else the first page (with lastPage already set), so that
     // the page turns and a view saved again stay within the range.
     void startOnAPageThatExists();
-    // Where the last find left the grid; shownTop -1 when no find is in view.
+    // Moves on whenever pairLines are put in another order or filled afresh (every sort, every opening),
+    // so that a place noted in the lines before no longer counts.
+    std::uint64_t arrangement_ = 0;
+    // Where the last find left the grid; shownTop -1 when no find is in view. It counts only while the
+    // grid shows the same arrangement of the lines, on the same page of the same display, from the same
+    // top row.
     struct LastFound {
         std::int32_t shownTop = -1;
         std::int16_t page = 0;
         bool uncertainOnly = false;
+        std::uint64_t arrangement = 0;
         std::int32_t searchTop = 0;
     } lastFound_;
     // Shows uncertain page `page` when it exists and is not shown already.

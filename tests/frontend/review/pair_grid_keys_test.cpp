@@ -1,9 +1,10 @@
 // The pair grid under the keys: Find's place, Page Down and the arrows, the marking keys and F2 acting on
 // the row in view, and the page bar of the uncertain-only display.
-#include "frontend/review/dataform.h"
 #include "frontend/review/dlg_find.h"
 #include "frontend/review/dlg_range.h"
+#include "frontend/review/review_commands.h"
 #include "tests/frontend/review/review_window_fixture.h"
+#include "tests/frontend/review/test_main_window.h"
 
 #include "platform/forms/screenshot.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace veltro {
 namespace {
@@ -29,10 +32,27 @@ protected:
         };
         Report& w = OpenDatabaseReport(folder, pairs);
         w.Show();
+        Activate(w);
+        return w;
+    }
+    static void Activate(Report& w) {
         w.window()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
         settle();
-        return w;
+    }
+    // Find, opened from the top bar's first cell: `text` typed, the name column chosen, Find Next, Cancel.
+    void FindName(Report& w, const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto& d = forms::forms::get<DlgFind>();
+            QTest::keyClicks(d.Text1.widget(), text);
+            QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+            QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+            ASSERT_EQ(d.Combo1.Text(), QStringLiteral("name"));
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+            QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+        });
+        clickCell(w.MSHFlexGrid2, 0, 0);
+        settle();
     }
     // The last grid row shown whole.
     static int LastVisibleRow(const forms::FlexGrid& g) {
@@ -46,21 +66,6 @@ protected:
     static void Key(forms::FlexGrid& g, Qt::Key key) {
         QTest::keyClick(g.widget(), key);
         settle();
-    }
-    // Presses F2 on the grid; the pair view it opens is read and closed. Returns its pair's first row.
-    static int PairViewRow(forms::FlexGrid& g, QString* linkage = nullptr) {
-        int row = -1;
-        QTimer::singleShot(0, [&row, linkage] {
-            if (auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")))) {
-                row = view->pairRow();
-                if (linkage != nullptr) {
-                    *linkage = view->Label2.Caption();
-                }
-                view->Unload();
-            }
-        });
-        Key(g, Qt::Key_F2);
-        return row;
     }
 
     TempProgramFolder folder;
@@ -78,20 +83,9 @@ TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
     fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
     clickCell(g, 3, 6, Qt::RightButton);
     // The legend's first cell opens Find; Find Next looks for the value in the name column.
-    QTimer::singleShot(0, [] {
-        auto& d = forms::forms::get<DlgFind>();
-        QTest::keyClicks(d.Text1.widget(), QStringLiteral("smith1156"));
-        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
-        QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
-        EXPECT_EQ(d.Combo1.Text(), QStringLiteral("name"));
-        QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
-        QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
-    });
-    clickCell(w.MSHFlexGrid2, 0, 0);
+    FindName(w, QStringLiteral("smith1156"));
     // The window is active again once the dialog has gone, as under a window manager.
-    w.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
-    settle();
+    Activate(w);
     EXPECT_TRUE(fake.MessageBoxes().empty());
     // The found cell (the pair's File 1 value comes first) is the current cell, in the top row, and the
     // grid has the keys.
@@ -148,6 +142,78 @@ TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {
     EXPECT_EQ(found[2].row, 202);
     ASSERT_EQ(fake.MessageBoxes().size(), 1U);
     EXPECT_EQ(fake.MessageBoxes()[0].text, QStringLiteral("Cannot find 'smith100'"));
+}
+
+// A Find that leaves its File 2 line in the second row, the first row at the top, and then a change of the
+// lines the grid shows with the top row left where it was: the next Find starts below the top row again,
+// so the value the second row shows now is found there.
+TEST_F(PairGridKeys, FindAfterTheLinesWereReorderedRefilledOrPagedStartsBelowTheTopRow) {
+    forms::forms::get<TestMain>(); // Open View asks through the main window's file dialog
+    SetReviewWindowShower([] { forms::forms::get<Report>().Show(); });
+    const struct NoShower {
+        ~NoShower() { SetReviewWindowShower(nullptr); }
+    } noShower;
+    // Two pages, the second of 5 pairs.
+    Report* w = &Show(NamePairs(30005));
+    // Wide enough to show the whole page bar.
+    w->Move(0, 0, 20000, 8400);
+    settle();
+    std::filesystem::create_directories(folder.Path("report"));
+    const std::string view = folder.Path("report/first.view");
+    ASSERT_TRUE(w->saveView(view).ok); // in linkage-ID order, on the first page
+    constexpr int kName = 6;
+    const auto sortByName = [&] {
+        fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+        clickCell(w->MSHFlexGrid1, 0, kName, Qt::RightButton);
+        settle();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"sorted by name, descending",
+         [&] {
+             sortByName();
+             sortByName();
+         }},
+        {"uncertain only", [&] { w->subDisplayOnly.action()->trigger(); }},
+        {"the pair in the second row marked, uncertain only again",
+         [&] {
+             clickCell(w->MSHFlexGrid1, 2, 0);
+             w->subDisplayOnly.action()->trigger();
+         }},
+        {"next uncertain page", [&] { clickCell(w->MSHFlexGrid2, 0, 23); }},
+        {"Display All", [&] { w->SubDisplayAll.action()->trigger(); }},
+        {"next page", [&] { clickCell(w->MSHFlexGrid2, 0, 23); }},
+        {"a view opened",
+         [&] {
+             fake.QueueFileName(QString::fromStdString(view));
+             w->subOpenview.action()->trigger();
+             settle();
+             w = &forms::forms::get<Report>();
+             w->Move(0, 0, 20000, 8400);
+             Activate(*w);
+         }},
+    };
+    FindName(*w, QStringLiteral("SMITH0"));
+    ASSERT_EQ(w->MSHFlexGrid1.Row(), 2);
+    ASSERT_EQ(w->MSHFlexGrid1.TopRow(), 1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        settle();
+        forms::FlexGrid& g = w->MSHFlexGrid1;
+        ASSERT_EQ(g.TopRow(), 1);
+        const QString second = g.TextMatrix(2, kName);
+        ASSERT_TRUE(second.startsWith(QStringLiteral("SMITH")));
+        const size_t shown = fake.MessageBoxes().size();
+        FindName(*w, second);
+        EXPECT_EQ(fake.MessageBoxes().size(), shown); // no "Cannot find"
+        EXPECT_EQ(g.Row(), 2);
+        EXPECT_EQ(g.TopRow(), 1);
+        EXPECT_EQ(g.TextMatrix(2, kName), second);
+    }
 }
 
 TEST_F(PairGridKeys, PageDownAndTheArrowsCarryTheCurrentRowAndTheKeysActOnThePairShown) {

@@ -3,6 +3,7 @@
 #define VELTRO_SAMPLE_DIR VELTRO_FIXTURES_DIR "/../../sample"
 
 #include "frontend/core/match_setting.h"
+#include "frontend/review/dlg_find.h"
 #include "frontend/review/dlg_import.h"
 #include "frontend/review/dlg_range.h"
 #include "tests/engine/support/recording_sink.h"
@@ -19,8 +20,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace veltro {
 namespace {
@@ -182,6 +186,20 @@ protected:
         EngineConfig c;
         corvane::testing::UseSampleFiles(c, "");
         return Run(c, "linkage_delimited.cfg", &ICallbackServer::SimulateCallback1);
+    }
+    // The report of the sample linkage as the program writes it from linkage_delimited.cfg (the unattended
+    // run's expected report), naming the sample's configuration.
+    std::string SampleLinkageReport() const {
+        std::ifstream in(VELTRO_FIXTURES_DIR "/../e2e/expected/scenario5/LinkageReport.txt",
+                         std::ios::binary);
+        std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cfg = "<ROOT>/program/Configuration/linkage_delimited.cfg";
+        const size_t at = report.find(cfg);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            report.replace(at, cfg.size(), VELTRO_SAMPLE_DIR "/Configuration/linkage_delimited.cfg");
+        }
+        return files_.Write("LinkageReport.txt", report);
     }
     // Chooses `name` in a pick list as the user does: a click on it in the opened list.
     static void Pick(forms::ComboBox& list, const QString& name) {
@@ -504,6 +522,62 @@ TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
     w.displayPMatch();
     settle();
     Save(w, "review_Report_uncertain_only.png");
+}
+
+// The sample linkage's review: Find B000001320 in ID_File2 shows it in the second row, the first row at
+// the top; sorted by last name with a click on the column's header, the second row shows B000001591, which
+// the next Find finds there. The picture shows the review with the cell found.
+TEST_F(ScreensReview, FindAfterASortFindsTheLineShownBelowTheTopRow) {
+    gReviewFile = SampleLinkageReport();
+    gReviewOpenMode = 0;
+    handlers[QStringLiteral("DlgImport")] = [](forms::Form& f) { static_cast<DlgImport&>(f).cmdok.click(); };
+    Report& w = forms::forms::get<Report>();
+    ASSERT_TRUE(w.IsLoaded());
+    w.Show();
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    settle();
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const int id2 = ColumnNamed(g, QStringLiteral("ID_File2"));
+    const int last = ColumnNamed(g, QStringLiteral("LASTNAME;LASTNAME"));
+    ASSERT_GT(id2, 0);
+    ASSERT_GT(last, 0);
+    // Find, opened from the top bar's first cell: the text typed, ID_File2 chosen, Find Next, Cancel.
+    const auto find = [&](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto& d = forms::forms::get<DlgFind>();
+            QTest::keyClicks(d.Text1.widget(), text);
+            Pick(d.Combo1, QStringLiteral("ID_File2"));
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+            QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+        });
+        clickCell(w.MSHFlexGrid2, 0, 0);
+        settle();
+    };
+    find(QStringLiteral("B000001320"));
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.TopRow(), 1);
+    EXPECT_EQ(g.TextMatrix(2, id2), QStringLiteral("B000001320"));
+
+    fake.QueuePopupChoice(QStringLiteral("popmenuSort"));
+    clickCell(g, 0, last, Qt::RightButton);
+    settle();
+    ASSERT_EQ(g.TopRow(), 1);
+    ASSERT_EQ(g.TextMatrix(2, id2), QStringLiteral("B000001591"));
+    find(QStringLiteral("B000001591"));
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), id2);
+    EXPECT_EQ(g.TopRow(), 1);
+    // The window is active again once the dialog has gone, as under a window manager: the grid has the keys.
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    settle();
+    EXPECT_TRUE(g.widget()->hasFocus());
+    Save(w, "review_Report_found_after_sort.png");
+    QString linkage;
+    EXPECT_EQ(PairViewRow(g, &linkage), 1);
+    EXPECT_EQ(linkage, QStringLiteral("Linkage ID=1170"));
 }
 
 TEST_F(ScreensReview, DeduplicationDialog) {

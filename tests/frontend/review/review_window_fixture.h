@@ -3,6 +3,7 @@
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/options.h"
+#include "frontend/review/dataform.h"
 #include "frontend/review/report.h"
 #include "frontend/review/review_opening.h"
 #include "frontend/review/review_pictures.h"
@@ -12,6 +13,7 @@
 #include "tests/platform/forms/support/forms_test.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -107,6 +109,23 @@ protected:
         QWidget* target = g.widget()->childAt(centre);
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, button, {}, target->mapFrom(g.widget(), centre));
+    }
+    // Presses F2 on the grid; the pair view it opens is read and closed. Returns its pair's first row, and
+    // in `linkage` its caption "Linkage ID=...".
+    static int PairViewRow(forms::FlexGrid& g, QString* linkage = nullptr) {
+        int row = -1;
+        QTimer::singleShot(0, [&row, linkage] {
+            if (auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")))) {
+                row = view->pairRow();
+                if (linkage != nullptr) {
+                    *linkage = view->Label2.Caption();
+                }
+                view->Unload();
+            }
+        });
+        QTest::keyClick(g.widget(), Qt::Key_F2);
+        settle();
+        return row;
     }
     QStringList messages() const {
         QStringList out;
