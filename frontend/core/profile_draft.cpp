@@ -13,6 +13,9 @@ ProfileDraft::ProfileDraft(std::string file, Start start, Values values, ReadSiz
         return;
     }
     ok_ = start == Start::Empty || draft_.Load(file_);
+    if (!ok_) {
+        refusalNote_ = text::NotAFileNote(file_);
+    }
 }
 
 void ProfileDraft::Fail(const char* section, const char* key, std::uint32_t longest) {
@@ -46,7 +49,7 @@ void ProfileDraft::Write(const char* section, const char* key, const std::string
 
 bool ProfileDraft::Commit() {
     // The finished content replaces the file in one rename, with the file's permissions kept.
-    ok_ = ok_ && text::WriteFileAtomically(file_, draft_.Bytes());
+    ok_ = ok_ && text::WriteFileAtomically(file_, draft_.Bytes(), &refusalNote_);
     return ok_;
 }
 

@@ -251,12 +251,32 @@ AtomicFileWriter::~AtomicFileWriter() {
     Discard();
 }
 
-bool AtomicFileWriter::Replaceable() {
+namespace {
+
+// "it is a named pipe, not a regular file" when `path` (links already followed) is there but is no regular
+// file; empty otherwise.
+std::string NotAFileReason(const std::string& path) {
     struct stat info {};
-    if (::lstat(path_.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return {};
+    }
+    return std::string("it is ") + NotAFileKind(info.st_mode) + ", not a regular file";
+}
+
+} // namespace
+
+std::string NotAFileNote(const std::string& path) {
+    const std::string reason = NotAFileReason(FollowLinks(path));
+    return reason.empty() ? reason : ": " + reason;
+}
+
+bool AtomicFileWriter::Replaceable() {
+    std::string reason = NotAFileReason(path_);
+    if (reason.empty()) {
         return true;
     }
-    error_ = std::string("it is ") + NotAFileKind(info.st_mode) + ", not a regular file";
+    error_ = std::move(reason);
+    refused_ = true;
     errno = EEXIST;
     return false;
 }
@@ -271,6 +291,7 @@ void AtomicFileWriter::Fail(int error) {
 bool AtomicFileWriter::Open(const std::string& requested, int mode) {
     Discard();
     error_.clear();
+    refused_ = false;
     writeError_ = 0;
     const std::string path = FollowLinks(requested);
     path_ = path;
@@ -454,11 +475,15 @@ void AtomicFileWriter::Discard() {
     }
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* refusal) {
     AtomicFileWriter writer;
-    const bool written = writer.Open(path) && (writer.Write(bytes), writer.Commit());
-    if (!written && error) {
-        *error = writer.Error();
+    bool written = writer.Open(path);
+    if (written) {
+        writer.Write(bytes);
+        written = writer.Commit();
+    }
+    if (refusal) {
+        *refusal = writer.RefusalNote();
     }
     return written;
 }

@@ -53,6 +53,10 @@ public:
     // a regular file" for a name that is never replaced, else the system's words for the error. Empty when
     // neither failed.
     const std::string& Error() const { return error_; }
+    // True when the last Open or Commit failed because the name is there but is no regular file.
+    bool Refused() const { return refused_; }
+    // ": " and Error() when Refused(), else empty: what a message that names the file adds after its name.
+    std::string RefusalNote() const { return refused_ ? ": " + error_ : std::string(); }
 
 private:
     // False, with Error() set, when the target is there but is no regular file.
@@ -68,6 +72,7 @@ private:
     std::string tempPath_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool refused_ = false;
     int writeError_ = 0; // errno of the write that failed
     std::string error_;
     std::uint64_t written_ = 0;  // bytes handed to the stream
@@ -82,9 +87,14 @@ private:
     bool writeBackStop_ = false;
 };
 
-// Writes `bytes` as the whole content of `path` through an AtomicFileWriter. On failure `error`, when given,
-// receives the writer's Error().
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// Writes `bytes` as the whole content of `path` through an AtomicFileWriter. `refusal`, when given, receives
+// the writer's RefusalNote(): for a name that is no regular file, what a message naming it adds.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* refusal = nullptr);
+
+// What a message that names `path` adds when the name (links followed) is there but is no regular file,
+// which no writer replaces: ": it is a named pipe, not a regular file"; empty otherwise. The same as a
+// writer's RefusalNote(), for callers that find out before they write.
+std::string NotAFileNote(const std::string& path);
 
 // The file `path` names once symbolic links at its end are followed (the last link's target may not exist
 // yet): what a writer of `path` replaces, so that a link stays a link.

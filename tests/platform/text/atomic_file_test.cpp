@@ -120,9 +120,9 @@ TEST(AtomicFileWriter, NeverReplacesADevicePipeOrSocket) {
         struct stat before {};
         ASSERT_EQ(::lstat((dir / name).c_str(), &before), 0);
         for (const std::string& path : {(dir / name).string(), (dir / ("link-" + name)).string()}) {
-            std::string error;
-            EXPECT_FALSE(veltro::text::WriteFileAtomically(path, "a report", &error)) << path;
-            EXPECT_EQ(error, "it is " + kind + ", not a regular file");
+            std::string refusal;
+            EXPECT_FALSE(veltro::text::WriteFileAtomically(path, "a report", &refusal)) << path;
+            EXPECT_EQ(refusal, ": it is " + kind + ", not a regular file");
         }
         struct stat after {};
         ASSERT_EQ(::lstat((dir / name).c_str(), &after), 0);
@@ -138,6 +138,7 @@ TEST(AtomicFileWriter, NeverReplacesADevicePipeOrSocket) {
     writer.Write("a report");
     ASSERT_EQ(::mkfifo(late.c_str(), 0644), 0);
     EXPECT_FALSE(writer.Commit());
+    EXPECT_TRUE(writer.Refused());
     EXPECT_EQ(writer.Error(), "it is a named pipe, not a regular file");
     EXPECT_TRUE(fs::is_fifo(late));
 
