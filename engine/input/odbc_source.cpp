@@ -79,25 +79,40 @@ size_t FindKey(const std::string& text, std::string_view key, size_t from) {
 
 std::string WithoutPassword(std::string text, const std::string& password) {
     const std::string_view mask = kPasswordMask;
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    // The password is looked for as given, before line breaks and tabs become blanks: one holding them
+    // would no longer be found after.
     if (!password.empty()) {
         for (size_t at = text.find(password); at != std::string::npos;
              at = text.find(password, at + mask.size())) {
             text.replace(at, password.size(), mask);
         }
     }
-    // A connection string's password runs to the next ';' (or the end), or is braced: "PWD={a;b}".
+    // A connection string's password runs to the next ';' (or the end), or is braced: "PWD={a;b}", where
+    // "}}" stands for a "}" of the value and a lone "}" closes it.
     for (const std::string_view key : {std::string_view("pwd="), std::string_view("password=")}) {
         for (size_t at = FindKey(text, key, 0); at != std::string::npos;) {
             const size_t start = at + key.size();
-            size_t end =
-                start < text.size() && text[start] == '{' ? text.find('}', start) : text.find(';', start);
-            end = end == std::string::npos ? text.size() : end + (text[end] == '}' ? 1 : 0);
+            size_t end = text.size();
+            if (start < text.size() && text[start] == '{') {
+                for (size_t i = start + 1; i < text.size(); ++i) {
+                    if (text[i] == '}') {
+                        if (i + 1 < text.size() && text[i + 1] == '}') {
+                            ++i;
+                            continue;
+                        }
+                        end = i + 1;
+                        break;
+                    }
+                }
+            } else {
+                end = std::min(text.find(';', start), text.size());
+            }
             text.replace(start, end - start, mask);
             at = FindKey(text, key, start + mask.size());
         }
     }
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
     return text;
 }
 

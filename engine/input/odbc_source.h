@@ -55,8 +55,9 @@ struct ColumnSource {
 // k reads column k - P. A column that the query does not select gives -1.
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount);
 
-// `text` fit for the log and the screen: on one line, every occurrence of `password` (when not empty) and
-// the value of every PWD= or PASSWORD= key of a connection string shown as kPasswordMask.
+// `text` fit for the log and the screen: on one line, every occurrence of `password` (when not empty, looked
+// for as given) and the value of every PWD= or PASSWORD= key of a connection string (a braced one to its
+// closing brace, "}}" standing for a brace inside it) shown as kPasswordMask.
 std::string WithoutPassword(std::string text, const std::string& password);
 
 // One connection to the database and the statement of its last query. Every call's return code goes into

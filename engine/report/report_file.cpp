@@ -41,10 +41,10 @@ namespace {
 // Room for any finite double in fixed-point notation with up to 80 decimals: 309 digits, sign, point.
 constexpr std::size_t kFixedChars = 400;
 
-// The finite `value` in fixed-point notation with `decimals` decimals into `out`, which has kFixedChars of room;
-// returns the end. As std::to_chars gives it: the exact binary value rounded to the nearest, half to even.
-// A value of the reports' usual size and up to 3 decimals is worked out from its binary digits in 64-bit
-// integers, which gives the same digits in a fraction of the time; others go to std::to_chars.
+// The finite `value` in fixed-point notation with `decimals` decimals into `out`, which has kFixedChars of
+// room; returns the end. As std::to_chars gives it: the exact binary value rounded to the nearest, half to
+// even. A value of the reports' usual size and up to 3 decimals is worked out from its binary digits in
+// 64-bit integers, which gives the same digits in a fraction of the time; others go to std::to_chars.
 char* FixedChars(char* out, double value, int decimals) {
     static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000};
     const double magnitude = std::fabs(value);
@@ -106,7 +106,7 @@ bool ReportFile::Open(const std::string& storedPath) {
     size_ = 0;
     const std::string path = veltro::text::WritablePath(storedPath);
     if (path.empty() || !writer_.Open(path)) {
-        Log().Line("cannot create ", storedPath);
+        Log().Line("cannot create ", storedPath, writer_.RefusalNote());
         return false;
     }
     return true;
@@ -115,7 +115,7 @@ bool ReportFile::Open(const std::string& storedPath) {
 bool ReportFile::Commit() {
     WriteGathered();
     if (!writer_.Commit()) {
-        Log().Line("cannot write ", path_);
+        Log().Line("cannot write ", path_, writer_.RefusalNote());
         return false;
     }
     return true;

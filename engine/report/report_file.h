@@ -39,7 +39,8 @@ public:
     ReportFile() = default;
 
     // Creates the temporary file for the stored path `storedPath`. On failure logs "cannot create " and the
-    // path and returns false.
+    // path (for a name that is no regular file, which is never replaced, followed by ": it is a device, not a
+    // regular file" or the like) and returns false.
     bool Open(const std::string& storedPath);
     // Renames the finished file over the report. On failure logs "cannot write " and the path, keeps any
     // older file and returns false.
@@ -51,8 +52,9 @@ public:
     }
     // `text` preceded by blanks up to `width` characters; a longer text whole.
     void Right(std::string_view text, std::int64_t width) {
-        const std::size_t pad =
-            static_cast<std::int64_t>(text.size()) < width ? static_cast<std::size_t>(width) - text.size() : 0;
+        const std::size_t pad = static_cast<std::int64_t>(text.size()) < width
+                                    ? static_cast<std::size_t>(width) - text.size()
+                                    : 0;
         char* out = Room(pad + text.size());
         std::memset(out, ' ', pad);
         std::copy(text.begin(), text.end(), out + pad);

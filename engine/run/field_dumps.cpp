@@ -35,12 +35,12 @@ void WriteSortedFieldValues(const RecordStore& store, std::uint32_t f, const std
     }
     veltro::text::AtomicFileWriter writer;
     if (!writer.Open(path)) {
-        Log().Line("cannot create ", path);
+        Log().Line("cannot create ", path, writer.RefusalNote());
         return;
     }
     writer.Write(text);
     if (!writer.Commit()) {
-        Log().Line("cannot write ", path);
+        Log().Line("cannot write ", path, writer.RefusalNote());
     }
 }
 
@@ -50,8 +50,8 @@ std::string FieldDumpPath(int fileNumber, int i) {
         return {};
     }
     return veltro::text::WritablePath(Settings().appPath + "/temp/field_" +
-                                        kDumpNameCharacters[static_cast<std::size_t>(fileNumber)] + "_" +
-                                        kDumpNameCharacters[static_cast<std::size_t>(i)] + ".txt");
+                                      kDumpNameCharacters[static_cast<std::size_t>(fileNumber)] + "_" +
+                                      kDumpNameCharacters[static_cast<std::size_t>(i)] + ".txt");
 }
 
 void WriteFieldDumps(const RecordStore& store, int fileNumber) {

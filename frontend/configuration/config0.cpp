@@ -527,10 +527,7 @@ bool config0::Save() {
     RefusedValue refused;
     if (!WriteConfigFile(path, &refused)) {
         // Nothing was saved: the history, the file box and the caption stay as they were.
-        const std::string why = UnsavedValueText(refused);
-        SetStatus(kRed, !why.empty() ? Q(why)
-                                     : QStringLiteral("The configuration file ") + Q(path) +
-                                           QStringLiteral(" could not be saved."));
+        SetStatus(kRed, Q(UnsavedConfigText(path, refused)));
         return false;
     }
     configFile.setText(Q(path));

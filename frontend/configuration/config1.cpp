@@ -440,10 +440,7 @@ bool config1::Save() {
     // A file that was not written is not reported as saved, not remembered and not run.
     RefusedValue refused;
     if (!WriteConfigFile(Utf8(path), &refused)) {
-        const std::string why = UnsavedValueText(refused);
-        Status(kRed, !why.empty() ? QString::fromStdString(why)
-                                  : QStringLiteral("The configuration file ") + path +
-                                        QStringLiteral(" could not be saved."));
+        Status(kRed, QString::fromStdString(UnsavedConfigText(Utf8(path), refused)));
         return false;
     }
     configFile.setText(path);

@@ -147,7 +147,7 @@ bool WriteConfigFile(const std::string& path, const MatchSetting& s, RefusedValu
     }
     const bool saved = f.Commit();
     if (refused) {
-        *refused = {f.failedKey(), f.failedLongest()};
+        *refused = {f.failedKey(), f.failedLongest(), f.refusalNote()};
     }
     return saved;
 }
@@ -178,6 +178,12 @@ std::string UnsavedValueText(const RefusedValue& refused) {
     }
     return "The configuration was not saved: " + refused.key +
            " must have no blanks or quotes around it and no line break.";
+}
+
+std::string UnsavedConfigText(const std::string& path, const RefusedValue& refused) {
+    const std::string why = UnsavedValueText(refused);
+    return !why.empty() ? why
+                        : "The configuration file " + path + " could not be saved" + refused.fileNote + ".";
 }
 
 namespace {

@@ -15,6 +15,9 @@ namespace veltro {
 struct RefusedValue {
     std::string key;           // as "[section] key"; empty when no value was refused
     std::uint32_t longest = 0; // when the value is longer than a read of the key gives back: that length
+    // When the file's name is no regular file (a device, a named pipe...), which is never replaced: what a
+    // message naming it adds (": it is a named pipe, not a regular file").
+    std::string fileNote = {};
 };
 
 // Writes the whole of `settings` into the configuration file `path`, with the sections, keys and order of
@@ -36,6 +39,9 @@ bool StoresConfigValue(std::string_view section, std::string_view key, std::stri
 // The message a window shows in place of its "could not be saved." when WriteConfigFile refused a value;
 // empty when it refused none. Short enough for a status box's line.
 std::string UnsavedValueText(const RefusedValue& refused);
+// What a window shows when WriteConfigFile(path) failed: UnsavedValueText when a value was refused, else
+// "The configuration file <path> could not be saved." (saying what the name is when it is no regular file).
+std::string UnsavedConfigText(const std::string& path, const RefusedValue& refused);
 
 // The outcome of ReadConfigFile.
 struct ConfigReadResult {

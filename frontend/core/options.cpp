@@ -4,8 +4,8 @@
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
-#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 #include <optional>
 #include <string_view>
@@ -86,7 +86,7 @@ void ReadOptionsFile(const std::string& path) {
 }
 
 bool WriteOptionsFile(const std::string& path, OptionsScope scope, const Goptions& values,
-                      std::int16_t tabardUser) {
+                      std::int16_t tabardUser, std::string* refusal) {
     ProfileDraft f(text::WritablePath(path), ProfileDraft::Start::CopyOfFile);
     auto number = [](long long n) { return std::to_string(n); };
     const char* sort = values.sortfile1() != 0 ? "True" : "False";
@@ -104,7 +104,11 @@ bool WriteOptionsFile(const std::string& path, OptionsScope scope, const Goption
         f.Write("Export", "Uncertain Match", number(values.umatch()));
         f.Write("Export", "Delimiter", number(values.delimiter()));
     }
-    return f.Commit();
+    const bool saved = f.Commit();
+    if (refusal) {
+        *refusal = f.refusalNote();
+    }
+    return saved;
 }
 
 } // namespace veltro

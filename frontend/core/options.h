@@ -68,8 +68,9 @@ enum class OptionsScope { DataLink, Review };
 
 // Writes the keys of `scope` into the options file `path` (a stored path) from `values` and `tabardUser`;
 // other keys of the file keep their values. All keys are written or none: on false the old file is as it
-// was.
+// was, and `refusal`, when given, says what the name is when it is no regular file (ProfileDraft's
+// refusalNote), else is emptied.
 bool WriteOptionsFile(const std::string& path, OptionsScope scope, const Goptions& values,
-                      std::int16_t tabardUser);
+                      std::int16_t tabardUser, std::string* refusal = nullptr);
 
 } // namespace veltro

@@ -11,6 +11,9 @@ ProfileDraft::ProfileDraft(std::string file, Start start, Values values, ReadSiz
         return;
     }
     ok_ = start == Start::Empty || draft_.Load(file_);
+    if (!ok_) {
+        refusalNote_ = text::NotAFileNote(file_);
+    }
 }
 
 std::string ProfileDraft::KeyName(std::string_view section, std::string_view key) {
@@ -70,7 +73,7 @@ void ProfileDraft::Write(const char* section, const char* key, const std::string
 
 bool ProfileDraft::Commit() {
     // The finished content replaces the file in one rename, with the file's permissions kept.
-    ok_ = ok_ && text::WriteFileAtomically(file_, draft_.Bytes());
+    ok_ = ok_ && text::WriteFileAtomically(file_, draft_.Bytes(), &refusalNote_);
     return ok_;
 }
 

@@ -57,6 +57,9 @@ public:
     // Replaces the file with the draft's content (one rename, the file's permissions kept). Returns false
     // when anything failed; the file is then as it was before. The draft goes with the object.
     bool Commit();
+    // When the file could not be read or replaced because its name is no regular file (a device, a named
+    // pipe...): what a message naming it adds (": it is a named pipe, not a regular file"); else empty.
+    const std::string& refusalNote() const { return refusalNote_; }
 
 private:
     // Remembers the first failure, of `section` and `key`.
@@ -69,6 +72,7 @@ private:
     bool ok_ = false;
     std::string failedKey_;
     std::uint32_t failedLongest_ = 0;
+    std::string refusalNote_;
 };
 
 } // namespace veltro

@@ -80,12 +80,17 @@ bool RecordLayoutFile::Write(std::string_view storedPath, std::span<const Record
         return fail("it is a folder");
     text::AtomicFileWriter writer;
     errno = 0;
+    // A name that is no regular file (a device, a named pipe) is never replaced: the writer says what it is.
     if (!writer.Open(path))
-        return fail(errno ? std::strerror(errno) : "the folder cannot be written");
+        return fail(writer.Refused() ? writer.Error()
+                    : errno          ? std::strerror(errno)
+                                     : "the folder cannot be written");
     writer.Write(Format(items));
     errno = 0;
     if (!writer.Commit())
-        return fail(errno ? std::strerror(errno) : "the file cannot be written");
+        return fail(writer.Refused() ? writer.Error()
+                    : errno          ? std::strerror(errno)
+                                     : "the file cannot be written");
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/dlg_naaccr.h"
 #include "frontend/mainwindow/frm_veltro.h"
-#include "frontend/review/review_grids.h"
 #include "frontend/mainwindow/toolbar_pictures.h"
+#include "frontend/review/review_grids.h"
 #include "platform/text/program_paths.h"
 
 #include <QStringList>
@@ -367,10 +367,13 @@ void frmOption::exportDefault_Click() {
 
 void frmOption::saveOptions(const std::string& path) {
     const OptionControls c = Controls();
-    if (!WriteOptionsFile(path, rules_.SaveScope(), rules_.SavedValues(gOptions, c), c.tabardUser)) {
+    std::string refusal;
+    if (!WriteOptionsFile(path, rules_.SaveScope(), rules_.SavedValues(gOptions, c), c.tabardUser,
+                          &refusal)) {
         // The options stay in force for this session; the next start would not find them.
         veltro::forms::MsgBox(QStringLiteral("The options could not be saved to ") +
-                              QString::fromStdString(text::FileSystemPath(path)) + QStringLiteral("."));
+                              QString::fromStdString(text::FileSystemPath(path) + refusal) +
+                              QStringLiteral("."));
     }
 }
 

@@ -596,10 +596,7 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     if (!written) {
         // The old file, the history, the window's file name and the caption stay as they were.
         w->StatusBox().setForeColor(kRed);
-        const std::string why = UnsavedValueText(refused);
-        w->StatusBox().setText(!why.empty() ? QString::fromStdString(why)
-                                            : QStringLiteral("The configuration file ") + name +
-                                                  QStringLiteral(" could not be saved."));
+        w->StatusBox().setText(QString::fromStdString(UnsavedConfigText(name.toStdString(), refused)));
         return;
     }
     err.Run([&] { w->ConfigFileBox().setText(name); });

@@ -175,7 +175,9 @@ SaveOutcome ReviewState::saveView(const std::string& path) {
     text::AtomicFileWriter out;
     auto fail = [&](int error) {
         SaveOutcome o;
-        o.message = "The view " + path + " could not be saved: " + std::strerror(error ? error : EIO);
+        // The writer's words: they also tell a name that is no regular file, which is never replaced.
+        o.message = "The view " + path + " could not be saved: " +
+                    (out.Error().empty() ? std::strerror(error ? error : EIO) : out.Error());
         MsgBox(DisplayText(o.message));
         return o;
     };

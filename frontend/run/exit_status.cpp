@@ -77,7 +77,16 @@ QByteArray FailureReason(const QByteArray& line, std::int32_t code) {
     }
     const bool tells = line.startsWith("cannot ") || line.startsWith("report path names an input file") ||
                        line.contains(" failed");
-    return tells ? line : QByteArray();
+    if (tells) {
+        return line;
+    }
+    // A deduplication logs its number of pairs without a line end, so its report's line follows the number.
+    for (const QByteArray& report : {QByteArray("cannot create "), QByteArray("cannot write ")}) {
+        if (const qsizetype at = line.indexOf(report); at > 0) {
+            return line.mid(at);
+        }
+    }
+    return QByteArray();
 }
 
 } // namespace

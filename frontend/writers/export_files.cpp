@@ -15,6 +15,11 @@ std::string Reason(int error) {
     return error != 0 ? std::strerror(error) : "input/output error";
 }
 
+// Why the writer failed; a name that is no regular file is never replaced, and said to be what it is.
+std::string WriterReason(const text::AtomicFileWriter& writer) {
+    return writer.Refused() ? writer.Error() : Reason(errno);
+}
+
 constexpr size_t kFlushAt = 1 << 16;
 
 } // namespace
@@ -73,8 +78,8 @@ std::optional<ExportOutcome> ExportFile::Open(const std::string& path,
     errno = 0;
     const std::string fsPath = text::FileSystemPath(path);
     if (fsPath.empty() || !writer_.Open(fsPath)) {
-        return ExportOutcome::Failure(path +
-                                      " cannot be written: " + Reason(fsPath.empty() ? ENOENT : errno) + ".");
+        return ExportOutcome::Failure(
+            path + " cannot be written: " + (fsPath.empty() ? Reason(ENOENT) : WriterReason(writer_)) + ".");
     }
     return std::nullopt;
 }
@@ -94,7 +99,7 @@ ExportOutcome ExportFile::Commit() {
     buffer_.clear();
     errno = 0;
     if (!writer_.Commit()) {
-        return ExportOutcome::Failure(path_ + " cannot be written: " + Reason(errno) + ".");
+        return ExportOutcome::Failure(path_ + " cannot be written: " + WriterReason(writer_) + ".");
     }
     return ExportOutcome::Written();
 }

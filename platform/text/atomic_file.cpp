@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -65,6 +66,27 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
         return {".", path};
     }
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// What an existing name is when it is no regular file, for "it is <what>, not a regular file"; empty for a
+// regular file.
+const char* NotAFileKind(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return "";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return S_ISLNK(mode) ? "a symbolic link that leads nowhere" : "something else";
 }
 
 constexpr std::string_view kTempInfix = ".tmp.";
@@ -131,16 +153,43 @@ bool ProcessRuns(pid_t pid) {
     return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Removes `file` when it is a regular file that no one holds locked, still under that name.
-void RemoveUnheld(const std::string& file) {
+// Whether locks on the file `file`, which `fd` holds locked, work: another open of it cannot take the lock.
+bool LocksWork(const std::string& file, const struct stat& held) {
+    const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (other < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool works = ::fstat(other, &info) == 0 && info.st_dev == held.st_dev &&
+                       info.st_ino == held.st_ino && ::flock(other, LOCK_EX | LOCK_NB) != 0 &&
+                       errno == EWOULDBLOCK;
+    ::close(other);
+    return works;
+}
+
+// Removes `file`, a temporary file named after process `pid`, when it is a dead writer's: a regular file,
+// still under that name, whose lock can be taken, whatever its process id says (a writer that was the first
+// process of a container is pid 1, which runs in every namespace). A live writer holds its lock until the
+// rename, so its file stays. Where the file system gives no working locks, the file must also have lost
+// its process.
+void RemoveIfDead(const std::string& file, pid_t pid) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return;
     }
     struct stat held {};
     struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        ::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    bool dead = false;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            dead = LocksWork(file, held) || !ProcessRuns(pid);
+        } else if (errno != EWOULDBLOCK) {
+            dead = !ProcessRuns(pid); // no locks here at all
+        }
+    }
+    // Removed while the lock is still held, so that a writer that had just created the file sees it go.
+    if (dead && ::lstat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
         ::unlink(file.c_str());
     }
     ::close(fd);
@@ -182,19 +231,19 @@ void RemoveStaleTemporaryFiles(const std::string& path) {
     // A long name's files begin with its shortened stem; the whole name is matched too, for files that an
     // earlier writer named so.
     const std::string stem = TempStem(name, NameMax(folder));
-    std::vector<std::string> stale;
+    std::vector<std::pair<std::string, pid_t>> found;
     while (const dirent* entry = ::readdir(dir)) {
         pid_t pid = TempFileProcess(entry->d_name, stem);
         if (pid < 0 && stem != name) {
             pid = TempFileProcess(entry->d_name, name);
         }
-        if (pid > 0 && !ProcessRuns(pid)) {
-            stale.push_back(folder + "/" + entry->d_name);
+        if (pid > 0) {
+            found.emplace_back(folder + "/" + entry->d_name, pid);
         }
     }
     ::closedir(dir);
-    for (const std::string& file : stale) {
-        RemoveUnheld(file);
+    for (const auto& [file, pid] : found) {
+        RemoveIfDead(file, pid);
     }
 }
 
@@ -202,10 +251,54 @@ AtomicFileWriter::~AtomicFileWriter() {
     Discard();
 }
 
+namespace {
+
+// "it is a named pipe, not a regular file" when `path` (links already followed) is there but is no regular
+// file; empty otherwise.
+std::string NotAFileReason(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return {};
+    }
+    return std::string("it is ") + NotAFileKind(info.st_mode) + ", not a regular file";
+}
+
+} // namespace
+
+std::string NotAFileNote(const std::string& path) {
+    const std::string reason = NotAFileReason(FollowLinks(path));
+    return reason.empty() ? reason : ": " + reason;
+}
+
+bool AtomicFileWriter::Replaceable() {
+    std::string reason = NotAFileReason(path_);
+    if (reason.empty()) {
+        return true;
+    }
+    error_ = std::move(reason);
+    refused_ = true;
+    errno = EEXIST;
+    return false;
+}
+
+void AtomicFileWriter::Fail(int error) {
+    if (error_.empty()) {
+        error_ = std::strerror(error != 0 ? error : EIO);
+    }
+    errno = error;
+}
+
 bool AtomicFileWriter::Open(const std::string& requested, int mode) {
     Discard();
+    error_.clear();
+    refused_ = false;
+    writeError_ = 0;
     const std::string path = FollowLinks(requested);
     path_ = path;
+    // A rename over a device, a named pipe or a socket would put a file in its place: /dev/null, for one.
+    if (!Replaceable()) {
+        return false;
+    }
     const auto [folder, name] = SplitPath(path);
     const std::string pattern = path.substr(0, path.size() - name.size()) + TempStem(name, NameMax(folder)) +
                                 std::string(kTempInfix) + std::to_string(::getpid()) + "." +
@@ -218,6 +311,7 @@ bool AtomicFileWriter::Open(const std::string& requested, int mode) {
         tempPath_ = pattern;
         fd = ::mkostemp(tempPath_.data(), O_CLOEXEC);
         if (fd < 0) {
+            Fail(errno);
             tempPath_.clear();
             return false;
         }
@@ -230,6 +324,7 @@ bool AtomicFileWriter::Open(const std::string& requested, int mode) {
         }
     }
     if (fd < 0) {
+        Fail(EAGAIN);
         tempPath_.clear();
         return false;
     }
@@ -245,6 +340,7 @@ bool AtomicFileWriter::Open(const std::string& requested, int mode) {
     }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        Fail(errno);
         ::close(fd);
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
@@ -262,6 +358,7 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
+        writeError_ = errno;
         return;
     }
     // Only a hint: whatever the write-back does, Commit's sync still covers every byte.
@@ -324,6 +421,7 @@ void AtomicFileWriter::StopWriteBack(bool wait) {
 void AtomicFileWriter::Write(char c) {
     if (file_ && std::fputc(c, file_) == EOF) {
         failed_ = true;
+        writeError_ = errno;
     }
 }
 
@@ -333,14 +431,17 @@ bool AtomicFileWriter::Commit() {
     }
     // The sync may begin while the write-back thread still finishes its own; the file is closed after both.
     StopWriteBack(false);
+    errno = 0;
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
     StopWriteBack();
+    // Looked at again just before the rename: the name may have become a device or a pipe since Open.
+    ok = ok && Replaceable();
     // Renamed while still open, and so still locked: closed before, it could be taken for a stale file and
     // removed by a cleaner that cannot see this process. Every byte is on the disk by now, so the close
     // that follows has nothing left to fail at.
     const int replaced = ok ? HoldReplacedFile(path_) : -1;
     ok = ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0;
-    const int error = errno; // what failed, for the caller
+    const int error = failed_ ? writeError_ : errno; // what failed, for the caller
     if (!ok) {
         ::unlink(tempPath_.c_str());
     }
@@ -351,7 +452,7 @@ bool AtomicFileWriter::Commit() {
         if (replaced >= 0) {
             ::close(replaced);
         }
-        errno = error;
+        Fail(error);
         return false;
     }
     if (replaced >= 0) {
@@ -374,13 +475,17 @@ void AtomicFileWriter::Discard() {
     }
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* refusal) {
     AtomicFileWriter writer;
-    if (!writer.Open(path)) {
-        return false;
+    bool written = writer.Open(path);
+    if (written) {
+        writer.Write(bytes);
+        written = writer.Commit();
     }
-    writer.Write(bytes);
-    return writer.Commit();
+    if (refusal) {
+        *refusal = writer.RefusalNote();
+    }
+    return written;
 }
 
 } // namespace veltro::text

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,53 @@ TEST(Unattended, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
         EXPECT_FALSE(fs::exists(s.Program() / "report" / "DeduplicationReport.txt"));
     }
     EXPECT_TRUE(fs::is_fifo(s.Program() / "Data" / "pipe.csv"));
+}
+
+// A report file named by a named pipe, a socket or a device node (as root: a copy of /dev/null's numbers) is
+// never replaced by a file: the run ends with status 2 and a message naming it and saying what it is, and
+// the node stays as it was.
+TEST(Unattended, AReportFileThatIsNoRegularFileIsLeftAsItIs) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    const fs::path report = s.Program() / "report";
+    fs::create_directories(report);
+    struct Case {
+        const char* configuration;
+        const char* reportKey;
+        const char* node;
+        const char* kind;
+    } cases[] = {
+        {"linkage_delimited.cfg", "Report File=\\Report\\LinkageReport.txt", "pipe.txt", "a named pipe"},
+        {"deduplication.cfg", "Report File=\\Report\\DeduplicationReport.txt", "pipe.txt", "a named pipe"},
+        {"linkage_delimited.cfg", "Report File=\\Report\\LinkageReport.txt", "device.txt", "a device"},
+    };
+    ASSERT_EQ(::mkfifo((report / "pipe.txt").c_str(), 0600), 0);
+    if (::mknod((report / "device.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        ASSERT_EQ(::mkfifo((report / "device.txt").c_str(), 0600), 0); // no device without root
+        cases[2].kind = "a named pipe";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.configuration) + " " + c.node);
+        const fs::path node = report / c.node;
+        struct stat before {};
+        ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+        const QByteArray key = QByteArray(c.reportKey).left(QByteArray(c.reportKey).indexOf('=') + 1);
+        const fs::path changed =
+            ChangedSample(s, "node.cfg", {{c.reportKey, key + QByteArray(node.c_str())}}, c.configuration);
+
+        const auto p = RunUnattended(s, changed);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.standardError.toStdString(),
+                  "Veltro: A data or report file could not be read or written: cannot create " +
+                      node.string() + ": it is " + c.kind + ", not a regular file; see log.txt in " +
+                      s.Program().string() + ".\n");
+        struct stat after {};
+        ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    EXPECT_EQ(s.ProgramFolderFiles().filter(QStringLiteral("report/")), QStringList()); // no file put there
 }
 
 } // namespace

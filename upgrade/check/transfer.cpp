@@ -182,7 +182,7 @@ void InternetTransfer::Execute(const std::string& remotePath, const std::string&
     job->localPath = localPath;
     errno = 0;
     if (!job->file.Open(localPath)) {
-        finish(false, "cannot create " + localPath + ": " + std::strerror(errno));
+        finish(false, "cannot create " + localPath + ": " + job->file.Error());
         return;
     }
     CURL* easy = job->run.easy();

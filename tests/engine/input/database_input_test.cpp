@@ -299,6 +299,13 @@ TEST(WithoutPassword, MasksThePasswordAndConnectionStringValues) {
         {"PassWord={a;b}c;PWD=s3cret-pw", kPassword, "PassWord=********c;PWD=********"},
         {"line one\r\nline\ttwo", "", "line one  line two"},
         {"nothing to hide", "", "nothing to hide"},
+        // "}}" inside braces is a "}" of the value: the value runs to the lone "}".
+        {"PWD={a}}b=c}", "", "PWD=********"},
+        {"DSN=x;PWD={a}};b}}};UID=u", "", "DSN=x;PWD=********;UID=u"},
+        {"PWD={never closed;UID=u", "", "PWD=********"},
+        // A password holding a tab or a line break is found as given, before those become blanks.
+        {"login as u with se\tcret refused", "se\tcret", "login as u with ******** refused"},
+        {"echo: pass\r\nword;", "pass\r\nword", "echo: ********;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WithoutPassword(c.text, c.password), c.shown) << c.text;

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace veltro {
 namespace {
 
@@ -174,6 +177,16 @@ TEST_F(Config1Test, SaveWritesNamesAndRemembersTheFile) {
     EXPECT_EQ(GetHistoryEntry(1, history), mine.toStdString());
     EXPECT_EQ(get<frmVeltro>().Caption(), "[" + mine + "]");
     EXPECT_TRUE(server.calls().empty());
+
+    // A named pipe is never replaced by the configuration, and the message says what it is.
+    const QString pipe = InPF("\\Configuration\\pipe.cfg");
+    ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
+    w.configFile.setText(pipe);
+    w.cmdApply.click();
+    EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("The configuration file ") + pipe +
+                                      " could not be saved: it is a named pipe, not a regular file.");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.toStdString()));
+    EXPECT_EQ(GetHistoryEntry(1, history), mine.toStdString());
 }
 
 // Numbers typed with blanks around them (the cutoff, an m-probability), missing values typed with blanks

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltro {
@@ -74,6 +75,11 @@ TEST(RecordLayoutFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(RecordLayoutFile::Write(folder.Path("gone/l.txt"), Items({{"A", "1", "1"}}), &reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.Path("gone")));
+    // A named pipe is never replaced by the layout, and the reason says what it is.
+    ASSERT_EQ(::mkfifo(folder.Path("pipe.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(RecordLayoutFile::Write(folder.Path("pipe.txt"), Items({{"A", "1", "1"}}), &reason));
+    EXPECT_EQ(reason, "it is a named pipe, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.Path("pipe.txt")));
     if (::geteuid() != 0) {
         folder.Write("old.txt", "OLD,1,1\r\n");
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms::owner_write,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace veltro::testing {
 namespace {
@@ -246,6 +247,20 @@ TEST_F(OptionsDialog, AFileThatCannotBeReplacedIsReportedAndKept) {
     EXPECT_EQ(gMatchSetting->TabardUser(), 1);
     std::ifstream in(options, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOptionsFile);
+}
+
+// An options file that is a named pipe is neither read as one nor replaced by a file; the message says what
+// it is.
+TEST_F(OptionsDialog, AnOptionsFileThatIsANamedPipeIsLeftAsItIs) {
+    const std::string options = folder->Path("Options.ini");
+    std::filesystem::remove(options);
+    ASSERT_EQ(::mkfifo(options.c_str(), 0600), 0);
+    fake.QueueMsgBox(forms::vbOK);
+    dialog().TabardUser.setValue(1);
+    dialog().cmdOk.click();
+    EXPECT_EQ(messages(), QStringList{QString::fromStdString("The options could not be saved to " + options +
+                                                             ": it is a named pipe, not a regular file.")});
+    EXPECT_TRUE(std::filesystem::is_fifo(options));
 }
 
 TEST_F(OptionsDialog, HelpOpensItsTopic) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -193,6 +195,13 @@ TEST_F(ViewFiles, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_TRUE(std::filesystem::is_directory(folder_.Path("taken.view/inner")));
     dialogs.Expect();
     EXPECT_FALSE(review_.saveView(folder_.Path("no/such/folder.view")).ok);
+    // A named pipe is never replaced by the view, and the message says what it is.
+    ASSERT_EQ(::mkfifo(folder_.Path("pipe.view").c_str(), 0600), 0);
+    dialogs.Expect();
+    EXPECT_EQ(review_.saveView(folder_.Path("pipe.view")).message,
+              "The view " + folder_.Path("pipe.view") +
+                  " could not be saved: it is a named pipe, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(folder_.Path("pipe.view")));
 }
 
 TEST_F(ViewFiles, TwoViewsCombineByLinkageId) {

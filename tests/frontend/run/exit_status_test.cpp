@@ -78,6 +78,10 @@ TEST(ExitStatusTest, TheEngineLinesAfterTheRunsStartGiveItsReason) {
     EXPECT_EQ(EngineFailureLine(start), QStringLiteral("cannot create /out/none/r.txt"));
     // A log begun again since the start is the run's whole.
     EXPECT_EQ(EngineFailureLine(EngineLogSize() + 100), QStringLiteral("cannot create /out/none/r.txt"));
+    // A deduplication's report line follows its number of pairs.
+    append("705cannot create /out/pipe: it is a named pipe, not a regular file\nfinish report\n");
+    EXPECT_EQ(EngineFailureLine(start),
+              QStringLiteral("cannot create /out/pipe: it is a named pipe, not a regular file"));
     // A connection's reason, and a database read the engine refused; a file's failure is no such reason.
     EXPECT_EQ(EngineFailureLine(start, -1), QString());
     append("Connection=-1\nConnection failed: SQLSTATE IM002: [Driver Manager]Data source name not found\n");

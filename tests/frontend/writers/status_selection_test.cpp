@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltro::exports {
@@ -200,6 +201,21 @@ TEST(StatusSelection, AFailedWriteKeepsTheOldOutput) {
             << "no temporary file stays";
         fs::remove_all(dir);
     }
+
+    // An output named by a named pipe is not replaced by a file, and the message says what it is.
+    fs::create_directories(dir);
+    std::ofstream(dir / "data.txt") << "ABCDEFGH\r\n";
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    FixedWidthRequest q;
+    static_cast<SelectedPairs&>(q) = getSubset(review);
+    q.file1Path = q.file2Path = (dir / "data.txt").string();
+    q.outputPath = (dir / "pipe.txt").string();
+    q.exportMode = 3;
+    const ExportOutcome outcome = mergeFWfile(q);
+    EXPECT_EQ(outcome.message, q.outputPath + " cannot be written: it is a named pipe, not a regular file.");
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    fs::remove_all(dir);
 }
 
 } // namespace
