@@ -16,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,17 @@ inline void ExpectCaptionFitsTitleBar(forms::Form& form) {
         frame->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, frame);
     EXPECT_LE(QFontMetrics(TitleFont()).horizontalAdvance(form.Caption()) + 14, room.width())
         << form.Caption().toStdString() << " in a window " << frame->width() << " pixels wide";
+}
+
+// The window is a modeless dialog owned by `owner` (its transient parent), which a window manager keeps
+// above its owner.
+inline void ExpectOwnedModeless(const QWidget* window, const QWidget* owner) {
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), owner);
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), owner->windowHandle());
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
 }
 
 // The window as a desktop shows it: its title bar, drawn by the style, above what GrabForm shows.
