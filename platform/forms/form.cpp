@@ -5,6 +5,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/services.h"
 #include "platform/forms/units.h"
+#include "platform/forms/window_helpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -328,8 +329,11 @@ void Form::showWindow() {
         }
     } else {
         takeOwner();
-        if (fixed && borderStyle_ != vbBSNone)
+        if (fixed && borderStyle_ != vbBSNone) {
+            // The user cannot widen it to read a cut caption.
+            FitCaption(*this);
             window_->setFixedSize(window_->size());
+        }
         window_->show();
         window_->raise();
         window_->activateWindow();
