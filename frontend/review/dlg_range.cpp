@@ -34,8 +34,6 @@ DlgRange::DlgRange() : Form(QStringLiteral("DlgRange")) {
 }
 
 void DlgRange::Form_Load() {
-    // Wide enough for the caption in the title bar's font, whatever the screen's scale.
-    FitCaption(*this);
     CenterForm(*this);
     SetFormFont(*this);
     total_ = TheReview().numPairs;

@@ -5,6 +5,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/services.h"
 #include "platform/forms/units.h"
+#include "platform/forms/window_helpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -165,6 +166,7 @@ Form::~Form() {
         r.mdi = nullptr;
     if (modalLoop_)
         modalLoop_->quit();
+    releaseOwned();
     // The controls (members of the derived class) are gone already; the windows go now.
     if (subWindow_)
         delete subWindow_.data();
@@ -243,7 +245,8 @@ void Form::attachToScreen() {
 void Form::applyFlags() {
     if (subWindow_)
         return;
-    Qt::WindowFlags flags = Qt::Window;
+    // An owned window is a dialog of its owner's.
+    Qt::WindowFlags flags = window_->parentWidget() ? Qt::Dialog : Qt::Window;
     if (borderStyle_ == vbBSNone) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -262,6 +265,36 @@ void Form::applyFlags() {
     window_->setWindowFlags(flags);
     if (visible)
         window_->show();
+}
+
+void Form::takeOwner() {
+    MDIForm* mdi = registry().mdi;
+    QWidget* owner = mdi && !isMdi(this) && mdi->window()->isVisible() ? mdi->window() : nullptr;
+    if (window_->parentWidget() == owner)
+        return;
+    // A new parent hides the window and makes it a child widget unless it keeps a window type; the place
+    // on the screen stays.
+    const QPoint at = window_->pos();
+    window_->setParent(owner, window_->windowFlags());
+    window_->move(at);
+    applyFlags();
+}
+
+void Form::releaseOwned() {
+    if (!window_)
+        return;
+    for (QObject* child : window_->children()) {
+        auto* owned = dynamic_cast<FormWindow*>(child);
+        if (!owned || !owned->isWindow())
+            continue;
+        const bool visible = owned->isVisible();
+        const QPoint at = owned->pos();
+        owned->setParent(nullptr, owned->windowFlags());
+        owned->move(at);
+        owned->form().applyFlags();
+        if (visible)
+            owned->show();
+    }
 }
 
 void Form::Show(int modal) {
@@ -295,8 +328,12 @@ void Form::showWindow() {
             mdi->refreshMenus();
         }
     } else {
-        if (fixed && borderStyle_ != vbBSNone)
+        takeOwner();
+        if (fixed && borderStyle_ != vbBSNone) {
+            // The user cannot widen it to read a cut caption.
+            FitCaption(*this);
             window_->setFixedSize(window_->size());
+        }
         window_->show();
         window_->raise();
         window_->activateWindow();

@@ -39,6 +39,11 @@ struct FormsAccess {
 // runs a nested event loop until the form is hidden or unloaded); Unload runs Form_QueryUnload and
 // Form_Unload, either of which may cancel, then drops the instance, so the next touch builds a fresh one at
 // design values. The instance itself is freed later, once no handler of it is running.
+//
+// A window of its own (no MDI child) shown while the MDI parent is shown is owned by it, as a dialog is
+// by its main window: the window manager keeps it above the MDI parent and minimises it along, and it stays
+// modeless unless shown vbModal. It keeps its owner until it is shown again without one, or the owner
+// goes; then it is a window of its own again.
 class Form : public Container {
 public:
     explicit Form(const QString& name);
@@ -173,6 +178,8 @@ private:
     void activate();
     void keyPressed(int keyCode, int shift, int keyAscii, bool fromControl);
     void applyFlags();
+    void takeOwner();
+    void releaseOwned();
     void applyTabOrder();
     void enterHandler();
     void leaveHandler();

@@ -12,6 +12,7 @@ class Form;
 class FormWindow : public QMainWindow {
 public:
     explicit FormWindow(Form& form);
+    Form& form() const { return form_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "platform/forms/services.h"
 
 #include "platform/forms/units.h"
+#include "platform/forms/window_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -81,6 +83,14 @@ public:
         }
         for (const auto& c : choices)
             box.addButton(c.button);
+        // The box sizes itself to its text: a short text would leave the window manager no room for the
+        // title.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            const QMargins margins = grid->contentsMargins();
+            const int room = CaptionPixels(title, box.font()) - margins.left() - margins.right();
+            grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
         box.exec();
         const auto pressed = box.standardButton(box.clickedButton());
         for (const auto& c : choices) {

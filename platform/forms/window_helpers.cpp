@@ -8,12 +8,11 @@
 #include "platform/forms/units.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <cmath>
@@ -148,33 +147,33 @@ void SetFormFont(Form& form) {
     }
 }
 
-double CaptionWidth(const Form& form) {
-    QWidget* frame = form.frameWidget();
-    QStyle* style = frame->style();
-    QStyleOptionTitleBar option;
-    option.initFrom(frame);
-    option.text = form.Caption();
-    option.titleBarFlags = frame->windowFlags();
-    option.subControls = QStyle::SC_All;
-    // Title bars draw their caption bold, in the font of window titles.
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    // The room the label leaves beside the icon and the buttons, measured on a wide bar.
-    constexpr int kWide = 4000;
-    option.rect = QRect(0, 0, kWide, style->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
-    const int label =
-        style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, frame).width();
-    // Styles elide a caption that comes within a few pixels of the label's ends.
+int CaptionPixels(const QString& caption, const QFont& font) {
+    QFont title = font;
+    const QFont application = QApplication::font();
+    if (QFontInfo(application).pointSizeF() > QFontInfo(title).pointSizeF())
+        title = application;
+    title.setPointSizeF(QFontInfo(title).pointSizeF() * 1.25);
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    // The icon and each button take a square about as tall as the bar, which pads the title's line.
+    const int square = metrics.height() + 8;
+    // The label's ends, where titles are cut before they touch what stands beside them, and the borders.
     constexpr int kEnds = 16;
-    return PixelsToTwipsX(kWide - label + kEnds + QFontMetrics(font).horizontalAdvance(form.Caption()));
+    constexpr int kBorders = 8;
+    return metrics.horizontalAdvance(caption) + 4 * square + kEnds + kBorders;
+}
+
+double CaptionWidth(const Form& form) {
+    return PixelsToTwipsX(CaptionPixels(form.Caption(), form.frameWidget()->font()));
 }
 
 void FitCaption(Form& form) {
-    const double needed = std::ceil(CaptionWidth(form));
+    // Never wider than the screen.
+    const double needed = std::min(std::ceil(CaptionWidth(form)), std::max(form.Width(), Screen().Width()));
     const double added = needed - form.Width();
     if (added <= 0)
         return;
-    form.Move(form.Left(), form.Top(), needed, form.Height());
+    form.Move(std::max(0.0, form.Left() - added / 2), form.Top(), needed, form.Height());
     for (Control* c : form.Controls()) {
         if (c->hasGeometry() && c->widget()->parentWidget() == form.clientWidget())
             Try([&] { c->setLeft(c->Left() + added / 2); });

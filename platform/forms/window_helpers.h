@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFont;
+
 namespace veltro::forms {
 
 class Control;
@@ -31,11 +33,16 @@ void LayOverCell(Control& editor, const FlexGrid& grid, double containerLeft = 0
 void PlaceCellEditor(FlexGrid& grid, TextBox& box);
 // Sets gReviewLoaded from whether a form named "Report" is loaded (hidden counts).
 void FindReviewWindow();
-// The width in twips a window needs for its title bar to show its caption whole: the caption in the
-// title bar's font beside the title bar's icon and buttons, as the style lays them out.
+// The width in pixels a window needs for a window manager's title bar to show `caption` whole. Window
+// managers draw titles in a font of their own, usually bold and often larger than the application's: the
+// room is that of the caption in a bold font a quarter larger than `font` (or than the application's, when
+// that is larger), beside an icon and three buttons.
+int CaptionPixels(const QString& caption, const QFont& font);
+// CaptionPixels of the window's caption in the window's font, in twips.
 double CaptionWidth(const Form& form);
-// Widens a window that is narrower than CaptionWidth, its controls moved right by half the added width so
-// that they keep their place in the middle.
+// Widens a window that is narrower than CaptionWidth about its middle, its controls moved right by half the
+// added width so that they keep their place in the middle. A window with a fixed border and a title bar of
+// its own (no MDI child) fits itself so whenever it is shown.
 void FitCaption(Form& form);
 
 // The two screen layouts: a reference screen size, and the status bar height each deducts.

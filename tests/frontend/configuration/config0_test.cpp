@@ -33,7 +33,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRect>
 #include <QTabBar>
 #include <QTest>
@@ -1190,6 +1193,43 @@ TEST_F(Config0Test, NoOtherConfigurationOpensWhileTheProgressDialogIsLoaded) {
               QStringLiteral("The configuration file ") + saved + QStringLiteral(" has been saved"));
     EXPECT_TRUE(folder.Read("run.cfg") == file);
     EXPECT_FALSE(fs::exists(folder.Path("report/DeduplicationReport.txt")));
+}
+
+// The progress dialog is a dialog owned by the main window, so that a window manager keeps it above the
+// main window, and stays modeless: during a run a click on the main window's menu bar opens its menu and
+// Escape closes it, and when the run ends the dialog shows its result above the main window.
+TEST_F(Config0Test, TheProgressDialogStaysAboveTheMainWindowThroughAMenuClick) {
+    RegisterLinkageWindow();
+    RegisterDeduplicationWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Show();
+    config0& w = LoadSample();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    w.Show();
+    QMenuBar* bar = main.window()->menuBar();
+    QWidget* opened = nullptr;
+    bool closed = false;
+    DuringTheRun([&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.mnuFile.action()).center());
+        opened = QApplication::activePopupWidget();
+        if (opened) {
+            QTest::keyClick(opened, Qt::Key_Escape);
+        }
+        closed = QApplication::activePopupWidget() == nullptr;
+    });
+    ClickOn(w.cmdRun);
+    EXPECT_EQ(opened, main.mnuFile.menu());
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>());
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+    test_support::ExpectOwnedModeless(d.frameWidget(), main.window());
+    EXPECT_TRUE(d.lblreport.Caption().startsWith(QStringLiteral("The Linkage results are saved to ")));
+    EXPECT_TRUE(d.lblreport.widget()->isVisible());
+    EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    ClickOn(d.cmdclose);
+    settle();
+    EXPECT_FALSE(forms::forms::isLoaded<::veltro::dlgProgress>());
 }
 
 // A report path typed into the deduplication window's box is the report its run writes; the linkage report

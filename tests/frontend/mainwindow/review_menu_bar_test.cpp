@@ -8,14 +8,17 @@
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 #include "tests/frontend/review/review_fixture.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -92,6 +95,42 @@ TEST_F(ReviewInMainWindow, ReviewMenuBarReplacesTheMainOneWhileTheReviewIsOpen) 
     EXPECT_EQ(bar->actions(), Actions(m.TopMenus()));
     EXPECT_TRUE(VisibleTitles(bar).contains(QStringLiteral("&File")) ||
                 VisibleTitles(bar).contains(QStringLiteral("File")));
+}
+
+// Chooses `item` of the menu bar's `top` menu with the mouse.
+void ChooseFromMenuBar(QMenuBar* bar, forms::Menu& top, forms::Menu& item) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top.action()).center());
+    QMenu* menu = top.menu();
+    ASSERT_TRUE(menu && menu->isVisible()) << top.Name().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item.action()).center());
+}
+
+// The about box and the summary are dialogs owned by the main window, so that a window manager keeps them
+// above it, and modeless: the main window's menus open while they are shown.
+TEST_F(ReviewInMainWindow, TheAboutBoxAndTheSummaryStayAboveTheMainWindowModeless) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    QMenuBar* bar = m.window()->menuBar();
+    const auto expectOwnedModeless = [&](const QString& name, forms::Menu& top) {
+        SCOPED_TRACE(name.toStdString());
+        forms::Form* f = forms::FindForm(name);
+        ASSERT_NE(f, nullptr);
+        test_support::ExpectOwnedModeless(f->frameWidget(), m.window());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top.action()).center());
+        EXPECT_EQ(QApplication::activePopupWidget(), top.menu());
+        QTest::keyClick(top.menu(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(f->Unload());
+        settle();
+    };
+    m.Move(0, 0, 15000, 9000);
+    m.Show();
+    settle();
+    ChooseFromMenuBar(bar, m.mnuHelp, m.mnuAbout);
+    expectOwnedModeless(QStringLiteral("frmAbout"), m.mnuHelp);
+
+    Report& r = OpenReview(m);
+    ChooseFromMenuBar(bar, r.subMenuData, r.subSummary);
+    expectOwnedModeless(QStringLiteral("frmSum"), r.subMenuData);
 }
 
 class ScreensReview : public ReviewInMainWindow {};

@@ -135,6 +135,7 @@ TEST_F(ReviewOpeningDialogs, RangeCaptionStandsWholeAtEveryScreenAndScale) {
         d.Show();
         settle();
         test_support::ExpectCaptionFitsTitleBar(d);
+        test_support::ExpectRoomForWindowManagerTitle(d.frameWidget());
         test_support::ExpectLaidOutCleanly(d, {});
         EXPECT_LE(d.frameWidget()->frameGeometry().right(), c.width);
         if (c.width == 1000 && c.fontScale == 1) {

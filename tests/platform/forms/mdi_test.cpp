@@ -2,12 +2,15 @@
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 
 namespace veltro::forms {
 namespace {
@@ -55,6 +58,16 @@ public:
         Move(0, 0, 6000, 4500);
     }
     TextBox txtFile{*this, QStringLiteral("txtFile")};
+};
+
+// A window of its own: a fixed dialog, placed at design time.
+class dlgOwned : public Form {
+public:
+    dlgOwned() : Form(QStringLiteral("dlgOwned")) {
+        setBorderStyle(vbFixedDialog);
+        Move(1500, 1200, 4500, 3000);
+    }
+    CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
 };
 
 class Mdi : public testing::FormsTest {
@@ -113,6 +126,43 @@ TEST_F(Mdi, UnloadingTheParentUnloadsTheChildrenFirstAndACancelKeepsAll) {
     EXPECT_EQ(g_log, (QStringList{"frmMain_QueryUnload 1", "frmReview_QueryUnload 4", "frmMain_QueryUnload 1",
                                   "frmReview_QueryUnload 4", "frmMain_Unload"}));
     settle();
+}
+
+// Owned by the shown main window, a window stays above it under a window manager (its transient parent) and
+// stays modeless; shown before the main window it is a window of its own; it outlives its owner whole.
+TEST_F(Mdi, AWindowShownBesideTheShownParentIsOwnedByItAndOutlivesIt) {
+    auto& main = forms::get<frmMain>();
+    const auto ownerOf = [](Form& f) { return f.frameWidget()->parentWidget(); };
+    forms::get<dlgOwned>().Show();
+    EXPECT_EQ(ownerOf(forms::get<dlgOwned>()), nullptr);
+    EXPECT_EQ(forms::get<dlgOwned>().frameWidget()->windowType(), Qt::Window);
+    forms::get<dlgOwned>().Unload();
+
+    main.Show();
+    auto& d = forms::get<dlgOwned>();
+    d.Show();
+    test_support::ExpectOwnedModeless(d.frameWidget(), main.window());
+    EXPECT_DOUBLE_EQ(d.Left(), 1500);
+    EXPECT_DOUBLE_EQ(d.Top(), 1200);
+    EXPECT_EQ(d.frameWidget()->size(), QSize(300, 200));
+    // The main window's menus still answer.
+    QMenuBar* bar = main.window()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.mnuFile.action()).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), main.mnuFile.menu());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    ASSERT_TRUE(main.Unload());
+    settle();
+    ASSERT_FALSE(forms::isLoaded<frmMain>());
+    ASSERT_TRUE(forms::isLoaded<dlgOwned>());
+    EXPECT_EQ(ownerOf(d), nullptr);
+    EXPECT_EQ(d.frameWidget()->windowType(), Qt::Window);
+    EXPECT_TRUE(d.Visible());
+    EXPECT_DOUBLE_EQ(d.Left(), 1500);
+    EXPECT_DOUBLE_EQ(d.Top(), 1200);
+    QTest::mouseClick(d.cmdOK.widget(), Qt::LeftButton);
+    EXPECT_TRUE(d.Unload());
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 #include "platform/forms/screenshot.h"
 #include "platform/forms/units.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace veltro::forms {
 namespace {
@@ -187,6 +192,36 @@ TEST_F(Screens, AProgressBarIsDrawnAsATrack) {
     EXPECT_EQ(row(f.txtName, face), 0);
     f.prgRun.setValue(100);
     EXPECT_GT(row(f.prgRun, highlight), width / 2);
+}
+
+// The real message box, however short its text, leaves a window manager's title bar room for its title:
+// "File not found" would otherwise show "...".
+TEST_F(Screens, AShortMessageBoxLeavesRoomForItsTitle) {
+    Seam<MessageBoxService>::Set(nullptr);
+    QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
+    struct Case {
+        int icon;
+        const char* title;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{0, "Veltro", "msgbox_short.png"},
+          Case{vbCritical, "Linkage Process Terminated Unexpectly!", "msgbox_short_title.png"}}) {
+        SCOPED_TRACE(c.title);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), QString::fromLatin1(c.title));
+            test_support::ExpectRoomForWindowManagerTitle(box);
+            EXPECT_TRUE(box->grab().save(QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(c.file)));
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        EXPECT_EQ(MsgBox(QStringLiteral("File not found"), vbOKOnly + c.icon, QString::fromLatin1(c.title)),
+                  vbOK);
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace

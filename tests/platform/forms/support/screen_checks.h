@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,33 @@ inline void ExpectCaptionFitsTitleBar(forms::Form& form) {
         frame->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, frame);
     EXPECT_LE(QFontMetrics(TitleFont()).horizontalAdvance(form.Caption()) + 14, room.width())
         << form.Caption().toStdString() << " in a window " << frame->width() << " pixels wide";
+}
+
+// The window is a modeless dialog owned by `owner` (its transient parent), which a window manager keeps
+// above its owner.
+inline void ExpectOwnedModeless(const QWidget* window, const QWidget* owner) {
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), owner);
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), owner->windowHandle());
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+}
+
+// A window manager's title bar shows the window's caption whole: drawn bold in a font a quarter larger than
+// the window's or the application's, whichever is larger, beside an icon and three buttons, each a square
+// somewhat taller than the title's line.
+inline void ExpectRoomForWindowManagerTitle(const QWidget* window) {
+    QFont font = QFontInfo(window->font()).pointSizeF() > QFontInfo(QApplication::font()).pointSizeF()
+                     ? window->font()
+                     : QApplication::font();
+    font.setPointSizeF(QFontInfo(font).pointSizeF() * 1.25);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    EXPECT_GE(window->frameGeometry().width(),
+              metrics.horizontalAdvance(window->windowTitle()) + 4 * (metrics.height() + 6) + 16)
+        << window->windowTitle().toStdString() << " in a window " << window->frameGeometry().width()
+        << " pixels wide";
 }
 
 // The window as a desktop shows it: its title bar, drawn by the style, above what GrabForm shows.
