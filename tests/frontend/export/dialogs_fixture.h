@@ -178,14 +178,14 @@ protected:
         }
         return texts;
     }
-    // Clicks the export button as the registrar does, with `path` a data file that is no regular file, and
-    // expects at once the one message naming it, and no file dialog.
-    void ExpectExportRefusesNoDataFile(forms::CommandButton& exportButton, const std::string& path) {
+    // Clicks the button as the registrar does, with `path` a data file that is no regular file, and expects
+    // at once the one message naming it, and no file dialog.
+    void ExpectClickRefusesNoDataFile(forms::CommandButton& button, const std::string& path) {
         fake.Reset();
         dialogs_.calls.clear();
         dialogs_.Expect();
         const auto start = std::chrono::steady_clock::now();
-        QTest::mouseClick(exportButton.widget(), Qt::LeftButton);
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
         settle();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         ASSERT_EQ(dialogs_.calls.size(), 1U);
