@@ -117,7 +117,8 @@ void DLGNameDesp::ChooseFile(CommonDialog& dialog, OptionButton& option, TextBox
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { dialog.ShowOpen(); });
-    if (err.number() == 0) {
+    // The run reads the table: a choice that is no file for it keeps the box as it was.
+    if (err.number() == 0 && !RefuseNotRegularFile(dialog.FileName.toStdString())) {
         box.setText(dialog.FileName);
     }
 }

@@ -2,7 +2,9 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/profile_draft.h"
+#include "frontend/core/text_helpers.h"
 #include "platform/ini/profile.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 #include "platform/text/writable_path.h"
@@ -428,6 +430,12 @@ void ReadClientKeys(ConfigReader& r, MatchSetting& s) {
 } // namespace
 
 ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& s) {
+    if (IsNotRegularFile(path)) {
+        ConfigReadResult notAFile;
+        notAFile.status = ConfigReadResult::Status::NotAFile;
+        notAFile.message = text::NotRegularFileMessage(path, "configuration file");
+        return notAFile;
+    }
     ConfigReader r(path, text::ReadablePath(path));
     try {
         if (!r.Int16("NAACCR Delimited File", "Start Row Number", [&](std::int16_t v) { s.startrow(v); })) {
@@ -458,6 +466,13 @@ ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& s) {
 
 ConfigReadResult ReadConfigFile(const std::string& path) {
     return ReadConfigFile(path, *gMatchSetting);
+}
+
+bool ShowConfigurationFailure(const ConfigReadResult& read) {
+    if (read.failed()) {
+        MsgBox(DisplayText(read.message));
+    }
+    return read.failed();
 }
 
 } // namespace veltro

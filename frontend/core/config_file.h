@@ -49,6 +49,7 @@ struct ConfigReadResult {
         Read,         // every key the file holds was read
         NotAvailable, // no file, or no [General] Deduplicating: the message was shown, startrow is 1
         BadNumber,    // a number key does not convert: see `section`, `key`, `value`, `message`
+        NotAFile,     // a folder, a device or a named pipe, never opened: `message` says so
     };
     Status status = Status::Read;
     // For BadNumber: where reading stopped, the value found, the conversion's error (vb::kTypeMismatch
@@ -60,8 +61,9 @@ struct ConfigReadResult {
     int error = 0;
     std::string message;
 
-    // True when the caller must not go on with the settings: reading stopped at a bad number.
-    bool failed() const { return status == Status::BadNumber; }
+    // True when the caller must not go on with the settings: reading stopped at a bad number, or the path
+    // names no file that could be read.
+    bool failed() const { return status == Status::BadNumber || status == Status::NotAFile; }
 };
 
 // Reads the configuration file `path` into `settings`. Only the properties whose keys the file holds
@@ -71,9 +73,12 @@ struct ConfigReadResult {
 // a blank configuration form will be created." through the dialog seam and gives NotAvailable. A number
 // key that does not convert stops the reading there with BadNumber: properties read before it keep their
 // new values, later ones are untouched; the caller shows `message` and opens nothing (an unattended run
-// ends with a non-zero exit status).
+// ends with a non-zero exit status). A path that is there but is no regular file (a named pipe would keep
+// the reading waiting) is not opened: NotAFile, with a `message` naming it, and nothing read.
 ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& settings);
 // The same into the current settings, gMatchSetting.
 ConfigReadResult ReadConfigFile(const std::string& path);
+// Shows the `message` of a read that failed() through the dialog seam, and tells whether it did.
+bool ShowConfigurationFailure(const ConfigReadResult& read);
 
 } // namespace veltro

@@ -2,13 +2,13 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/input_file.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 #include "platform/text/writable_path.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace veltro {
 
@@ -169,9 +169,32 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
 }
 
 bool IsNotRegularFile(const std::string& path) {
-    struct stat info {};
-    const std::string file = text::ReadablePath(path);
-    return !file.empty() && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    return text::IsNotRegularFile(text::ReadablePath(path));
+}
+
+bool FileOpensForReading(const std::string& path) {
+    std::FILE* file = text::OpenRegularFile(text::ReadablePath(path));
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::string UnavailableRecentFileMessage(const std::string& path, std::string_view what) {
+    if (IsNotRegularFile(path)) {
+        return text::NotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
+    }
+    return "The file is not available and will be removed from the File menu";
+}
+
+bool RefuseNotRegularFile(const std::string& path, std::string_view what) {
+    if (!IsNotRegularFile(path)) {
+        return false;
+    }
+    MsgBox(DisplayText(text::NotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,
+           MsgBoxIcon::Exclamation);
+    return true;
 }
 
 std::int32_t CountFixedWidthRows(const std::string& path, std::int32_t startRow) {

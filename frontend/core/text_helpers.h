@@ -65,6 +65,18 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
 // True when the stored path names something that is there but is no regular file (a folder, a device, a
 // named pipe): the checks before a run refuse it by this, never opening it.
 bool IsNotRegularFile(const std::string& path);
+// For the places that open a path a person chose, or that a stored file names: when the stored path is no
+// regular file, shows "<path> is a folder, a device or a named pipe, not a <what>" through the dialog seam
+// and gives true, so that the caller opens nothing. False, showing nothing, for any other path (a missing
+// one included: the caller's own check says that).
+bool RefuseNotRegularFile(const std::string& path, std::string_view what = "data file");
+// True when the stored path opens for reading as a regular file; it is opened and closed again. A folder, a
+// device or a named pipe gives false without being opened.
+bool FileOpensForReading(const std::string& path);
+// What a recent-file item of the File menu says before it removes an entry whose file cannot be opened:
+// "The file is not available and will be removed from the File menu", or, for a path that is there but is
+// no regular file, that it is none (naming it as a `what`) and will be removed.
+std::string UnavailableRecentFileMessage(const std::string& path, std::string_view what);
 // Lines read of the first 101, less `startRow`; 0 when the first line is empty, the line length changes
 // 52 times or more, or a line is longer than kLongestCheckedLine (the file does not look fixed width).
 // Throws the file's error, and VbError(kInputPastEndOfFile) for an empty file.

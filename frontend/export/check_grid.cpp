@@ -7,7 +7,6 @@
 #include "platform/text/vb_values.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace veltro::exports {
 
@@ -116,11 +115,6 @@ void MoveListEntry(forms::ListBox& list, int step) {
     list.setList(i, list.List(j));
     list.setList(j, entry);
     list.setListIndex(j);
-}
-
-bool DataFileReadable(const std::string& path) {
-    std::ifstream in(text::FileSystemPath(path), std::ios::binary);
-    return in.good();
 }
 
 void SetExportOrder(const forms::ListBox& list, const std::vector<std::string>& tickedNames,

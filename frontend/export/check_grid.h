@@ -34,8 +34,6 @@ void ShowTick(forms::FlexGrid& grid, int row, bool on, std::vector<std::int16_t>
 std::optional<std::int16_t> GridPosition(const QString& cell);
 // Moves the selected entry of a list box up (-1) or down (1) with its selection.
 void MoveListEntry(forms::ListBox& list, int step);
-// True when the data file can be opened for reading.
-bool DataFileReadable(const std::string& path);
 
 // A ticked field and where it lies: its start or column number and, when cut by length, its length.
 struct TickedField {

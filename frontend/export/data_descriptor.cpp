@@ -305,8 +305,8 @@ void Dialog::previewDelimited(const std::string& dataFile, std::int32_t startRow
         delimiter = "\t";
     }
     const int n = CountHeadingFields(dataFile, delimiter, startRow);
-    if (n == 0 && !DataFileReadable(dataFile)) {
-        return; // the count said the file is not found
+    if (n == 0 && (RefuseNotRegularFile(dataFile) || !FileOpensForReading(dataFile))) {
+        return; // the count said the file is not found, or the refusal that it is no data file
     }
     FlexGrid& g = MSFlexGrid1;
     g.setFixedRows(0);

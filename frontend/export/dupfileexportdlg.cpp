@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/export/check_grid.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/mainwindow/frm_option.h"
@@ -177,7 +178,10 @@ void dupfileexportdlg::cmdexport_Click() {
     if (n == 0) {
         return;
     }
-    if (!DataFileReadable(s.dataFile1)) {
+    if (RefuseNotRegularFile(s.dataFile1)) {
+        return;
+    }
+    if (!FileOpensForReading(s.dataFile1)) {
         MsgBox(QStringLiteral("At least one data file does not exist!"));
         return;
     }

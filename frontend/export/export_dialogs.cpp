@@ -114,7 +114,7 @@ std::string LoadReviewConfiguration(Form& form) {
     CenterForm(form);
     SetFormFont(form);
     std::string path = TheReview().cfgPath;
-    ReadConfigFile(path);
+    ShowConfigurationFailure(ReadConfigFile(path));
     return path;
 }
 
@@ -283,7 +283,7 @@ void nonexportdlg::Form_Load() {
     CenterForm(*this);
     SetFormFont(*this);
     configPath = TheReview().cfgPath;
-    ReadConfigFile(configPath);
+    ShowConfigurationFailure(ReadConfigFile(configPath));
     // A deduplication's configuration may still carry the File 2 of an older linkage: it has none.
     hasFile2_ = gMatchSetting->deduplicating() == 0 && !gMatchSetting->DataSource0().empty();
     file2Path = hasFile2_ ? gMatchSetting->DataSource0() : std::string();

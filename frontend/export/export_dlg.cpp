@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/export/check_grid.h"
 #include "frontend/export/export_dialogs.h"
 #include "frontend/mainwindow/frm_option.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <optional>
 
 namespace veltro::exports {
@@ -444,7 +444,10 @@ void ExportDlg::cmdexport_Click() {
     if (n == 0) {
         return;
     }
-    if (!DataFileReadable(s.dataFile1) || !DataFileReadable(s.dataFile2)) {
+    if (RefuseNotRegularFile(s.dataFile1) || RefuseNotRegularFile(s.dataFile2)) {
+        return;
+    }
+    if (!FileOpensForReading(s.dataFile1) || !FileOpensForReading(s.dataFile2)) {
         MsgBox(QStringLiteral("At least one data file does not exist!"));
         return;
     }

@@ -253,6 +253,9 @@ void DelimitedImportDialog::cmdopendataset_Click() {
         return;
     lblcolheader.setVisible(true);
     txtdatasetname.setText(comdlg.FileName);
+    // The preview passes over what it cannot read, but a choice that is no data file at all is said.
+    if (RefuseNotRegularFile(Bytes(comdlg.FileName)))
+        return;
     previewAfterFileChoice();
 }
 
@@ -372,6 +375,9 @@ QString DelimitedImportDialog::refusedNameText(const ColumnDescription& d) const
 void DelimitedImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
+    // Said before the delimiter: a file that is none has no columns to look at.
+    if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
+        return;
     const QString delimiterText = SelectedDelimiter();
     // Without a delimiter there is no character code to store.
     if (delimiterText.isEmpty()) {

@@ -452,7 +452,10 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
     g.setTextMatrix(n + 1, kMarkerCol, QStringLiteral("*"));
     if (read.ok())
         return;
-    if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
+    if (read.status == RecordLayoutRead::Status::NotFound && IsNotRegularFile(path)) {
+        showMessage(QString::fromStdString(text::NotRegularFileMessage(path, "record layout file")),
+                    vbExclamation);
+    } else if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
         const std::string name = std::filesystem::path(text::FileSystemPath(path)).filename().string();
         showMessage(QString::fromStdString(MissingDefaultLayoutMessage(name)), vbExclamation);
     } else {
@@ -626,6 +629,8 @@ void FixedWidthImportDialog::fillPreview() {
 void FixedWidthImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
+    if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
+        return;
     if (!saveForOk())
         return;
     ApplyConfigurationWindow();

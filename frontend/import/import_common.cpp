@@ -5,6 +5,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/services.h"
 #include "platform/forms/vb_constants.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ std::string Bytes(const QString& text) {
 }
 
 void OpenPreviewFile(text::LineReader& in, const QString& path) {
+    if (IsNotRegularFile(Bytes(path)))
+        throw vb::VbError(vb::kPathFileAccessError, text::NotRegularFileMessage(Bytes(path)));
     if (!in.Open(text::ReadablePath(Bytes(path))))
         throw vb::VbError(vb::kFileNotFound);
     in.SetLongestLine(kLongestCheckedLine);

@@ -511,12 +511,8 @@ void frmVeltro::mnuConfig_Click() {
     const std::string path = cmdConfig.FileName.toStdString();
     bool unusable = false;
     err.Run([&] {
-        const ConfigReadResult read = ReadConfigFile(path);
-        if (read.failed()) {
-            // Half-read settings must not reach a window.
-            forms::MsgBox(DisplayText(read.message));
-            unusable = true;
-        }
+        // Half-read settings must not reach a window.
+        unusable = ShowConfigurationFailure(ReadConfigFile(path));
     });
     if (unusable) {
         return;
@@ -543,15 +539,13 @@ void frmVeltro::mnuRecent_Click(int n) {
     const std::string path = item.Caption().mid(3).toStdString();
     std::string tested = path;
     if (ResolveFilePath(tested) == 2) {
-        forms::MsgBox(QStringLiteral("The file is not available and will be removed from the File menu"));
+        forms::MsgBox(DisplayText(UnavailableRecentFileMessage(path, "configuration file")));
         item.setChecked(false);
         RemoveHistoryEntry(static_cast<std::int16_t>(n), ConfigHistory());
         RefreshRecentConfigs();
         return;
     }
-    const ConfigReadResult read = ReadConfigFile(path);
-    if (read.failed()) {
-        forms::MsgBox(DisplayText(read.message));
+    if (ShowConfigurationFailure(ReadConfigFile(path))) {
         return;
     }
     setCaption(QStringLiteral("[") + Display(path) + QStringLiteral("]"));

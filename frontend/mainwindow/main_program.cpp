@@ -80,9 +80,7 @@ void LogOnUnattended() {
 void RunUnattended() {
     forms::forms::get<frmVeltro>().Hide();
     const ConfigReadResult read = ReadConfigFile(gCommandLine);
-    if (read.failed()) {
-        forms::MsgBox(DisplayText(read.message));
-    }
+    ShowConfigurationFailure(read);
     AddHistoryEntry(gCommandLine, text::ProgramFolder() + "\\veltro.his");
     if (read.status != ConfigReadResult::Status::Read) {
         // The reader said what is wrong; settings it could not read must not start a run.

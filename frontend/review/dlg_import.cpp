@@ -2,6 +2,7 @@
 
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/review/dlg_range.h"
 #include "frontend/review/review_handover.h"
 #include "frontend/review/review_opening.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace veltro {
 
@@ -173,11 +173,6 @@ void ReviewFieldDialog::Form_QueryUnload(int& Cancel, int UnloadMode) {
         done_ = true;
         TheReview().isCancel = true;
     }
-}
-
-bool ReviewFieldDialog::canRead(const std::string& path) {
-    std::ifstream in(text::ReadablePath(path), std::ios::binary);
-    return in.good();
 }
 
 void ReviewFieldDialog::setWorking(bool working) {
@@ -534,7 +529,11 @@ void DlgImport::cmdok_Click() {
     if (working_) {
         return;
     }
-    if (!canRead(reclay1.Text().toStdString()) || !canRead(reclay2.Text().toStdString())) {
+    const std::string file1 = reclay1.Text().toStdString(), file2 = reclay2.Text().toStdString();
+    if (RefuseNotRegularFile(file1) || RefuseNotRegularFile(file2)) {
+        return;
+    }
+    if (!FileOpensForReading(file1) || !FileOpensForReading(file2)) {
         MsgBox(QStringLiteral("At least one data file not found!"));
         return;
     }
@@ -627,7 +626,11 @@ void dlgimportDup::OKButton_Click() {
     if (working_) {
         return;
     }
-    if (!canRead(reclay1.Text().toStdString())) {
+    const std::string file = reclay1.Text().toStdString();
+    if (RefuseNotRegularFile(file)) {
+        return;
+    }
+    if (!FileOpensForReading(file)) {
         MsgBox(QStringLiteral("Data file not found!"));
         return;
     }

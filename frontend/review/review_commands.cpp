@@ -12,7 +12,6 @@
 #include "platform/text/vb_values.h"
 #include "platform/text/writable_path.h"
 
-#include <fstream>
 #include <string>
 
 namespace veltro {
@@ -35,9 +34,10 @@ ReviewCommandHost* Host() {
     return dynamic_cast<ReviewCommandHost*>(forms::FindForm(QStringLiteral("frmVeltro")));
 }
 
-bool Readable(const std::string& path) {
-    std::ifstream file(text::ReadablePath(path), std::ios::binary);
-    return file.is_open();
+// True when the chosen file opens for reading. A folder, a device or a named pipe is refused with a message
+// naming it and never opened: a pipe without a writer would keep the open waiting for ever.
+bool Readable(const std::string& path, std::string_view what) {
+    return !RefuseNotRegularFile(path, what) && FileOpensForReading(path);
 }
 
 // Shows the view dialog prepared with `title` and `filter`; false when there is no main window or the
@@ -178,7 +178,7 @@ bool CloseOtherWindows() {
 void viewNew_Click() {
     std::string path;
     if (!ChooseFile("Select Linkage Report for Manual View", "(Linkage Report)|*.txt", false, path) ||
-        !Readable(path)) {
+        !Readable(path, "linkage report")) {
         return;
     }
     if (!CloseOtherWindows()) {
@@ -193,7 +193,7 @@ void viewNew_Click() {
 
 void viewOpen_Click() {
     std::string path;
-    if (!ChooseFile("Open Linkage View File", kViewFilter, false, path) || !Readable(path)) {
+    if (!ChooseFile("Open Linkage View File", kViewFilter, false, path) || !Readable(path, "view file")) {
         return;
     }
     if (OpenReview(1, path)) {
@@ -208,7 +208,7 @@ void viewCompare_Click() {
 }
 
 void viewRestore_Click() {
-    if (!Readable(WorkingView())) {
+    if (!Readable(text::ProgramFolderPath(ReviewState::kWorkingView), "view file")) {
         return;
     }
     if (!CloseOtherWindows()) {
@@ -260,7 +260,7 @@ void view_Click(int n) {
     const std::string path = items[static_cast<size_t>(n - 1)]->Caption().mid(3).toStdString();
     std::string tested = path;
     if (ResolveFilePath(tested) == 2) {
-        forms::MsgBox(QStringLiteral("The file is not available and will be removed from the File menu"));
+        forms::MsgBox(DisplayText(UnavailableRecentFileMessage(path, "view file")));
         RemoveHistoryEntry(static_cast<std::int16_t>(n), ViewHistory());
         host->RefreshRecentViews();
         return;

@@ -24,7 +24,11 @@ constexpr const char* kWrongFile = "You have opened the wrong file!";
 class ReportReader {
 public:
     explicit ReportReader(const std::string& path) : reader_(text::LineEnds::Any) {
-        if (!reader_.Open(text::ReadablePath(path))) {
+        const std::string file = text::ReadablePath(path);
+        if (text::IsNotRegularFile(file)) {
+            throw vb::VbError(vb::kPathFileAccessError, text::NotRegularFileMessage(path, "linkage report"));
+        }
+        if (!reader_.Open(file)) {
             throw vb::VbError(vb::kFileNotFound);
         }
     }
@@ -58,6 +62,14 @@ std::int16_t ColumnsOf(std::string_view header) {
 
 void ShowError(const vb::VbError& e) {
     MsgBox(DisplayText(e.description()));
+}
+
+// Reads the run's configuration into the settings object; false, having said why where the reader leaves
+// that to its caller, when the review cannot go on with it.
+bool ReadRunConfiguration(const std::string& cfgPath) {
+    const ConfigReadResult read = ReadConfigFile(cfgPath);
+    ShowConfigurationFailure(read);
+    return read.status == ConfigReadResult::Status::Read;
 }
 
 } // namespace
@@ -188,12 +200,7 @@ bool ReviewState::startReportOpening(const std::string& reportPath) {
         return stop();
     }
     // Going on with the settings of an earlier run would expand other data files.
-    const ConfigReadResult read = ReadConfigFile(cfgPath);
-    if (read.status == ConfigReadResult::Status::NotAvailable) {
-        return stop();
-    }
-    if (read.failed()) {
-        MsgBox(DisplayText(read.message));
+    if (!ReadRunConfiguration(cfgPath)) {
         return stop();
     }
     fixedWidthExport = gMatchSetting->datatype() == 2 && gMatchSetting->dataType0() == 2;
@@ -322,7 +329,7 @@ bool ReviewState::loadDupReport() {
     if (numPairs == 0 || numCols == 0) {
         return false;
     }
-    if (ReadConfigFile(cfgPath).status != ConfigReadResult::Status::Read) {
+    if (!ReadRunConfiguration(cfgPath)) {
         return false;
     }
     countMatchingFields(true);
@@ -339,7 +346,7 @@ bool ReviewState::loadDBReport(const std::string& reportPath,
     if (numPairs == 0 || numCols == 0) {
         return false;
     }
-    if (ReadConfigFile(cfgPath).status != ConfigReadResult::Status::Read) {
+    if (!ReadRunConfiguration(cfgPath)) {
         return false;
     }
     countMatchingFields(true);

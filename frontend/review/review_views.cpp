@@ -3,6 +3,7 @@
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/sorting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_text.h"
 #include "platform/text/atomic_file.h"
@@ -245,7 +246,7 @@ SaveOutcome ReviewState::saveView(const std::string& path) {
 }
 
 void ReviewState::readSettingsOfView() {
-    ReadConfigFile(cfgPath);
+    ShowConfigurationFailure(ReadConfigFile(cfgPath));
     fixedWidthExport = gMatchSetting->datatype() == 2 && gMatchSetting->dataType0() == 2;
     countMatchingFields(false);
 }
@@ -358,6 +359,11 @@ ViewOutcome ReviewState::OpenView(const std::string& path) {
 
 ViewOutcome ReviewState::open2views(const std::string& view1, const std::string& view2) {
     reviewLoaded = false;
+    for (const std::string* view : {&view1, &view2}) {
+        if (RefuseNotRegularFile(*view, "view file")) {
+            return ViewOutcome::Refused;
+        }
+    }
     auto notSingle = [](const std::string& path) {
         MsgBox(DisplayText(path + " is not a single view!"));
         return ViewOutcome::Refused;

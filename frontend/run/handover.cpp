@@ -4,6 +4,7 @@
 #include "frontend/core/sorting.h"
 #include "frontend/core/text_helpers.h"
 #include "platform/com/bstr.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
@@ -654,7 +655,7 @@ private:
     // pipe waits for a writer, for ever in an unattended run.
     static void RefuseUnlessRegular(const std::string& box) {
         if (IsNotRegularFile(box)) {
-            throw Refusal{box + " is a folder, a device or a named pipe, not a data file"};
+            throw Refusal{text::NotRegularFileMessage(box)};
         }
     }
 

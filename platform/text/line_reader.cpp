@@ -30,6 +30,18 @@ void SetReadFailureForTesting(const std::string& path, size_t bytes) {
     injectedBytes = bytes;
 }
 
+bool IsNotRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+std::string NotRegularFileMessage(std::string_view shown, std::string_view what) {
+    std::string message(shown);
+    message += " is a folder, a device or a named pipe, not a ";
+    message += what;
+    return message;
+}
+
 std::FILE* OpenRegularFile(const std::string& path) {
     const auto notRegular = [](mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; };
     struct stat info {};

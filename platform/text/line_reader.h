@@ -24,6 +24,16 @@ enum class LineEnds {
 // file.
 std::FILE* OpenRegularFile(const std::string& path);
 
+// True when `path` (a file-system path, links followed) names something that is there but is no regular
+// file: a folder, a device, a named pipe or a socket, which OpenRegularFile refuses. Looks without opening,
+// so a check made before a file is read cannot wait on a pipe.
+bool IsNotRegularFile(const std::string& path);
+
+// What a check says of such a path: "<shown> is a folder, a device or a named pipe, not a <what>", `shown`
+// being the path as the person chose it or a file stored it, `what` the kind of file that was wanted
+// ("data file", "view file", ...).
+std::string NotRegularFileMessage(std::string_view shown, std::string_view what = "data file");
+
 // Reads a file one line at a time, with no longest line: a long line is read whole.
 // The last line needs no line end; an empty file has no lines, and a file that ends with a line end
 // has no empty line after it. A UTF-8 byte-order mark at the very start of the file is skipped (editors

@@ -2,12 +2,14 @@
 // itself, which finds its folder from where it lies.
 #include "platform/forms/vb_constants.h"
 #include "platform/text/program_paths.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/support/ended_process.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/setup/frm_setup.h"
 #include "upgrade/setup/mod_main.h"
 
+#include <chrono>
 #include <sys/stat.h>
 
 namespace upgrade_test {
@@ -175,6 +177,21 @@ TEST_P(SetupCases, MoveLogAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupCases, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A setup list that is a named pipe is refused at once: the installer does not wait for a writer, and
+// changes nothing.
+TEST_F(Setup, ASetupListThatIsANamedPipeIsRefusedAtOnce) {
+    const veltro::test_support::NotRegularFiles files(installer_, "setup.lst");
+    WriteFile(installer_ / "upgrade.zip", "package");
+    fake.QueueMsgBox(vbOK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(qvsetup::Main(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text.toStdString(),
+              "Error occurred.\r\nError: Path/File access error(75)");
+    EXPECT_EQ(Contents("{I}/upgrade.zip"), "package");
+}
 
 // A writable folder on another file system than `from`, or "" when there is none.
 fs::path OtherFileSystem(const fs::path& from) {

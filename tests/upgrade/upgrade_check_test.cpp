@@ -3,6 +3,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/registry.h"
 #include "platform/forms/vb_constants.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/check/host_services.h"
@@ -15,9 +16,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace upgrade_test {
@@ -283,6 +286,7 @@ struct FailureCase {
     bool serverDown;
     std::vector<std::string> logged; // before the description of the error
     const char* error;               // the error's description and number; nullptr: libcurl's text
+    bool descriptionIsPipe = false;  // "upgrade.xml" a named pipe that no one writes
 };
 
 const FailureCase kFailures[] = {
@@ -291,6 +295,12 @@ const FailureCase kFailures[] = {
      false,
      {"Upgrade.xml not found."},
      "Object variable or With block variable not set(91)"},
+    {"DescriptionIsANamedPipe",
+     nullptr,
+     false,
+     {"Upgrade.xml not found."},
+     "Object variable or With block variable not set(91)",
+     true},
     {"DescriptionNotXml",
      "<Upgrades><Application",
      false,
@@ -319,8 +329,16 @@ TEST_P(UpgradeFailures, ShowOneBoxAndLog) {
     } else if (c.description) {
         WriteFile(folder_ / "upgrade.xml", c.description);
     }
+    std::optional<veltro::test_support::NotRegularFiles> pipe;
+    if (c.descriptionIsPipe) {
+        pipe.emplace(folder_, "upgrade.xml");
+    }
     fake.QueueMsgBox(vbOK);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Check(), updtError);
+    if (c.descriptionIsPipe) {
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
 
     ASSERT_EQ(fake.MessageBoxes().size(), 1u);
     const auto& box = fake.MessageBoxes()[0];

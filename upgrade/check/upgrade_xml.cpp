@@ -1,11 +1,10 @@
 #include "upgrade/check/upgrade_xml.h"
 
+#include "platform/text/line_reader.h"
 #include "platform/text/vb_values.h"
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 namespace qvupgrade {
 
@@ -34,9 +33,9 @@ void LoadXml(pugi::xml_document& doc, std::string_view text) {
 }
 
 void LoadXmlFile(pugi::xml_document& doc, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadXml(doc, in ? std::string_view(text) : std::string_view());
+    // Only a regular file is read: a named pipe would keep the check waiting for ever.
+    std::string text;
+    LoadXml(doc, veltro::text::ReadFileBytes(path, text) ? std::string_view(text) : std::string_view());
 }
 
 pugi::xml_node ElementAt(const pugi::xml_document& doc, const char* path) {

@@ -2,6 +2,7 @@
 
 #include "platform/forms/services.h"
 #include "platform/text/atomic_file.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,12 +45,16 @@ void ShowMessage(const std::string& text, int icon) {
     std::fprintf(stderr, "QV Setup: %s\n", plain.c_str());
 }
 
+// The whole list. Only a regular file is read: a named pipe would keep the installer waiting for ever.
 std::string ReadList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw VbError(vb::kFileNotFound);
+    if (veltro::text::IsNotRegularFile(path)) {
+        throw VbError(vb::kPathFileAccessError);
     }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!veltro::text::ReadFileBytes(path, bytes)) {
+        throw ErrnoError(errno, vb::kFileNotFound);
+    }
+    return bytes;
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
@@ -124,7 +127,7 @@ private:
 // Copies `source` over `target` (a file, links followed) with the permission bits `mode`, through the
 // program's atomic writer: on failure `target` is as it was and no temporary file stays.
 void CopyOver(const std::string& source, const std::string& target, mode_t mode) {
-    std::FILE* in = std::fopen(source.c_str(), "rb");
+    std::FILE* in = veltro::text::OpenRegularFile(source);
     if (!in) {
         throw ErrnoError(errno, vb::kFileNotFound);
     }

@@ -13,11 +13,13 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/mainwindow/program_services.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/run_start.h"
 #include "platform/forms/screenshot.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/user_input.h"
@@ -1439,6 +1441,35 @@ TEST_F(Config0Test, NameSourceDialog) {
         }
     }
     EXPECT_EQ(fake.FileDialogs().back().DialogTitle, QStringLiteral("Open Data File"));
+}
+
+// A name table chosen in the name-frequency source dialog that is no regular file is named at once, and its
+// box keeps what it held: the run would read nothing from it.
+TEST_F(Config0Test, NameSourceDialogNamesAChoiceThatIsNoRegularFile) {
+    FormsDialogs dialogs;
+    struct Restore {
+        Dialogs* previous;
+        ~Restore() { SetDialogs(previous); }
+    } restore{SetDialogs(&dialogs)};
+    const test_support::NotRegularFiles files(folder.Path("Data"));
+    DLGNameDesp::SetOpener(false, nullptr);
+    DLGNameDesp& d = forms::forms::get<DLGNameDesp>();
+    d.Show();
+    settle();
+    for (auto [button, box] :
+         {std::pair{&d.Command1, &d.File1}, {&d.Command2, &d.File2}, {&d.Command3, &d.File3}}) {
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE(button->Name().toStdString() + " chose " + kind.name);
+            fake.Reset();
+            fake.QueueFileName(QString::fromStdString(kind.path));
+            fake.QueueMsgBox(forms::vbOK);
+            QTest::mouseClick(button->widget(), Qt::LeftButton);
+            settle();
+            ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind.path)));
+            EXPECT_EQ(box->Text(), QString());
+        }
+    }
 }
 
 // ---- Screens ----

@@ -1,5 +1,6 @@
 #include "frontend/core/config_file.h"
 
+#include "support/not_regular_files.h"
 #include "support/recording_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -487,6 +488,25 @@ TEST(ConfigReader, AMissingFileShowsOneMessageAndSetsOnlyTheStartRow) {
     EXPECT_EQ(s.startrow(), 1);
     s.startrow(5);
     EXPECT_EQ(Carried(s), before);
+}
+
+// A configuration that is no regular file is not opened (a named pipe would keep the reading waiting): the
+// reader names it for its caller, who shows it and opens nothing; the settings stay as they were.
+TEST(ConfigReader, AFileThatIsNoRegularFileIsNamedAndNothingIsRead) {
+    TempProgramFolder folder;
+    const veltro::test_support::NotRegularFiles files(folder.Path("Configuration"), "pipe.cfg");
+    for (const auto& kind : files.Kinds()) {
+        SCOPED_TRACE(kind.name);
+        MatchSetting s = LinkageFixedWidth();
+        const auto before = Carried(s);
+        RecordingDialogs dialogs;
+        ConfigReadResult result = ReadConfigFile(kind.path, s);
+        EXPECT_EQ(result.status, ConfigReadResult::Status::NotAFile);
+        EXPECT_TRUE(result.failed());
+        EXPECT_EQ(result.message, veltro::test_support::NotAFile(kind.path, "configuration file"));
+        EXPECT_TRUE(dialogs.calls.empty());
+        EXPECT_EQ(Carried(s), before);
+    }
 }
 
 TEST(ConfigReader, DeduplicatingIsYesInAnyCase) {

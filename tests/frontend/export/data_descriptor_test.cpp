@@ -2,6 +2,7 @@
 #include "dialogs_fixture.h"
 #include "frontend/export/data_descriptor.h"
 #include "frontend/export/export_dlg.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 
 #include <QTest>
 
@@ -294,6 +295,23 @@ TEST_F(DataDescriptor, PreviewRefusals) {
     d.viewdata_Click();
     EXPECT_EQ(MessageTexts(), QStringList{"Please provide a record layout file."});
     EXPECT_EQ(d.MSFlexGrid1.Rows(), 4); // the preview stays as it was
+}
+
+// View Data of a delimited data file that is no regular file names it at once; the preview stays as it was.
+TEST_F(DataDescriptor, PreviewNamesADataFileThatIsNoRegularFile) {
+    const test_support::NotRegularFiles files(folder_.Path("Data"));
+    Dialog& d = Open(true, files.Pipe(), [](MatchSetting& s) {
+        s.datatype(3);
+        s.delimiter(44);
+    });
+    d.Show();
+    const int rows = d.MSFlexGrid1.Rows();
+    for (const auto& kind : files.Kinds()) {
+        SCOPED_TRACE(kind.name);
+        exports::TheDelimitedExportState().dataFile1 = kind.path;
+        ExpectClickRefusesNoDataFile(d.viewdata, kind.path);
+        EXPECT_EQ(d.MSFlexGrid1.Rows(), rows);
+    }
 }
 
 TEST_F(DataDescriptor, FixedWidthAndNaaccrPreviewsCutTheRecords) {

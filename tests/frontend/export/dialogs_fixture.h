@@ -6,13 +6,16 @@
 #include "frontend/review/review_export.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
+#include "platform/forms/controls.h"
 #include "tests/frontend/core/support/recording_dialogs.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/frontend/writers/support/fixture_review.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,6 +177,22 @@ protected:
             texts << box.text;
         }
         return texts;
+    }
+    // Clicks the button as the registrar does, with `path` a data file that is no regular file, and expects
+    // at once the one message naming it, and no file dialog.
+    void ExpectClickRefusesNoDataFile(forms::CommandButton& button, const std::string& path) {
+        fake.Reset();
+        dialogs_.calls.clear();
+        dialogs_.Expect();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        settle();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        ASSERT_EQ(dialogs_.calls.size(), 1U);
+        EXPECT_EQ(dialogs_.calls[0].text,
+                  QString::fromStdString(path + " is a folder, a device or a named pipe, not a data file"));
+        EXPECT_TRUE(MessageTexts().isEmpty());
+        EXPECT_TRUE(fake.FileDialogs().empty());
     }
     QStringList ShellPaths() const {
         QStringList paths;

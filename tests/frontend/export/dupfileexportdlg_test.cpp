@@ -1,6 +1,7 @@
 // The merged export of a deduplication of one data file.
 #include "dialogs_fixture.h"
 #include "frontend/export/dupfileexportdlg.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 
 namespace veltro::export_test {
 namespace {
@@ -80,6 +81,20 @@ TEST_F(DedupFileExport, ChecksBeforeAskingForTheOutput) {
     d.cmdexport_Click();
     EXPECT_EQ(MessageTexts().back(), QStringLiteral("At least one data file does not exist!"));
     EXPECT_TRUE(fake.FileDialogs().empty());
+}
+
+TEST_F(DedupFileExport, ExportNamesADataFileThatIsNoRegularFile) {
+    ConfigureFile(3);
+    auto& d = forms::forms::get<dupfileexportdlg>();
+    d.Show();
+    Tick(d, 2);
+    const test_support::NotRegularFiles files(folder_.Path("Data"));
+    for (const auto& kind : files.Kinds()) {
+        SCOPED_TRACE(kind.name);
+        exports::TheDedupExportState().dataFile1 = kind.path;
+        ExpectClickRefusesNoDataFile(d.cmdexport, kind.path);
+        EXPECT_TRUE(forms::forms::isLoaded<dupfileexportdlg>());
+    }
 }
 
 TEST_F(DedupFileExport, FixedWidthFileIsCutByItsLayout) {

@@ -3,6 +3,7 @@
 #include "frontend/export/export_dispatch.h"
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/frm_export_splash.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 
 #include <QImage>
 
@@ -195,6 +196,30 @@ TEST_F(DelimitedExport, ExportChecksInOrderThenWritesAndOpens) {
     d.cmdexport_Click();
     EXPECT_EQ(folder_.Read("out.txt").find("\r\n"), folder_.Read("out.txt").size() - 2);
     EXPECT_EQ(ShellPaths().size(), 2);
+}
+
+// A data file that is no regular file is named at Export at once, and nothing is asked or written: a named
+// pipe with no writer is never opened.
+TEST_F(DelimitedExport, ExportNamesADataFileThatIsNoRegularFile) {
+    ConfigureDelimited();
+    auto& d = forms::forms::get<ExportDlg>();
+    d.Show();
+    Click(d, 1, 2);
+    d.Text1.setText(QString::fromStdString(folder_.Path("out.txt")));
+    const test_support::NotRegularFiles files(folder_.Path("Data"));
+    exports::DelimitedExportState& s = exports::TheDelimitedExportState();
+    const std::string file1 = s.dataFile1, file2 = s.dataFile2;
+    for (int fileNo : {1, 2}) {
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE("File " + std::to_string(fileNo) + " is " + kind.name);
+            (fileNo == 1 ? s.dataFile1 : s.dataFile2) = kind.path;
+            ExpectClickRefusesNoDataFile(d.cmdexport, kind.path);
+            EXPECT_FALSE(std::filesystem::exists(folder_.Path("out.txt")));
+            EXPECT_TRUE(forms::forms::isLoaded<ExportDlg>());
+            s.dataFile1 = file1;
+            s.dataFile2 = file2;
+        }
+    }
 }
 
 TEST_F(DelimitedExport, SortedFileTwoGridExportsExactlyTheTickedFields) {

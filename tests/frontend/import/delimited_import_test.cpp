@@ -1,9 +1,12 @@
 #include "frontend/import/delimited_import.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/import/import_test_support.h"
 
 #include "frontend/core/config_file.h"
 
 #include <QTest>
+
+#include <chrono>
 
 namespace veltro::forms {
 namespace {
@@ -434,6 +437,38 @@ TEST_F(DelimitedImport, APreviewStopsAtALineLongerThanItReads) {
     EXPECT_EQ(Row(d, 1), (QStringList{"a", "b"}));
     EXPECT_EQ(Row(d, 2), (QStringList{"c", "d"}));
     EXPECT_EQ(Row(d, 3), (QStringList{"", ""}));
+}
+
+// A data file that is no regular file, named in the linkage window or chosen in the dialog, is named as no
+// data file by every reading of it and at OK, at once: a named pipe with no writer is never opened.
+TEST_F(DelimitedImport, AFileThatIsNoRegularFileIsNamedAsNoDataFile) {
+    const test_support::NotRegularFiles files(folder.Path("Data"));
+    for (const auto& kind : files.Kinds()) {
+        SCOPED_TRACE(kind.name);
+        fake.Reset();
+        const QString path = QString::fromStdString(kind.path);
+        const QString notAFile = QString::fromStdString(test_support::NotAFile(kind.path));
+        gMatchSetting->delimiter(44);
+        forms::get<config0>().txtdatasetname.setText(path);
+        const auto start = std::chrono::steady_clock::now();
+        fake.QueueMsgBox(vbOK);
+        auto& d = forms::get<Importer>(); // the pre-fill reads the file of the linkage window
+        d.Show();
+        settle();
+        for (CommandButton* button : {&d.cmdApply, &d.cmdok, &d.cmdopendataset}) {
+            if (button == &d.cmdopendataset)
+                fake.QueueFileName(path);
+            fake.QueueMsgBox(vbOK);
+            QTest::mouseClick(button->widget(), Qt::LeftButton);
+            settle();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(Messages(), QStringList(4, notAFile));
+        EXPECT_TRUE(d.IsLoaded());
+        ExpectNothingStored();
+        d.Unload();
+        settle();
+    }
 }
 
 TEST_F(DelimitedImport, PrefillNamesTheColumnsByTheirNumbers) {

@@ -1,9 +1,11 @@
 #include "frontend/import/fixed_width_import.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/import/import_test_support.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -335,6 +337,43 @@ TEST_F(FixedWidthImport, LayoutFilesReadIntoTheEditorAndBack) {
     EXPECT_EQ(d0.MSFlexGrid1.TextMatrix(0, 1), QStringLiteral("Data Item"));
     EXPECT_EQ(d0.Label1.Caption(),
               QStringLiteral("Please fill in the record layout table and then click on View Data button"));
+}
+
+// A record layout file or a data file that is no regular file is named at once, as no layout at the layout
+// choice and as no data file at View Data and OK; nothing is stored. A named pipe is never opened.
+TEST_F(FixedWidthImport, FilesThatAreNoRegularFileAreNamed) {
+    const test_support::NotRegularFiles files(folder.Path("Data"));
+    auto& d = forms::get<importerFix0>();
+    d.Show();
+    settle();
+    for (const auto& kind : files.Kinds()) {
+        SCOPED_TRACE(kind.name);
+        fake.Reset();
+        const QString path = QString::fromStdString(kind.path);
+        const auto start = std::chrono::steady_clock::now();
+        fake.QueueFileName(path);
+        fake.QueueMsgBox(vbOK);
+        QTest::mouseClick(d.cmdOpenLayout.widget(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(d.txtRecLayout.Text(), QString());
+        SetLayout(d, {{"ID", "1", "2"}});
+        d.txtRecLayout.setText(PathOf("layout.txt"));
+        d.txtdatasetname.setText(path);
+        for (CommandButton* button : {&d.cmdApply, &d.cmdok}) {
+            fake.QueueMsgBox(vbOK);
+            QTest::mouseClick(button->widget(), Qt::LeftButton);
+            settle();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(
+            Messages(),
+            (QStringList{QString::fromStdString(test_support::NotAFile(kind.path, "record layout file")),
+                         QString::fromStdString(test_support::NotAFile(kind.path)),
+                         QString::fromStdString(test_support::NotAFile(kind.path))}));
+        EXPECT_TRUE(d.IsLoaded());
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("layout.txt")));
+        ExpectNothingStored();
+    }
 }
 
 TEST_F(FixedWidthImport, SixFieldsALine) {

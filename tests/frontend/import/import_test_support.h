@@ -2,6 +2,7 @@
 
 #include "frontend/core/match_setting.h"
 #include "frontend/import/import_target.h"
+#include "frontend/mainwindow/program_services.h"
 #include "platform/forms/forms.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
@@ -60,16 +61,19 @@ inline constexpr char kConfig1[] = "config1";
 using config0 = StandInConfigWindow<kConfig0, false>;
 using config1 = StandInConfigWindow<kConfig1, true>;
 
-// Each test: the recording services, a fresh settings object, an empty program folder of its own.
+// Each test: the recording services (which the messages of the front end's logic reach too, as in the
+// program), a fresh settings object, an empty program folder of its own.
 class ImportTest : public forms::testing::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
+        previousDialogs_ = SetDialogs(&dialogs_);
         gMatchSetting = std::make_shared<MatchSetting>();
         WindowLog().clear();
     }
     void TearDown() override {
         FormsTest::TearDown();
+        SetDialogs(previousDialogs_);
         gMatchSetting.reset();
     }
     // The message texts shown so far.
@@ -83,6 +87,10 @@ protected:
     QString PathOf(const std::string& name) const { return QString::fromStdString(folder.Path(name)); }
 
     test_support::TempProgramFolder folder;
+
+private:
+    FormsDialogs dialogs_;
+    Dialogs* previousDialogs_ = nullptr;
 };
 
 } // namespace veltro::import_test

@@ -5,11 +5,16 @@
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 
+#include <QMainWindow>
+#include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace veltro::testing {
 namespace {
@@ -190,6 +195,77 @@ TEST_F(MainWindow, ARecentItemOpensItsWindowAndCarriesTheOnlyCheckMark) {
     EXPECT_FALSE(config("config1").cmdopendataset.Visible());
     // The entry keeps its place.
     EXPECT_EQ(GetHistoryEntry(4, history()), d);
+}
+
+// Configurations, reports and views that are no regular file, chosen in the File and View menus or named
+// by a recent item, are named in a message at once; nothing opens, and a recent item naming one goes. A
+// named pipe with no writer is never opened.
+TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
+    main().Show();
+    main().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main().window()));
+    const test_support::NotRegularFiles files(folder->Path("Configuration"));
+    const std::string views = text::ProgramFolder() + "\\veltroview.his";
+    struct Place {
+        const char* name;
+        std::function<void(const std::string&)> choose;
+        std::string message; // after the path
+        const char* history; // the history file an entry is removed from, or none
+    };
+    const Place places[] = {
+        {"Open Configuration",
+         [&](const std::string& path) {
+             fake.QueueFileName(QString::fromStdString(path));
+             main().mnuConfig.action()->trigger();
+         },
+         " is a folder, a device or a named pipe, not a configuration file", nullptr},
+        {"a recent configuration",
+         [&](const std::string& path) {
+             setHistory({path});
+             main().RefreshRecentConfigs();
+             main().mnu1.action()->trigger();
+         },
+         " is a folder, a device or a named pipe, not a configuration file. It will be removed from the File "
+         "menu.",
+         "veltro.his"},
+        {"New View",
+         [&](const std::string& path) {
+             fake.QueueFileName(QString::fromStdString(path));
+             QTest::keyClick(main().window(), Qt::Key_N, Qt::ControlModifier);
+         },
+         " is a folder, a device or a named pipe, not a linkage report", nullptr},
+        {"Open View",
+         [&](const std::string& path) {
+             fake.QueueFileName(QString::fromStdString(path));
+             QTest::keyClick(main().window(), Qt::Key_O, Qt::ControlModifier);
+         },
+         " is a folder, a device or a named pipe, not a view file", nullptr},
+        {"a recent view",
+         [&](const std::string& path) {
+             fs::remove(folder->Path("veltroview.his"));
+             AddHistoryEntry(path, views);
+             main().RefreshRecentViews();
+             main().view1.action()->trigger();
+         },
+         " is a folder, a device or a named pipe, not a view file. It will be removed from the File menu.",
+         "veltroview.his"},
+    };
+    for (const Place& place : places) {
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE(std::string(place.name) + " of " + kind.name);
+            fake.Reset();
+            fake.QueueMsgBox(forms::vbOK);
+            const auto start = std::chrono::steady_clock::now();
+            place.choose(kind.path);
+            settle();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_EQ(messages(), QStringList{QString::fromStdString(kind.path + place.message)});
+            EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
+            if (place.history) {
+                EXPECT_EQ(GetHistoryEntry(1, text::ProgramFolder() + "\\" + place.history), "");
+            }
+        }
+    }
 }
 
 TEST_F(MainWindow, OpenCancelledLeavesNoWindowAndFreshSettings) {

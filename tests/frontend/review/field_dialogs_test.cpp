@@ -1,9 +1,11 @@
-// What the two additional-fields dialogs share as the registrar meets them: where they open, and the
-// titles of their data file choices.
+// What the two additional-fields dialogs share as the registrar meets them: where they open, the titles of
+// their data file choices, and their refusal of a data file that is no regular file.
 #include "frontend/core/match_setting.h"
 #include "frontend/review/dlg_import.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/review/review_window_fixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -65,6 +67,50 @@ TEST_F(FieldDialogs, OpenCentredOnTheScreenAndChooseFilesUnderTheirTitles) {
             titles << request.DialogTitle;
         }
         EXPECT_EQ(titles, c.titles);
+    }
+}
+
+// A data file chosen in either dialog that is no regular file is named at OK at once; the dialog stays
+// open and the review is not expanded. A named pipe with no writer is never opened.
+TEST_F(FieldDialogs, OkNamesADataFileThatIsNoRegularFile) {
+    const std::string data = folder.Write("data.txt", "1,ann,york\r\n");
+    const test_support::NotRegularFiles files(folder.Path("Data"));
+    auto& linkage = forms::forms::get<DlgImport>();
+    auto& dedup = forms::forms::get<dlgimportDup>();
+    struct Place {
+        const char* name;
+        forms::Form& dialog;
+        forms::CommandButton& open;
+        forms::CommandButton* other; // chooses a regular file for the other box
+        forms::CommandButton& ok;
+    };
+    const Place places[] = {
+        {"File 1 of a linkage", linkage, linkage.cmdopen1, &linkage.cmdopen2, linkage.cmdok},
+        {"File 2 of a linkage", linkage, linkage.cmdopen2, &linkage.cmdopen1, linkage.cmdok},
+        {"the file of a deduplication", dedup, dedup.cmdopen1, nullptr, dedup.OKButton},
+    };
+    for (const Place& place : places) {
+        place.dialog.Show();
+        settle();
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE(std::string(place.name) + " is " + kind.name);
+            fake.Reset();
+            if (place.other != nullptr) {
+                fake.QueueFileName(QString::fromStdString(data));
+                QTest::mouseClick(place.other->widget(), Qt::LeftButton);
+            }
+            fake.QueueFileName(QString::fromStdString(kind.path));
+            QTest::mouseClick(place.open.widget(), Qt::LeftButton);
+            fake.QueueMsgBox(forms::vbOK);
+            const auto start = std::chrono::steady_clock::now();
+            QTest::mouseClick(place.ok.widget(), Qt::LeftButton);
+            settle();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind.path)));
+            EXPECT_TRUE(place.dialog.IsLoaded());
+            EXPECT_EQ(TheReview().numPairs, 0);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // states, Save View, Reassign Set ID and the export entries.
 #include "frontend/review/review_commands.h"
 #include "platform/text/vb_values.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/review/review_window_fixture.h"
 #include "tests/frontend/review/test_main_window.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -323,6 +325,55 @@ TEST_F(ReportMenuBar, AnOpeningThatStoppedRunsNoCommandAndShowsNothingOfTheRevie
             ++files;
         }
         EXPECT_EQ(files, 1);
+    }
+}
+
+// A report or view chosen with New View, Open View or Restore View that is no regular file is named in a
+// message at once, and the review shown goes on: a named pipe with no writer is never opened.
+TEST_F(ReportMenuBar, OpeningsRefuseWhatIsNoRegularFileAtOnce) {
+    Report& w = Open();
+    w.Show();
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    static int shown = 0;
+    shown = 0;
+    SetReviewWindowShower([] { ++shown; });
+    const test_support::NotRegularFiles files(folder.Path("report"));
+    const test_support::NotRegularFiles workingView(folder.Path("report"), "workingview.default");
+    struct Place {
+        const char* name;
+        Qt::Key key;
+        const char* what;
+        bool chosen; // else the working view
+    };
+    const Place places[] = {
+        {"New View", Qt::Key_N, "linkage report", true},
+        {"Open View", Qt::Key_O, "view file", true},
+        {"Restore View", Qt::Key_R, "view file", false},
+    };
+    for (const Place& place : places) {
+        for (const auto& kind : place.chosen ? files.Kinds() : workingView.Kinds()) {
+            if (!place.chosen && kind.path != workingView.Pipe()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(place.name) + " of " + kind.name);
+            fake.Reset();
+            gReviewOpenMode = 1;
+            if (place.chosen) {
+                fake.QueueFileName(QString::fromStdString(kind.path));
+            }
+            fake.QueueMsgBox(forms::vbOK);
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(w.MSHFlexGrid1.widget(), place.key, Qt::ControlModifier);
+            settle();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+            EXPECT_EQ(fake.MessageBoxes()[0].text,
+                      QString::fromStdString(test_support::NotAFile(kind.path, place.what)));
+            EXPECT_EQ(shown, 0);
+            EXPECT_EQ(gReviewOpenMode, 1);
+            EXPECT_TRUE(w.IsLoaded());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "frontend/review/dlg_import.h"
 #include "platform/forms/screenshot.h"
 #include "platform/text/program_paths.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/review/review_window_fixture.h"
 #include "tests/frontend/review/test_main_window.h"
 
@@ -326,6 +327,8 @@ TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
     ASSERT_TRUE(w.Unload());
     const std::string working = folder.Read("report/workingview.default");
     folder.Write("short.view", good.substr(0, good.size() - 12));
+    const test_support::NotRegularFiles pipes(folder.Path("report"), "pipe.view");
+    const std::string pipeRefused = test_support::NotAFile(pipes.Pipe(), "view file");
 
     struct Case {
         const char* name;
@@ -337,6 +340,8 @@ TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
         {"no such view", [&] { Open(1, folder.Path("none.view")); }, ""},
         {"views of other ranges", [&] { Open(3, folder.Path("a.view"), folder.Path("range.view")); },
          "The two views do not have the same range of linkage ID."},
+        {"a double review of a named pipe", [&] { Open(3, pipes.Pipe(), folder.Path("a.view")); },
+         pipeRefused.c_str()},
         {"the field dialog cancelled",
          [&] {
              handlers[QStringLiteral("DlgImport")] = [](forms::Form& f) {
