@@ -451,6 +451,10 @@ void config0::apply() {
     grids_->apply(Boxes());
 }
 
+void config0::takeReportName() {
+    TakeReportBox(*gMatchSetting, reportName, false);
+}
+
 void config0::applyforResize() {
     grids_->applyforResize(Boxes());
 }

@@ -38,6 +38,7 @@ public:
     // and the history, the file box and the caption are as they were.
     bool Save();
     void apply() override;
+    void takeReportName() override;
     void applyforResize() override;
     void SendSettingsToEngine() override;
 

@@ -414,6 +414,10 @@ void config1::apply() {
     grids_->apply(Boxes());
 }
 
+void config1::takeReportName() {
+    TakeReportBox(*gMatchSetting, reportName, false);
+}
+
 void config1::applyforResize() {
     grids_->applyforResize(Boxes());
 }

@@ -29,6 +29,7 @@ public:
     long& HelpTopic() override { return helpContextID; }
     void cmdApply_Click() override;
     void apply() override;
+    void takeReportName() override;
     void applyforResize() override;
     void SendSettingsToEngine() override;
     forms::Label* DataFileLabel() override { return &lbldatasetName; }

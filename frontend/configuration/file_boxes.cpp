@@ -8,8 +8,11 @@
 
 namespace veltro {
 
-void TakeReportBox(MatchSetting& settings, forms::TextBox& box) {
+void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpty) {
     const QString path = WithoutQuotesAround(box.Text());
+    if (path.isEmpty() && !askWhenEmpty) {
+        return;
+    }
     if (settings.reportName().empty() && path.isEmpty()) {
         forms::MsgBox(QStringLiteral("Please provide the report file name"), forms::vbOKOnly,
                       QString::fromLatin1(kAppTitle));

@@ -16,8 +16,8 @@ class TextBox;
 // shows is the report the run writes. A path typed or pasted with blanks or double quotes around it (as
 // file managers copy paths) is taken, and shown in the box, without them. When neither the box nor the
 // settings hold a name, says "Please provide the report file name" and changes nothing; the configuration
-// is saved all the same.
-void TakeReportBox(MatchSetting& settings, forms::TextBox& box);
+// is saved all the same. Unless `askWhenEmpty`, an empty box changes nothing and says nothing.
+void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpty = true);
 
 // Shows the import `dialog` modally for the data file just chosen into `window`'s data-file `box` (`which`
 // of them). Its OK rebuilds the window from the settings. Cancelled, the window stays, and the box shows

@@ -23,6 +23,9 @@ public:
     virtual void cmdApply_Click() = 0;
     // Copies the window into gMatchSetting, with the per-field arrays.
     virtual void apply() = 0;
+    // Save As's report name: the path the report box shows, taken as Save takes it; an empty box changes
+    // nothing and asks for nothing.
+    virtual void takeReportName() = 0;
     // The same copy without the per-field arrays, before the window is rebuilt for a new size.
     virtual void applyforResize() = 0;
     // Checks the settings and hands them to the engine; starts the run when the checks pass.

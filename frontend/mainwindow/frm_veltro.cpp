@@ -569,6 +569,8 @@ void frmVeltro::mnuSaveConfigAs_Click() {
         return;
     }
     w->apply();
+    // The report the box shows is the one saved, as with the window's own Save.
+    w->takeReportName();
     forms::CommonDialog& dialog = w->FileDialog();
     // "Text1", the box's design text, means that no file has been chosen yet: no name to propose.
     const QString current = w->ConfigFileBox().Text();

@@ -361,6 +361,29 @@ TEST_F(Config0Test, ATypedReportPathAndMissingValuesAreSavedWithoutQuotesAndBlan
     }
 }
 
+// The main window's Save As saves the report path the box shows, as the window's own Save does.
+TEST_F(Config0Test, SaveAsSavesTheReportPathTheBoxShows) {
+    RegisterLinkageWindow();
+    config0& w = ShowSample();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    const std::string report = folder.Path("report/typed.txt");
+    forms::testing::TypeOver(w.reportName, QString::fromStdString("\"" + report + "\""));
+    const std::string target = folder.Path("Configuration/saved_as.cfg");
+    fake.QueueFileName(QString::fromStdString(target));
+    QMenuBar* bar = main.window()->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main.mnuFile.action()).center());
+    settle();
+    QMenu* file = main.mnuFile.menu();
+    ASSERT_TRUE(file->isVisible());
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(main.mnuSaveConfigAs.action()).center());
+    settle();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
+    EXPECT_EQ(w.reportName.Text().toStdString(), report);
+    EXPECT_NE(folder.Read("Configuration/saved_as.cfg").find("Report File=" + report + "\r\n"),
+              std::string::npos);
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 TEST_F(Config0Test, FailedWriteSaysSoInRedAndKeepsEverythingElse) {
     config0& w = LoadSample();
     const QString target = QString::fromStdString(folder.Path("missing/x.cfg"));

@@ -39,6 +39,7 @@ public:
     long& HelpTopic() override { return helpContextID; }
     void cmdApply_Click() override { log(QStringLiteral("cmdApply_Click")); }
     void apply() override { log(QStringLiteral("apply")); }
+    void takeReportName() override { log(QStringLiteral("takeReportName")); }
     void applyforResize() override { log(QStringLiteral("applyforResize")); }
     void SendSettingsToEngine() override {
         log(QStringLiteral("SendSettingsToEngine"));
