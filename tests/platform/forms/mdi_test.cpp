@@ -2,6 +2,7 @@
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAction>
@@ -203,21 +204,8 @@ public:
     Menu popCopy{popup, QStringLiteral("popCopy")};
 };
 
-// Qt's warnings while a test runs.
-QStringList g_warnings;
-
 class MdiKeys : public Mdi {
 protected:
-    void SetUp() override {
-        Mdi::SetUp();
-        g_warnings.clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { g_warnings << text; });
-    }
-    void TearDown() override {
-        qInstallMessageHandler(previous_);
-        Mdi::TearDown();
-    }
     // Presses the key where the keyboard is, as the user does; returns what it chose.
     static QStringList Press(QKeyCombination key) {
         g_log.clear();
@@ -229,8 +217,7 @@ protected:
         return g_log;
     }
 
-private:
-    QtMessageHandler previous_ = nullptr;
+    testing::QtMessages qt;
 };
 
 TEST_F(MdiKeys, OnlyTheMenusOnTheBarAnswerTheirKeysEachOnce) {
@@ -268,8 +255,7 @@ TEST_F(MdiKeys, OnlyTheMenusOnTheBarAnswerTheirKeysEachOnce) {
     settle();
     EXPECT_EQ(Press(save), QStringList{"main Save"});
     EXPECT_EQ(Press(copy), QStringList{});
-    EXPECT_TRUE(g_warnings.filter(QStringLiteral("Ambiguous shortcut")).isEmpty())
-        << g_warnings.join(u'\n').toStdString();
+    EXPECT_EQ(qt.containing(QStringLiteral("Ambiguous shortcut")), QStringList{});
 }
 
 } // namespace
