@@ -22,7 +22,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -295,21 +294,13 @@ TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
     Report& w = OpenReview(m);
     w.Move(0, 0, 14000, 6500);
     settle();
-    QImage shot = forms::GrabForm(m);
-    // The open Data menu is a window of its own; it is drawn where it stands over the main window.
-    QMenuBar* bar = m.window()->menuBar();
-    bar->setActiveAction(w.subMenuData.action());
-    settle();
-    QMenu* data = w.subMenuData.menu();
-    ASSERT_NE(data, nullptr);
-    if (data->isVisible()) {
-        const QPoint at = data->mapToGlobal(QPoint(0, 0)) - m.window()->mapToGlobal(QPoint(0, 0));
-        QPainter painter(&shot);
-        painter.drawPixmap(at, data->grab());
-    }
-    data->hide();
+    ASSERT_NE(w.subMenuData.menu(), nullptr);
     QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_menus.png")));
+    EXPECT_TRUE(GrabWithMenuOpen(m, w.subMenuData)
+                    .save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_menus.png")));
+    // The Manual Review menu with its keys.
+    EXPECT_TRUE(GrabWithMenuOpen(m, w.subReview)
+                    .save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_keys.png")));
 }
 
 // A review of 100,000 pairs in a main window of 1000 x 740 pixels: the legend and the whole page bar
