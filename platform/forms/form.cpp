@@ -234,12 +234,29 @@ void Form::attachToScreen() {
         subWindow_->setWindowTitle(window_->windowTitle());
         mdi->area()->addSubWindow(subWindow_);
         subWindow_->hide();
+        // Its menu keys wait until its menus are on the parent's bar.
+        setMenuShortcutsLive(false);
         return;
     }
     for (Menu* m : topMenus_)
         window_->menuBar()->addAction(m->action());
     window_->menuBar()->setVisible(!topMenus_.empty());
     applyFlags();
+}
+
+void Form::setMenuShortcutsLive(bool live) {
+    menuShortcutsLive_ = live;
+    if (!window_)
+        return;
+    for (Control* c : controls_) {
+        auto* item = dynamic_cast<Menu*>(c);
+        if (!item || item->Shortcut().isEmpty())
+            continue;
+        if (live)
+            window_->addAction(item->action());
+        else
+            window_->removeAction(item->action());
+    }
 }
 
 void Form::applyFlags() {

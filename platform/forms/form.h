@@ -183,6 +183,8 @@ private:
     void applyTabOrder();
     void enterHandler();
     void leaveHandler();
+    // Whether the shortcut keys of the form's menu items act: only while its menus are the ones shown.
+    void setMenuShortcutsLive(bool live);
 
     QString name_;
     QPointer<FormWindow> window_;
@@ -201,6 +203,7 @@ private:
     bool controlBox_ = true, maxButton_ = true, minButton_ = true;
     bool keyPreview_ = false;
     bool mdiChild_ = false;
+    bool menuShortcutsLive_ = true;
     int mousePointer_ = vbDefault;
     long backColor_ = 0x8000000FL;
     QString fontName_;

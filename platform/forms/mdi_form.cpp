@@ -62,13 +62,20 @@ Form* MDIForm::ActiveForm() const {
 
 void MDIForm::refreshMenus() {
     Form* child = ActiveForm();
-    const auto& menus = child && !child->TopMenus().empty() ? child->TopMenus() : TopMenus();
+    const bool childMenus = child && !child->TopMenus().empty();
+    const auto& menus = childMenus ? child->TopMenus() : TopMenus();
     QMenuBar* bar = window()->menuBar();
     for (QAction* a : bar->actions())
         bar->removeAction(a);
     for (Menu* m : menus)
         bar->addAction(m->action());
     bar->setVisible(!menus.empty());
+    // Only the menus on the bar answer their keys: two live entries with one key would both stay silent.
+    for (Form* f : LoadedForms()) {
+        if (f != this && f->subWindow_ && !f->TopMenus().empty())
+            f->setMenuShortcutsLive(f == child);
+    }
+    setMenuShortcutsLive(!childMenus);
 }
 
 } // namespace veltro::forms

@@ -32,7 +32,10 @@ void Menu::init() {
     action_ = std::make_unique<QAction>();
     action_->setObjectName(Name());
     action_->setText(Name());
-    QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this] {
+    QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this](bool checked) {
+        // Choosing an entry leaves its check mark as it was; the handler decides.
+        if (action_->isCheckable())
+            action_->setChecked(!checked);
         if (!menu_)
             raise(Click);
     });
@@ -67,18 +70,29 @@ QKeySequence Menu::Shortcut() const {
 }
 void Menu::setShortcut(const QKeySequence& shortcut) {
     action_->setShortcut(shortcut);
-    // Shortcuts work while the form is active, whether or not the menu bar shows the entry.
+    // The key works while the form's menus are the ones shown, also for an entry of a hidden (pop-up) menu:
+    // the action sits on the form's window for that. An MDI child's keys rest while the parent's bar shows
+    // other menus, and the parent's while a child's menus stand in for its own (MDIForm::refreshMenus).
     action_->setShortcutContext(Qt::WindowShortcut);
-    if (QWidget* w = form().window())
-        w->addAction(action_.get());
+    if (QWidget* w = form().window()) {
+        if (form().menuShortcutsLive_ && !shortcut.isEmpty())
+            w->addAction(action_.get());
+        else
+            w->removeAction(action_.get());
+    }
 }
 
 bool Menu::Checked() const {
     return action_->isChecked();
 }
 void Menu::setChecked(bool checked) {
-    action_->setCheckable(true);
+    // Only a marked entry is checkable: the style draws an empty box beside a checkable entry without a mark,
+    // where an entry that never had one shows nothing.
+    if (checked)
+        action_->setCheckable(true);
     action_->setChecked(checked);
+    if (!checked)
+        action_->setCheckable(false);
 }
 
 bool Menu::Enabled() const {

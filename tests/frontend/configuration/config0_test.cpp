@@ -29,6 +29,7 @@
 
 #include "engine/interface/corvane_interfaces.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -259,6 +260,7 @@ TEST_F(Config0Test, UnloadIsRefusedWhileTheProgressDialogIsLoadedYetTheSaveItems
     EXPECT_FALSE(main.mnuSave.Enabled());
     EXPECT_FALSE(main.mnuSaveConfigAs.Enabled());
     EXPECT_FALSE(main.mnu2.Checked());
+    EXPECT_FALSE(main.mnu2.action()->isCheckable()); // no empty box in its place
     EXPECT_TRUE(main.mnu3.Checked());
     ASSERT_TRUE(forms::forms::get<dlgProgress>().Unload());
     EXPECT_TRUE(w.Unload());

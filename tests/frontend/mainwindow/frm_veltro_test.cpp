@@ -8,6 +8,7 @@
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 
+#include <QAction>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
@@ -61,10 +62,13 @@ protected:
         }
         return shown;
     }
+    // "x" a check mark, "." nothing, "[]" the empty box the style draws beside a checkable item unmarked.
     QStringList checks() {
         QStringList marks;
         for (forms::Menu* m : main().recentConfigs()) {
-            marks << (m->Checked() ? QStringLiteral("x") : QStringLiteral("."));
+            marks << (m->Checked()                 ? QStringLiteral("x")
+                      : m->action()->isCheckable() ? QStringLiteral("[]")
+                                                   : QStringLiteral("."));
         }
         return marks;
     }

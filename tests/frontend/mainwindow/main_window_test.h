@@ -4,9 +4,17 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/config_window.h"
 #include "frontend/mainwindow/program_services.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/screenshot.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStringList>
 
 namespace veltro::testing {
@@ -61,6 +69,32 @@ class TestConfig1 : public TestConfig {
 public:
     TestConfig1() : TestConfig(QStringLiteral("config1")) {}
 };
+
+// The window grabbed with `top` (a menu on its bar) open: the open menu is a window of its own, drawn where
+// it stands over the window.
+inline QImage GrabWithMenuOpen(forms::Form& form, forms::Menu& top) {
+    QImage shot = forms::GrabForm(form);
+    QMenuBar* bar = form.window()->menuBar();
+    bar->setActiveAction(top.action());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QMenu* menu = top.menu();
+    if (menu == nullptr || !menu->isVisible()) {
+        return shot;
+    }
+    const QPixmap open = menu->grab();
+    menu->hide();
+    // A menu that the screen's edge pushed beyond the window's widens the picture instead of being cut.
+    const QRect menuRect(menu->mapToGlobal(QPoint(0, 0)) - form.window()->mapToGlobal(QPoint(0, 0)),
+                         open.size());
+    const QRect whole = shot.rect().united(menuRect);
+    QImage out(whole.size(), shot.format());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(-whole.topLeft(), shot);
+    painter.drawPixmap(menuRect.topLeft() - whole.topLeft(), open);
+    return out;
+}
 
 // Every window a fake answers for, a program folder of its own, and the two test configuration windows
 // (or none, as in a build without them).

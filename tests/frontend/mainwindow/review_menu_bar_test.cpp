@@ -1,14 +1,19 @@
-// The review window inside the main window: its menu bar in place of the main one while it is open, and
-// its Tools and Help entries reaching the main window's commands.
+// The review window inside the main window: its menu bar in place of the main one while it is open, the
+// keys of the menus shown, and its Tools and Help entries reaching the main window's commands.
+#include "frontend/core/history.h"
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/review/dlg_range.h"
 #include "frontend/review/report.h"
+#include "frontend/review/review_commands.h"
 #include "frontend/review/review_opening.h"
+#include "frontend/review/review_state.h"
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 #include "tests/frontend/review/review_fixture.h"
+#include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/screen_checks.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -17,7 +22,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -102,6 +106,7 @@ void ChooseFromMenuBar(QMenuBar* bar, forms::Menu& top, forms::Menu& item) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top.action()).center());
     QMenu* menu = top.menu();
     ASSERT_TRUE(menu && menu->isVisible()) << top.Name().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item.action()).center());
 }
 
@@ -133,6 +138,155 @@ TEST_F(ReviewInMainWindow, TheAboutBoxAndTheSummaryStayAboveTheMainWindowModeles
     expectOwnedModeless(QStringLiteral("frmSum"), r.subMenuData);
 }
 
+// The keys of the menus as a registrar presses them, with the view commands showing the review window as
+// the program does.
+class MenuKeys : public ReviewInMainWindow {
+protected:
+    void SetUp() override {
+        ReviewInMainWindow::SetUp();
+        shown_ = 0;
+        SetReviewWindowShower([] {
+            ++shown_;
+            ShowReviewWindow();
+        });
+    }
+    void TearDown() override {
+        SetReviewWindowShower(nullptr);
+        ReviewInMainWindow::TearDown();
+    }
+    // The key pressed where the keyboard is, in the main window made active first.
+    static void Press(frmVeltro& m, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        Activate(m);
+        PressHere(m, key, modifiers);
+    }
+    static void Activate(frmVeltro& m) {
+        m.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m.window()));
+    }
+    static void PressHere(frmVeltro& m, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : m.window(), key, modifiers);
+        settle();
+    }
+    // The titles of the file dialogs the key asked for, each dialog cancelled.
+    QStringList DialogsOf(frmVeltro& m, Qt::Key key) {
+        fake.Reset();
+        fake.QueueFileCancel();
+        fake.QueueFileCancel();
+        Press(m, key);
+        QStringList titles;
+        for (const auto& request : fake.FileDialogs()) {
+            titles << request.DialogTitle;
+        }
+        fake.Reset();
+        return titles;
+    }
+    // The modal window the key showed, closed again.
+    static QString WindowOf(frmVeltro& m, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        static QString shown;
+        shown.clear();
+        Activate(m);
+        QTimer::singleShot(0, [] {
+            for (forms::Form* f : forms::LoadedForms()) {
+                if (f->Name() != QStringLiteral("Report") && f->Name() != QStringLiteral("frmVeltro") &&
+                    f->Visible()) {
+                    shown = f->Name();
+                    f->Unload();
+                    return;
+                }
+            }
+        });
+        PressHere(m, key, modifiers);
+        return shown;
+    }
+    QStringList Ambiguities() const { return qt.containing(QStringLiteral("Ambiguous shortcut")); }
+
+    inline static int shown_ = 0;
+    forms::testing::QtMessages qt;
+};
+
+TEST_F(MenuKeys, EachKeyOfTheMenuShownActsOnceWithAndWithoutAReview) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    Report& w = OpenReview(m);
+    const QString newView = QStringLiteral("Select Linkage Report for Manual View");
+    const QString openView = QStringLiteral("Open Linkage View File");
+    // The review's menu: each key once.
+    EXPECT_EQ(DialogsOf(m, Qt::Key_N), QStringList{newView});
+    EXPECT_EQ(DialogsOf(m, Qt::Key_O), QStringList{openView});
+    EXPECT_EQ(WindowOf(m, Qt::Key_F, Qt::ControlModifier), QStringLiteral("DlgFind"));
+    EXPECT_EQ(WindowOf(m, Qt::Key_F2, Qt::NoModifier), QStringLiteral("dataform"));
+    // A review of a report has no view file: Save View asks for one and writes it and the working view.
+    const std::string chosen = folder->Path("report/chosen.view");
+    fake.QueueFileName(QString::fromStdString(chosen));
+    Press(m, Qt::Key_S);
+    ASSERT_EQ(fake.FileDialogs().size(), 1U);
+    EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Save View"));
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_TRUE(std::filesystem::exists(folder->Path("report/workingview.default")));
+    fake.Reset();
+    Press(m, Qt::Key_R);
+    EXPECT_EQ(shown_, 1);
+    EXPECT_EQ(gReviewOpenMode, 2);
+    ASSERT_NE(forms::FindForm(QStringLiteral("Report")), nullptr);
+    EXPECT_NE(forms::FindForm(QStringLiteral("Report")), &w);
+
+    // The main window alone: its menu's keys, each once.
+    ASSERT_TRUE(forms::FindForm(QStringLiteral("Report"))->Unload());
+    settle();
+    EXPECT_EQ(DialogsOf(m, Qt::Key_N), QStringList{newView});
+    EXPECT_EQ(DialogsOf(m, Qt::Key_O), QStringList{openView});
+    fake.QueueMsgBox(forms::vbOK);
+    Press(m, Qt::Key_F1, Qt::NoModifier);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+    EXPECT_TRUE(
+        fake.MessageBoxes()[0].text.startsWith(QStringLiteral("The user's guide is not installed: ")));
+    fake.Reset();
+    Press(m, Qt::Key_R);
+    EXPECT_EQ(shown_, 2);
+    EXPECT_EQ(gReviewOpenMode, 2);
+    EXPECT_NE(forms::FindForm(QStringLiteral("Report")), nullptr);
+    EXPECT_EQ(Ambiguities(), QStringList{});
+}
+
+// A review opened from a recent view item enables the main window's Save View as well; Ctrl+S is the
+// review's Save View and writes the view file it came from.
+TEST_F(MenuKeys, CtrlSInAReviewFromARecentViewWritesItsViewFile) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    Report& first = OpenReview(m, 6);
+    const std::string view = folder->Path("report/mine.view");
+    fake.QueueFileName(QString::fromStdString(view));
+    first.subSaveViewAs.action()->trigger();
+    ASSERT_TRUE(std::filesystem::exists(view));
+    ASSERT_TRUE(first.Unload());
+    settle();
+    AddHistoryEntry(view, text::ProgramFolder() + "\\veltroview.his");
+    static_cast<ReviewCommandHost&>(m).RefreshRecentViews();
+    fake.Reset();
+
+    ChooseFromMenuBar(m.window()->menuBar(), m.menuView, m.view1);
+    settle();
+    auto* w = dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gReviewOpenMode, 1);
+    EXPECT_EQ(TheReview().viewFile, view);
+    EXPECT_TRUE(m.viewSave.Enabled());
+    EXPECT_NE(TheReview().pairStatus[0], 1);
+    // The first pair clicked and marked a true match with its key, then Ctrl+S.
+    forms::testing::ClickCell(w->MSHFlexGrid1, 1, 1);
+    Press(m, Qt::Key_M, Qt::NoModifier);
+    EXPECT_EQ(TheReview().pairStatus[0], 1);
+    Press(m, Qt::Key_S);
+    EXPECT_TRUE(fake.FileDialogs().empty());
+    EXPECT_EQ(Ambiguities(), QStringList{});
+
+    // The view file holds the mark.
+    ASSERT_TRUE(w->Unload());
+    settle();
+    TheReview() = ReviewState{};
+    ASSERT_EQ(TheReview().OpenView(view), ViewOutcome::Opened);
+    EXPECT_EQ(TheReview().pairStatus[0], 1);
+}
+
 class ScreensReview : public ReviewInMainWindow {};
 
 TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
@@ -140,21 +294,13 @@ TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
     Report& w = OpenReview(m);
     w.Move(0, 0, 14000, 6500);
     settle();
-    QImage shot = forms::GrabForm(m);
-    // The open Data menu is a window of its own; it is drawn where it stands over the main window.
-    QMenuBar* bar = m.window()->menuBar();
-    bar->setActiveAction(w.subMenuData.action());
-    settle();
-    QMenu* data = w.subMenuData.menu();
-    ASSERT_NE(data, nullptr);
-    if (data->isVisible()) {
-        const QPoint at = data->mapToGlobal(QPoint(0, 0)) - m.window()->mapToGlobal(QPoint(0, 0));
-        QPainter painter(&shot);
-        painter.drawPixmap(at, data->grab());
-    }
-    data->hide();
+    ASSERT_NE(w.subMenuData.menu(), nullptr);
     QDir().mkpath(QStringLiteral(VELTRO_SCREENS_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_menus.png")));
+    EXPECT_TRUE(GrabWithMenuOpen(m, w.subMenuData)
+                    .save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_menus.png")));
+    // The Manual Review menu with its keys.
+    EXPECT_TRUE(GrabWithMenuOpen(m, w.subReview)
+                    .save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_keys.png")));
 }
 
 // A review of 100,000 pairs in a main window of 1000 x 740 pixels: the legend and the whole page bar

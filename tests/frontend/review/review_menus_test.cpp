@@ -11,6 +11,7 @@
 #include "platform/text/vb_values.h"
 #include "tests/frontend/review/test_main_window.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMainWindow>
 #include <QTimer>
@@ -295,6 +296,7 @@ TEST_F(ReviewCommands, RecentViewItems) {
     EXPECT_TRUE(gShown.empty());
     EXPECT_TRUE(OtherOpen());
     EXPECT_FALSE(main().view3.Checked());
+    EXPECT_FALSE(main().view3.action()->isCheckable()); // no empty box in its place
     EXPECT_FALSE(main().viewSave.Enabled());
     EXPECT_EQ(GetHistoryEntry(2, his), "\\report\\listed.view");
     EXPECT_EQ(main().view2.Caption(), "&2 \\report\\listed.view");

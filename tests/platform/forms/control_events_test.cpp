@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -340,6 +341,41 @@ TEST_F(ControlEvents, MenusAndPopUpMenus) {
     EXPECT_FALSE(f.mnuPopup.Visible());
     EXPECT_EQ(f.mnuOpen.Shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(fake.CallNames(), QStringList{QStringLiteral("PopupMenu")});
+}
+
+// A check mark shows where code set it, and nothing (no empty box) where it never was or was taken off; a
+// click on a marked entry leaves the mark for the handler to decide, as the runtime does.
+TEST_F(ControlEvents, ACheckMarkShowsOnlyWhereSetAndAClickLeavesIt) {
+    auto& f = forms::get<frmMenus>();
+    f.Show();
+    Menu& first = f.mnuRecent(1);
+    Menu& second = f.mnuRecent(2);
+    first.setChecked(true);
+    second.setChecked(false);
+    // The style draws a box beside every checkable entry, ticked or empty.
+    EXPECT_TRUE(first.Checked());
+    EXPECT_TRUE(first.action()->isCheckable());
+    EXPECT_FALSE(second.Checked());
+    EXPECT_FALSE(second.action()->isCheckable());
+
+    QMenu* file = f.mnuFile.menu();
+    for (Menu* item : {&first, &second}) {
+        SCOPED_TRACE(item->Caption().toStdString());
+        file->popup(f.window()->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item->action()).center());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(file->isVisible());
+    }
+    EXPECT_EQ(f.log.filter(QStringLiteral("mnuRecent")),
+              (QStringList{"mnuRecent_Click 1", "mnuRecent_Click 2"}));
+    EXPECT_TRUE(first.Checked());
+    EXPECT_FALSE(second.Checked());
+    EXPECT_FALSE(second.action()->isCheckable());
+
+    first.setChecked(false);
+    EXPECT_FALSE(first.Checked());
+    EXPECT_FALSE(first.action()->isCheckable());
 }
 
 // Only focus moving between controls fires LostFocus: not a drop-down list opening, not another window.

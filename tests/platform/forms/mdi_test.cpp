@@ -2,6 +2,7 @@
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAction>
@@ -163,6 +164,98 @@ TEST_F(Mdi, AWindowShownBesideTheShownParentIsOwnedByItAndOutlivesIt) {
     EXPECT_DOUBLE_EQ(d.Top(), 1200);
     QTest::mouseClick(d.cmdOK.widget(), Qt::LeftButton);
     EXPECT_TRUE(d.Unload());
+}
+
+// The parent and a child with a menu bar of its own carry the same key; the child also has a key on an
+// entry of its hidden pop-up menu. Each entry counts its clicks.
+class frmKeysMain : public MDIForm {
+public:
+    frmKeysMain() : MDIForm(QStringLiteral("frmKeysMain")) {
+        mnuView.setCaption(QStringLiteral("&View"));
+        mnuSave.setCaption(QStringLiteral("Save"));
+        mnuSave.setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+        mnuContents.setCaption(QStringLiteral("Contents"));
+        mnuContents.setShortcut(QKeySequence(QStringLiteral("F1")));
+        mnuSave.Click.connect([this] { g_log << QStringLiteral("main Save"); });
+        mnuContents.Click.connect([this] { g_log << QStringLiteral("main Contents"); });
+    }
+    Menu mnuView{*this, QStringLiteral("mnuView")};
+    Menu mnuSave{mnuView, QStringLiteral("mnuSave")};
+    Menu mnuContents{mnuView, QStringLiteral("mnuContents")};
+};
+
+class frmKeysReview : public Form {
+public:
+    frmKeysReview() : Form(QStringLiteral("frmKeysReview")) {
+        setMDIChild(true);
+        subReview.setCaption(QStringLiteral("&Review"));
+        subSave.setCaption(QStringLiteral("Save"));
+        subSave.setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+        popup.setCaption(QStringLiteral("popup"));
+        popup.setVisible(false);
+        popCopy.setCaption(QStringLiteral("Copy"));
+        popCopy.setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        subSave.Click.connect([this] { g_log << QStringLiteral("review Save"); });
+        popCopy.Click.connect([this] { g_log << QStringLiteral("review Copy"); });
+    }
+    Menu subReview{*this, QStringLiteral("subReview")};
+    Menu subSave{subReview, QStringLiteral("subSave")};
+    Menu popup{*this, QStringLiteral("popup")};
+    Menu popCopy{popup, QStringLiteral("popCopy")};
+};
+
+class MdiKeys : public Mdi {
+protected:
+    // Presses the key where the keyboard is, as the user does; returns what it chose.
+    static QStringList Press(QKeyCombination key) {
+        g_log.clear();
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = forms::get<frmKeysMain>().window();
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        settle();
+        return g_log;
+    }
+
+    testing::QtMessages qt;
+};
+
+TEST_F(MdiKeys, OnlyTheMenusOnTheBarAnswerTheirKeysEachOnce) {
+    frmKeysMain& m = forms::get<frmKeysMain>();
+    m.Show();
+    m.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.window()));
+    const QKeyCombination save(Qt::ControlModifier, Qt::Key_S);
+    const QKeyCombination copy(Qt::ControlModifier, Qt::Key_C);
+    const QKeyCombination help(Qt::NoModifier, Qt::Key_F1);
+    EXPECT_EQ(Press(save), QStringList{"main Save"});
+    // A child loaded but not shown yet leaves the parent's keys alone.
+    forms::get<frmKeysReview>();
+    EXPECT_EQ(Press(save), QStringList{"main Save"});
+    EXPECT_EQ(Press(copy), QStringList{});
+
+    // The child's menus on the bar: its keys, the hidden pop-up's too; the parent's rest.
+    forms::get<frmKeysReview>().Show();
+    settle();
+    EXPECT_EQ(Press(save), QStringList{"review Save"});
+    EXPECT_EQ(Press(copy), QStringList{"review Copy"});
+    EXPECT_EQ(Press(help), QStringList{});
+
+    // A child without menus active: the parent's bar and keys again.
+    forms::get<frmConfig>().Show();
+    settle();
+    EXPECT_EQ(Press(save), QStringList{"main Save"});
+    EXPECT_EQ(Press(copy), QStringList{});
+    EXPECT_EQ(Press(help), QStringList{"main Contents"});
+
+    forms::get<frmKeysReview>().Show();
+    settle();
+    EXPECT_EQ(Press(save), QStringList{"review Save"});
+    ASSERT_TRUE(forms::get<frmKeysReview>().Unload());
+    settle();
+    EXPECT_EQ(Press(save), QStringList{"main Save"});
+    EXPECT_EQ(Press(copy), QStringList{});
+    EXPECT_EQ(qt.containing(QStringLiteral("Ambiguous shortcut")), QStringList{});
 }
 
 } // namespace
