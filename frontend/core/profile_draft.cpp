@@ -17,7 +17,10 @@ ProfileDraft::ProfileDraft(std::string file, Start start, Values values, ReadSiz
 }
 
 std::string ProfileDraft::KeyName(std::string_view section, std::string_view key) {
-    return "[" + std::string(section) + "] " + std::string(key);
+    std::string name;
+    name.reserve(section.size() + key.size() + 3);
+    name.append("[").append(section).append("] ").append(key);
+    return name;
 }
 
 void ProfileDraft::Fail(const char* section, const char* key, std::uint32_t longest) {
