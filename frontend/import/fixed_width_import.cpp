@@ -1,8 +1,10 @@
 #include "frontend/import/fixed_width_import.h"
 
+#include "frontend/core/config_file.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/import/column_naming.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
@@ -631,6 +633,8 @@ void FixedWidthImportDialog::cmdok_Click() {
     EventScope alive(*this);
     if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
         return;
+    if (refuseUnstoredName())
+        return;
     if (!saveForOk())
         return;
     ApplyConfigurationWindow();
@@ -673,6 +677,37 @@ void FixedWidthImportDialog::cmdok_Click() {
     if (role_ == Role::File2 || !s.deduplicating())
         DoEvents();
     ReturnToConfigurationWindow(role_);
+}
+
+bool FixedWidthImportDialog::refuseUnstoredName() {
+    const std::string_view section = role_ == Role::File1 ? "Fields" : "Client Fields";
+    std::string names;
+    const std::vector<RecordLayoutItem> items = layoutItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            names += ',';
+        names += items[i].name;
+        RefusedValue refused;
+        if (StoresConfigValue(section, kDataItemsKey, names, &refused))
+            continue;
+        const int row = static_cast<int>(i) + 1;
+        // The name itself would show broken over lines, or cut.
+        showMessage(
+            refused.longest > 0
+                ? QStringLiteral("With the name in row %1 the names of the data items are longer than "
+                                 "the configuration file keeps (%2 bytes): please give the item a "
+                                 "shorter name.")
+                      .arg(row)
+                      .arg(refused.longest)
+                : QStringLiteral("The name in row %1 holds a line break or a NUL character, which the "
+                                 "configuration file cannot keep: please give the item another name.")
+                      .arg(row),
+            vbCritical);
+        MSFlexGrid1.setRow(row);
+        MSFlexGrid1.setCol(kNameCol);
+        return true;
+    }
+    return false;
 }
 
 void FixedWidthImportDialog::cmdcancel_Click() {

@@ -107,6 +107,9 @@ private:
     bool askLayoutPath();
     // Saves the layout for OK: false when OK must stop.
     bool saveForOk();
+    // At OK: when the configuration file could not keep a layout name (a line break or a NUL in it, or the
+    // names together too long), says so naming its row, makes that cell current and gives true.
+    bool refuseUnstoredName();
     void fillPreview();
 
     Role role_;

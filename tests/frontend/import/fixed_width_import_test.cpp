@@ -339,6 +339,31 @@ TEST_F(FixedWidthImport, LayoutFilesReadIntoTheEditorAndBack) {
               QStringLiteral("Please fill in the record layout table and then click on View Data button"));
 }
 
+// A layout name that the configuration file could not keep (a NUL from a layout file) is refused at OK,
+// naming its row, before anything is saved or stored: Save would refuse it later by its key.
+TEST_F(FixedWidthImport, OkRefusesANameTheConfigurationFileCannotKeep) {
+    folder.Write("fixed.txt", "x\n");
+    const std::string name = std::string("LAST") + '\0' + "NAME";
+    const std::string layout = "ID,1,5\r\n" + name + ",6,20\r\n";
+    folder.Write("layout.txt", layout);
+    auto& d = forms::get<importerFix>();
+    d.txtdatasetname.setText(PathOf("fixed.txt"));
+    fake.QueueFileName(PathOf("layout.txt"));
+    QTest::mouseClick(d.cmdOpenLayout.widget(), Qt::LeftButton);
+    ASSERT_EQ(d.layoutRows(), 2);
+    ASSERT_EQ(d.layoutItems()[1].name, name);
+    fake.QueueMsgBox(vbOK);
+    QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    EXPECT_EQ(Messages(),
+              QStringList{QStringLiteral(
+                  "The name in row 2 holds a line break or a NUL character, which the configuration "
+                  "file cannot keep: please give the item another name.")});
+    EXPECT_EQ(d.MSFlexGrid1.Row(), 2);
+    EXPECT_TRUE(forms::isLoaded<importerFix>());
+    ExpectNothingStored();
+    EXPECT_EQ(folder.Read("layout.txt"), layout);
+}
+
 // A record layout file or a data file that is no regular file is named at once, as no layout at the layout
 // choice and as no data file at View Data and OK; nothing is stored. A named pipe is never opened.
 TEST_F(FixedWidthImport, FilesThatAreNoRegularFileAreNamed) {
