@@ -1607,8 +1607,8 @@ TEST_F(ScreensLinkage, TypedItemReportPathAndMissingValueAfterSave) {
     settle();
     test_support::EditCell(w, {"gridLink", 7, 3, "cmbfldlist0", "zip", "zip"}, forms::testing::LeaveBy::Tab,
                            w.txtcutoffval);
-    forms::testing::TypeOver(w.reportName,
-                             QString::fromStdString("\"" + folder.Path("report/pasted.txt") + "\""));
+    forms::testing::TypeOver(
+        w.reportName, QStringLiteral("\"%1\"").arg(QString::fromStdString(folder.Path("report/pasted.txt"))));
     forms::testing::ClickWhereCellIs(w.gridLink, 1, 2);
     settle();
     ClickOn(w.cmdadd);
