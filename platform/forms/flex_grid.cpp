@@ -99,8 +99,11 @@ public:
         const QRect rect = option.rect;
         const bool current = r == g.row_ && c == g.col_;
         const bool focus = g.views_[FlexGrid::kMain]->hasFocus();
+        // The current cell keeps its own colours only while the focus frame is drawn on it; otherwise it is
+        // shown selected like the rest of the selection.
+        const bool focusFrame = current && focus && !fixed && g.focusRect_ != flexFocusNone;
         bool highlight = false;
-        if (!fixed && !current && g.highlight_ != flexHighlightNever &&
+        if (!fixed && !focusFrame && g.highlight_ != flexHighlightNever &&
             (g.highlight_ == flexHighlightAlways || focus)) {
             highlight = r >= std::min(g.row_, g.rowSel_) && r <= std::max(g.row_, g.rowSel_) &&
                         c >= std::min(g.col_, g.colSel_) && c <= std::max(g.col_, g.colSel_);
@@ -160,7 +163,7 @@ public:
             painter->setPen(text);
             painter->drawText(textRoom, int(flags), s);
         }
-        if (current && focus && !fixed && g.focusRect_ != flexFocusNone) {
+        if (focusFrame) {
             painter->setPen(QPen(text, g.focusRect_ == flexFocusHeavy ? 2 : 1, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -1, -1));

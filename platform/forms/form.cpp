@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -355,6 +356,8 @@ void Form::showWindow() {
         window_->raise();
         window_->activateWindow();
     }
+    // Shown again while it is open, it paints afresh, as when it first came up.
+    client_->update();
     activate();
 }
 
@@ -694,6 +697,27 @@ void FormWindow::keyReleaseEvent(QKeyEvent* event) {
         int code = VbKeyCode(*event);
         form_.Form_KeyUp(code, VbShift(event->modifiers()));
     });
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QWindow* native = windowHandle();
+    if (native != nullptr && native != watched_) {
+        native->installEventFilter(this);
+        watched_ = native;
+    }
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Qt puts back what its backing store holds when a window is uncovered or restored; the runtime has the
+    // window paint itself again. So the forms inside (this one, and MDI children) repaint and get Paint.
+    if (event->type() == QEvent::Expose && watched == watched_) {
+        for (QWidget* child : findChildren<QWidget*>()) {
+            if (dynamic_cast<FormClient*>(child) != nullptr && child->window() == this)
+                child->update();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 FormClient::FormClient(Form& form, QWidget* parent) : QWidget(parent), form_(form) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QWidget>
+
+class QWindow;
 
 namespace veltro::forms {
 
 class Form;
 
 // The Qt window of a form: turns Qt's events into the form's (close into QueryUnload, resize, activation,
-// the keys that reach the window itself).
+// the keys that reach the window itself, and exposure into Paint).
 class FormWindow : public QMainWindow {
 public:
     explicit FormWindow(Form& form);
@@ -20,9 +23,13 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Form& form_;
+    // The native window watched for exposure; a new one comes when the window changes owner.
+    QPointer<QWindow> watched_;
 };
 
 // The inside of a form, where its controls are placed by position.

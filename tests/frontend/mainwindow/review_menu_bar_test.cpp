@@ -4,6 +4,7 @@
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/review/dlg_range.h"
+#include "frontend/review/frm_sum.h"
 #include "frontend/review/report.h"
 #include "frontend/review/review_commands.h"
 #include "frontend/review/review_opening.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 namespace veltro::testing {
 namespace {
@@ -136,6 +138,47 @@ TEST_F(ReviewInMainWindow, TheAboutBoxAndTheSummaryStayAboveTheMainWindowModeles
     Report& r = OpenReview(m);
     ChooseFromMenuBar(bar, r.subMenuData, r.subSummary);
     expectOwnedModeless(QStringLiteral("frmSum"), r.subMenuData);
+}
+
+// The open summary shows the totals of the moment: a pair marked while it is open counts once the summary
+// is uncovered, or once the Summary command is given again from the toolbar or the Data menu.
+TEST_F(ReviewInMainWindow, TheOpenSummaryShowsTheTotalsOfTheMomentAgain) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    QMenuBar* bar = m.window()->menuBar();
+    Report& w = OpenReview(m);
+    ChooseFromMenuBar(bar, w.subMenuData, w.subSummary);
+    settle();
+    auto* sum = dynamic_cast<frmSum*>(forms::FindForm(QStringLiteral("frmSum")));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->Text2.Text(), QStringLiteral("0"));
+    EXPECT_EQ(sum->Text4.Text(), QStringLiteral("40"));
+    struct Case {
+        const char* how;
+        std::function<void()> again;
+    };
+    const Case cases[] = {
+        {"the summary uncovered", [sum] { forms::testing::Uncover(*sum); }},
+        {"the toolbar's Summary", [&m] { QTest::mouseClick(m.ViewCMD(6).widget(), Qt::LeftButton); }},
+        {"Data > Summary...", [&] { ChooseFromMenuBar(bar, w.subMenuData, w.subSummary); }},
+    };
+    int marked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The next pair's first row clicked and marked a true match with its key.
+        forms::testing::ClickCell(w.MSHFlexGrid1, 2 * marked + 1, 1);
+        m.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m.window()));
+        QTest::keyClick(w.MSHFlexGrid1.widget(), Qt::Key_M);
+        settle();
+        ++marked;
+        ASSERT_EQ(TheReview().numchecked(), marked);
+        EXPECT_EQ(sum->Text2.Text(), QString::number(marked - 1));
+        c.again();
+        settle();
+        EXPECT_EQ(sum->Text2.Text(), QString::number(marked));
+        EXPECT_EQ(sum->Text4.Text(), QString::number(40 - marked));
+        EXPECT_EQ(sum->Text3.Text(), QStringLiteral("0"));
+    }
 }
 
 // The keys of the menus as a registrar presses them, with the view commands showing the review window as

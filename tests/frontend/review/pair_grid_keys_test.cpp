@@ -9,8 +9,10 @@
 #include "platform/forms/screenshot.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 
 #include <filesystem>
@@ -53,6 +55,59 @@ protected:
         });
         clickCell(w.MSHFlexGrid2, 0, 0);
         settle();
+    }
+    // What the review showed while the Find dialog was still open and active, after one Find Next of `text`
+    // in the name column.
+    struct WhileFinding {
+        int row = -1, col = -1;
+        bool dialogActive = false, gridFocus = true;
+        QImage grid;   // the review grid
+        QImage screen; // the review window with the dialog over it, as they stand on the screen
+    };
+    static WhileFinding FindKeepingTheDialog(Report& w, const QString& text) {
+        static WhileFinding seen;
+        seen = {};
+        QTimer::singleShot(0, [text] {
+            auto& d = forms::forms::get<DlgFind>();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+            QTest::keyClicks(d.Text1.widget(), text);
+            QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+            QTest::keyClick(d.Combo1.widget(), Qt::Key_Down);
+            EXPECT_EQ(d.Combo1.Text(), QStringLiteral("name"));
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+            settle();
+            auto& report = forms::forms::get<Report>();
+            const forms::FlexGrid& g = report.MSHFlexGrid1;
+            seen.row = g.Row();
+            seen.col = g.Col();
+            seen.dialogActive = QApplication::activeWindow() == d.window();
+            seen.gridFocus = g.widget()->hasFocus();
+            seen.grid = g.widget()->grab().toImage();
+            const QRect back = report.frameWidget()->frameGeometry();
+            const QRect front = d.frameWidget()->frameGeometry();
+            const QRect both = back.united(front);
+            seen.screen = QImage(both.size(), QImage::Format_RGB32);
+            seen.screen.fill(Qt::darkGray);
+            QPainter painter(&seen.screen);
+            painter.drawImage(back.topLeft() - both.topLeft(), forms::GrabForm(report));
+            painter.drawImage(front.topLeft() - both.topLeft(), forms::GrabForm(d));
+            painter.end();
+            QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+        });
+        clickCell(w.MSHFlexGrid2, 0, 0);
+        settle();
+        return seen;
+    }
+    // The share of the inside of a cell drawn in the colour, from 0 to 1.
+    static double ShareIn(const QImage& image, const QRect& cell, const QColor& colour) {
+        const QRect inside = cell.adjusted(1, 1, -2, -2);
+        int hits = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                hits += image.pixelColor(x, y) == colour ? 1 : 0;
+            }
+        }
+        return static_cast<double>(hits) / (inside.width() * inside.height());
     }
     // The last grid row shown whole.
     static int LastVisibleRow(const forms::FlexGrid& g) {
@@ -142,6 +197,27 @@ TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {
     EXPECT_EQ(found[2].row, 202);
     ASSERT_EQ(fake.MessageBoxes().size(), 1U);
     EXPECT_EQ(fake.MessageBoxes()[0].text, QStringLiteral("Cannot find 'smith100'"));
+}
+
+// The cell found stands out in the selection colours while the Find dialog, not the grid, has the focus.
+// "SMITH1" is only a File 2 value: pair 1's File 1 name is empty.
+TEST_F(PairGridKeys, FindShowsTheFoundCellSelectedWhileTheDialogHasTheFocus) {
+    Report& w = Show(NamePairs(40));
+    const WhileFinding seen = FindKeepingTheDialog(w, QStringLiteral("SMITH1"));
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    ASSERT_EQ(seen.row, 4);
+    ASSERT_EQ(seen.col, 6);
+    EXPECT_TRUE(seen.dialogActive);
+    EXPECT_FALSE(seen.gridFocus);
+    const forms::FlexGrid& g = w.MSHFlexGrid1;
+    EXPECT_EQ(g.TextMatrix(4, 6), QStringLiteral("SMITH1"));
+    const QColor selected = forms::ColorFromLong(forms::vbHighlight);
+    EXPECT_GT(ShareIn(seen.grid, g.cellRectPixels(4, 6), selected), 0.6);
+    // Only the cell found: not its neighbour in the row, nor the cells above and below.
+    for (const auto& [row, col] : {std::pair{4, 5}, std::pair{3, 6}, std::pair{5, 6}}) {
+        SCOPED_TRACE(::testing::Message() << row << "," << col);
+        EXPECT_EQ(ShareIn(seen.grid, g.cellRectPixels(row, col), selected), 0.0);
+    }
 }
 
 // A Find that leaves its File 2 line in the second row, the first row at the top, and then a change of the
@@ -335,6 +411,16 @@ protected:
         EXPECT_TRUE(forms::SaveScreenshot(f, QStringLiteral(VELTRO_SCREENS_DIR "/") + QLatin1String(name)));
     }
 };
+
+// A File 2 value found, the Find dialog still open over the review.
+TEST_F(ScreensPairGrid, FoundCellWhileFindIsOpen) {
+    Report& w = Show(NamePairs(40));
+    w.Move(0, 0, 15000, 7000);
+    settle();
+    const WhileFinding seen = FindKeepingTheDialog(w, QStringLiteral("SMITH1"));
+    ASSERT_TRUE(seen.dialogActive);
+    EXPECT_TRUE(seen.screen.save(QStringLiteral(VELTRO_SCREENS_DIR "/review_find_found.png")));
+}
 
 TEST_F(ScreensPairGrid, EmptyWindowAndUncertainPages) {
     fake.QueueMsgBox(forms::vbOK);

@@ -5,6 +5,7 @@
 #include "tests/platform/forms/support/forms_test.h"
 
 #include <QDir>
+#include <QMainWindow>
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
@@ -459,6 +460,52 @@ TEST_F(FlexGridTest, PicturesAndTwoLineHeadersAreDrawn) {
     EXPECT_EQ(image.pixelColor(cell.center().x(), cell.top() + 2), white);
 }
 
+// HighLight draws the selection in the highlight colours never, always, or only while the grid has the
+// focus; the current cell keeps its own colours only while the focus frame is drawn on it.
+TEST_F(FlexGridTest, HighLightShowsTheSelectionNeverAlwaysOrWithFocus) {
+    auto& f = forms::get<frmGrid>();
+    f.Show();
+    f.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    f.grid.setRows(5);
+    f.grid.setCols(4);
+    f.grid.setRow(2);
+    f.grid.setCol(1);
+    f.grid.setRowSel(3);
+    f.grid.setColSel(2);
+    struct Case {
+        int highLight;
+        int focusRect;
+        bool focus;
+        bool currentSelected, otherSelected;
+    };
+    const Case cases[] = {
+        {flexHighlightNever, flexFocusLight, true, false, false},
+        {flexHighlightNever, flexFocusLight, false, false, false},
+        {flexHighlightAlways, flexFocusLight, true, false, true},
+        {flexHighlightAlways, flexFocusLight, false, true, true},
+        {flexHighlightAlways, flexFocusNone, true, true, true},
+        {flexHighlightWithFocus, flexFocusLight, true, false, true},
+        {flexHighlightWithFocus, flexFocusHeavy, false, false, false},
+    };
+    const QColor highlight = ColorFromLong(vbHighlight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.highLight << " " << c.focusRect << " " << c.focus);
+        f.grid.setHighLight(c.highLight);
+        f.grid.setFocusRect(c.focusRect);
+        if (c.focus)
+            f.grid.SetFocus();
+        else
+            f.txtOther.SetFocus();
+        settle();
+        ASSERT_EQ(f.grid.widget()->hasFocus(), c.focus);
+        const QImage image = f.grid.widget()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(f.grid.cellRectPixels(2, 1).center()) == highlight, c.currentSelected);
+        EXPECT_EQ(image.pixelColor(f.grid.cellRectPixels(3, 2).center()) == highlight, c.otherSelected);
+        EXPECT_NE(image.pixelColor(f.grid.cellRectPixels(4, 3).center()), highlight);
+    }
+}
+
 TEST_F(FlexGridTest, RedrawOffHoldsRepaintsUntilOn) {
     auto& f = forms::get<frmGrid>();
     f.Show();
@@ -469,11 +516,13 @@ TEST_F(FlexGridTest, RedrawOffHoldsRepaintsUntilOn) {
     f.grid.setRow(1);
     f.grid.setCol(1);
     f.grid.setCellBackColor(0x0000FF);
+    f.grid.setRow(2); // the current cell is drawn selected
     settle();
     EXPECT_FALSE(f.grid.widget()->updatesEnabled());
     f.grid.setRedraw(true);
     settle();
     const QImage image = f.grid.widget()->grab().toImage();
+    f.grid.setRow(1);
     ExpectDrawnWhereGeometrySays(f.grid, image, 0x0000FF);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/screen_checks.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+
+#include <functional>
 
 namespace veltro::forms {
 namespace {
@@ -58,7 +61,9 @@ public:
         setMDIChild(true);
         Move(0, 0, 6000, 4500);
     }
+    void Form_Paint() override { ++paints; }
     TextBox txtFile{*this, QStringLiteral("txtFile")};
+    int paints = 0;
 };
 
 // A window of its own: a fixed dialog, placed at design time.
@@ -68,7 +73,9 @@ public:
         setBorderStyle(vbFixedDialog);
         Move(1500, 1200, 4500, 3000);
     }
+    void Form_Paint() override { ++paints; }
     CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
+    int paints = 0;
 };
 
 class Mdi : public testing::FormsTest {
@@ -164,6 +171,36 @@ TEST_F(Mdi, AWindowShownBesideTheShownParentIsOwnedByItAndOutlivesIt) {
     EXPECT_DOUBLE_EQ(d.Top(), 1200);
     QTest::mouseClick(d.cmdOK.widget(), Qt::LeftButton);
     EXPECT_TRUE(d.Unload());
+}
+
+// A window uncovered or restored by the window manager, or shown again while it is open, paints afresh and
+// gets Paint; an MDI child paints along with its parent's window.
+TEST_F(Mdi, AWindowUncoveredRestoredOrShownAgainPaints) {
+    auto& main = forms::get<frmMain>();
+    main.Show();
+    auto& child = forms::get<frmConfig>();
+    child.Show();
+    auto& d = forms::get<dlgOwned>();
+    d.Show();
+    settle();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const int& paints;
+    };
+    const Case cases[] = {
+        {"dialog uncovered", [&] { testing::Uncover(d); }, d.paints},
+        {"main window uncovered", [&] { testing::Uncover(child); }, child.paints},
+        {"dialog shown again", [&] { d.Show(); }, d.paints},
+        {"child shown again", [&] { child.Show(); }, child.paints},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = c.paints;
+        c.act();
+        settle();
+        EXPECT_GT(c.paints, before);
+    }
 }
 
 // The parent and a child with a menu bar of its own carry the same key; the child also has a key on an

@@ -2,14 +2,17 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 // What a person does with the mouse and the keyboard, on the real widgets behind the controls.
 namespace veltro::forms::testing {
@@ -110,6 +113,16 @@ inline void Pick(ComboBox& list, const QString& text, PickBy by = PickBy::Mouse)
         QTest::keyClick(view, Qt::Key_Return);
     }
     EXPECT_FALSE(view->isVisible()) << "the list stayed open";
+}
+
+// The window the form stands in (its MDI parent's for an MDI child) uncovered by the window manager, as
+// when another window over it goes or it is restored from the task bar: the platform tells it that it is
+// exposed whole.
+inline void Uncover(Form& form) {
+    QWindow* native = form.window()->window()->windowHandle();
+    ASSERT_NE(native, nullptr) << form.Name().toStdString() << " is not shown";
+    QExposeEvent exposed(QRegion(QRect(QPoint(), native->size())));
+    QCoreApplication::sendEvent(native, &exposed);
 }
 
 } // namespace veltro::forms::testing
