@@ -332,7 +332,8 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource(path);
     }
-    txtdatasetname.setText(Q(s.DataSource()));
+    txtdatasetname.setText(s.datatype() == 4 ? DataSourceText(s.DataSource(), s.Password())
+                                             : Q(s.DataSource()));
     txtdatasetname.setLocked(true);
     datasetname0.setLocked(true);
     txtstatus.setLocked(true);
@@ -436,7 +437,8 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 ConfigBoxes config0::Boxes() const {
     ConfigBoxes b;
-    b.dataSource = Bytes(txtdatasetname.Text());
+    b.dataSource =
+        DataSourceOfBox(txtdatasetname.Text(), gMatchSetting->DataSource(), gMatchSetting->Password());
     b.dataSource0 = Bytes(datasetname0.Text());
     b.directMethod = optcomp.Value();
     b.nonMatchReport = Check1.Value();

@@ -357,7 +357,8 @@ void config1::Form_Load() {
     } else {
         reportName.setText(DisplayText(s.reportName()));
     }
-    txtdatasetname.setText(DisplayText(s.DataSource()));
+    txtdatasetname.setText(s.datatype() == 4 ? DataSourceText(s.DataSource(), s.Password())
+                                             : DisplayText(s.DataSource()));
     optcomp.setValue(s.compMprob() ? 0 : 1);
     chkRowNum.setValue(s.RowNum() ? 1 : 0);
     ShowDefaultPrompt();
@@ -403,7 +404,8 @@ void config1::Form_Unload(int& Cancel) {
 
 ConfigBoxes config1::Boxes() const {
     ConfigBoxes boxes;
-    boxes.dataSource = Utf8(txtdatasetname.Text());
+    boxes.dataSource =
+        DataSourceOfBox(txtdatasetname.Text(), gMatchSetting->DataSource(), gMatchSetting->Password());
     boxes.directMethod = optcomp.Value() == 1 ? 1 : 0;
     boxes.cutoff = Utf8(txtcutoffval.Text());
     boxes.rowNum = chkRowNum.Value() == 1 ? 1 : 0;
