@@ -92,12 +92,16 @@ TEST(WindowRuns, DatabaseDeduplicationThroughTheLogonDialog) {
                            "report/workingview.default", "veltro.his"});
 }
 
-// A data source typed as a connection string with a password, one the driver manager does not know: the
-// configuration window shows it masked, the run ends with the driver manager's reason, and neither the
-// windows (the script checks their texts), the message boxes nor log.txt show the password.
+// A data source typed as a connection string with a password, which the driver manager knows under that very
+// name: the configuration window shows it masked, the run reaches it (so the window hands over the data
+// source typed, not the masked text), and neither the windows (the script checks their texts), the message
+// boxes nor log.txt show the password.
 TEST(WindowRuns, DatabaseDeduplicationKeepsADataSourcesPasswordOffTheScreenAndOutOfTheLog) {
-    corvane::testing::TestDatabase::Get();
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.AddDataSource("vt;PWD=zz9");
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n");
     Scenario s("database_password");
+    s.InstallNameTables();
     const RunOutcome r = RunDatabaseScript(s, "database_password");
     ExpectDone(r);
     const QString log = s.ReadLeft(s.Program() / "log.txt");
