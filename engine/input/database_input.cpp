@@ -2,6 +2,7 @@
 
 #include "engine/input/database_queries.h"
 #include "engine/settings/engine_log.h"
+#include "platform/text/secret_text.h"
 
 namespace corvane {
 
@@ -25,8 +26,11 @@ DatabaseCount DatabaseInput::Count() {
         Log().Line("Database read refused: ", reason);
         return {0, kStatusConnectionFailed};
     }
+    // A connection string typed as the data source may carry a password of its own, and a user name
+    // may have been typed with one.
+    const std::string dataSource = veltro::text::WithoutPassword(s.dataSource, s.password);
     if (dedup) {
-        Log().Line("data source:", s.dataSource);
+        Log().Line("data source:", dataSource);
     }
     source_.Connect(s.dataSource, s.userId, s.password);
     Log().Line("Connection=", source_.LastCode());
@@ -36,8 +40,8 @@ DatabaseCount DatabaseInput::Count() {
     }
     if (!dedup) {
         Log().Line("");
-        Log().Line("data source:", s.dataSource);
-        Log().Line(s.userId);
+        Log().Line("data source:", dataSource);
+        Log().Line(veltro::text::WithoutPassword(s.userId, s.password, s.dataSource));
         Log().Line(kPasswordMask);
     }
     Log().Line(s.tableName);

@@ -4,12 +4,12 @@
 #include "engine/phonetic/nysiis.h"
 #include "engine/phonetic/soundex.h"
 #include "engine/settings/engine_log.h"
+#include "platform/text/secret_text.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -65,56 +65,7 @@ std::string FirstDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
            std::string(messageText, strnlen(messageText, sizeof message - 1));
 }
 
-// Where `key` (lower case) begins in `text` at or after `from`, whatever the case of its letters.
-size_t FindKey(const std::string& text, std::string_view key, size_t from) {
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
-    };
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
-                                   text.end(), key.begin(), key.end(), same);
-    return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
-}
-
 } // namespace
-
-std::string WithoutPassword(std::string text, const std::string& password) {
-    const std::string_view mask = kPasswordMask;
-    // The password is looked for as given, before line breaks and tabs become blanks: one holding them
-    // would no longer be found after.
-    if (!password.empty()) {
-        for (size_t at = text.find(password); at != std::string::npos;
-             at = text.find(password, at + mask.size())) {
-            text.replace(at, password.size(), mask);
-        }
-    }
-    // A connection string's password runs to the next ';' (or the end), or is braced: "PWD={a;b}", where
-    // "}}" stands for a "}" of the value and a lone "}" closes it.
-    for (const std::string_view key : {std::string_view("pwd="), std::string_view("password=")}) {
-        for (size_t at = FindKey(text, key, 0); at != std::string::npos;) {
-            const size_t start = at + key.size();
-            size_t end = text.size();
-            if (start < text.size() && text[start] == '{') {
-                for (size_t i = start + 1; i < text.size(); ++i) {
-                    if (text[i] == '}') {
-                        if (i + 1 < text.size() && text[i + 1] == '}') {
-                            ++i;
-                            continue;
-                        }
-                        end = i + 1;
-                        break;
-                    }
-                }
-            } else {
-                end = std::min(text.find(';', start), text.size());
-            }
-            text.replace(start, end - start, mask);
-            at = FindKey(text, key, start + mask.size());
-        }
-    }
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-    return text;
-}
 
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount) {
     const std::int32_t n = std::clamp(fieldCount, 0, kMaxFields);
@@ -215,7 +166,8 @@ void OdbcSource::Connect(const std::string& dataSource, const std::string& userI
     if (reason.empty()) {
         reason = "the driver manager gave no reason (code " + std::to_string(lastCode_) + ")";
     }
-    connectFailure_ = WithoutPassword(std::move(reason), password);
+    // A driver may quote the connection string, or only its password.
+    connectFailure_ = veltro::text::WithoutPassword(reason, password, dataSource);
 }
 
 bool OdbcSource::SupportsParameters() const {

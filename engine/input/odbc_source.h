@@ -55,11 +55,6 @@ struct ColumnSource {
 // k reads column k - P. A column that the query does not select gives -1.
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount);
 
-// `text` fit for the log and the screen: on one line, every occurrence of `password` (when not empty, looked
-// for as given) and the value of every PWD= or PASSWORD= key of a connection string (a braced one to its
-// closing brace, "}}" standing for a brace inside it) shown as kPasswordMask.
-std::string WithoutPassword(std::string text, const std::string& password);
-
 // One connection to the database and the statement of its last query. Every call's return code goes into
 // LastCode(). Owns its handles and frees them when destroyed; neither copyable nor movable.
 class OdbcSource {
@@ -80,7 +75,8 @@ public:
     // failure.
     bool Connected() const { return connected_; }
     // Why the last Connect failed: the driver's first diagnostic record as "SQLSTATE <state>: <message>",
-    // with the password masked (WithoutPassword); empty after a connection.
+    // with the password and the data source's password keys masked
+    // (veltro::text::WithoutPassword); empty after a connection.
     const std::string& ConnectFailure() const { return connectFailure_; }
     // True when the connection's driver provides SQLBindParameter. Does not change LastCode().
     bool SupportsParameters() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/secret_text.h"
+
 #include <fstream>
 #include <string>
 
@@ -46,6 +48,6 @@ private:
 EngineLog& Log();
 
 // What the log shows in place of a password.
-inline constexpr const char* kPasswordMask = "********";
+inline constexpr const char* kPasswordMask = veltro::text::kPasswordMask;
 
 } // namespace corvane

@@ -332,7 +332,7 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource(path);
     }
-    txtdatasetname.setText(Q(s.DataSource()));
+    txtdatasetname.setText(File1BoxText(s));
     txtdatasetname.setLocked(true);
     datasetname0.setLocked(true);
     txtstatus.setLocked(true);
@@ -436,7 +436,7 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 ConfigBoxes config0::Boxes() const {
     ConfigBoxes b;
-    b.dataSource = Bytes(txtdatasetname.Text());
+    b.dataSource = File1OfBox(txtdatasetname);
     b.dataSource0 = Bytes(datasetname0.Text());
     b.directMethod = optcomp.Value();
     b.nonMatchReport = Check1.Value();
@@ -466,7 +466,7 @@ void config0::RemoveEmptyGridRows() {
 RunWindowState config0::RunState() const {
     RunWindowState st;
     st.kind = RunKind::Linkage;
-    st.dataFile = Bytes(txtdatasetname.Text());
+    st.dataFile = File1OfBox(txtdatasetname);
     st.dataFile0 = Bytes(datasetname0.Text());
     st.cutoff = Bytes(txtcutoffval.Text());
     st.configFile = Bytes(configFile.Text());

@@ -357,7 +357,7 @@ void config1::Form_Load() {
     } else {
         reportName.setText(DisplayText(s.reportName()));
     }
-    txtdatasetname.setText(DisplayText(s.DataSource()));
+    txtdatasetname.setText(File1BoxText(s));
     optcomp.setValue(s.compMprob() ? 0 : 1);
     chkRowNum.setValue(s.RowNum() ? 1 : 0);
     ShowDefaultPrompt();
@@ -403,7 +403,7 @@ void config1::Form_Unload(int& Cancel) {
 
 ConfigBoxes config1::Boxes() const {
     ConfigBoxes boxes;
-    boxes.dataSource = Utf8(txtdatasetname.Text());
+    boxes.dataSource = File1OfBox(txtdatasetname);
     boxes.directMethod = optcomp.Value() == 1 ? 1 : 0;
     boxes.cutoff = Utf8(txtcutoffval.Text());
     boxes.rowNum = chkRowNum.Value() == 1 ? 1 : 0;
@@ -465,7 +465,7 @@ void config1::cmdRun_Click() {
 RunWindowState config1::WindowState() const {
     RunWindowState state;
     state.kind = RunKind::Deduplication;
-    state.dataFile = Utf8(txtdatasetname.Text());
+    state.dataFile = File1OfBox(txtdatasetname);
     state.cutoff = Utf8(txtcutoffval.Text());
     state.configFile = Utf8(configFile.Text());
     state.optcomp = optcomp.Value();

@@ -34,4 +34,13 @@ void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box
     box.setText(DisplayText(which == ImportTarget::DataFileBox::File1 ? s.DataSource() : s.DataSource0()));
 }
 
+QString File1BoxText(const MatchSetting& settings) {
+    return settings.datatype() == 4 ? DataSourceText(settings.DataSource(), settings.Password())
+                                    : DisplayText(settings.DataSource());
+}
+
+std::string File1OfBox(const forms::TextBox& box) {
+    return DataSourceOfBox(box.Text(), gMatchSetting->DataSource(), gMatchSetting->Password());
+}
+
 } // namespace veltro

@@ -93,7 +93,7 @@ void frmODBCLogon::GetDSNsAndDrivers() {
 void frmODBCLogon::Form_Load() {
     GetDSNsAndDrivers();
     const MatchSetting& settings = *gMatchSetting;
-    cboDSNList.setText(DisplayText(settings.DataSource()));
+    cboDSNList.setText(DataSourceText(settings.DataSource(), settings.Password()));
     if (settings.subsetting() == vb::kTrue) {
         frmsubset.setVisible(true);
         Option2.setValue(true);
@@ -121,7 +121,8 @@ void frmODBCLogon::cmdOK_Click() {
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
-    settings->DataSource(Bytes(cboDSNList.Text()));
+    // A stored connection string shows its password masked; unchanged, it keeps the password.
+    settings->DataSource(DataSourceOfBox(cboDSNList.Text(), settings->DataSource(), settings->Password()));
     settings->UserID(Bytes(txtUID.Text()));
     settings->Password(Bytes(txtPWD.Text()));
     if (settings->DataSource().empty()) {

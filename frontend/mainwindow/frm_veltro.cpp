@@ -404,7 +404,7 @@ void frmVeltro::mnuTabard_Click() {
     }
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
-        w->DataFileBox()->setText(Display(gMatchSetting->DataSource()));
+        w->DataFileBox()->setText(DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
         w->OpenDataFileButton()->setVisible(false);
     }
 }
@@ -466,7 +466,8 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
         gConfigFile = path;
         showLogonDialog();
         // Loads the dialog again, hidden: its next showing starts from this data source.
-        forms::forms::get<frmODBCLogon>().cboDSNList.setText(Display(gMatchSetting->DataSource()));
+        forms::forms::get<frmODBCLogon>().cboDSNList.setText(
+            DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
         return;
     }
     if (s.deduplicating() != vb::kTrue) {

@@ -21,7 +21,7 @@ void ShowConfigWindowAfterLogon() {
         w->OpenDataFileButton()->setVisible(false);
     }
     if (forms::TextBox* box = w->DataFileBox()) {
-        box->setText(DisplayText(s.DataSource()));
+        box->setText(DataSourceText(s.DataSource(), s.Password()));
     }
 }
 

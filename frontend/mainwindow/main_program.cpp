@@ -1,6 +1,7 @@
 #include "frontend/mainwindow/main_program.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
 #include "frontend/core/match_setting.h"
@@ -73,7 +74,8 @@ void LogOnUnattended() {
         EndUnattended({2, QStringLiteral("The database logon was cancelled.")});
         return;
     }
-    forms::forms::get<frmODBCLogon>().cboDSNList.setText(DisplayText(gMatchSetting->DataSource()));
+    forms::forms::get<frmODBCLogon>().cboDSNList.setText(
+        DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
 }
 
 // The unattended run of the configuration file gCommandLine names.

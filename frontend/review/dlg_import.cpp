@@ -13,6 +13,7 @@
 #include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/secret_text.h"
 #include "platform/text/writable_path.h"
 
 #include <algorithm>
@@ -30,6 +31,11 @@ constexpr double kTextMargin = 90; // twips of room beside a cell's text
 
 QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// File 1's data file; a database's data source (no file to read records from) with its password masked.
+QString DataFile1Text(const MatchSetting& s) {
+    return Q(s.datatype() == 4 ? text::WithoutPassword(s.DataSource(), s.Password()) : s.DataSource());
 }
 
 void ShowFieldListMessage(const FieldList& list) {
@@ -303,7 +309,7 @@ void DlgImport::Form_Load() {
     }
     fillCheckGrid(MSFlexGrid3, *file2_, QStringLiteral("Field Name"), rowChosen2);
     fillCheckGrid(MSFlexGrid2, *file1_, QStringLiteral("Field Name"), rowChosen1);
-    reclay1.setText(Q(gMatchSetting->DataSource()));
+    reclay1.setText(DataFile1Text(*gMatchSetting));
     reclay2.setText(Q(gMatchSetting->DataSource0()));
 
     FlexGrid& g = MSFlexGrid1;
@@ -593,7 +599,7 @@ void dlgimportDup::Form_Load() {
         ShowFieldListMessage(*file_);
     }
     fillCheckGrid(MSFlexGrid1, *file_, QStringLiteral("Field Name"), rowChosen);
-    reclay1.setText(Q(gMatchSetting->DataSource()));
+    reclay1.setText(DataFile1Text(*gMatchSetting));
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 0 || s.datatype() == 2 || s.datatype() == 3) {
         std::vector<std::string> items = review_text::ListItems(s.IDDataItems());

@@ -12,11 +12,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the scenario's script and checks that every step was done.
-void RunScript(Scenario& s, const std::string& script) {
-    const RunOutcome r = s.RunScriptFile(script);
+// Checks that the program ended well and did every step of its script.
+void ExpectDone(const RunOutcome& r) {
     EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
     EXPECT_TRUE(r.done()) << r.log.toStdString();
+}
+
+// Runs the scenario's script and checks that every step was done.
+void RunScript(Scenario& s, const std::string& script) {
+    ExpectDone(s.RunScriptFile(script));
+}
+
+// Runs a script that reaches the database. The driver manager loads and unloads its installer library
+// around each connection, and that library leaks of itself: once unloaded its leaks carry no library name
+// that a suppression could match. The program's own leaks are checked by the other scenarios.
+RunOutcome RunDatabaseScript(Scenario& s, const std::string& script) {
+    const QByteArray leaks = qgetenv("LSAN_OPTIONS");
+    qputenv("LSAN_OPTIONS", "detect_leaks=0");
+    RunOutcome r = s.RunScriptFile(script);
+    if (leaks.isNull())
+        qunsetenv("LSAN_OPTIONS");
+    else
+        qputenv("LSAN_OPTIONS", leaks);
+    return r;
 }
 
 // Compares each file the run left in the program folder with its golden file of the same name.
@@ -69,18 +87,33 @@ TEST(WindowRuns, DatabaseDeduplicationThroughTheLogonDialog) {
     ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
     Scenario s("database_deduplication");
     s.InstallNameTables();
-    // The driver manager loads and unloads its installer library around each connection, and that library
-    // leaks of itself: once unloaded its leaks carry no library name that a suppression could match. The
-    // program's own leaks are checked by the other scenarios.
-    const QByteArray leaks = qgetenv("LSAN_OPTIONS");
-    qputenv("LSAN_OPTIONS", "detect_leaks=0");
-    RunScript(s, "database_deduplication");
-    if (leaks.isNull())
-        qunsetenv("LSAN_OPTIONS");
-    else
-        qputenv("LSAN_OPTIONS", leaks);
+    ExpectDone(RunDatabaseScript(s, "database_deduplication"));
     ExpectProgramFiles(s, {"Configuration/database.cfg", "Options.ini", "log.txt", "report/LinkageReport.txt",
                            "report/workingview.default", "veltro.his"});
+}
+
+// A data source typed as a connection string with a password, which the driver manager knows under that very
+// name: the configuration window shows it masked, the run reaches it (so the window hands over the data
+// source typed, not the masked text), and neither the windows (the script checks their texts), the message
+// boxes nor log.txt show the password.
+TEST(WindowRuns, DatabaseDeduplicationKeepsADataSourcesPasswordOffTheScreenAndOutOfTheLog) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.AddDataSource("vt;PWD=zz9");
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n");
+    Scenario s("database_password");
+    s.InstallNameTables();
+    const RunOutcome r = RunDatabaseScript(s, "database_password");
+    ExpectDone(r);
+    const QString log = s.ReadLeft(s.Program() / "log.txt");
+    EXPECT_TRUE(log.contains(QStringLiteral("\ndata source:vt;PWD=********\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("zz9"))) << log.toStdString();
+    // The automation log repeats each step of the script, the typing included; what the program showed
+    // (message boxes, dialogs) is on the other lines.
+    for (const QString& line : r.log.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("step "))) {
+            EXPECT_FALSE(line.contains(QStringLiteral("zz9"))) << line.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -285,31 +286,22 @@ TEST_F(DatabaseInputTest, PasswordNeverLogged) {
     EXPECT_THAT(files_.LogLines(), ::testing::Each(Not(HasSubstr(kPassword))));
 }
 
-// A driver's message may quote the connection string or the password: neither reaches the log, and the
-// message stays on one line.
-TEST(WithoutPassword, MasksThePasswordAndConnectionStringValues) {
-    const struct {
-        const char* text;
-        const char* password;
-        const char* shown;
-    } cases[] = {
-        {"the password s3cret-pw was refused", kPassword, "the password ******** was refused"},
-        {"DSN=x;UID=u;PWD=abc;Port=1", "", "DSN=x;UID=u;PWD=********;Port=1"},
-        {"dsn=x;password=abc", "other", "dsn=x;password=********"},
-        {"PassWord={a;b}c;PWD=s3cret-pw", kPassword, "PassWord=********c;PWD=********"},
-        {"line one\r\nline\ttwo", "", "line one  line two"},
-        {"nothing to hide", "", "nothing to hide"},
-        // "}}" inside braces is a "}" of the value: the value runs to the lone "}".
-        {"PWD={a}}b=c}", "", "PWD=********"},
-        {"DSN=x;PWD={a}};b}}};UID=u", "", "DSN=x;PWD=********;UID=u"},
-        {"PWD={never closed;UID=u", "", "PWD=********"},
-        // A password holding a tab or a line break is found as given, before those become blanks.
-        {"login as u with se\tcret refused", "se\tcret", "login as u with ******** refused"},
-        {"echo: pass\r\nword;", "pass\r\nword", "echo: ********;"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(WithoutPassword(c.text, c.password), c.shown) << c.text;
-    }
+// A connection string typed as the data source carries a password of its own: no line of the log holds it,
+// neither where the data source is logged nor in the reason of a failed connection. A data source of that
+// very name connects, so that the linkage's lines after the connection are written too.
+TEST_F(DatabaseInputTest, ConnectionStringAsTheDataSourceIsLoggedWithoutItsPassword) {
+    TestDatabase::Get().AddDataSource("vt;PWD=zz9");
+    Settings().dataSource = "vt;PWD=zz9";
+    Settings().userId = "u;PWD={zz9}";
+    EXPECT_FALSE(Run(DatabaseRunKind::Linkage).count.status);
+    EXPECT_FALSE(Run(DatabaseRunKind::Deduplication).count.status);
+    Settings().dataSource = "nowhere;PWD=zz9";
+    EXPECT_EQ(Run(DatabaseRunKind::Deduplication).count.status, kStatusConnectionFailed);
+    const std::vector<std::string> lines = files_.LogLines();
+    EXPECT_THAT(lines, ::testing::Each(Not(HasSubstr("zz9"))));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "data source:vt;PWD=********"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "u;PWD=********"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "data source:nowhere;PWD=********"), 1);
 }
 
 } // namespace

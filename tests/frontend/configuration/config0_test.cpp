@@ -1337,7 +1337,10 @@ TEST_F(Config0Test, ANewLinkageShowsAndSavesTheDataSourceOfItsLogon) {
 
 // The sample linkage with File 1 read from the database, run on the real engine through the data source the
 // logon named: one that holds File 1's records links them; one that does not exist says why the driver
-// manager refused it, on the dialog and in log.txt, and neither shows the password.
+// manager refused it, on the dialog and in log.txt, and neither shows the password. A data source typed as a
+// connection string with a password of its own (one the driver manager knows under that very name) shows
+// masked in File 1's box and is reached all the same: the run takes the data source typed, not the box's
+// masked text.
 TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
     const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
     database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");
@@ -1347,13 +1350,22 @@ TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
     const QString missing =
         QStringLiteral("SQLSTATE IM002: [unixODBC][Driver Manager]Data source name not found and no default "
                        "driver specified");
-    for (const char* dataSource : {"VeltroTest", "NoSuchSource"}) {
+    database.AddDataSource("vt;PWD=zz9");
+    const struct {
+        const char* dataSource;
+        bool exists;
+        const char* shown;
+    } cases[] = {
+        {"VeltroTest", true, "VeltroTest"},
+        {"NoSuchSource", false, "NoSuchSource"},
+        {"vt;PWD=zz9", true, "vt;PWD=********"},
+    };
+    for (const auto& [dataSource, exists, shown] : cases) {
         SCOPED_TRACE(dataSource);
-        const bool exists = std::string(dataSource) == corvane::testing::TestDatabase::kDataSource;
         config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
         w.Show();
         LogOnFile1(w, QString::fromLatin1(dataSource), password);
-        EXPECT_EQ(w.txtdatasetname.Text(), QString::fromLatin1(dataSource));
+        EXPECT_EQ(w.txtdatasetname.Text(), QString::fromLatin1(shown));
         fs::remove(folder.Path("report/LinkageReport.txt"));
         fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/run.cfg")));
         ClickOn(w.cmdRun);
@@ -1375,8 +1387,10 @@ TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
             EXPECT_NE(lines.find("Connection failed: " + missing.toStdString() + "\n"), std::string::npos);
             EXPECT_FALSE(fs::exists(folder.Path("report/LinkageReport.txt")));
         }
-        EXPECT_EQ(lines.find(password.toStdString()), std::string::npos);
-        EXPECT_FALSE(d.lblreport.Caption().contains(password));
+        for (const QString& secret : {password, QStringLiteral("zz9")}) {
+            EXPECT_EQ(lines.find(secret.toStdString()), std::string::npos);
+            EXPECT_FALSE(d.lblreport.Caption().contains(secret));
+        }
         EXPECT_TRUE(d.Unload());
         forms::DestroyAllForms();
     }

@@ -373,6 +373,42 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_TRUE(main().mnuSave.Enabled());
 }
 
+// A database configuration whose data source is a connection string with a password: the logon dialog and
+// the configuration window show the password masked; OK on the masked text keeps the stored one, and a
+// data source typed afresh is taken as typed.
+TEST_F(MainWindow, AStoredConnectionStringShowsItsPasswordMasked) {
+    const std::string database =
+        folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                                "Source=vt;PWD={z;9}\r\n[General]\r\nDeduplicating=Yes\r\n");
+    QString shownAtLogon;
+    const auto pressOk = [&shownAtLogon](const char* typed) {
+        QTimer::singleShot(0, [&shownAtLogon, typed] {
+            frmODBCLogon& logon = forms::forms::get<frmODBCLogon>();
+            shownAtLogon = logon.cboDSNList.Text();
+            if (typed) {
+                QTest::keyClick(logon.cboDSNList.widget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(logon.cboDSNList.widget(), QString::fromUtf8(typed));
+            }
+            QTest::mouseClick(logon.cmdOK.widget(), Qt::LeftButton);
+        });
+    };
+    fake.QueueFileName(QString::fromStdString(database));
+    pressOk(nullptr);
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+    EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD={z;9}");
+    EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    // The dialog, loaded again hidden, holds the masked text for its next showing.
+    EXPECT_EQ(forms::forms::get<frmODBCLogon>().cboDSNList.Text(), QStringLiteral("vt;PWD=********"));
+
+    forms::forms::get<frmODBCLogon>().Unload();
+    fake.QueueFileName(QString::fromStdString(database));
+    pressOk("other;PWD=x1");
+    main().mnuConfig.Click.call();
+    EXPECT_EQ(gMatchSetting->DataSource(), "other;PWD=x1");
+    EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("other;PWD=********"));
+}
+
 TEST_F(MainWindow, NewCommandsStartFromFreshSettings) {
     gMatchSetting->TabardUser(1);
     gMatchSetting->reportName("old");

@@ -63,6 +63,14 @@ TEST_F(ScreensSmallWindows, LogonWithTheDateRange) {
     Capture(f, QStringLiteral("mainwindow_frmODBCLogon.png"));
 }
 
+// A stored data source that is a connection string with a password: the list's text masks it.
+TEST_F(ScreensSmallWindows, LogonWithAStoredConnectionString) {
+    corvane::testing::TestDatabase::Get();
+    gMatchSetting = std::make_shared<MatchSetting>();
+    gMatchSetting->DataSource("Driver=SQLite3;Database=/data/registry.db;PWD={se;cret}");
+    Capture(forms::get<frmODBCLogon>(), QStringLiteral("mainwindow_frmODBCLogon_masked.png"));
+}
+
 TEST_F(ScreensSmallWindows, Splash) {
     Capture(forms::get<frmSplash>(), QStringLiteral("mainwindow_frmSplash.png"));
 }

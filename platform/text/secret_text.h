@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Texts that may carry a database password (a data source typed as a connection string, a driver's
+// message quoting one) made fit for a log or the screen. The engine and the front end both show such texts.
+namespace veltro::text {
+
+// What is shown in place of a password.
+inline constexpr const char* kPasswordMask = "********";
+
+// `text` on one line (line breaks and tabs as blanks) with kPasswordMask in place of:
+// - every occurrence of `password` (when not empty, looked for as given, overlapping ones too);
+// - the value of every PWD or PASSWORD key of a connection string, the key matched without regard to case
+//   wherever it stands (also inside a message that quotes the string), blanks allowed around its "=": a
+//   value runs to the next ';' or the end, or is braced ("PWD={a;b}"), running to its closing brace, "}}"
+//   standing for a brace inside it, or to the end when the brace never closes;
+// - every occurrence of the values of those keys in `connection` (the connection string that `text` may
+//   speak of, which a driver may quote in part).
+// Everything to mask is found in `text` as given, and text that several findings share or touch becomes one
+// mask: no byte of a password survives whatever overlaps it.
+std::string WithoutPassword(std::string_view text, std::string_view password,
+                            std::string_view connection = {});
+
+} // namespace veltro::text

@@ -1,0 +1,54 @@
+#include "platform/text/secret_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using veltro::text::WithoutPassword;
+
+// A driver's message may quote the connection string, a part of it or the password: none of their bytes
+// is shown, whichever finding overlaps which, and the text stays on one line.
+TEST(WithoutPassword, MasksEveryByteOfThePasswordAndOfConnectionStringValues) {
+    const struct {
+        const char* text;
+        const char* password;
+        const char* connection;
+        const char* shown;
+    } cases[] = {
+        {"the password s3cret-pw was refused", "s3cret-pw", "", "the password ******** was refused"},
+        {"DSN=x;UID=u;PWD=abc;Port=1", "", "", "DSN=x;UID=u;PWD=********;Port=1"},
+        {"dsn=x;password=abc", "other", "", "dsn=x;password=********"},
+        {"PassWord={a;b}c;PWD=s3cret-pw", "s3cret-pw", "", "PassWord=********c;PWD=********"},
+        {"line one\r\nline\ttwo", "", "", "line one  line two"},
+        {"nothing to hide", "", "", "nothing to hide"},
+        // "}}" inside braces is a "}" of the value: the value runs to the lone "}", or to the end.
+        {"PWD={a}}b=c}", "", "", "PWD=********"},
+        {"DSN=x;PWD={a}};b}}};UID=u", "", "", "DSN=x;PWD=********;UID=u"},
+        {"PWD={never closed;UID=u", "", "", "PWD=********"},
+        // A password holding a tab or a line break is found as given, before those become blanks.
+        {"login as u with se\tcret refused", "se\tcret", "", "login as u with ******** refused"},
+        {"echo: pass\r\nword;", "pass\r\nword", "", "echo: ********;"},
+        // A key's value that runs into the braces of the next key's: both values masked whole.
+        {"keyword pwd=a PWD={se;cret}", "", "", "keyword pwd=********"},
+        // The password inside a braced value, and a password that looks like a key and its brace.
+        {"PWD={}}x}}}", "}x}", "", "PWD=********"},
+        {"PWD={PWD={P}", "PWD={P", "", "********"},
+        // Blanks around "=" and before the brace.
+        {"PWD = secret", "", "", "PWD = ********"},
+        {"DSN=x; pwd\t= {se;cret} ;UID=u", "", "", "DSN=x; pwd = ******** ;UID=u"},
+        {"PWD= {se;cret}", "", "", "PWD= ********"},
+        // Overlapping and touching occurrences become one mask.
+        {"xaaay", "aa", "", "x********y"},
+        {"s3cs3c!", "s3c", "", "********!"},
+        // The connection string's passwords, as written and as the driver takes them, quoted bare.
+        {"login for zz9 refused", "", "vt;PWD=zz9", "login for ******** refused"},
+        {"bad password 'z;z}9' or {z;z}}9}", "", "vt; Password = {z;z}}9}",
+         "bad password '********' or ********"},
+        {"vt;PWD=zz9", "", "", "vt;PWD=********"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutPassword(c.text, c.password, c.connection), c.shown) << c.text;
+    }
+}
+
+} // namespace
