@@ -539,6 +539,52 @@ TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
     EXPECT_EQ(w.txtdatasetname.Text(), QString());
 }
 
+// The registrar renames STREET, row 9 of File 1's layout in the sample of two fixed-width files, to
+// "STREET,APT" in the layout editor, Return, OK: refused, naming the row; the layout file and the settings
+// keep 14 items, and Save stores the 14 names, not 15 names for 14 start positions.
+TEST_F(Config0Test, ACommaInAFixedWidthLayoutNameIsRefusedAtOk) {
+    const std::string layout = folder.Read("Data/link_file1_layout.txt");
+    config0& w = LoadSample("linkage_two_fixed_width.cfg");
+    w.Show();
+    settle();
+    const std::string items = gMatchSetting->dataItems(), starts = gMatchSetting->fldbegin();
+    ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Fixed Width"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")));
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->MSFlexGrid1.TextMatrix(9, 1), QStringLiteral("STREET"));
+        d->frameWidget()->activateWindow();
+        forms::testing::ClickCell(d->MSFlexGrid1, 9, 1);
+        d->txtgrid.SetFocus();
+        QTest::keyClicks(d->txtgrid.widget(), QStringLiteral(",APT"));
+        QTest::keyClick(d->txtgrid.widget(), Qt::Key_Return);
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d->cmdok);
+        refused = forms::forms::isLoaded<importerFix>() && d->MSFlexGrid1.Row() == 9;
+        if (forms::forms::isLoaded<importerFix>())
+            ClickOn(d->cmdcancel);
+    });
+    ClickOn(w.cmdopendataset);
+    EXPECT_TRUE(refused);
+    QStringList messages;
+    for (const auto& m : fake.MessageBoxes())
+        messages << m.text;
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "The name STREET,APT in row 9 holds a comma, which separates the names "
+                            "of the data items: please give the item another name.")});
+    EXPECT_EQ(folder.Read("Data/link_file1_layout.txt"), layout);
+    EXPECT_EQ(gMatchSetting->dataItems(), items);
+    EXPECT_EQ(gMatchSetting->fldbegin(), starts);
+    // Save stores the names as they were.
+    config0& again = forms::forms::get<config0>();
+    again.configFile.setText(QString::fromStdString(folder.Path("saved.cfg")));
+    ClickOn(again.cmdApply);
+    const std::string saved = folder.Read("saved.cfg");
+    EXPECT_NE(saved.find("[Fields]\r\nData Items=" + items + "\r\n"), std::string::npos) << saved;
+}
+
 // ---- Grid editing ----
 
 TEST_F(Config0Test, BlockingGridStopsAtFiveVariables) {
