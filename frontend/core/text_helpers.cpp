@@ -168,8 +168,8 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
     }
 }
 
-bool IsNotRegularFile(const std::string& path) {
-    return text::IsNotRegularFile(text::ReadablePath(path));
+bool IsStoredPathNotRegularFile(const std::string& path) {
+    return text::IsFileSystemPathNotRegularFile(text::ReadablePath(path));
 }
 
 bool FileOpensForReading(const std::string& path) {
@@ -182,14 +182,14 @@ bool FileOpensForReading(const std::string& path) {
 }
 
 std::string UnavailableRecentFileMessage(const std::string& path, std::string_view what) {
-    if (IsNotRegularFile(path)) {
+    if (IsStoredPathNotRegularFile(path)) {
         return text::NotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
     }
     return "The file is not available and will be removed from the File menu";
 }
 
 bool RefuseNotRegularFile(const std::string& path, std::string_view what) {
-    if (!IsNotRegularFile(path)) {
+    if (!IsStoredPathNotRegularFile(path)) {
         return false;
     }
     MsgBox(DisplayText(text::NotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,

@@ -64,7 +64,7 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
                                 bool* tooLong = nullptr);
 // True when the stored path names something that is there but is no regular file (a folder, a device, a
 // named pipe): the checks before a run refuse it by this, never opening it.
-bool IsNotRegularFile(const std::string& path);
+bool IsStoredPathNotRegularFile(const std::string& path);
 // For the places that open a path a person chose, or that a stored file names: when the stored path is no
 // regular file, shows "<path> is a folder, a device or a named pipe, not a <what>" through the dialog seam
 // and gives true, so that the caller opens nothing. False, showing nothing, for any other path (a missing

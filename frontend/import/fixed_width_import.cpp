@@ -454,7 +454,7 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
     g.setTextMatrix(n + 1, kMarkerCol, QStringLiteral("*"));
     if (read.ok())
         return;
-    if (read.status == RecordLayoutRead::Status::NotFound && IsNotRegularFile(path)) {
+    if (read.status == RecordLayoutRead::Status::NotFound && IsStoredPathNotRegularFile(path)) {
         showMessage(QString::fromStdString(text::NotRegularFileMessage(path, "record layout file")),
                     vbExclamation);
     } else if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {

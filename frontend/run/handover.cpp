@@ -654,7 +654,7 @@ private:
     // A data file that is there but is no regular file is refused before anything opens it: opening a named
     // pipe waits for a writer, for ever in an unattended run.
     static void RefuseUnlessRegular(const std::string& box) {
-        if (IsNotRegularFile(box)) {
+        if (IsStoredPathNotRegularFile(box)) {
             throw Refusal{text::NotRegularFileMessage(box)};
         }
     }

@@ -30,7 +30,7 @@ void SetReadFailureForTesting(const std::string& path, size_t bytes) {
     injectedBytes = bytes;
 }
 
-bool IsNotRegularFile(const std::string& path) {
+bool IsFileSystemPathNotRegularFile(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }

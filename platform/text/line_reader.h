@@ -27,7 +27,7 @@ std::FILE* OpenRegularFile(const std::string& path);
 // True when `path` (a file-system path, links followed) names something that is there but is no regular
 // file: a folder, a device, a named pipe or a socket, which OpenRegularFile refuses. Looks without opening,
 // so a check made before a file is read cannot wait on a pipe.
-bool IsNotRegularFile(const std::string& path);
+bool IsFileSystemPathNotRegularFile(const std::string& path);
 
 // What a check says of such a path: "<shown> is a folder, a device or a named pipe, not a <what>", `shown`
 // being the path as the person chose it or a file stored it, `what` the kind of file that was wanted
