@@ -433,7 +433,7 @@ ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& s) {
     if (IsStoredPathNotRegularFile(path)) {
         ConfigReadResult notAFile;
         notAFile.status = ConfigReadResult::Status::NotAFile;
-        notAFile.message = text::NotRegularFileMessage(path, "configuration file");
+        notAFile.message = StoredPathNotRegularFileMessage(path, "configuration file");
         return notAFile;
     }
     ConfigReader r(path, text::ReadablePath(path));

@@ -172,6 +172,10 @@ bool IsStoredPathNotRegularFile(const std::string& path) {
     return text::IsFileSystemPathNotRegularFile(text::ReadablePath(path));
 }
 
+std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what) {
+    return text::NotRegularFileMessage(text::ReadablePath(path), path, what);
+}
+
 bool FileOpensForReading(const std::string& path) {
     std::FILE* file = text::OpenRegularFile(text::ReadablePath(path));
     if (file == nullptr) {
@@ -183,7 +187,7 @@ bool FileOpensForReading(const std::string& path) {
 
 std::string UnavailableRecentFileMessage(const std::string& path, std::string_view what) {
     if (IsStoredPathNotRegularFile(path)) {
-        return text::NotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
+        return StoredPathNotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
     }
     return "The file is not available and will be removed from the File menu";
 }
@@ -192,7 +196,7 @@ bool RefuseNotRegularFile(const std::string& path, std::string_view what) {
     if (!IsStoredPathNotRegularFile(path)) {
         return false;
     }
-    MsgBox(DisplayText(text::NotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,
+    MsgBox(DisplayText(StoredPathNotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,
            MsgBoxIcon::Exclamation);
     return true;
 }

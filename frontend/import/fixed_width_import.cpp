@@ -455,7 +455,7 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
     if (read.ok())
         return;
     if (read.status == RecordLayoutRead::Status::NotFound && IsStoredPathNotRegularFile(path)) {
-        showMessage(QString::fromStdString(text::NotRegularFileMessage(path, "record layout file")),
+        showMessage(QString::fromStdString(StoredPathNotRegularFileMessage(path, "record layout file")),
                     vbExclamation);
     } else if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
         const std::string name = std::filesystem::path(text::FileSystemPath(path)).filename().string();

@@ -26,7 +26,8 @@ public:
     explicit ReportReader(const std::string& path) : reader_(text::LineEnds::Any) {
         const std::string file = text::ReadablePath(path);
         if (text::IsFileSystemPathNotRegularFile(file)) {
-            throw vb::VbError(vb::kPathFileAccessError, text::NotRegularFileMessage(path, "linkage report"));
+            throw vb::VbError(vb::kPathFileAccessError,
+                              text::NotRegularFileMessage(file, path, "linkage report"));
         }
         if (!reader_.Open(file)) {
             throw vb::VbError(vb::kFileNotFound);

@@ -655,7 +655,7 @@ private:
     // pipe waits for a writer, for ever in an unattended run.
     static void RefuseUnlessRegular(const std::string& box) {
         if (IsStoredPathNotRegularFile(box)) {
-            throw Refusal{text::NotRegularFileMessage(box)};
+            throw Refusal{StoredPathNotRegularFileMessage(box)};
         }
     }
 

@@ -465,11 +465,10 @@ TEST_F(FixedWidthImport, FilesThatAreNoRegularFileAreNamed) {
             settle();
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-        EXPECT_EQ(
-            Messages(),
-            (QStringList{QString::fromStdString(test_support::NotAFile(kind.path, "record layout file")),
-                         QString::fromStdString(test_support::NotAFile(kind.path)),
-                         QString::fromStdString(test_support::NotAFile(kind.path))}));
+        EXPECT_EQ(Messages(),
+                  (QStringList{QString::fromStdString(test_support::NotAFile(kind, "record layout file")),
+                               QString::fromStdString(test_support::NotAFile(kind)),
+                               QString::fromStdString(test_support::NotAFile(kind))}));
         EXPECT_TRUE(d.IsLoaded());
         EXPECT_FALSE(std::filesystem::exists(folder.Path("layout.txt")));
         ExpectNothingStored();
