@@ -580,7 +580,9 @@ std::string config0::OpenDataFile(TextBox& box) {
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowOpen(); });
-    if (err.number() > 0) {
+    // A choice that is no data file at all is said at once, as the import dialogs' own button says it, and
+    // opens no import dialog.
+    if (err.number() > 0 || RefuseNotRegularFile(Bytes(comdlg.FileName))) {
         return {};
     }
     box.setText(comdlg.FileName);

@@ -206,6 +206,8 @@ private:
     forms::ComboBox& MisFormat(MissingSide side) { return side == MissingSide::File1 ? Combofmt : Combofmt0; }
     void EnableMissingButtons();
     ConfigBoxes Boxes() const;
+    // The file dialog for a data file, into `box`: the chosen path, or empty when cancelled or refused (a
+    // name that is no regular file, said at once).
     std::string OpenDataFile(forms::TextBox& box);
 
     FlexGridCells linkCells_{gridLink}, blkCells_{GridBlk}, idCells_{gridID}, id0Cells_{gridid0};

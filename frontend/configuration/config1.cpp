@@ -516,7 +516,9 @@ void config1::cmdopendataset_Click() {
         txtdatasetname.Text().isEmpty()
             ? InProgramFolder("\\Data\\")
             : QString::fromStdString(text::WritablePath(FolderOfPath(Utf8(txtdatasetname.Text()))));
-    if (!ShowFileDialog(comdlg, false)) {
+    // A choice that is no data file at all is said at once, as the import dialogs' own button says it: it
+    // opens no import dialog and becomes no data file.
+    if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(Utf8(comdlg.FileName))) {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);

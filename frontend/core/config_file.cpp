@@ -430,10 +430,10 @@ void ReadClientKeys(ConfigReader& r, MatchSetting& s) {
 } // namespace
 
 ConfigReadResult ReadConfigFile(const std::string& path, MatchSetting& s) {
-    if (IsNotRegularFile(path)) {
+    if (IsStoredPathNotRegularFile(path)) {
         ConfigReadResult notAFile;
         notAFile.status = ConfigReadResult::Status::NotAFile;
-        notAFile.message = text::NotRegularFileMessage(path, "configuration file");
+        notAFile.message = StoredPathNotRegularFileMessage(path, "configuration file");
         return notAFile;
     }
     ConfigReader r(path, text::ReadablePath(path));

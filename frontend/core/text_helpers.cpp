@@ -168,8 +168,12 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
     }
 }
 
-bool IsNotRegularFile(const std::string& path) {
-    return text::IsNotRegularFile(text::ReadablePath(path));
+bool IsStoredPathNotRegularFile(const std::string& path) {
+    return text::IsFileSystemPathNotRegularFile(text::ReadablePath(path));
+}
+
+std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what) {
+    return text::NotRegularFileMessage(text::ReadablePath(path), path, what);
 }
 
 bool FileOpensForReading(const std::string& path) {
@@ -182,17 +186,17 @@ bool FileOpensForReading(const std::string& path) {
 }
 
 std::string UnavailableRecentFileMessage(const std::string& path, std::string_view what) {
-    if (IsNotRegularFile(path)) {
-        return text::NotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
+    if (IsStoredPathNotRegularFile(path)) {
+        return StoredPathNotRegularFileMessage(path, what) + ". It will be removed from the File menu.";
     }
     return "The file is not available and will be removed from the File menu";
 }
 
 bool RefuseNotRegularFile(const std::string& path, std::string_view what) {
-    if (!IsNotRegularFile(path)) {
+    if (!IsStoredPathNotRegularFile(path)) {
         return false;
     }
-    MsgBox(DisplayText(text::NotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,
+    MsgBox(DisplayText(StoredPathNotRegularFileMessage(path, what)), MsgBoxButtons::OKOnly,
            MsgBoxIcon::Exclamation);
     return true;
 }

@@ -64,9 +64,12 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
                                 bool* tooLong = nullptr);
 // True when the stored path names something that is there but is no regular file (a folder, a device, a
 // named pipe): the checks before a run refuse it by this, never opening it.
-bool IsNotRegularFile(const std::string& path);
+bool IsStoredPathNotRegularFile(const std::string& path);
+// What a check says of a stored path that is no regular file: "<path> is a named pipe, not a <what>",
+// naming what it is (a folder, a device, a named pipe, a socket).
+std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what = "data file");
 // For the places that open a path a person chose, or that a stored file names: when the stored path is no
-// regular file, shows "<path> is a folder, a device or a named pipe, not a <what>" through the dialog seam
+// regular file, shows StoredPathNotRegularFileMessage through the dialog seam
 // and gives true, so that the caller opens nothing. False, showing nothing, for any other path (a missing
 // one included: the caller's own check says that).
 bool RefuseNotRegularFile(const std::string& path, std::string_view what = "data file");

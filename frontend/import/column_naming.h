@@ -44,6 +44,9 @@ struct ColumnDescription {
     // For TooLong: the most bytes the names take together.
     std::uint32_t longest = 0;
 };
+// What a message refusing a data item name with a "," in it says of the name.
+inline const QString kCommaInNameReason =
+    QStringLiteral("holds a comma, which separates the names of the data items");
 // The key of the configuration file that holds the names, in the section of File 1 ("Fields") or File 2
 // ("Client Fields").
 inline constexpr std::string_view kDataItemsKey = "Data Items";

@@ -354,7 +354,7 @@ QString DelimitedImportDialog::refusedNameText(const ColumnDescription& d) const
         return QStringLiteral("The name %1 of column %2 %3: please give the column another name.")
             .arg(MSFlexGrid1.TextMatrix(0, d.refused), column,
                  d.refusal == ColumnDescription::Refusal::Comma
-                     ? QStringLiteral("holds a comma, which separates the names of the data items")
+                     ? kCommaInNameReason
                      : QStringLiteral(
                            "begins or ends with a quote, which the configuration file cannot keep"));
     case ColumnDescription::Refusal::Unwritable:

@@ -454,8 +454,8 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
     g.setTextMatrix(n + 1, kMarkerCol, QStringLiteral("*"));
     if (read.ok())
         return;
-    if (read.status == RecordLayoutRead::Status::NotFound && IsNotRegularFile(path)) {
-        showMessage(QString::fromStdString(text::NotRegularFileMessage(path, "record layout file")),
+    if (read.status == RecordLayoutRead::Status::NotFound && IsStoredPathNotRegularFile(path)) {
+        showMessage(QString::fromStdString(StoredPathNotRegularFileMessage(path, "record layout file")),
                     vbExclamation);
     } else if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
         const std::string name = std::filesystem::path(text::FileSystemPath(path)).filename().string();
@@ -536,6 +536,8 @@ void FixedWidthImportDialog::cannotOverwrite() {
 }
 
 void FixedWidthImportDialog::menuSave_Click() {
+    if (refuseComma())
+        return;
     if (!txtRecLayout.Text().isEmpty()) {
         if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text()))) {
             cannotOverwrite();
@@ -554,6 +556,8 @@ void FixedWidthImportDialog::menuSave_Click() {
 }
 
 void FixedWidthImportDialog::menuSaveas_Click() {
+    if (refuseComma())
+        return;
     if (!askLayoutPath())
         return;
     if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
@@ -633,7 +637,7 @@ void FixedWidthImportDialog::cmdok_Click() {
     EventScope alive(*this);
     if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
         return;
-    if (refuseUnstoredName())
+    if (refuseComma() || refuseUnstoredName())
         return;
     if (!saveForOk())
         return;
@@ -679,6 +683,34 @@ void FixedWidthImportDialog::cmdok_Click() {
     ReturnToConfigurationWindow(role_);
 }
 
+bool FixedWidthImportDialog::refuseComma() {
+    for (int row = 1; row <= layoutRows(); ++row) {
+        for (int col = kNameCol; col <= kLengthCol; ++col) {
+            const QString cell = MSFlexGrid1.TextMatrix(row, col);
+            if (!cell.contains(QLatin1Char(',')))
+                continue;
+            // One pass of arg: a "%" typed into the cell stays as typed.
+            const QString rowText = QString::number(row);
+            showMessage(col == kNameCol
+                            ? QStringLiteral("The name %1 in row %2 %3: please give the item another name.")
+                                  .arg(cell, rowText, kCommaInNameReason)
+                        : col == kStartCol
+                            ? QStringLiteral("The start position %1 in row %2 holds a comma, which separates "
+                                             "the start positions of the data items: please enter a positive "
+                                             "integer.")
+                                  .arg(cell, rowText)
+                            : QStringLiteral("The length %1 in row %2 holds a comma, which separates the "
+                                             "lengths of the data items: please enter a positive integer.")
+                                  .arg(cell, rowText),
+                        vbCritical);
+            MSFlexGrid1.setRow(row);
+            MSFlexGrid1.setCol(col);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FixedWidthImportDialog::refuseUnstoredName() {
     const std::string_view section = role_ == Role::File1 ? "Fields" : "Client Fields";
     std::string names;
@@ -691,6 +723,8 @@ bool FixedWidthImportDialog::refuseUnstoredName() {
         if (StoresConfigValue(section, kDataItemsKey, names, &refused))
             continue;
         const int row = static_cast<int>(i) + 1;
+        const bool unwritable =
+            items[i].name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
         // The name itself would show broken over lines, or cut.
         showMessage(
             refused.longest > 0
@@ -699,7 +733,12 @@ bool FixedWidthImportDialog::refuseUnstoredName() {
                                  "shorter name.")
                       .arg(row)
                       .arg(refused.longest)
-                : QStringLiteral("The name in row %1 holds a line break or a NUL character, which the "
+            : unwritable
+                ? QStringLiteral("The name in row %1 holds a line break or a NUL character, which the "
+                                 "configuration file cannot keep: please give the item another name.")
+                      .arg(row)
+                // The first name begins, or the last ends, the list of names that the file keeps.
+                : QStringLiteral("The name in row %1 begins or ends with a blank or a quote, which the "
                                  "configuration file cannot keep: please give the item another name.")
                       .arg(row),
             vbCritical);

@@ -107,8 +107,13 @@ private:
     bool askLayoutPath();
     // Saves the layout for OK: false when OK must stop.
     bool saveForOk();
-    // At OK: when the configuration file could not keep a layout name (a line break or a NUL in it, or the
-    // names together too long), says so naming its row, makes that cell current and gives true.
+    // Before the layout is saved or stored: when a layout cell holds a comma, which the layout file and the
+    // configuration file would read as the start of the next field, says so naming its row, makes that
+    // cell current and gives true.
+    bool refuseComma();
+    // At OK: when the configuration file could not keep a layout name (a line break or a NUL in it, blanks
+    // or quotes around the names, or the names together too long), says so naming its row, makes that cell
+    // current and gives true.
     bool refuseUnstoredName();
     void fillPreview();
 

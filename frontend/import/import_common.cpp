@@ -87,8 +87,8 @@ std::string Bytes(const QString& text) {
 }
 
 void OpenPreviewFile(text::LineReader& in, const QString& path) {
-    if (IsNotRegularFile(Bytes(path)))
-        throw vb::VbError(vb::kPathFileAccessError, text::NotRegularFileMessage(Bytes(path)));
+    if (IsStoredPathNotRegularFile(Bytes(path)))
+        throw vb::VbError(vb::kPathFileAccessError, StoredPathNotRegularFileMessage(Bytes(path)));
     if (!in.Open(text::ReadablePath(Bytes(path))))
         throw vb::VbError(vb::kFileNotFound);
     in.SetLongestLine(kLongestCheckedLine);

@@ -25,8 +25,9 @@ class ReportReader {
 public:
     explicit ReportReader(const std::string& path) : reader_(text::LineEnds::Any) {
         const std::string file = text::ReadablePath(path);
-        if (text::IsNotRegularFile(file)) {
-            throw vb::VbError(vb::kPathFileAccessError, text::NotRegularFileMessage(path, "linkage report"));
+        if (text::IsFileSystemPathNotRegularFile(file)) {
+            throw vb::VbError(vb::kPathFileAccessError,
+                              text::NotRegularFileMessage(file, path, "linkage report"));
         }
         if (!reader_.Open(file)) {
             throw vb::VbError(vb::kFileNotFound);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 namespace veltro {
 
@@ -326,14 +327,36 @@ private:
     // A delimited file's items and column numbers pair up one to one, and its delimiter is one character of
     // a line. A configuration file can hold anything there: a list shifted by an item, or a column number
     // that no line reaches, would link the wrong columns without a word.
+    // A fixed-width file's items, start positions and lengths pair up likewise: a list shifted by an item
+    // (a name with a comma in it, in a configuration saved so) cuts items from the wrong positions.
     void CheckFileDescriptions() const {
         if (s_.datatype() == 3) {
             CheckColumns("[Fields]", s_.dataItems(), s_.fldSeqNums());
             CheckDelimiter("[NAACCR Delimited File]", s_.delimiter());
         }
+        if (s_.datatype() == 2) {
+            CheckPositions("[Fields]", s_.dataItems(), s_.fldbegin(), s_.fldlens());
+        }
         if (link_ && s_.dataType0() == 3) {
             CheckColumns("[Client Fields]", s_.dataItems0(), s_.fldSeqNums0());
             CheckDelimiter("[Client]", s_.Delimiter0());
+        }
+        if (link_ && s_.dataType0() == 2) {
+            CheckPositions("[Client Fields]", s_.dataItems0(), s_.fldbegin0(), s_.fldlens0());
+        }
+    }
+
+    static void CheckPositions(const std::string& section, const std::string& items,
+                               const std::string& starts, const std::string& lengths) {
+        const int nItems = CountFields(items, ",");
+        for (const auto& [list, key, what] : {std::tuple{&starts, "Field Start", "start positions"},
+                                              std::tuple{&lengths, "Field Length", "lengths"}}) {
+            const int n = CountFields(*list, ",");
+            if (n != nItems) {
+                throw Refusal{section + " Data Items holds " + std::to_string(nItems) + " items and " +
+                              section + " " + key + " " + std::to_string(n) + " " + what +
+                              ": each item needs one"};
+            }
         }
     }
 
@@ -654,8 +677,8 @@ private:
     // A data file that is there but is no regular file is refused before anything opens it: opening a named
     // pipe waits for a writer, for ever in an unattended run.
     static void RefuseUnlessRegular(const std::string& box) {
-        if (IsNotRegularFile(box)) {
-            throw Refusal{text::NotRegularFileMessage(box)};
+        if (IsStoredPathNotRegularFile(box)) {
+            throw Refusal{StoredPathNotRegularFileMessage(box)};
         }
     }
 

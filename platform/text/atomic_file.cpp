@@ -1,4 +1,5 @@
 #include "platform/text/atomic_file.h"
+#include "platform/text/line_reader.h"
 
 #include <cstdint>
 #include <string_view>
@@ -66,27 +67,6 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
         return {".", path};
     }
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// What an existing name is when it is no regular file, for "it is <what>, not a regular file"; empty for a
-// regular file.
-const char* NotAFileKind(mode_t mode) {
-    if (S_ISREG(mode)) {
-        return "";
-    }
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a named pipe";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return S_ISLNK(mode) ? "a symbolic link that leads nowhere" : "something else";
 }
 
 constexpr std::string_view kTempInfix = ".tmp.";
@@ -260,7 +240,7 @@ std::string NotAFileReason(const std::string& path) {
     if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
         return {};
     }
-    return std::string("it is ") + NotAFileKind(info.st_mode) + ", not a regular file";
+    return std::string("it is ") + NotRegularFileKind(info.st_mode) + ", not a regular file";
 }
 
 } // namespace

@@ -30,14 +30,37 @@ void SetReadFailureForTesting(const std::string& path, size_t bytes) {
     injectedBytes = bytes;
 }
 
-bool IsNotRegularFile(const std::string& path) {
+const char* NotRegularFileKind(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return "";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return S_ISLNK(mode) ? "a symbolic link that leads nowhere" : "something else";
+}
+
+bool IsFileSystemPathNotRegularFile(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-std::string NotRegularFileMessage(std::string_view shown, std::string_view what) {
+std::string NotRegularFileMessage(const std::string& path, std::string_view shown, std::string_view what) {
+    struct stat info {};
+    const char* kind =
+        !path.empty() && ::stat(path.c_str(), &info) == 0 ? NotRegularFileKind(info.st_mode) : "";
     std::string message(shown);
-    message += " is a folder, a device or a named pipe, not a ";
+    // Gone, or a regular file, since the check: what it was is not known.
+    message += *kind != '\0' ? std::string(" is ") + kind + ", not a " : std::string(" is not a ");
     message += what;
     return message;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace veltro::text {
@@ -24,15 +25,22 @@ enum class LineEnds {
 // file.
 std::FILE* OpenRegularFile(const std::string& path);
 
+// What a name that is there but is no regular file is, from the file type of its mode (as stat gives it, or
+// lstat for a link itself): "a folder", "a device", "a named pipe", "a socket", "a symbolic link that leads
+// nowhere" or "something else"; empty for a regular file. The messages that refuse such a name, for reading
+// as for writing, say this.
+const char* NotRegularFileKind(mode_t mode);
+
 // True when `path` (a file-system path, links followed) names something that is there but is no regular
 // file: a folder, a device, a named pipe or a socket, which OpenRegularFile refuses. Looks without opening,
 // so a check made before a file is read cannot wait on a pipe.
-bool IsNotRegularFile(const std::string& path);
+bool IsFileSystemPathNotRegularFile(const std::string& path);
 
-// What a check says of such a path: "<shown> is a folder, a device or a named pipe, not a <what>", `shown`
-// being the path as the person chose it or a file stored it, `what` the kind of file that was wanted
-// ("data file", "view file", ...).
-std::string NotRegularFileMessage(std::string_view shown, std::string_view what = "data file");
+// What a check says of such a path: "<shown> is a named pipe, not a <what>", naming what `path` (the
+// file-system path, links followed) is; `shown` being the path as the person chose it or a file stored it,
+// `what` the kind of file that was wanted ("data file", "view file", ...).
+std::string NotRegularFileMessage(const std::string& path, std::string_view shown,
+                                  std::string_view what = "data file");
 
 // Reads a file one line at a time, with no longest line: a long line is read whole.
 // The last line needs no line end; an empty file has no lines, and a file that ends with a line end

@@ -130,7 +130,7 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
          QStringLiteral("A maximum of  15 variables are allowed for linking")},
         {"File 1 /dev/zero",
          {{"File Name=\\Data\\link_file1.csv", "File Name=/dev/zero"}},
-         QStringLiteral("/dev/zero is a folder, a device or a named pipe, not a data file")},
+         QStringLiteral("/dev/zero is a device, not a data file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,18 +175,18 @@ TEST(Unattended, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
     longLine.write(QByteArray((1 << 20) + 1, 'x') + "\n1,2\n");
     longLine.close();
     const QString data = QString::fromStdString((s.Program() / "Data").string());
-    const QString notAFile = QStringLiteral(" is a folder, a device or a named pipe, not a data file");
+    const QString pipe = QStringLiteral(" is a named pipe, not a data file");
     struct Case {
         const char* configuration;
         const char* file;
         const char* becomes;
         QString says;
     } cases[] = {
-        {"linkage_delimited.cfg", "link_file1.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
-        {"linkage_delimited.cfg", "link_file2.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
-        {"linkage_fixed_width.cfg", "link_file1_fixed.txt", "pipe.csv", data + "/pipe.csv" + notAFile},
-        {"deduplication.cfg", "dedup.csv", "pipe.csv", data + "/pipe.csv" + notAFile},
-        {"linkage_delimited.cfg", "\\link_file1.csv", "", data + notAFile},
+        {"linkage_delimited.cfg", "link_file1.csv", "pipe.csv", data + "/pipe.csv" + pipe},
+        {"linkage_delimited.cfg", "link_file2.csv", "pipe.csv", data + "/pipe.csv" + pipe},
+        {"linkage_fixed_width.cfg", "link_file1_fixed.txt", "pipe.csv", data + "/pipe.csv" + pipe},
+        {"deduplication.cfg", "dedup.csv", "pipe.csv", data + "/pipe.csv" + pipe},
+        {"linkage_delimited.cfg", "\\link_file1.csv", "", data + " is a folder, not a data file"},
         {"linkage_delimited.cfg", "link_file1.csv", "long.csv",
          data + "/long.csv may not a delimited file or does not exist: one of its first lines is longer "
                 "than 1 MiB"},

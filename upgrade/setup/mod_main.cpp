@@ -47,7 +47,7 @@ void ShowMessage(const std::string& text, int icon) {
 
 // The whole list. Only a regular file is read: a named pipe would keep the installer waiting for ever.
 std::string ReadList(const std::string& path) {
-    if (veltro::text::IsNotRegularFile(path)) {
+    if (veltro::text::IsFileSystemPathNotRegularFile(path)) {
         throw VbError(vb::kPathFileAccessError);
     }
     std::string bytes;

@@ -47,6 +47,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -113,6 +114,17 @@ std::string SourceBytes(const std::string& relative) {
 void ClickOn(forms::Control& control) {
     QTest::mouseClick(control.widget(), Qt::LeftButton);
 }
+
+// While it lives, the front end's own messages (those of its checks, shown through the dialog seam) are
+// shown through the forms layer, and so recorded by the test's fake.
+struct MessagesThroughTheFake {
+    MessagesThroughTheFake() : previous(SetDialogs(&dialogs)) {}
+    ~MessagesThroughTheFake() { SetDialogs(previous); }
+    MessagesThroughTheFake(const MessagesThroughTheFake&) = delete;
+    MessagesThroughTheFake& operator=(const MessagesThroughTheFake&) = delete;
+    FormsDialogs dialogs;
+    Dialogs* previous;
+};
 
 class Config0Test : public forms::testing::FormsTest {
 protected:
@@ -514,6 +526,55 @@ TEST_F(Config0Test, OpenDataFileShowsTheImportDialogOfTheType) {
     }
 }
 
+// A data file chosen through File 1's or File 2's button that is no regular file (a named pipe, a socket, a
+// folder, a device) is named at once, in the words of the import dialogs' own button, naming what it is; no
+// import dialog opens, and the box keeps the file the settings hold.
+TEST_F(Config0Test, DataButtonsNameAChoiceThatIsNoRegularFile) {
+    const MessagesThroughTheFake messages;
+    const test_support::NotRegularFiles files(folder.Path("Data"));
+    config0& w = LoadSample("linkage_two_fixed_width.cfg");
+    w.Show();
+    settle();
+    const struct {
+        const char* name;
+        forms::CommandButton& button;
+        forms::ComboBox& types;
+        int type;
+        forms::TextBox& box;
+    } buttons[] = {
+        {"File 1 fixed width", w.cmdopendataset, w.ComboDataType1, 0, w.txtdatasetname},
+        {"File 1 delimited", w.cmdopendataset, w.ComboDataType1, 1, w.txtdatasetname},
+        {"File 2 fixed width", w.cmdopendataset0, w.ComboDataType2, 0, w.datasetname0},
+        {"File 2 delimited", w.cmdopendataset0, w.ComboDataType2, 1, w.datasetname0},
+    };
+    for (const auto& b : buttons) {
+        b.types.setListIndex(b.type);
+        const QString before = b.box.Text();
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE(std::string(b.name) + " chose " + kind.name);
+            fake.Reset();
+            fake.QueueFileName(QString::fromStdString(kind.path));
+            fake.QueueMsgBox(forms::vbOK);
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                for (const char* name : {"importerFix", "importerFix0", "Importer", "Importer0"}) {
+                    if (forms::Form* d = forms::FindForm(QString::fromLatin1(name))) {
+                        opened = d->Name();
+                        d->Unload();
+                    }
+                }
+            });
+            const auto start = std::chrono::steady_clock::now();
+            ClickOn(b.button);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            settle();
+            EXPECT_EQ(MessageTexts(), QStringList{QString::fromStdString(test_support::NotAFile(kind))});
+            EXPECT_EQ(opened, QString());
+            EXPECT_EQ(b.box.Text(), before);
+        }
+    }
+}
+
 // The registrar's way: a new linkage, File 1 chosen, its import cancelled. The box is empty again, as the
 // settings are, and Run's refusal agrees with what the window shows.
 TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
@@ -537,6 +598,49 @@ TEST_F(Config0Test, ACancelledImportLeavesTheBoxAsTheSettingsAre) {
     ClickOn(w.cmdRun);
     EXPECT_EQ(w.txtstatus.Text(), QStringLiteral("Please specify the data file"));
     EXPECT_EQ(w.txtdatasetname.Text(), QString());
+}
+
+// The registrar renames STREET, row 9 of File 1's layout in the sample of two fixed-width files, to
+// "STREET,APT" in the layout editor, Return, OK: refused, naming the row; the layout file and the settings
+// keep 14 items, and Save stores the 14 names, not 15 names for 14 start positions.
+TEST_F(Config0Test, ACommaInAFixedWidthLayoutNameIsRefusedAtOk) {
+    const std::string layout = folder.Read("Data/link_file1_layout.txt");
+    config0& w = LoadSample("linkage_two_fixed_width.cfg");
+    w.Show();
+    settle();
+    const std::string items = gMatchSetting->dataItems(), starts = gMatchSetting->fldbegin();
+    ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Fixed Width"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")));
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->MSFlexGrid1.TextMatrix(9, 1), QStringLiteral("STREET"));
+        d->frameWidget()->activateWindow();
+        forms::testing::ClickCell(d->MSFlexGrid1, 9, 1);
+        d->txtgrid.SetFocus();
+        QTest::keyClicks(d->txtgrid.widget(), QStringLiteral(",APT"));
+        QTest::keyClick(d->txtgrid.widget(), Qt::Key_Return);
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d->cmdok);
+        refused = forms::forms::isLoaded<importerFix>() && d->MSFlexGrid1.Row() == 9;
+        if (forms::forms::isLoaded<importerFix>())
+            ClickOn(d->cmdcancel);
+    });
+    ClickOn(w.cmdopendataset);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral(
+                                  "The name STREET,APT in row 9 holds a comma, which separates the names "
+                                  "of the data items: please give the item another name.")});
+    EXPECT_EQ(folder.Read("Data/link_file1_layout.txt"), layout);
+    EXPECT_EQ(gMatchSetting->dataItems(), items);
+    EXPECT_EQ(gMatchSetting->fldbegin(), starts);
+    // Save stores the names as they were.
+    config0& again = forms::forms::get<config0>();
+    again.configFile.setText(QString::fromStdString(folder.Path("saved.cfg")));
+    ClickOn(again.cmdApply);
+    const std::string saved = folder.Read("saved.cfg");
+    EXPECT_NE(saved.find("[Fields]\r\nData Items=" + items + "\r\n"), std::string::npos) << saved;
 }
 
 // ---- Grid editing ----
@@ -1485,11 +1589,7 @@ TEST_F(Config0Test, NameSourceDialog) {
 // A name table chosen in the name-frequency source dialog that is no regular file is named at once, and its
 // box keeps what it held: the run would read nothing from it.
 TEST_F(Config0Test, NameSourceDialogNamesAChoiceThatIsNoRegularFile) {
-    FormsDialogs dialogs;
-    struct Restore {
-        Dialogs* previous;
-        ~Restore() { SetDialogs(previous); }
-    } restore{SetDialogs(&dialogs)};
+    const MessagesThroughTheFake messages;
     const test_support::NotRegularFiles files(folder.Path("Data"));
     DLGNameDesp::SetOpener(false, nullptr);
     DLGNameDesp& d = forms::forms::get<DLGNameDesp>();
@@ -1505,7 +1605,7 @@ TEST_F(Config0Test, NameSourceDialogNamesAChoiceThatIsNoRegularFile) {
             QTest::mouseClick(button->widget(), Qt::LeftButton);
             settle();
             ASSERT_EQ(fake.MessageBoxes().size(), 1U);
-            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind.path)));
+            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind)));
             EXPECT_EQ(box->Text(), QString());
         }
     }

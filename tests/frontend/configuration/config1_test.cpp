@@ -11,6 +11,7 @@
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
 #include "platform/text/program_paths.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 
 #include <QTest>
 #include <QTimer>
@@ -301,6 +302,43 @@ TEST_F(Config1Test, DataFileDialogByType) {
     QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
     EXPECT_TRUE(shown);
     EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("kept"));
+}
+
+// The data button's choice that is no regular file is named at once, naming what it is, as the import
+// dialogs' own button names it: no import dialog opens, and a NAACCR file type does not take it as the data
+// file.
+TEST_F(Config1Test, TheDataButtonNamesAChoiceThatIsNoRegularFile) {
+    const test_support::NotRegularFiles files(folder->Path("Data"));
+    for (const int type : {3, 2, 0}) {
+        gMatchSetting->datatype(type);
+        gMatchSetting->DataSource("kept");
+        config1& w = get<config1>();
+        w.Show();
+        settle();
+        const QString before = w.txtdatasetname.Text();
+        for (const auto& kind : files.Kinds()) {
+            SCOPED_TRACE("type " + std::to_string(type) + " chose " + kind.name);
+            fake.Reset();
+            fake.QueueFileName(QString::fromStdString(kind.path));
+            fake.QueueMsgBox(forms::vbOK);
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                for (const char* name : {"importerFix", "Importer"}) {
+                    if (forms::Form* d = FindForm(QString::fromLatin1(name))) {
+                        opened = d->Name();
+                        d->Unload();
+                    }
+                }
+            });
+            QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(MessageTexts(), QStringList{QString::fromStdString(test_support::NotAFile(kind))});
+            EXPECT_EQ(opened, QString());
+            EXPECT_EQ(w.txtdatasetname.Text(), before);
+            EXPECT_EQ(gMatchSetting->DataSource(), "kept");
+        }
+        ASSERT_TRUE(w.Unload());
+    }
 }
 
 TEST_F(Config1Test, ReportDialogSetsTheReportFile) {

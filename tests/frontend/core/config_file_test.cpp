@@ -503,7 +503,7 @@ TEST(ConfigReader, AFileThatIsNoRegularFileIsNamedAndNothingIsRead) {
         ConfigReadResult result = ReadConfigFile(kind.path, s);
         EXPECT_EQ(result.status, ConfigReadResult::Status::NotAFile);
         EXPECT_TRUE(result.failed());
-        EXPECT_EQ(result.message, veltro::test_support::NotAFile(kind.path, "configuration file"));
+        EXPECT_EQ(result.message, veltro::test_support::NotAFile(kind, "configuration file"));
         EXPECT_TRUE(dialogs.calls.empty());
         EXPECT_EQ(Carried(s), before);
     }

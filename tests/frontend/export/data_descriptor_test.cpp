@@ -309,7 +309,7 @@ TEST_F(DataDescriptor, PreviewNamesADataFileThatIsNoRegularFile) {
     for (const auto& kind : files.Kinds()) {
         SCOPED_TRACE(kind.name);
         exports::TheDelimitedExportState().dataFile1 = kind.path;
-        ExpectClickRefusesNoDataFile(d.viewdata, kind.path);
+        ExpectClickRefusesNoDataFile(d.viewdata, kind);
         EXPECT_EQ(d.MSFlexGrid1.Rows(), rows);
     }
 }

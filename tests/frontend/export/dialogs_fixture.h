@@ -7,6 +7,7 @@
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
 #include "platform/forms/controls.h"
+#include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/core/support/recording_dialogs.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/frontend/writers/support/fixture_review.h"
@@ -180,7 +181,8 @@ protected:
     }
     // Clicks the button as the registrar does, with `path` a data file that is no regular file, and expects
     // at once the one message naming it, and no file dialog.
-    void ExpectClickRefusesNoDataFile(forms::CommandButton& button, const std::string& path) {
+    void ExpectClickRefusesNoDataFile(forms::CommandButton& button,
+                                      const test_support::NotRegularFiles::Kind& kind) {
         fake.Reset();
         dialogs_.calls.clear();
         dialogs_.Expect();
@@ -189,8 +191,7 @@ protected:
         settle();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         ASSERT_EQ(dialogs_.calls.size(), 1U);
-        EXPECT_EQ(dialogs_.calls[0].text,
-                  QString::fromStdString(path + " is a folder, a device or a named pipe, not a data file"));
+        EXPECT_EQ(dialogs_.calls[0].text, QString::fromStdString(test_support::NotAFile(kind)));
         EXPECT_TRUE(MessageTexts().isEmpty());
         EXPECT_TRUE(fake.FileDialogs().empty());
     }

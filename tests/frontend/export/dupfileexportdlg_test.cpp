@@ -92,7 +92,7 @@ TEST_F(DedupFileExport, ExportNamesADataFileThatIsNoRegularFile) {
     for (const auto& kind : files.Kinds()) {
         SCOPED_TRACE(kind.name);
         exports::TheDedupExportState().dataFile1 = kind.path;
-        ExpectClickRefusesNoDataFile(d.cmdexport, kind.path);
+        ExpectClickRefusesNoDataFile(d.cmdexport, kind);
         EXPECT_TRUE(forms::forms::isLoaded<dupfileexportdlg>());
     }
 }

@@ -213,7 +213,7 @@ TEST_F(DelimitedExport, ExportNamesADataFileThatIsNoRegularFile) {
         for (const auto& kind : files.Kinds()) {
             SCOPED_TRACE("File " + std::to_string(fileNo) + " is " + kind.name);
             (fileNo == 1 ? s.dataFile1 : s.dataFile2) = kind.path;
-            ExpectClickRefusesNoDataFile(d.cmdexport, kind.path);
+            ExpectClickRefusesNoDataFile(d.cmdexport, kind);
             EXPECT_FALSE(std::filesystem::exists(folder_.Path("out.txt")));
             EXPECT_TRUE(forms::forms::isLoaded<ExportDlg>());
             s.dataFile1 = file1;

@@ -447,7 +447,7 @@ TEST_F(DelimitedImport, AFileThatIsNoRegularFileIsNamedAsNoDataFile) {
         SCOPED_TRACE(kind.name);
         fake.Reset();
         const QString path = QString::fromStdString(kind.path);
-        const QString notAFile = QString::fromStdString(test_support::NotAFile(kind.path));
+        const QString notAFile = QString::fromStdString(test_support::NotAFile(kind));
         gMatchSetting->delimiter(44);
         forms::get<config0>().txtdatasetname.setText(path);
         const auto start = std::chrono::steady_clock::now();

@@ -364,6 +364,81 @@ TEST_F(FixedWidthImport, OkRefusesANameTheConfigurationFileCannotKeep) {
     EXPECT_EQ(folder.Read("layout.txt"), layout);
 }
 
+// A comma typed into a layout cell would start the next field of the layout line and of the lists the
+// configuration keeps (14 names for 15 start positions): OK and the layout file's Save refuse it, naming the
+// row, and nothing is written or stored. A typed name with a blank around the names is refused by what it is.
+TEST_F(FixedWidthImport, ACommaTypedIntoTheLayoutIsRefusedBeforeAnythingIsWritten) {
+    const std::string layout = "ID,1,10\r\nSTREET,11,30\r\nZIP,41,5\r\n";
+    struct Case {
+        int row, col;
+        Qt::Key home; // pressed before typing, or 0
+        QString typed;
+        Qt::Key key; // pressed after typing, or 0: the click on OK takes the cell as the focus leaves
+        QString message;
+        bool layoutFileRefuses; // the layout file's Save refuses it too
+    } cases[] = {
+        {2, 1, Qt::Key(0), ",APT%1", Qt::Key_Return,
+         "The name STREET,APT%1 in row 2 holds a comma, which separates the names of the data items: please "
+         "give the item another name.",
+         true},
+        {2, 2, Qt::Key(0), ",5", Qt::Key(0),
+         "The start position 11,5 in row 2 holds a comma, which separates the start positions of the data "
+         "items: please enter a positive integer.",
+         true},
+        {3, 3, Qt::Key(0), ",2", Qt::Key(0),
+         "The length 5,2 in row 3 holds a comma, which separates the lengths of the data items: please "
+         "enter a positive integer.",
+         true},
+        {1, 1, Qt::Key_Home, " ", Qt::Key_Tab,
+         "The name in row 1 begins or ends with a blank or a quote, which the configuration file cannot "
+         "keep: please give the item another name.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        fake.Reset();
+        folder.Write("fixed.txt", "x\n");
+        folder.Write("layout.txt", layout);
+        auto& d = forms::get<importerFix>();
+        d.txtdatasetname.setText(PathOf("fixed.txt"));
+        d.Show();
+        settle();
+        fake.QueueFileName(PathOf("layout.txt"));
+        QTest::mouseClick(d.cmdOpenLayout.widget(), Qt::LeftButton);
+        ASSERT_EQ(d.layoutRows(), 3);
+        settle();
+        d.frameWidget()->activateWindow();
+        ClickCell(d.MSFlexGrid1, c.row, c.col);
+        ASSERT_FALSE(d.txtgrid.widget()->isHidden());
+        d.txtgrid.SetFocus();
+        if (c.home)
+            QTest::keyClick(d.txtgrid.widget(), c.home);
+        QTest::keyClicks(d.txtgrid.widget(), c.typed);
+        if (c.key)
+            QTest::keyClick(d.txtgrid.widget(), c.key);
+        fake.QueueMsgBox(vbOK);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_EQ(Messages(), QStringList{c.message});
+        ExpectNothingStored();
+        EXPECT_EQ(folder.Read("layout.txt"), layout);
+        if (!forms::isLoaded<importerFix>()) {
+            ADD_FAILURE() << "OK closed the dialog";
+            DestroyAllForms();
+            continue;
+        }
+        EXPECT_EQ(fake.MessageBoxes()[0].icon, vbCritical);
+        EXPECT_EQ(Current(d), std::make_pair(c.row, c.col));
+
+        fake.Reset();
+        if (c.layoutFileRefuses)
+            fake.QueueMsgBox(vbOK);
+        d.menuSave.action()->trigger();
+        EXPECT_EQ(Messages(), c.layoutFileRefuses ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(folder.Read("layout.txt") == layout, c.layoutFileRefuses);
+        DestroyAllForms();
+    }
+}
+
 // A record layout file or a data file that is no regular file is named at once, as no layout at the layout
 // choice and as no data file at View Data and OK; nothing is stored. A named pipe is never opened.
 TEST_F(FixedWidthImport, FilesThatAreNoRegularFileAreNamed) {
@@ -390,11 +465,10 @@ TEST_F(FixedWidthImport, FilesThatAreNoRegularFileAreNamed) {
             settle();
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-        EXPECT_EQ(
-            Messages(),
-            (QStringList{QString::fromStdString(test_support::NotAFile(kind.path, "record layout file")),
-                         QString::fromStdString(test_support::NotAFile(kind.path)),
-                         QString::fromStdString(test_support::NotAFile(kind.path))}));
+        EXPECT_EQ(Messages(),
+                  (QStringList{QString::fromStdString(test_support::NotAFile(kind, "record layout file")),
+                               QString::fromStdString(test_support::NotAFile(kind)),
+                               QString::fromStdString(test_support::NotAFile(kind))}));
         EXPECT_TRUE(d.IsLoaded());
         EXPECT_FALSE(std::filesystem::exists(folder.Path("layout.txt")));
         ExpectNothingStored();

@@ -213,7 +213,7 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
     struct Place {
         const char* name;
         std::function<void(const std::string&)> choose;
-        std::string message; // after the path
+        std::string message; // after "<path> is <kind>"
         const char* history; // the history file an entry is removed from, or none
     };
     const Place places[] = {
@@ -222,28 +222,26 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
              fake.QueueFileName(QString::fromStdString(path));
              main().mnuConfig.action()->trigger();
          },
-         " is a folder, a device or a named pipe, not a configuration file", nullptr},
+         ", not a configuration file", nullptr},
         {"a recent configuration",
          [&](const std::string& path) {
              setHistory({path});
              main().RefreshRecentConfigs();
              main().mnu1.action()->trigger();
          },
-         " is a folder, a device or a named pipe, not a configuration file. It will be removed from the File "
-         "menu.",
-         "veltro.his"},
+         ", not a configuration file. It will be removed from the File menu.", "veltro.his"},
         {"New View",
          [&](const std::string& path) {
              fake.QueueFileName(QString::fromStdString(path));
              QTest::keyClick(main().window(), Qt::Key_N, Qt::ControlModifier);
          },
-         " is a folder, a device or a named pipe, not a linkage report", nullptr},
+         ", not a linkage report", nullptr},
         {"Open View",
          [&](const std::string& path) {
              fake.QueueFileName(QString::fromStdString(path));
              QTest::keyClick(main().window(), Qt::Key_O, Qt::ControlModifier);
          },
-         " is a folder, a device or a named pipe, not a view file", nullptr},
+         ", not a view file", nullptr},
         {"a recent view",
          [&](const std::string& path) {
              fs::remove(folder->Path("veltroview.his"));
@@ -251,8 +249,7 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
              main().RefreshRecentViews();
              main().view1.action()->trigger();
          },
-         " is a folder, a device or a named pipe, not a view file. It will be removed from the File menu.",
-         "veltroview.his"},
+         ", not a view file. It will be removed from the File menu.", "veltroview.his"},
     };
     for (const Place& place : places) {
         for (const auto& kind : files.Kinds()) {
@@ -263,7 +260,8 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
             place.choose(kind.path);
             settle();
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-            EXPECT_EQ(messages(), QStringList{QString::fromStdString(kind.path + place.message)});
+            EXPECT_EQ(messages(),
+                      QStringList{QString::fromStdString(kind.path + " is " + kind.name + place.message)});
             EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
             if (place.history) {
                 EXPECT_EQ(GetHistoryEntry(1, text::ProgramFolder() + "\\" + place.history), "");

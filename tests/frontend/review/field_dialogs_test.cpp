@@ -107,7 +107,7 @@ TEST_F(FieldDialogs, OkNamesADataFileThatIsNoRegularFile) {
             settle();
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
             ASSERT_EQ(fake.MessageBoxes().size(), 1U);
-            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind.path)));
+            EXPECT_EQ(fake.MessageBoxes()[0].text, QString::fromStdString(test_support::NotAFile(kind)));
             EXPECT_TRUE(place.dialog.IsLoaded());
             EXPECT_EQ(TheReview().numPairs, 0);
         }

@@ -369,7 +369,7 @@ TEST_F(ReportMenuBar, OpeningsRefuseWhatIsNoRegularFileAtOnce) {
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
             ASSERT_EQ(fake.MessageBoxes().size(), 1U);
             EXPECT_EQ(fake.MessageBoxes()[0].text,
-                      QString::fromStdString(test_support::NotAFile(kind.path, place.what)));
+                      QString::fromStdString(test_support::NotAFile(kind, place.what)));
             EXPECT_EQ(shown, 0);
             EXPECT_EQ(gReviewOpenMode, 1);
             EXPECT_TRUE(w.IsLoaded());

@@ -328,7 +328,7 @@ TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
     const std::string working = folder.Read("report/workingview.default");
     folder.Write("short.view", good.substr(0, good.size() - 12));
     const test_support::NotRegularFiles pipes(folder.Path("report"), "pipe.view");
-    const std::string pipeRefused = test_support::NotAFile(pipes.Pipe(), "view file");
+    const std::string pipeRefused = test_support::NotAFile({"a named pipe", pipes.Pipe()}, "view file");
 
     struct Case {
         const char* name;

@@ -283,6 +283,24 @@ TEST_F(HandOverTest, FailedChecksStopWithTheirRedText) {
          "[Client Fields] Data Items holds 8 items and [Client Fields] SeqNums 7 column numbers: each item "
          "needs one",
          listSent},
+        {"fixed width, an item more than start positions", RunKind::Linkage,
+         [](MatchSetting& s) {
+             FixedWidth(s);
+             // "ID,KEY" saved as one name.
+             s.dataItems("ID,KEY,LastName,FirstName,Sex,BirthDate,RACE_CODE,Zip");
+         },
+         same,
+         "[Fields] Data Items holds 8 items and [Fields] Field Start 7 start positions: each item needs one",
+         listSent},
+        {"fixed width File 2, a length fewer", RunKind::Linkage,
+         [](MatchSetting& s) {
+             FixedWidth(s);
+             s.fldlens0("8,20,15,1,8,2");
+         },
+         same,
+         "[Client Fields] Data Items holds 7 items and [Client Fields] Field Length 6 lengths: each item "
+         "needs one",
+         listSent},
         {"delimiter 0", RunKind::Deduplication, [](MatchSetting& s) { s.delimiter(0); }, same,
          "[NAACCR Delimited File] Delimiter holds 0: a delimiter must be a character code from 1 to 255, not "
          "10 or 13",

@@ -90,9 +90,9 @@ private:
     std::thread writer_;
 };
 
-// The message a check gives for such a path.
-inline std::string NotAFile(const std::string& path, const char* what = "data file") {
-    return path + " is a folder, a device or a named pipe, not a " + what;
+// The message a check gives for such a path: it names what the path is.
+inline std::string NotAFile(const NotRegularFiles::Kind& kind, const char* what = "data file") {
+    return kind.path + " is " + kind.name + ", not a " + what;
 }
 
 } // namespace veltro::test_support

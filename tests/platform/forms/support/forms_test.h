@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 namespace veltro::forms::testing {
 
@@ -29,6 +30,14 @@ protected:
     static void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    // The texts of the message boxes shown so far.
+    QStringList MessageTexts() const {
+        QStringList texts;
+        for (const auto& box : fake.MessageBoxes())
+            texts << box.text;
+        return texts;
     }
 
     FakeServices fake;
