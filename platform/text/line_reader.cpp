@@ -170,12 +170,13 @@ bool LineReader::ReadLine(std::string_view& line) {
         if (ends_ == LineEnds::Data) {
             stop = static_cast<const char*>(std::memchr(start + scanned, '\n', avail - scanned));
         } else {
-            for (const char* p = start + scanned; p < start + avail; ++p) {
-                if (*p == '\n' || *p == '\r') {
-                    stop = p;
-                    break;
-                }
-            }
+            // The first LF, and a CR before it if there is one.
+            const char* from = start + scanned;
+            const size_t left = avail - scanned;
+            const char* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+            const size_t beforeLf = lf ? static_cast<size_t>(lf - from) : left;
+            const char* cr = static_cast<const char*>(std::memchr(from, '\r', beforeLf));
+            stop = cr ? cr : lf;
         }
         if (stop) {
             size_t len = static_cast<size_t>(stop - start);
