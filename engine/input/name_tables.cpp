@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <charconv>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -39,29 +41,40 @@ double LeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Calls store(name, rest) for each line of `path` that holds the separator. False when it cannot be opened
-// for another reason than being no regular file. A table that cannot be read whole (a folder, a device, a
-// named pipe, which are not opened, or a read error) logs "cannot read <what> <path>": an empty or partial
-// table changes every name's weight, so the log must tell it from a table that is short.
+// Calls store(name, rest) for each line of `path` that holds the separator, once the whole file is read.
+// Returns 2 when it cannot be opened for another reason than being no regular file, kNameTableTooLarge when
+// it holds more than kLargestNameTable bytes (nothing stored then), else 0. A table that cannot be read whole
+// (a folder, a device, a named pipe, which are not opened, or a read error) logs "cannot read <what> <path>":
+// an empty or partial table changes every name's weight, so the log must tell it from a table that is short.
 template <typename Store>
-bool ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
+std::int32_t ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
+    reader.SetLargestFile(kLargestNameTable);
     if (!reader.Open(path)) {
         const bool notRegular = errno == EISDIR || errno == EINVAL;
         Log().Line("cannot read ", what, " ", path);
-        return notRegular;
+        return notRegular ? 0 : 2;
     }
+    std::vector<std::pair<std::string, std::string>> entries;
     std::string_view line;
     while (reader.ReadLine(line)) {
         const size_t at = line.find(separator);
         if (at != std::string_view::npos) {
-            store(line.substr(0, at), line.substr(at + 1));
+            entries.emplace_back(line.substr(0, at), line.substr(at + 1));
         }
+    }
+    if (reader.TooLarge()) {
+        Log().Line("cannot read ", what, " ", path, ": it holds more than ", kLargestNameTable >> 20,
+                   " MiB, far more than a ", what);
+        return kNameTableTooLarge;
     }
     if (reader.Failed()) {
         Log().Line("cannot read ", what, " ", path);
     }
-    return true;
+    for (const auto& [name, rest] : entries) {
+        store(name, rest);
+    }
+    return 0;
 }
 
 void Assign(NameFrequencyTable& table, std::string_view name, double value) {
@@ -94,27 +107,24 @@ std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::i
     NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
                                 : selector == 1 ? &FirstNameFrequencies()
                                                 : nullptr;
-    const bool opened =
-        ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
-            const double value = LeadingNumber(rest);
-            if (table) {
-                Assign(*table, name, value);
-            }
-        });
-    return opened ? 0 : 2;
+    return ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
+        const double value = LeadingNumber(rest);
+        if (table) {
+            Assign(*table, name, value);
+        }
+    });
 }
 
 std::int32_t LoadNicknames(const std::string& path, char separator) {
     NicknameTable& table = Nicknames();
-    const bool opened = ForEachEntry(path, separator, "nickname table",
-                                     [&table](std::string_view name, std::string_view rest) {
-                                         table.insert_or_assign(std::string(name), std::string(rest));
-                                     });
-    if (!opened) {
+    const std::int32_t loaded = ForEachEntry(path, separator, "nickname table",
+                                             [&table](std::string_view name, std::string_view rest) {
+                                                 table.insert_or_assign(std::string(name), std::string(rest));
+                                             });
+    if (loaded == 2) {
         Log().Line(path, " not found");
-        return 2;
     }
-    return 0;
+    return loaded;
 }
 
 } // namespace corvane

@@ -121,6 +121,7 @@ void ApplyLine(EngineSettings& s, int lineNumber, const std::vector<std::string_
 
 std::int32_t GetFrontEndSetting(double lowCutoff, double cutoff, const char* path) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Any);
+    reader.SetLargestFile(veltro::text::kLargestTextFile);
     if (path && reader.Open(path)) {
         std::string_view line;
         for (int lineNumber = 1; lineNumber <= 15 && reader.ReadLine(line); ++lineNumber) {

@@ -50,7 +50,9 @@ void Deduplicate(const Sink& sink) {
     const int n = B + s.numIdFields + L;
 
     Log().Line(JaroSimilarity("MARTHA", "MXRTHA"));
-    LoadNicknames(NicknameTablePath(s), ',');
+    if (!LoadNicknameTable(s, sink)) {
+        return;
+    }
     CopyDateFormats();
     for (int k = 0; k < n; ++k) {
         Log().Line("pos=", s.fields[k].pos, "  len=", s.fields[k].len);

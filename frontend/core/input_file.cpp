@@ -51,34 +51,19 @@ std::string_view InputFile::Line() {
     return line;
 }
 
-ByteFile::ByteFile(const std::string& storedPath) {
+ByteFile::ByteFile(const std::string& storedPath, std::uint64_t largest) {
+    reader_.SetLargestFile(largest);
     std::string path = text::ReadablePath(storedPath);
     errno = 0;
-    file_ = path.empty() ? nullptr : text::OpenRegularFile(path);
-    if (!file_) {
+    if (path.empty() || !reader_.Open(path)) {
         ThrowOpenError(path, errno);
-    }
-    // A byte-order mark that an editor put at the start is no part of the text.
-    try {
-        if (Fill() && text::WithoutBom(std::string_view(buf_.data(), end_)).size() < end_) {
-            pos_ = text::kUtf8Bom.size();
-        }
-    } catch (...) {
-        std::fclose(file_);
-        throw;
-    }
-}
-
-ByteFile::~ByteFile() {
-    if (file_) {
-        std::fclose(file_);
     }
 }
 
 bool ByteFile::Fill() {
     pos_ = 0;
-    end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
-    if (end_ == 0 && std::ferror(file_)) {
+    end_ = reader_.ReadBytes(buf_.data(), buf_.size());
+    if (end_ == 0 && reader_.Failed()) {
         throw vb::VbError(vb::kDeviceIoError);
     }
     return end_ > 0;

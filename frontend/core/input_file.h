@@ -3,6 +3,7 @@
 #include "platform/text/line_reader.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -37,14 +38,12 @@ private:
 // is skipped. The file is closed when the object goes.
 class ByteFile {
 public:
-    // Opens the stored path for reading; throws as InputFile does.
-    explicit ByteFile(const std::string& storedPath);
-    ~ByteFile();
-    ByteFile(const ByteFile&) = delete;
-    ByteFile& operator=(const ByteFile&) = delete;
+    // Opens the stored path for reading; throws as InputFile does. With `largest` (kLargestTextFile for a
+    // file that is no data file) reading more bytes than that fails as a read error does.
+    explicit ByteFile(const std::string& storedPath, std::uint64_t largest = UINT64_MAX);
 
     // Reads the next byte. Returns false at the end of the file; throws VbError(kDeviceIoError) on a read
-    // error.
+    // error or past `largest`.
     bool Next(char& c) {
         if (pos_ == end_ && !Fill()) {
             return false;
@@ -56,7 +55,7 @@ public:
 private:
     bool Fill();
 
-    std::FILE* file_ = nullptr;
+    text::LineReader reader_;
     std::array<char, 1 << 16> buf_{};
     size_t pos_ = 0;
     size_t end_ = 0;

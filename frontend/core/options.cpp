@@ -26,9 +26,9 @@ constexpr std::string_view kNotAvailable = "Not Available";
 // The value of a key converted by `convert`, or nothing when the key is absent, holds "Not Available" or
 // does not convert: one bad value must not keep the rest of the file from being read.
 template <class Convert>
-auto ReadOption(const std::string& file, const char* section, const char* key, Convert convert)
+auto ReadOption(const ini::ProfileDocument& file, const char* section, const char* key, Convert convert)
     -> std::optional<decltype(convert(std::string_view()))> {
-    std::string v = ini::GetProfileString(section, key, kNotAvailable, kValueSize, file);
+    std::string v = file.Get(section, key, kNotAvailable, kValueSize);
     if (v == kNotAvailable) {
         return std::nullopt;
     }
@@ -64,7 +64,9 @@ void SetDefaultOptions(Goptions& o) {
 }
 
 void ReadOptionsFile(const std::string& path) {
-    const std::string file = text::ReadablePath(path);
+    // Read once for all its keys; a file that cannot be read whole has none.
+    ini::ProfileDocument file;
+    file.Load(text::ReadablePath(path));
     auto read = [&file](const char* section, const char* key, auto convert) {
         return ReadOption(file, section, key, convert);
     };

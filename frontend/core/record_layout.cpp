@@ -3,8 +3,8 @@
 #include "frontend/core/input_file.h"
 #include "platform/text/atomic_file.h"
 #include "platform/text/program_paths.h"
-#include "platform/text/writable_path.h"
 #include "platform/text/vb_values.h"
+#include "platform/text/writable_path.h"
 
 namespace veltro {
 
@@ -91,7 +91,7 @@ std::int16_t NAACCR::setLength(int i, std::string s) {
 std::int16_t NAACCR::initRecordLayout(const std::string& file) {
     int col = 0;
     try {
-        ByteFile in(file);
+        ByteFile in(file, text::kLargestTextFile);
         int row = 0;
         ScanLayout(
             in, col, [&](int field, char c) { AppendToField(item(row), field, c); },
@@ -139,7 +139,7 @@ LayoutSection& NAACCRRecordLayout::section(int i) {
 }
 
 std::int16_t NAACCRRecordLayout::initRecordLayout(const std::string& file) {
-    ByteFile in(file);
+    ByteFile in(file, text::kLargestTextFile);
     int col = 0;
     int row = 0;
     int k = 0;

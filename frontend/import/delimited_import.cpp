@@ -7,6 +7,8 @@
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
+#include <vector>
+
 namespace veltro {
 
 using namespace forms;
@@ -450,9 +452,11 @@ void DelimitedImportDialog::comhelp6_Click() {
 void DelimitedImportDialog::FillColumnNameList() {
     Combo1.AddItem(kNotSelected);
     text::LineReader in(text::LineEnds::Any);
+    in.SetLargestFile(text::kLargestTextFile);
     if (!in.Open(text::ReadablePath("\\VeclarV9.csv")))
         return;
     std::array<std::string, 9> fields;
+    std::vector<QString> names;
     std::string line;
     while (in.ReadLine(line)) {
         for (std::string& f : fields)
@@ -464,8 +468,12 @@ void DelimitedImportDialog::FillColumnNameList() {
             n = static_cast<int>(fields.size()); // a longer line: its first nine fields
         }
         if (n >= 3)
-            Combo1.AddItem(DisplayText(fields[2]));
+            names.push_back(DisplayText(fields[2]));
     }
+    if (in.TooLarge()) // a data file or a file that never ends names no item
+        return;
+    for (const QString& name : names)
+        Combo1.AddItem(name);
 }
 
 void DelimitedImportDialog::MSFlexGrid1_Click() {

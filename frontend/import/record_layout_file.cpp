@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 RecordLayoutRead RecordLayoutFile::Read(std::string_view storedPath, int maxFields) {
     RecordLayoutRead result;
     text::LineReader reader(text::LineEnds::Any);
+    reader.SetLargestFile(text::kLargestTextFile);
     if (!reader.Open(text::ReadablePath(storedPath))) {
         result.status = RecordLayoutRead::Status::NotFound;
         return result;
@@ -49,6 +50,8 @@ RecordLayoutRead RecordLayoutFile::Read(std::string_view storedPath, int maxFiel
     }
     if (reader.Failed())
         result.status = RecordLayoutRead::Status::ReadFailed;
+    if (reader.TooLarge())
+        result.items.clear(); // no layout: a data file or a file that never ends
     return result;
 }
 

@@ -23,7 +23,8 @@ struct RecordLayoutRead {
     enum class Status {
         Ok,
         NotFound,      // the file could not be opened
-        ReadFailed,    // the file system failed while reading
+        ReadFailed,    // the file system failed while reading, or the file holds more than kLargestTextFile
+                       // bytes (no items then)
         TooManyFields, // a line held more fields than the reader accepts
     };
     Status status = Status::Ok;

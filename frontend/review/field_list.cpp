@@ -59,6 +59,7 @@ std::string FieldList::field(const std::vector<std::string>& line, int n) const 
 bool FieldList::readLines(const std::string& storedPath, std::vector<std::vector<std::string>>& lines) {
     lines.clear();
     text::LineReader in(text::LineEnds::Any);
+    in.SetLargestFile(text::kLargestTextFile);
     if (!in.Open(text::ReadablePath(storedPath))) {
         return false;
     }
@@ -72,6 +73,10 @@ bool FieldList::readLines(const std::string& storedPath, std::vector<std::vector
             fields.resize(static_cast<size_t>(options_.maxLineFields));
         }
         lines.push_back(std::move(fields));
+    }
+    if (in.TooLarge()) { // no list: a data file or a file that never ends
+        lines.clear();
+        return false;
     }
     return true;
 }
@@ -216,9 +221,11 @@ void FieldList::findname(const std::string& path, const std::vector<std::string>
                          std::vector<std::string>& names) {
     names.resize(std::max(names.size(), keys.size()));
     text::LineReader in(text::LineEnds::Any);
+    in.SetLargestFile(text::kLargestTextFile);
     if (!in.Open(text::ReadablePath(path))) {
         return;
     }
+    std::vector<std::string> found = names;
     std::string line;
     while (in.ReadLine(line)) {
         const auto fields = ListItems(line);
@@ -227,10 +234,13 @@ void FieldList::findname(const std::string& path, const std::vector<std::string>
         }
         for (size_t j = 0; j < keys.size(); ++j) {
             if (keys[j] == fields[0]) {
-                names[j] = fields.size() > 1 ? fields[1] : std::string();
+                found[j] = fields.size() > 1 ? fields[1] : std::string();
                 break;
             }
         }
+    }
+    if (!in.TooLarge()) { // a data file or a file that never ends names nothing
+        names = std::move(found);
     }
 }
 

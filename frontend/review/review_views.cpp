@@ -37,6 +37,9 @@ std::string IntLine(long long v) {
 class ViewReader {
 public:
     explicit ViewReader(const std::string& path) : in_(text::LineEnds::Any) {
+        // A view holds a review's data lines, so its size follows the review's; but no line of it comes near
+        // the largest text file, and a data file or a file that never ends is refused at its first such line.
+        in_.SetLongestLine(text::kLargestTextFile);
         const std::string file = text::ReadablePath(path);
         open_ = in_.Open(file);
         std::error_code ec;

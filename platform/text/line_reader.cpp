@@ -110,7 +110,7 @@ bool LineReader::Open(const std::string& path) {
     }
     buf_.resize(kChunk);
     begin_ = end_ = 0;
-    eof_ = failed_ = skipLf_ = tooLong_ = false;
+    eof_ = failed_ = skipLf_ = tooLong_ = tooLarge_ = false;
     failAfter_ = ReadLimit(path);
     limit_ = failAfter_ == static_cast<size_t>(-1) ? UINT64_MAX : failAfter_;
     read_ = 0;
@@ -140,7 +140,9 @@ bool LineReader::Fill() {
         begin_ = 0;
     }
     if (end_ == buf_.size()) {
-        buf_.resize(buf_.size() * 2);
+        // No larger than the file may be: the bytes held are never more than the bytes read.
+        const std::uint64_t most = largest_ == UINT64_MAX ? UINT64_MAX : largest_ + 1;
+        buf_.resize(static_cast<size_t>(std::min<std::uint64_t>(buf_.size() * 2, most)));
     }
     const size_t got = ReadFile(buf_.data() + end_, buf_.size() - end_);
     end_ += got;
@@ -148,12 +150,19 @@ bool LineReader::Fill() {
 }
 
 // Reads up to `room` bytes of the file, no further than an injected read error; at the end of the file or on
-// an error reads nothing and marks the reader ended (failed on an error).
+// an error reads nothing and marks the reader ended (failed on an error). Past SetLargestFile's bytes it
+// hands out nothing more and marks the reader failed and too large.
 size_t LineReader::ReadFile(char* to, size_t room) {
-    const size_t want = std::min(room, failAfter_);
+    // One byte past the largest file tells a file of exactly that size from a larger one.
+    const std::uint64_t left = largest_ == UINT64_MAX ? UINT64_MAX : largest_ + 1 - read_;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(std::min(room, failAfter_), left));
     const size_t got = want == 0 ? 0 : std::fread(to, 1, want, file_);
     failAfter_ -= failAfter_ == static_cast<size_t>(-1) ? 0 : got;
     read_ += got;
+    if (read_ > largest_) {
+        tooLarge_ = eof_ = failed_ = true;
+        return 0;
+    }
     if (got == 0) {
         eof_ = true;
         failed_ = std::ferror(file_) != 0 || want == 0;
@@ -184,12 +193,13 @@ bool LineReader::ReadLine(std::string_view& line) {
         if (ends_ == LineEnds::Data) {
             stop = static_cast<const char*>(std::memchr(start + scanned, '\n', avail - scanned));
         } else {
-            for (const char* p = start + scanned; p < start + avail; ++p) {
-                if (*p == '\n' || *p == '\r') {
-                    stop = p;
-                    break;
-                }
-            }
+            // The first LF, and a CR before it if there is one.
+            const char* from = start + scanned;
+            const size_t left = avail - scanned;
+            const char* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+            const size_t beforeLf = lf ? static_cast<size_t>(lf - from) : left;
+            const char* cr = static_cast<const char*>(std::memchr(from, '\r', beforeLf));
+            stop = cr ? cr : lf;
         }
         if (stop) {
             size_t len = static_cast<size_t>(stop - start);
@@ -293,6 +303,7 @@ bool LineReader::ReadLine(std::string& line) {
 
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends) {
     LineReader reader(ends);
+    reader.SetLargestFile(kLargestTextFile);
     if (!reader.Open(path)) {
         return false;
     }
@@ -300,6 +311,10 @@ bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, Line
     std::string_view line;
     while (reader.ReadLine(line)) {
         lines.emplace_back(line);
+    }
+    if (reader.TooLarge()) {
+        lines.clear();
+        errno = EFBIG;
     }
     return !reader.Failed();
 }
@@ -313,12 +328,21 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     size_t limit = ReadLimit(path);
     char chunk[8192];
     size_t got = 0;
+    bool tooLarge = false;
     while ((got = std::fread(chunk, 1, std::min(sizeof chunk, limit), in)) > 0) {
+        if (bytes.size() + got > kLargestTextFile) {
+            tooLarge = true;
+            break;
+        }
         bytes.append(chunk, got);
         limit -= limit == static_cast<size_t>(-1) ? 0 : got;
     }
-    const bool ok = std::ferror(in) == 0 && limit != 0;
+    const bool ok = !tooLarge && std::ferror(in) == 0 && limit != 0;
     std::fclose(in);
+    if (!ok) {
+        bytes.clear();
+        errno = tooLarge ? EFBIG : errno;
+    }
     return ok;
 }
 

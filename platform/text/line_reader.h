@@ -18,6 +18,12 @@ enum class LineEnds {
     Any,
 };
 
+// The most bytes read of a text file that is read whole and is no data file (configuration, options,
+// history, record layout, view and list files) before its reading gives up: far above any real one, so that a
+// data file chosen by mistake, or a file that never ends (a file of /proc, whose size says 0), is refused
+// in a moment with memory bounded instead of being read whole.
+inline constexpr std::uint64_t kLargestTextFile = std::uint64_t{64} << 20;
+
 // Opens `path` (a file-system path, links followed) for reading in binary mode when it is a regular file.
 // A folder, a device or a named pipe is refused, and is not opened: opening a named pipe waits for a writer
 // and reading a terminal for input, for ever in a run nobody watches. Returns nullptr with errno set
@@ -80,6 +86,14 @@ public:
     // True when ReadLine stopped at a line longer than SetLongestLine allows.
     bool TooLong() const { return tooLong_; }
 
+    // Makes the reading stop, as a read error does (Failed() true) and with TooLarge() true, once more than
+    // `bytes` bytes of the file have been read, without trusting the size the file system gives (a file of
+    // /proc says 0 and never ends): for files read whole that are no data files (kLargestTextFile). The
+    // reader then holds no more than about `bytes` bytes. Without it a file of any size is read.
+    void SetLargestFile(std::uint64_t bytes) { largest_ = bytes; }
+    // True when reading stopped at more bytes than SetLargestFile allows.
+    bool TooLarge() const { return tooLarge_; }
+
     // For a reader of LineEnds::Data whose rest is split into lines elsewhere, a range of bytes at a time:
     // the place in the file of the first byte not read yet (past a byte-order mark at the start).
     std::uint64_t Offset() const { return read_ - (end_ - begin_); }
@@ -107,13 +121,17 @@ private:
     bool skipLf_ = false; // a lone-CR line end was seen at the end of the buffer (LineEnds::Any)
     size_t longest_ = static_cast<size_t>(-1);
     bool tooLong_ = false;
+    std::uint64_t largest_ = UINT64_MAX;
+    bool tooLarge_ = false;
 };
 
-// Reads a whole file split into lines with the given rule. Returns false when it cannot be read.
+// Reads a whole text file that is no data file split into lines with the given rule. Returns false when it
+// cannot be read or holds more than kLargestTextFile bytes (errno EFBIG).
 bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends = LineEnds::Data);
 
-// Reads the whole of a regular file into `bytes`, as they are (a byte-order mark included). False when it
-// is no regular file, cannot be opened, or a read fails.
+// Reads the whole of a regular file that is no data file into `bytes`, as they are (a byte-order mark
+// included). False, with `bytes` empty, when it is no regular file, cannot be opened, a read fails, or it
+// holds more than kLargestTextFile bytes (errno EFBIG then).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // The UTF-8 byte-order mark, and `text` without one at its start.

@@ -204,6 +204,52 @@ TEST(Unattended, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(fs::is_fifo(s.Program() / "Data" / "pipe.csv"));
 }
 
+// A name table in the program folder that is a link to a file that never ends, or a data file of gigabytes
+// put in its place (sparse here): the run stops reading it at the bound, ends with status 2 and names the
+// table and why, instead of filling the memory until it fails naming nothing.
+TEST(Unattended, ANameTableFarTooLargeEndsTheRunNamingIt) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    struct Case {
+        const char* configuration;
+        std::vector<std::pair<QByteArray, QByteArray>> replace;
+        const char* table;
+        const char* what;
+        bool endless; // a link to a file that never ends, else a sparse file just over the bound
+    } cases[] = {
+        {"linkage_delimited.cfg", {}, "nicknamesMap.txt", "nickname table", true},
+        {"deduplication.cfg", {}, "nicknamesMap.txt", "nickname table", false},
+        {"linkage_delimited.cfg",
+         {{"Name Frequency File=0", "Name Frequency File=2"}},
+         "1990CensusSurname.txt",
+         "name table",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.configuration) + " " + c.table);
+        s.InstallNameTables();
+        const fs::path table = s.Program() / c.table;
+        fs::remove(table);
+        if (c.endless) {
+            fs::create_symlink("/proc/self/pagemap", table);
+        } else {
+            QFile(QString::fromStdString(table.string())).open(QIODevice::WriteOnly);
+            fs::resize_file(table, (std::uintmax_t{256} << 20) + 1);
+        }
+        const fs::path changed = ChangedSample(s, "tables.cfg", c.replace, c.configuration);
+
+        const auto p = RunUnattended(s, changed, 60000);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.standardError.toStdString(),
+                  "Veltro: A data or report file could not be read or written: cannot read " +
+                      std::string(c.what) + " " + table.string() + ": it holds more than 256 MiB, far more " +
+                      "than a " + c.what + "; see log.txt in " + s.Program().string() + ".\n");
+        EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
+        EXPECT_FALSE(fs::exists(s.Program() / "report" / "DeduplicationReport.txt"));
+        fs::remove(table);
+    }
+}
+
 // A report file named by a named pipe, a socket or a device node (as root: a copy of /dev/null's numbers) is
 // never replaced by a file: the run ends with status 2 and a message naming it and saying what it is, and
 // the node stays as it was.

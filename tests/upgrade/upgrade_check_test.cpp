@@ -3,6 +3,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/registry.h"
 #include "platform/forms/vb_constants.h"
+#include "platform/text/line_reader.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/upgrade/test_process.h"
@@ -362,6 +363,22 @@ TEST_P(UpgradeFailures, ShowOneBoxAndLog) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpgradeFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A site that sends a catalogue far larger than any (sparse here): the fetch stops just past the largest
+// text file read whole, and the check fails naming it instead of taking in all the site sends.
+TEST_F(UpgradeCheck, ACatalogueFarTooLargeFailsTheCheckNamingIt) {
+    WriteDescription("1.0");
+    const fs::path catalogue = SharedSite().root.path() / "site" / catalogue_;
+    WriteFile(catalogue, "<?xml version=\"1.0\"?>\n");
+    fs::resize_file(catalogue, veltro::text::kLargestTextFile + 1);
+    fake.QueueMsgBox(vbOK);
+    EXPECT_EQ(Check(), updtError);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+    EXPECT_EQ(fake.MessageBoxes()[0].text.toStdString(),
+              "Error occurred in CheckUpdate function.\r\n" + SharedSite().Address() + "/" + catalogue_ +
+                  " holds more than 64 MiB, far more than a catalogue(-2146697211)");
+    fs::remove(catalogue);
+}
 
 TEST_F(UpgradeCheck, WithoutConnectionTouchesNothing) {
     gConnected = false;

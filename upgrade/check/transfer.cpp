@@ -1,6 +1,7 @@
 #include "upgrade/check/transfer.h"
 
 #include "platform/text/atomic_file.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/vb_values.h"
 #include "upgrade/check/mod_general.h"
 
@@ -88,9 +89,22 @@ private:
     CURLcode result_ = CURLE_OK;
 };
 
+// A text fetched whole: no larger than a text file read whole may be, so that a site that sends without end
+// cannot fill the memory.
+struct FetchedText {
+    std::string body;
+    bool tooLarge = false;
+};
+
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& text = *static_cast<FetchedText*>(target);
+    const size_t total = size * count;
+    if (text.body.size() + total > veltro::text::kLargestTextFile) {
+        text.tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    text.body.append(data, total);
+    return total;
 }
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* writer) {
@@ -103,7 +117,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* writer) {
 } // namespace
 
 std::string FetchText(const std::string& url) {
-    std::string body;
+    FetchedText text;
     CurlRun run;
     curl_easy_setopt(run.easy(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(run.easy(), CURLOPT_PROTOCOLS_STR, "http,https");
@@ -111,15 +125,21 @@ std::string FetchText(const std::string& url) {
     curl_easy_setopt(run.easy(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(run.easy(), CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(run.easy(), CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(run.easy(), CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(run.easy(), CURLOPT_WRITEDATA, &text);
     run.Start();
     while (run.Step()) {
         PumpEvents();
     }
+    if (text.tooLarge) {
+        throw veltro::vb::VbError(kResourceNotFound,
+                                  url + " holds more than " +
+                                      std::to_string(veltro::text::kLargestTextFile >> 20) +
+                                      " MiB, far more than a catalogue");
+    }
     if (!run.Succeeded()) {
         throw veltro::vb::VbError(kResourceNotFound, run.ErrorText());
     }
-    return body;
+    return text.body;
 }
 
 std::string HostOf(const std::string& siteAddress) {

@@ -14,7 +14,8 @@ namespace qvupgrade {
 constexpr int kResourceNotFound = -2146697211;
 
 // GETs `url` (http or https, redirects followed) and returns the body, whatever the status. Runs the thread's
-// events between the steps of its wait. Throws VbError(kResourceNotFound) when no answer came within 60 s.
+// events between the steps of its wait. Throws VbError(kResourceNotFound) when no answer came within 60 s,
+// or when the body holds more than kLargestTextFile bytes (the transfer then ends there).
 std::string FetchText(const std::string& url);
 
 // The host of a site address ("http://host:port/path", or without the scheme); "" when it names none.

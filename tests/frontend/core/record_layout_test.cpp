@@ -1,3 +1,4 @@
+#include "frontend/core/input_file.h"
 #include "frontend/core/record_layout.h"
 
 #include "support/error_of.h"
@@ -139,6 +140,24 @@ TEST_F(RecordLayout, SectionedLoadsRaiseTheirErrors) {
     EXPECT_EQ(ErrorOf([&] { layout.initRecordLayout(folder_.Write("sections.txt", sections)); }),
               vb::kSubscriptOutOfRange);
     EXPECT_EQ(ErrorOf([&] { layout.getSectionname(51); }), vb::kSubscriptOutOfRange);
+}
+
+// The layout readers read through a ByteFile bound at the largest text file: past its bound it fails as a
+// read error does, so that a data file or a file that never ends does not grow one item by gigabytes.
+TEST_F(RecordLayout, AByteFileStopsPastItsLargest) {
+    const std::string path = folder_.Write("ten.txt", "0123456789");
+    for (const std::uint64_t largest : {10u, 9u}) {
+        ByteFile in(path, largest);
+        std::string read;
+        char c = 0;
+        const std::optional<int> error = ErrorOf([&] {
+            while (in.Next(c)) {
+                read += c;
+            }
+        });
+        EXPECT_EQ(error, largest == 10 ? std::nullopt : std::optional<int>(vb::kDeviceIoError)) << largest;
+        EXPECT_LE(read.size(), largest) << largest;
+    }
 }
 
 TEST(RecordLayoutGlobals, ExistWithNoRows) {

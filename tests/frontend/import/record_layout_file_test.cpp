@@ -2,6 +2,7 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/import/column_naming.h"
 #include "frontend/import/record_layout_file.h"
+#include "platform/text/line_reader.h"
 #include "tests/frontend/core/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,21 @@ TEST(RecordLayoutFile, FieldLimitAndMissingFile) {
     EXPECT_EQ(limited.items, Items({{"A", "1", "5"}}));
     EXPECT_EQ(RecordLayoutFile::Read(folder.Path("six.txt"), 601).items.size(), 3u);
     EXPECT_EQ(RecordLayoutFile::Read(folder.Path("none.txt")).status, Status::NotFound);
+}
+
+// A data file chosen as a layout (sparse here, its first line a layout's) or a link to a file that never
+// ends: the read stops just past the largest text file and gives no item, so no row of it reaches the grid.
+TEST(RecordLayoutFile, AFileFarTooLargeGivesNoItems) {
+    TempProgramFolder folder;
+    const std::string large = folder.Write("large.txt", "A,1,5\r\n");
+    std::filesystem::resize_file(large, text::kLargestTextFile + 1);
+    const std::string endless = folder.Path("endless.txt");
+    std::filesystem::create_symlink("/proc/self/pagemap", endless);
+    for (const std::string& path : {large, endless}) {
+        const RecordLayoutRead read = RecordLayoutFile::Read(path);
+        EXPECT_EQ(read.status, Status::ReadFailed) << path;
+        EXPECT_EQ(read.items, Items({})) << path;
+    }
 }
 
 // A stored path may name the program folder with a leading "\".

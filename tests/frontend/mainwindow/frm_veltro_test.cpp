@@ -5,11 +5,14 @@
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "platform/text/line_reader.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -267,6 +270,42 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
                 EXPECT_EQ(GetHistoryEntry(1, text::ProgramFolder() + "\\" + place.history), "");
             }
         }
+    }
+}
+
+// A configuration chosen with File > Open that is a data file of gigabytes (sparse here), one just past the
+// largest configuration read, or a link to a file that never ends: the reading stops at once and the window
+// says, as for a file that is not there, that a blank form will be created. Without the bound the window
+// froze while the memory grew by gigabytes.
+TEST_F(MainWindow, OpenOfAFileFarTooLargeForAConfigurationSaysItIsNotAvailable) {
+    main().Show();
+    main().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main().window()));
+    fs::create_directories(folder->Path("Configuration"));
+    const std::string justOver = folder->Write("Configuration/just_over.cfg", "");
+    fs::resize_file(justOver, text::kLargestTextFile + 1);
+    const std::string huge = folder->Write("Configuration/huge.cfg", "");
+    fs::resize_file(huge, std::uintmax_t{3} << 30);
+    const std::string endless = folder->Path("Configuration/endless.cfg");
+    fs::create_symlink("/proc/self/pagemap", endless);
+    QMenuBar* bar = main().window()->menuBar();
+    for (const std::string& path : {justOver, huge, endless}) {
+        SCOPED_TRACE(path);
+        fake.Reset();
+        fake.QueueFileName(QString::fromStdString(path));
+        fake.QueueMsgBox(forms::vbOK);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main().mnuFile.action()).center());
+        QMenu* file = main().mnuFile.menu();
+        ASSERT_TRUE(file && file->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(main().mnuConfig.action()).center());
+        settle();
+        ASSERT_EQ(fake.FileDialogs().size(), 1u);
+        EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Open Configuration File"));
+        EXPECT_EQ(messages(),
+                  QStringList{"The configuration file is not available; a blank configuration form "
+                              "will be created."});
+        EXPECT_EQ(gMatchSetting->DataSource(), "");
     }
 }
 

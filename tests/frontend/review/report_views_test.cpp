@@ -329,6 +329,9 @@ TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
     folder.Write("short.view", good.substr(0, good.size() - 12));
     const test_support::NotRegularFiles pipes(folder.Path("report"), "pipe.view");
     const std::string pipeRefused = test_support::NotAFile({"a named pipe", pipes.Pipe()}, "view file");
+    // A link to a file that never ends (as a data file of gigabytes): the read stops at a line longer than
+    // any view holds.
+    std::filesystem::create_symlink("/proc/self/pagemap", folder.Path("endless.view"));
 
     struct Case {
         const char* name;
@@ -338,6 +341,7 @@ TEST_F(ReportViews, OpeningsThatStopLeaveTheWorkingViewAlone) {
     const Case cases[] = {
         {"a short view", [&] { Open(1, folder.Path("short.view")); }, "You have opened the wrong view!"},
         {"no such view", [&] { Open(1, folder.Path("none.view")); }, ""},
+        {"a view that never ends", [&] { Open(1, folder.Path("endless.view")); }, ""},
         {"views of other ranges", [&] { Open(3, folder.Path("a.view"), folder.Path("range.view")); },
          "The two views do not have the same range of linkage ID."},
         {"a double review of a named pipe", [&] { Open(3, pipes.Pipe(), folder.Path("a.view")); },

@@ -103,6 +103,76 @@ TEST(LineReader, StopsAtALineLongerThanItsLongest) {
     }
 }
 
+// With a largest file, reading stops, as a read error does, once more bytes than that have been read,
+// wherever the lines end and whatever size the file system gives: a file of /proc says 0 and never ends.
+TEST(LineReader, StopsPastItsLargestFile) {
+    namespace fs = std::filesystem;
+    const fs::path endless = fs::path(WriteTemp("endless_marker", "")).concat(".link");
+    fs::remove(endless);
+    fs::create_symlink("/proc/self/pagemap", endless);
+    struct SizeCase {
+        const char* name;
+        std::string path;
+        bool tooLarge; // else read whole: two lines
+    };
+    const std::uint64_t largest = 200000; // beyond the first chunks of the buffer
+    const std::string line(99999, 'x');
+    const std::vector<SizeCase> cases = {
+        {"at_largest", WriteTemp("at_largest", line + "\n" + line + "\n"), false},
+        {"one_over", WriteTemp("one_over", line + "\n" + line + "\nz"), true},
+        {"one_line_over", WriteTemp("one_line_over", std::string(largest + 1, 'y')), true},
+        {"endless", endless.string(), true},
+    };
+    for (const SizeCase& c : cases) {
+        for (const LineEnds ends : {LineEnds::Data, LineEnds::Any}) {
+            veltro::text::LineReader reader(ends);
+            reader.SetLargestFile(largest);
+            ASSERT_TRUE(reader.Open(c.path)) << c.name;
+            size_t lines = 0;
+            std::string_view read;
+            while (reader.ReadLine(read)) {
+                ++lines;
+            }
+            if (!c.tooLarge) {
+                EXPECT_EQ(lines, 2u) << c.name;
+            }
+            EXPECT_EQ(reader.TooLarge(), c.tooLarge) << c.name;
+            EXPECT_EQ(reader.Failed(), c.tooLarge) << c.name;
+        }
+    }
+    fs::remove(endless);
+}
+
+// A text file read whole that is no data file stops at the largest such file, with nothing read and errno
+// EFBIG: a data file of gigabytes (sparse here, so cheap) or a file that never ends.
+TEST(LineReader, TextFilesReadWholeStopAtTheLargestTextFile) {
+    namespace fs = std::filesystem;
+    const std::string at = WriteTemp("text_at_largest", "");
+    fs::resize_file(at, veltro::text::kLargestTextFile);
+    const std::string over = WriteTemp("text_over_largest", "");
+    fs::resize_file(over, veltro::text::kLargestTextFile + 1);
+    const std::string huge = WriteTemp("text_huge", "");
+    fs::resize_file(huge, std::uint64_t{3} << 30);
+    std::string bytes;
+    EXPECT_TRUE(veltro::text::ReadFileBytes(at, bytes));
+    EXPECT_EQ(bytes.size(), veltro::text::kLargestTextFile);
+    for (const std::string& path : {over, huge, std::string("/proc/self/pagemap")}) {
+        bytes = "old";
+        errno = 0;
+        EXPECT_FALSE(veltro::text::ReadFileBytes(path, bytes)) << path;
+        EXPECT_EQ(errno, EFBIG) << path;
+        EXPECT_EQ(bytes, "") << path;
+    }
+    std::vector<std::string> lines{"old"};
+    errno = 0;
+    EXPECT_FALSE(ReadAllLines(huge, lines));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(lines, std::vector<std::string>());
+    for (const std::string& path : {at, over, huge}) {
+        fs::remove(path);
+    }
+}
+
 TEST(LineReader, CrLfSplitAcrossChunksIsOneLineEnd) {
     // The CR is the last byte of the first 64 KiB chunk, its LF the first of the next.
     std::string first(65535, 'a');
