@@ -129,6 +129,9 @@ Report::Report() : Form(QStringLiteral("Report")) {
 
     MSHFlexGrid1.MouseDown.connect(this, &Report::MSHFlexGrid1_MouseDown);
     MSHFlexGrid1.KeyDown.connect(this, &Report::MSHFlexGrid1_KeyDown);
+    // F2 in the grid is the grid's own key, which moves on to the next pair after the pair view; elsewhere
+    // it chooses the Data menu's Pair View..., which moves nothing.
+    MSHFlexGrid1.setKeysBeforeMenus({QKeySequence(Qt::Key_F2)});
     MSHFlexGrid1.Scroll.connect(this, &Report::MSHFlexGrid1_Scroll);
     MSHFlexGrid2.Click.connect(this, &Report::MSHFlexGrid2_Click);
     popmenudate.Click.connect(this, &Report::popmenudate_Click);
@@ -745,6 +748,11 @@ void Report::MSHFlexGrid1_KeyDown(int& KeyCode, int Shift) {
                 g.setRow(g.Row() - 1);
             }
             popPairview_Click();
+            // The view leaves the current row on the second row of the pair it showed last (it read that
+            // row's colours): from the pair's first row the two Downs reach the next pair's first row.
+            if (g.Row() % 2 == 0) {
+                g.setRow(g.Row() - 1);
+            }
             sendKey(QStringLiteral("{DOWN}{DOWN}"), false);
             return;
         }

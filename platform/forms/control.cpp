@@ -255,6 +255,14 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         }
         return false;
     }
+    case QEvent::ShortcutOverride: {
+        // Accepted, the key is no menu entry's: it comes to the control as a key press.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (std::find(keysBeforeMenus_.begin(), keysBeforeMenus_.end(), pressed) == keysBeforeMenus_.end())
+            return false;
+        event->accept();
+        return true;
+    }
     case QEvent::KeyPress: {
         if (replacingKey_)
             return false;

@@ -2,12 +2,15 @@
 
 #include "platform/forms/event.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QEvent;
 
@@ -94,6 +97,10 @@ public:
     void setForeColor(long color);
     void setBackColor(long color);
 
+    // Keys that reach the control's KeyDown while it has the focus even where a menu entry of the form
+    // carries the same key: the entry answers the key only while the focus is elsewhere.
+    void setKeysBeforeMenus(std::vector<QKeySequence> keys) { keysBeforeMenus_ = std::move(keys); }
+
     Event<> GotFocus;
     Event<> LostFocus;
     Event<int&, int> KeyDown; // KeyCode (set to 0 to swallow the key), Shift
@@ -150,6 +157,7 @@ private:
     long foreColor_ = 0x80000012L;
     long backColor_ = 0x8000000FL;
     bool replacingKey_ = false;
+    std::vector<QKeySequence> keysBeforeMenus_;
 };
 
 } // namespace veltro::forms

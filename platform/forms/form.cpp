@@ -352,6 +352,10 @@ void Form::showWindow() {
             FitCaption(*this);
             window_->setFixedSize(window_->size());
         }
+        // Placed before the window manager sees the window: it keeps a position the program gives.
+        if (!shownSinceLoad_ && startUpPosition_ == vbStartUpScreen)
+            CenterForm(*this);
+        shownSinceLoad_ = true;
         window_->show();
         window_->raise();
         window_->activateWindow();

@@ -100,6 +100,11 @@ public:
     void setKeyPreview(bool on) { keyPreview_ = on; }
     bool MDIChild() const { return mdiChild_; }
     void setMDIChild(bool on) { mdiChild_ = on; }
+    // A window of its own in the normal state is centred on the screen when it is first shown after loading
+    // (vbStartUpScreen, the program's rule for its windows), with the size it has then; vbStartUpManual
+    // leaves it where its design and its code put it. An MDI child stays where its parent's area puts it.
+    int StartUpPosition() const { return startUpPosition_; }
+    void setStartUpPosition(int position) { startUpPosition_ = position; }
     void setIcon(const QIcon& icon);
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int pointer);
@@ -204,6 +209,8 @@ private:
     bool keyPreview_ = false;
     bool mdiChild_ = false;
     bool menuShortcutsLive_ = true;
+    int startUpPosition_ = vbStartUpScreen;
+    bool shownSinceLoad_ = false;
     int mousePointer_ = vbDefault;
     long backColor_ = 0x8000000FL;
     QString fontName_;

@@ -32,10 +32,24 @@ namespace {
 
 QString g_appTitle;
 
+// Centred on the screen, as the program's windows are, whichever window it is shown over.
+class ScreenCentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box takes its size from its text here, before the window manager sees the window.
+        QMessageBox::showEvent(event);
+        if (const QScreen* s = screen())
+            move(s->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+};
+
 class QtMessageBoxes final : public MessageBoxService {
 public:
     int Show(const QString& text, int buttons, int icon, const QString& title) override {
-        QMessageBox box(QApplication::activeWindow());
+        ScreenCentredMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
         box.setText(text);
         switch (icon) {

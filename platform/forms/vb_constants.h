@@ -23,6 +23,9 @@ enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbY
 // Show modes, window states, border styles.
 enum : int { vbModeless = 0, vbModal = 1 };
 enum : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+// Where a window goes when it is first shown (StartUpPosition): where its design or its code put it, or in
+// the middle of the screen.
+enum : int { vbStartUpManual = 0, vbStartUpScreen = 2 };
 enum : int {
     vbBSNone = 0,
     vbFixedSingle = 1,

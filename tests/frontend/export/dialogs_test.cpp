@@ -3,6 +3,7 @@
 #include "frontend/export/export_dialogs.h"
 #include "frontend/export/export_dispatch.h"
 #include "frontend/writers/export_files.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QTest>
 
@@ -57,7 +58,8 @@ TEST_F(ExportDispatch, DatabaseReviewsOpenTheirDialogsAndNonMatchesAlwaysOpens) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         Configure(c.datatype, c.dedup);
-        EXPECT_EQ(OpenedBy(c.entry), QString::fromLatin1(c.dialog));
+        // Each stands in the middle of the screen.
+        EXPECT_EQ(OpenedBy(c.entry, test_support::ExpectCentredOnScreen), QString::fromLatin1(c.dialog));
     }
 }
 

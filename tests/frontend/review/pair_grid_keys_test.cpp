@@ -12,8 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -131,7 +135,7 @@ protected:
     inline static std::vector<Place> found;
 };
 
-TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
+TEST_F(PairGridKeys, FindSelectsTheFoundCellF2ShowsItsPairAndMMarksTheNext) {
     Report& w = Show(NamePairs(2000));
     forms::FlexGrid& g = w.MSHFlexGrid1;
     // Sorted by the name column as text: SMITH0, SMITH1, SMITH10, SMITH100, SMITH1000, ...
@@ -154,12 +158,68 @@ TEST_F(PairGridKeys, FindSelectsTheFoundCellAndF2AndMActOnItsPair) {
     QString linkage;
     EXPECT_EQ(PairViewRow(g, &linkage), row);
     EXPECT_EQ(linkage, QStringLiteral("Linkage ID=1157"));
+    // After the view the next pair in the grid's order is current, and M marks it.
+    EXPECT_EQ(g.Row(), row + 2);
     Key(g, Qt::Key_M);
     const ReviewState& r = TheReview();
-    const auto pair = static_cast<size_t>(r.pairOfRow(row));
-    EXPECT_EQ(r.pairStatus[pair], 1);
-    EXPECT_EQ(r.pairLines[2 * pair + 1].substr(0, 10), "      1157");
+    const auto next = static_cast<size_t>(r.pairOfRow(row + 2));
+    EXPECT_EQ(r.pairStatus[next], 1);
+    EXPECT_EQ(r.pairLines[2 * next + 1].substr(0, 10), "      1158");
+    EXPECT_EQ(r.pairStatus[static_cast<size_t>(r.pairOfRow(row))], 3);
     EXPECT_EQ(r.numchecked(), 1);
+}
+
+// F2 in the grid shows the pair of the current row, from its first row or its second, and once the view
+// has closed (OK or Cancel) the next pair's first row is current: M marks that pair. The Data menu's
+// "Pair View..." chosen with the mouse shows the same pair and moves on to nothing.
+TEST_F(PairGridKeys, F2ShowsThePairAndMovesOnToTheNextPairTheMenuEntryDoesNot) {
+    Report& w = Show(NamePairs(12));
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    ReviewState& r = TheReview();
+    struct Case {
+        int row;            // where the pair's row is current: pair 3 (index 2) takes rows 5 and 6
+        bool menu;          // the Data menu's entry clicked rather than F2
+        const char* button; // of the pair view
+        int rowAfter;
+        int marked; // the pair M marks then
+    };
+    const Case cases[] = {
+        {5, false, "OKButton", 7, 3},     {6, false, "OKButton", 7, 3}, {5, false, "CancelButton", 7, 3},
+        {6, false, "CancelButton", 7, 3}, {5, true, "OKButton", 6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << c.row << (c.menu ? " menu " : " F2 ") << c.button);
+        std::fill(r.pairStatus.begin(), r.pairStatus.end(), std::int16_t{3});
+        clickCell(g, c.row, 6);
+        ASSERT_EQ(g.Row(), c.row);
+        int shown = -1;
+        QTimer::singleShot(0, [&shown, &c] {
+            auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")));
+            ASSERT_NE(view, nullptr);
+            shown = view->pairRow();
+            forms::CommandButton& button =
+                QLatin1String(c.button) == QLatin1String("OKButton") ? view->OKButton : view->CancelButton;
+            QTest::mouseClick(button.widget(), Qt::LeftButton);
+        });
+        if (c.menu) {
+            QMenuBar* bar = w.window()->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.subMenuData.action()).center());
+            QMenu* data = w.subMenuData.menu();
+            ASSERT_EQ(QApplication::activePopupWidget(), data);
+            QTest::mouseClick(data, Qt::LeftButton, {},
+                              data->actionGeometry(w.dataPairView.action()).center());
+            settle();
+        } else {
+            Key(g, Qt::Key_F2);
+        }
+        EXPECT_EQ(shown, 5);
+        EXPECT_EQ(forms::FindForm(QStringLiteral("dataform")), nullptr);
+        EXPECT_EQ(g.Row(), c.rowAfter);
+        Key(g, Qt::Key_M);
+        for (int pair = 0; pair < 12; ++pair) {
+            EXPECT_EQ(r.pairStatus[static_cast<size_t>(pair)], pair == c.marked ? 1 : 3) << pair;
+        }
+    }
 }
 
 TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {

@@ -2,6 +2,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/user_input.h"
 
 #include <QApplication>
@@ -341,6 +342,58 @@ TEST_F(ControlEvents, MenusAndPopUpMenus) {
     EXPECT_FALSE(f.mnuPopup.Visible());
     EXPECT_EQ(f.mnuOpen.Shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(fake.CallNames(), QStringList{QStringLiteral("PopupMenu")});
+}
+
+// A menu entry's key that one control takes first: the control's KeyDown has it while the control has the
+// focus, the entry has it anywhere else on the form.
+class frmKeysFirst : public Form {
+public:
+    frmKeysFirst() : Form(QStringLiteral("frmKeysFirst")) {
+        Move(0, 0, 6000, 3000);
+        txtGrid.Move(100, 100, 2000, 300);
+        txtOther.Move(100, 600, 2000, 300);
+        mnuData.setCaption(QStringLiteral("&Data"));
+        mnuView.setCaption(QStringLiteral("&View..."));
+        mnuView.setShortcut(QKeySequence(Qt::Key_F2));
+        txtGrid.setKeysBeforeMenus({QKeySequence(Qt::Key_F2)});
+        mnuView.Click.connect([this] { log << QStringLiteral("mnuView_Click"); });
+        for (TextBox* box : {&txtGrid, &txtOther}) {
+            box->KeyDown.connect([this, box](int& KeyCode, int) {
+                log << QStringLiteral("%1_KeyDown %2").arg(box->Name()).arg(KeyCode);
+            });
+        }
+    }
+    TextBox txtGrid{*this, QStringLiteral("txtGrid")};
+    TextBox txtOther{*this, QStringLiteral("txtOther")};
+    Menu mnuData{*this, QStringLiteral("mnuData")};
+    Menu mnuView{mnuData, QStringLiteral("mnuView")};
+    QStringList log;
+};
+
+TEST_F(ControlEvents, AControlTakesTheMenuKeysItClaimsOnlyWhileItHasTheFocus) {
+    testing::QtMessages qt;
+    auto& f = forms::get<frmKeysFirst>();
+    f.Show();
+    f.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    struct Case {
+        TextBox& focus;
+        Qt::Key key;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {f.txtGrid, Qt::Key_F2, {"txtGrid_KeyDown 113"}},
+        {f.txtOther, Qt::Key_F2, {"mnuView_Click"}},
+        {f.txtGrid, Qt::Key_F3, {"txtGrid_KeyDown 114"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus.Name().toStdString());
+        ASSERT_TRUE(c.focus.SetFocus());
+        f.log.clear();
+        QTest::keyClick(c.focus.widget(), c.key);
+        EXPECT_EQ(f.log, c.log);
+    }
+    EXPECT_EQ(qt.containing(QStringLiteral("Ambiguous shortcut")), QStringList{});
 }
 
 // A check mark shows where code set it, and nothing (no empty box) where it never was or was taken off; a

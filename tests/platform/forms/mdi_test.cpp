@@ -71,6 +71,7 @@ class dlgOwned : public Form {
 public:
     dlgOwned() : Form(QStringLiteral("dlgOwned")) {
         setBorderStyle(vbFixedDialog);
+        setStartUpPosition(vbStartUpManual);
         Move(1500, 1200, 4500, 3000);
     }
     void Form_Paint() override { ++paints; }

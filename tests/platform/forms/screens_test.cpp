@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -222,6 +223,28 @@ TEST_F(Screens, AShortMessageBoxLeavesRoomForItsTitle) {
                   vbOK);
         EXPECT_TRUE(seen);
     }
+}
+
+// The real message box stands in the middle of the screen, as the program's windows do, also over a window
+// in a corner of the screen.
+TEST_F(Screens, TheMessageBoxStandsInTheMiddleOfTheScreen) {
+    Seam<MessageBoxService>::Set(nullptr);
+    auto& f = forms::get<frmDemo>();
+    f.Show();
+    f.Move(0, 0);
+    f.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    QPoint centre, screenCentre;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        centre = box->frameGeometry().center();
+        screenCentre = box->screen()->geometry().center();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("File not found"), vbOKOnly, QStringLiteral("Veltro")), vbOK);
+    EXPECT_NEAR(centre.x(), screenCentre.x(), 3);
+    EXPECT_NEAR(centre.y(), screenCentre.y(), 3);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/window_helpers.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 namespace veltro::forms {
 namespace {
@@ -38,6 +39,16 @@ public:
     PictureBox MSHFlexGrid1{*this, QStringLiteral("MSHFlexGrid1")};
     PictureBox MSHFlexGrid2{*this, QStringLiteral("MSHFlexGrid2")};
     Label lblLegend{*this, QStringLiteral("lblLegend")};
+};
+
+// A dialog whose design gives its size only.
+class dlgSized : public Form {
+public:
+    dlgSized() : Form(QStringLiteral("dlgSized")) {
+        setBorderStyle(vbFixedDialog);
+        Move(0, 0, 4500, 3000);
+    }
+    CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
 };
 
 class WindowLayouts : public testing::FormsTest {};
@@ -110,6 +121,34 @@ TEST_F(WindowLayouts, CenterFormUsesWholeTwipsAndLeavesMaximisedWindowsAlone) {
     EXPECT_EQ(f.WindowState(), vbMaximized);
     EXPECT_EQ(f.Left(), left);
     EXPECT_EQ(f.Top(), top);
+}
+
+// Shown for the first time after loading, a window of its own stands in the middle of the screen at the
+// size it is shown with (a dialog widens for a long caption then); shown again, or placed by hand, it stays.
+TEST_F(WindowLayouts, AWindowIsCentredWhenFirstShownUnlessPlacedByHand) {
+    auto& d = forms::get<dlgSized>();
+    d.setCaption(QString(60, QLatin1Char('W')));
+    EXPECT_EQ(d.Left(), 0);
+    d.Show();
+    EXPECT_GT(d.Width(), 4500);
+    test_support::ExpectCentredOnScreen(d);
+    d.Move(300, 450);
+    d.Hide();
+    d.Show();
+    EXPECT_EQ(d.Left(), 300);
+    EXPECT_EQ(d.Top(), 450);
+
+    ASSERT_TRUE(d.Unload());
+    auto& again = forms::get<dlgSized>();
+    again.Show();
+    test_support::ExpectCentredOnScreen(again);
+    ASSERT_TRUE(again.Unload());
+    auto& manual = forms::get<dlgSized>();
+    manual.setStartUpPosition(vbStartUpManual);
+    manual.Move(1500, 1200);
+    manual.Show();
+    EXPECT_EQ(manual.Left(), 1500);
+    EXPECT_EQ(manual.Top(), 1200);
 }
 
 TEST_F(WindowLayouts, SetFormFontGivesEveryControlArialOfSizeTen) {

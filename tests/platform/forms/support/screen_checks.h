@@ -182,6 +182,19 @@ inline void ExpectOwnedModeless(const QWidget* window, const QWidget* owner) {
     EXPECT_EQ(window->windowModality(), Qt::NonModal);
 }
 
+// The window stands in the middle of the screen the forms layer reports, to the pixel, but for the frame the
+// platform puts around it once shown, whose size the window cannot know before.
+inline void ExpectCentredOnScreen(const forms::Form& form) {
+    const QWidget* window = form.frameWidget();
+    const QRect frame = window->frameGeometry();
+    const QSize border = frame.size() - window->geometry().size();
+    const int screenWidth = forms::TwipsToPixelsX(forms::Screen().Width());
+    const int screenHeight = forms::TwipsToPixelsY(forms::Screen().Height());
+    EXPECT_NEAR(2 * frame.x() + frame.width(), screenWidth, border.width() + 1) << form.Name().toStdString();
+    EXPECT_NEAR(2 * frame.y() + frame.height(), screenHeight, border.height() + 1)
+        << form.Name().toStdString();
+}
+
 // A window manager's title bar shows the window's caption whole: drawn bold in a font a quarter larger than
 // the window's or the application's, whichever is larger, beside an icon and three buttons, each a square
 // somewhat taller than the title's line.
