@@ -42,18 +42,19 @@ double LeadingNumber(std::string_view text) {
 }
 
 // Calls store(name, rest) for each line of `path` that holds the separator, once the whole file is read.
-// Returns 2 when it cannot be opened for another reason than being no regular file, kNameTableTooLarge when
-// it holds more than kLargestNameTable bytes (nothing stored then), else 0. A table that cannot be read whole
-// (a folder, a device, a named pipe, which are not opened, or a read error) logs "cannot read <what> <path>":
-// an empty or partial table changes every name's weight, so the log must tell it from a table that is short.
+// False when it cannot be opened for another reason than being no regular file. A table that cannot be read
+// whole (a folder, a device, a named pipe, which are not opened, or a read error) logs "cannot read <what>
+// <path>": an empty or partial table changes every name's weight, so the log must tell it from a table that
+// is short. One of more than kLargestNameTable bytes (a data file put in its place, a link to a file that
+// never ends) stores nothing and says so, as a table that is not there stores nothing.
 template <typename Store>
-std::int32_t ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
+bool ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     reader.SetLargestFile(kLargestNameTable);
     if (!reader.Open(path)) {
         const bool notRegular = errno == EISDIR || errno == EINVAL;
         Log().Line("cannot read ", what, " ", path);
-        return notRegular ? 0 : 2;
+        return notRegular;
     }
     std::vector<std::pair<std::string, std::string>> entries;
     std::string_view line;
@@ -66,7 +67,7 @@ std::int32_t ForEachEntry(const std::string& path, char separator, const char* w
     if (reader.TooLarge()) {
         Log().Line("cannot read ", what, " ", path, ": it holds more than ", kLargestNameTable >> 20,
                    " MiB, far more than a ", what);
-        return kNameTableTooLarge;
+        return true;
     }
     if (reader.Failed()) {
         Log().Line("cannot read ", what, " ", path);
@@ -74,7 +75,7 @@ std::int32_t ForEachEntry(const std::string& path, char separator, const char* w
     for (const auto& [name, rest] : entries) {
         store(name, rest);
     }
-    return 0;
+    return true;
 }
 
 void Assign(NameFrequencyTable& table, std::string_view name, double value) {
@@ -107,24 +108,27 @@ std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::i
     NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
                                 : selector == 1 ? &FirstNameFrequencies()
                                                 : nullptr;
-    return ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
-        const double value = LeadingNumber(rest);
-        if (table) {
-            Assign(*table, name, value);
-        }
-    });
+    const bool opened =
+        ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
+            const double value = LeadingNumber(rest);
+            if (table) {
+                Assign(*table, name, value);
+            }
+        });
+    return opened ? 0 : 2;
 }
 
 std::int32_t LoadNicknames(const std::string& path, char separator) {
     NicknameTable& table = Nicknames();
-    const std::int32_t loaded = ForEachEntry(path, separator, "nickname table",
-                                             [&table](std::string_view name, std::string_view rest) {
-                                                 table.insert_or_assign(std::string(name), std::string(rest));
-                                             });
-    if (loaded == 2) {
+    const bool opened = ForEachEntry(path, separator, "nickname table",
+                                     [&table](std::string_view name, std::string_view rest) {
+                                         table.insert_or_assign(std::string(name), std::string(rest));
+                                     });
+    if (!opened) {
         Log().Line(path, " not found");
+        return 2;
     }
-    return loaded;
+    return 0;
 }
 
 } // namespace corvane

@@ -21,21 +21,17 @@ NicknameTable& Nicknames();
 // file that never ends, is refused in a moment instead of filling the memory.
 inline constexpr std::uint64_t kLargestNameTable = std::uint64_t{256} << 20;
 
-// What the loaders return for a file of more than kLargestNameTable bytes. Nothing of it is stored, and
-// "cannot read <what> <path>: " and why is logged: a table cut short would weigh every name wrongly, so the
-// run must not go on with it.
-inline constexpr std::int32_t kNameTableTooLarge = 3;
-
 // Loads a name-frequency file ("NAME,frequency" a line) into the surname table (selector 0) or the first-name
 // table (selector 1); any other selector reads the file and stores nothing. `path` is a file-system path.
-// Returns 2 when the file cannot be opened, kNameTableTooLarge when it is too large, else 0; a file that
-// cannot be opened or read whole (a folder, a read error) logs "cannot read name table <path>". A line
-// without `separator` is skipped.
+// Returns 2 when the file cannot be opened, else 0; a file that cannot be opened or read whole (a folder, a
+// read error) logs "cannot read name table <path>", and one of more than kLargestNameTable bytes stores
+// nothing and logs why. A line without `separator` is skipped.
 std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::int32_t selector);
 
 // Loads a nickname file ("NAME,NICK1;NICK2;" a line; the list kept verbatim). When the file cannot be opened,
-// logs "cannot read nickname table <path>" and "<path> not found" and returns 2; kNameTableTooLarge when it
-// is too large; else 0 (a read error logs the first line only). A line without `separator` is skipped.
+// logs "cannot read nickname table <path>" and "<path> not found" and returns 2; else 0 (a read error logs
+// the first line only; a file of more than kLargestNameTable bytes stores nothing and logs why). A line
+// without `separator` is skipped.
 std::int32_t LoadNicknames(const std::string& path, char separator);
 
 } // namespace corvane

@@ -50,9 +50,7 @@ void Deduplicate(const Sink& sink) {
     const int n = B + s.numIdFields + L;
 
     Log().Line(JaroSimilarity("MARTHA", "MXRTHA"));
-    if (!LoadNicknameTable(s, sink)) {
-        return;
-    }
+    LoadNicknames(NicknameTablePath(s), ',');
     CopyDateFormats();
     for (int k = 0; k < n; ++k) {
         Log().Line("pos=", s.fields[k].pos, "  len=", s.fields[k].len);

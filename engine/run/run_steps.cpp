@@ -101,29 +101,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
-bool LoadLinkageNameTables(const EngineSettings& s, const Sink& sink) {
+void LoadLinkageNameTables(const EngineSettings& s) {
     const std::vector<const char*> names = FrequencyTableNames(s);
     for (size_t i = 0; i < names.size(); ++i) {
         // census: first names then surnames; death index: surnames then first names
         const std::int32_t selector = (s.nameFreqSource == 2) == (i == 0) ? 1 : 0;
-        if (LoadNameFrequencies(TablePath(s, names[i]), ',', selector) == kNameTableTooLarge) {
-            sink.Event6(kStatusFileUnreadable);
-            return false;
-        }
+        LoadNameFrequencies(TablePath(s, names[i]), ',', selector);
     }
-    return LoadNicknameTable(s, sink);
+    LoadNicknames(TablePath(s, kNicknameTable), ',');
 }
 
 std::string NicknameTablePath(const EngineSettings& s) {
     return TablePath(s, kNicknameTable);
-}
-
-bool LoadNicknameTable(const EngineSettings& s, const Sink& sink) {
-    if (LoadNicknames(NicknameTablePath(s), ',') == kNameTableTooLarge) {
-        sink.Event6(kStatusFileUnreadable);
-        return false;
-    }
-    return true;
 }
 
 bool RefuseReportOverInput(bool twoFile, bool dumps, const Sink& sink) {
@@ -494,9 +483,7 @@ std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps)
     CopyDateFormats();
     OdbcSource source(s.dataSourceType == 4); // only a database is read through it
     RunErrorCode = 0;
-    if (!LoadLinkageNameTables(s, sink)) {
-        return nullptr;
-    }
+    LoadLinkageNameTables(s);
     Log().Line("data type=", s.dataSourceType);
     DatabaseInput database(source, DatabaseRunKind::Linkage, sink);
     const File1Count counted = CountFile1(database, sink, &*filePool);

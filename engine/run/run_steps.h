@@ -48,14 +48,10 @@ std::string SettingsLimitReason(const EngineSettings& s, bool twoFile);
 bool RefuseSettingsBeyondLimits(bool twoFile, const Sink& sink);
 
 // The name tables of a two-file run from the program folder: by nameFreqSource 2 the census tables, 3 the
-// death-index tables, and always the nickname table. A table that is not there or not read whole leaves the
-// run going; one too large to be a name table (kNameTableTooLarge, logged naming it) sends
-// kStatusFileUnreadable and gives false: the run must end.
-bool LoadLinkageNameTables(const EngineSettings& s, const Sink& sink);
+// death-index tables, and always the nickname table. Results are not tested.
+void LoadLinkageNameTables(const EngineSettings& s);
 // The nickname table of the program folder.
 std::string NicknameTablePath(const EngineSettings& s);
-// Loads the nickname table of the program folder as LoadLinkageNameTables does.
-bool LoadNicknameTable(const EngineSettings& s, const Sink& sink);
 
 // Before a run writes anything: when its report (reportName; a two-file run's non-match report when asked
 // for; with `dumps` the field dumps of file 1) names one of its inputs (the data files, the name tables of

@@ -205,9 +205,10 @@ TEST(Unattended, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
 }
 
 // A name table in the program folder that is a link to a file that never ends, or a data file of gigabytes
-// put in its place (sparse here): the run stops reading it at the bound, ends with status 2 and names the
-// table and why, instead of filling the memory until it fails naming nothing.
-TEST(Unattended, ANameTableFarTooLargeEndsTheRunNamingIt) {
+// put in its place (sparse here): the run stops reading it at the bound, takes it as a table that is not
+// there, names it and why in its log and finishes, instead of filling the memory until it fails naming
+// nothing.
+TEST(Unattended, ANameTableFarTooLargeIsLeftOutNamingItInTheLog) {
     Scenario s("scenario5");
     InstallSample(s);
     struct Case {
@@ -239,14 +240,16 @@ TEST(Unattended, ANameTableFarTooLargeEndsTheRunNamingIt) {
         const fs::path changed = ChangedSample(s, "tables.cfg", c.replace, c.configuration);
 
         const auto p = RunUnattended(s, changed, 60000);
-        EXPECT_EQ(p.status, 2);
-        EXPECT_EQ(p.standardError.toStdString(),
-                  "Veltro: A data or report file could not be read or written: cannot read " +
-                      std::string(c.what) + " " + table.string() + ": it holds more than 256 MiB, far more " +
-                      "than a " + c.what + "; see log.txt in " + s.Program().string() + ".\n");
-        EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
-        EXPECT_FALSE(fs::exists(s.Program() / "report" / "DeduplicationReport.txt"));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.standardError.toStdString(), "");
+        QFile log(QString::fromStdString((s.Program() / "log.txt").string()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray says = QByteArray("cannot read ") + c.what + ' ' + table.c_str() +
+                                ": it holds more than 256 MiB, far more than a " + c.what + '\n';
+        EXPECT_TRUE(log.readAll().contains(says));
         fs::remove(table);
+        fs::remove(s.Program() / "report" / "LinkageReport.txt");
+        fs::remove(s.Program() / "report" / "DeduplicationReport.txt");
     }
 }
 
