@@ -193,13 +193,17 @@ bool LineReader::ReadLine(std::string_view& line) {
         if (ends_ == LineEnds::Data) {
             stop = static_cast<const char*>(std::memchr(start + scanned, '\n', avail - scanned));
         } else {
-            // The first LF, and a CR before it if there is one.
-            const char* from = start + scanned;
-            const size_t left = avail - scanned;
-            const char* lf = static_cast<const char*>(std::memchr(from, '\n', left));
-            const size_t beforeLf = lf ? static_cast<size_t>(lf - from) : left;
-            const char* cr = static_cast<const char*>(std::memchr(from, '\r', beforeLf));
-            stop = cr ? cr : lf;
+            // The first LF or CR, a stretch at a time: a file whose lines end at CR alone would otherwise
+            // have the whole rest of the buffer searched for an LF at every line.
+            constexpr size_t kStretch = 256;
+            for (const char* from = start + scanned; stop == nullptr && from < start + avail;) {
+                const size_t n = std::min(kStretch, static_cast<size_t>(start + avail - from));
+                const char* lf = static_cast<const char*>(std::memchr(from, '\n', n));
+                const char* cr = static_cast<const char*>(
+                    std::memchr(from, '\r', lf ? static_cast<size_t>(lf - from) : n));
+                stop = cr ? cr : lf;
+                from += n;
+            }
         }
         if (stop) {
             size_t len = static_cast<size_t>(stop - start);
