@@ -41,6 +41,11 @@ TEST(LineReader, SplitsLinesByItsRule) {
         {"nul_bytes", std::string("a\0b\nc", 5), LineEnds::Data, {std::string("a\0b", 3), "c"}},
         {"any_lone_cr", "a\rb\r\nc\nd", LineEnds::Any, {"a", "b", "c", "d"}},
         {"any_blank", "a\r\n\r\nb\r", LineEnds::Any, {"a", "", "b"}},
+        // line ends found far into the buffer: a lone CR before an LF hundreds of bytes on, and the reverse
+        {"any_far",
+         std::string(300, 'x') + "\r" + std::string(600, 'y') + "\n" + std::string(700, 'z') + "\r\nw",
+         LineEnds::Any,
+         {std::string(300, 'x'), std::string(600, 'y'), std::string(700, 'z'), "w"}},
         // a byte-order mark at the start is no part of the first line; anywhere else it is data
         {"bom",
          "\xEF\xBB\xBF"
