@@ -6,6 +6,7 @@
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
@@ -332,7 +333,7 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource(path);
     }
-    txtdatasetname.setText(File1BoxText(s));
+    txtdatasetname.setText(DataFile1Text(s));
     txtdatasetname.setLocked(true);
     datasetname0.setLocked(true);
     txtstatus.setLocked(true);

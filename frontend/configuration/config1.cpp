@@ -6,6 +6,7 @@
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/config_file.h"
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
@@ -357,7 +358,7 @@ void config1::Form_Load() {
     } else {
         reportName.setText(DisplayText(s.reportName()));
     }
-    txtdatasetname.setText(File1BoxText(s));
+    txtdatasetname.setText(DataFile1Text(s));
     optcomp.setValue(s.compMprob() ? 0 : 1);
     chkRowNum.setValue(s.RowNum() ? 1 : 0);
     ShowDefaultPrompt();

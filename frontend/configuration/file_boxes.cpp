@@ -1,5 +1,6 @@
 #include "frontend/configuration/file_boxes.h"
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
@@ -32,11 +33,6 @@ void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box
     }
     const MatchSetting& s = *gMatchSetting;
     box.setText(DisplayText(which == ImportTarget::DataFileBox::File1 ? s.DataSource() : s.DataSource0()));
-}
-
-QString File1BoxText(const MatchSetting& settings) {
-    return settings.datatype() == 4 ? DataSourceText(settings.DataSource(), settings.Password())
-                                    : DisplayText(settings.DataSource());
 }
 
 std::string File1OfBox(const forms::TextBox& box) {

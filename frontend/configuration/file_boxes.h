@@ -27,9 +27,6 @@ void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpt
 void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
                    ImportTarget::DataFileBox which);
 
-// What File 1's data-file box shows of the settings: a data file as it is, a database's data source with its
-// passwords masked (DataSourceText).
-QString File1BoxText(const MatchSetting& settings);
 // The data file or data source that File 1's box holds: gMatchSetting's own data source when the box shows
 // it masked, else the box's text.
 std::string File1OfBox(const forms::TextBox& box);

@@ -1,7 +1,5 @@
 #include "frontend/core/dialogs.h"
 
-#include "platform/text/secret_text.h"
-
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -53,19 +51,6 @@ QString DisplayText(std::string_view bytes) {
         return text;
     }
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-QString DataSourceText(std::string_view dataSource, std::string_view password) {
-    return DisplayText(text::WithoutPassword(dataSource, password));
-}
-
-std::string DataSourceOfBox(const QString& shown, const std::string& stored, std::string_view password) {
-    // Only a masked box stands for the stored text: any other is taken as typed, with its conversion.
-    const QString masked = DataSourceText(stored, password);
-    if (shown == masked && masked != DisplayText(stored)) {
-        return stored;
-    }
-    return shown.toUtf8().toStdString();
 }
 
 } // namespace veltro

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <string>
 #include <string_view>
 
 // The seam through which the front end's logic shows message boxes. The forms layer installs the real
@@ -43,12 +42,5 @@ MsgBoxResult MsgBox(const QString& text, MsgBoxButtons buttons = MsgBoxButtons::
 
 // Bytes from a file or a stored setting as display text: UTF-8 where valid, else Latin-1.
 QString DisplayText(std::string_view bytes);
-
-// A database's data source as a window shows it: DisplayText with the values of a connection string's
-// password keys and every occurrence of `password` masked (text::WithoutPassword).
-QString DataSourceText(std::string_view dataSource, std::string_view password);
-// The data source that a box showing `shown` holds: `stored` when the box shows it masked, as
-// DataSourceText gives it, else the box's text as UTF-8.
-std::string DataSourceOfBox(const QString& shown, const std::string& stored, std::string_view password);
 
 } // namespace veltro

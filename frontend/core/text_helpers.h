@@ -69,9 +69,9 @@ bool IsStoredPathNotRegularFile(const std::string& path);
 // naming what it is (a folder, a device, a named pipe, a socket).
 std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what = "data file");
 // For the places that open a path a person chose, or that a stored file names: when the stored path is no
-// regular file, shows StoredPathNotRegularFileMessage through the dialog seam
-// and gives true, so that the caller opens nothing. False, showing nothing, for any other path (a missing
-// one included: the caller's own check says that).
+// regular file, shows StoredPathNotRegularFileMessage through the dialog seam and gives true, so that the
+// caller opens nothing. False, showing nothing, for any other path (a missing one included: the caller's
+// own check says that).
 bool RefuseNotRegularFile(const std::string& path, std::string_view what = "data file");
 // True when the stored path opens for reading as a regular file; it is opened and closed again. A folder, a
 // device or a named pipe gives false without being opened.

@@ -691,21 +691,19 @@ bool FixedWidthImportDialog::refuseComma() {
                 continue;
             // One pass of arg: a "%" typed into the cell stays as typed.
             const QString rowText = QString::number(row);
-            showMessage(col == kNameCol
-                            ? QStringLiteral("The name %1 in row %2 %3: please give the item another name.")
-                                  .arg(cell, rowText, kCommaInNameReason)
-                        : col == kStartCol
-                            ? QStringLiteral("The start position %1 in row %2 holds a comma, which separates "
-                                             "the start positions of the data items: please enter a positive "
-                                             "integer.")
-                                  .arg(cell, rowText)
-                            : QStringLiteral("The length %1 in row %2 holds a comma, which separates the "
-                                             "lengths of the data items: please enter a positive integer.")
-                                  .arg(cell, rowText),
-                        vbCritical);
-            MSFlexGrid1.setRow(row);
-            MSFlexGrid1.setCol(col);
-            return true;
+            return refuseCell(
+                row, col,
+                col == kNameCol
+                    ? QStringLiteral("The name %1 in row %2 %3: please give the item another name.")
+                          .arg(cell, rowText, kCommaInNameReason)
+                : col == kStartCol
+                    ? QStringLiteral("The start position %1 in row %2 holds a comma, which "
+                                     "separates the start positions of the data items: please "
+                                     "enter a positive integer.")
+                          .arg(cell, rowText)
+                    : QStringLiteral("The length %1 in row %2 holds a comma, which separates the "
+                                     "lengths of the data items: please enter a positive integer.")
+                          .arg(cell, rowText));
         }
     }
     return false;
@@ -726,7 +724,8 @@ bool FixedWidthImportDialog::refuseUnstoredName() {
         const bool unwritable =
             items[i].name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
         // The name itself would show broken over lines, or cut.
-        showMessage(
+        return refuseCell(
+            row, kNameCol,
             refused.longest > 0
                 ? QStringLiteral("With the name in row %1 the names of the data items are longer than "
                                  "the configuration file keeps (%2 bytes): please give the item a "
@@ -740,13 +739,16 @@ bool FixedWidthImportDialog::refuseUnstoredName() {
                 // The first name begins, or the last ends, the list of names that the file keeps.
                 : QStringLiteral("The name in row %1 begins or ends with a blank or a quote, which the "
                                  "configuration file cannot keep: please give the item another name.")
-                      .arg(row),
-            vbCritical);
-        MSFlexGrid1.setRow(row);
-        MSFlexGrid1.setCol(kNameCol);
-        return true;
+                      .arg(row));
     }
     return false;
+}
+
+bool FixedWidthImportDialog::refuseCell(int row, int col, const QString& message) {
+    showMessage(message, vbCritical);
+    MSFlexGrid1.setRow(row);
+    MSFlexGrid1.setCol(col);
+    return true;
 }
 
 void FixedWidthImportDialog::cmdcancel_Click() {

@@ -115,6 +115,8 @@ private:
     // or quotes around the names, or the names together too long), says so naming its row, makes that cell
     // current and gives true.
     bool refuseUnstoredName();
+    // Shows `message` as a refusal and makes the cell it speaks of current; gives true.
+    bool refuseCell(int row, int col, const QString& message);
     void fillPreview();
 
     Role role_;

@@ -1,5 +1,6 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/logon_config_window.h"

@@ -1,6 +1,7 @@
 #include "frontend/mainwindow/frm_veltro.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"

@@ -1,5 +1,6 @@
 #include "frontend/review/dlg_import.h"
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
@@ -13,7 +14,6 @@
 #include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
-#include "platform/text/secret_text.h"
 #include "platform/text/writable_path.h"
 
 #include <algorithm>
@@ -31,11 +31,6 @@ constexpr double kTextMargin = 90; // twips of room beside a cell's text
 
 QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-// File 1's data file; a database's data source (no file to read records from) with its password masked.
-QString DataFile1Text(const MatchSetting& s) {
-    return Q(s.datatype() == 4 ? text::WithoutPassword(s.DataSource(), s.Password()) : s.DataSource());
 }
 
 void ShowFieldListMessage(const FieldList& list) {
