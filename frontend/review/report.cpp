@@ -1020,11 +1020,12 @@ void Report::ShowFound(const FoundPlace& place, int gridCol) {
     }
     SetGridTopRow(place.topRow);
     redraw();
-    // The found cell is current, and the grid takes the keys once the dialog closes: F2 and the marking
-    // keys act on the pair found.
+    // The found cell is current, shown in the selection colours under the dialog, and the grid takes the
+    // keys once the dialog closes: F2 and the marking keys act on the pair found.
     g.setRow(place.row);
     g.setCol(gridCol);
     g.setHighLight(flexHighlightAlways);
+    g.setCurrentShownSelected(true);
     g.SetFocus();
 }
 

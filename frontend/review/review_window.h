@@ -30,7 +30,8 @@ public:
     virtual long getColor(std::int32_t row, int col) = 0;
     // Shows a line the state's sfind or upsfind placed: when the page changed, the grid gets the rows of
     // the new page and the top bar its number; then the top row and the current cell (place.row, gridCol)
-    // are set, the rows shown are rendered, and the selection stays highlighted without focus.
+    // are set, the rows shown are rendered, and the found cell is drawn selected until the grid takes the
+    // focus.
     virtual void ShowFound(const FoundPlace& place, int gridCol) = 0;
     // Lays the grid's header and column widths out again after the column order or the hidden columns of
     // the review state changed (ReviewState::refreshform with the widths the grid shows).

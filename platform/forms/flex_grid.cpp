@@ -99,11 +99,10 @@ public:
         const QRect rect = option.rect;
         const bool current = r == g.row_ && c == g.col_;
         const bool focus = g.views_[FlexGrid::kMain]->hasFocus();
-        // The current cell keeps its own colours only while the focus frame is drawn on it; otherwise it is
-        // shown selected like the rest of the selection.
-        const bool focusFrame = current && focus && !fixed && g.focusRect_ != flexFocusNone;
+        // The current cell keeps its own colours, unless it is to be shown selected while the focus is away.
+        const bool shownSelected = !current || (g.currentShownSelected_ && !focus);
         bool highlight = false;
-        if (!fixed && !focusFrame && g.highlight_ != flexHighlightNever &&
+        if (!fixed && shownSelected && g.highlight_ != flexHighlightNever &&
             (g.highlight_ == flexHighlightAlways || focus)) {
             highlight = r >= std::min(g.row_, g.rowSel_) && r <= std::max(g.row_, g.rowSel_) &&
                         c >= std::min(g.col_, g.colSel_) && c <= std::max(g.col_, g.colSel_);
@@ -163,7 +162,7 @@ public:
             painter->setPen(text);
             painter->drawText(textRoom, int(flags), s);
         }
-        if (focusFrame) {
+        if (current && focus && !fixed && g.focusRect_ != flexFocusNone) {
             painter->setPen(QPen(text, g.focusRect_ == flexFocusHeavy ? 2 : 1, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -1, -1));
@@ -213,6 +212,8 @@ protected:
     }
     void focusInEvent(QFocusEvent* event) override {
         QTableView::focusInEvent(event);
+        if (owner_)
+            owner_->focusIn();
         viewport()->update();
     }
     void focusOutEvent(QFocusEvent* event) override {
@@ -379,6 +380,7 @@ void FlexGrid::RemoveItem(int index) {
 
 void FlexGrid::Clear() {
     cells_.clear();
+    currentShownSelected_ = false;
     changed();
 }
 
@@ -389,6 +391,7 @@ void FlexGrid::rebuild() {
     rowSel_ = std::clamp(rowSel_, 0, lastRow);
     col_ = std::clamp(col_, 0, lastCol);
     colSel_ = std::clamp(colSel_, 0, lastCol);
+    currentShownSelected_ = false;
     for (auto& model : models_)
         model->reset();
     applySizes();
@@ -539,8 +542,10 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
 void FlexGrid::moveTo(int row, int col, int rowSel, int colSel) {
     const bool moved = row != row_ || col != col_;
     const bool selection = moved || rowSel != rowSel_ || colSel != colSel_;
-    if (moved)
+    if (moved) {
+        currentShownSelected_ = false;
         raise(LeaveCell);
+    }
     row_ = row;
     col_ = col;
     rowSel_ = rowSel;
@@ -781,6 +786,13 @@ void FlexGrid::setFocusRect(int setting) {
     focusRect_ = setting;
     changed();
 }
+void FlexGrid::setCurrentShownSelected(bool on) {
+    currentShownSelected_ = on;
+    changed();
+}
+void FlexGrid::focusIn() {
+    currentShownSelected_ = false;
+}
 void FlexGrid::setGridLines(int setting) {
     gridLines_ = setting;
     for (QTableView* view : views_)
@@ -855,6 +867,7 @@ void FlexGrid::setSort(int setting) {
     for (int& o : order)
         o += first;
     cells_.reorderRows(first, order);
+    currentShownSelected_ = false;
     changed();
 }
 

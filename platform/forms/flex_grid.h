@@ -136,6 +136,13 @@ public:
     void setHighLight(int setting);
     int FocusRect() const { return focusRect_; }
     void setFocusRect(int setting);
+    // On, the current cell is drawn in the selection colours too while the grid lacks the focus and
+    // HighLight shows the selection then: a cell a search found, shown under the dialog that keeps the
+    // focus. Otherwise the current cell keeps its own colours. It goes off by itself once the current cell
+    // moves to another cell, rows or columns are added, removed, sorted or emptied, or the grid takes the
+    // focus.
+    bool CurrentShownSelected() const { return currentShownSelected_; }
+    void setCurrentShownSelected(bool on);
     int GridLines() const { return gridLines_; }
     void setGridLines(int setting);
     // Off while a window fills many cells: nothing is repainted until it is on again.
@@ -194,6 +201,7 @@ private:
     bool viewMouse(QTableView* view, QEvent* event);
     void viewKey(int key, Qt::KeyboardModifiers modifiers);
     void ensureVisible(int row, int col);
+    void focusIn();
 
     GridCells cells_;
     int fixedRows_ = 1;
@@ -208,6 +216,7 @@ private:
     long foreColorFixed_ = 0x80000012L; // button text
     int highlight_ = flexHighlightAlways;
     int focusRect_ = flexFocusLight;
+    bool currentShownSelected_ = false;
     int gridLines_ = flexGridFlat;
     bool redraw_ = true;
     bool updatePending_ = false;

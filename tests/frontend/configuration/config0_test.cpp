@@ -696,6 +696,30 @@ TEST_F(Config0Test, ClickMarksTheRowAndLaysTheListOverTheCell) {
     EXPECT_FALSE(w.cmbfldlist0.Visible());
 }
 
+// A cell of the blocking grid clicked, then one of the matching grid, then the Cutoff box: no grid of the
+// window shows a cell in the selection colour once the focus has left it, the lists laid over the cells
+// having gone.
+TEST_F(Config0Test, GridsTheFocusLeftShowNoCellSelected) {
+    config0& w = ShowSample();
+    w.frameWidget()->activateWindow();
+    settle();
+    forms::testing::ClickWhereCellIs(w.GridBlk, 1, 2);
+    settle();
+    forms::testing::ClickWhereCellIs(w.gridLink, 2, 3);
+    settle();
+    QTest::mouseClick(w.txtcutoffval.widget(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(w.txtcutoffval.widget()->hasFocus());
+    ASSERT_FALSE(w.cmbfldlist0.Visible());
+    ASSERT_EQ(w.GridBlk.Row(), 1);
+    ASSERT_EQ(w.gridLink.Row(), 2);
+    const QColor selected = forms::ColorFromLong(forms::vbHighlight);
+    for (const FlexGrid* g : {&w.GridBlk, &w.gridLink, &w.gridID, &w.gridid0, &w.gridMis, &w.gridmis0}) {
+        SCOPED_TRACE(g->Name().toStdString());
+        EXPECT_EQ(test_support::CellsDrawnIn(*g, selected), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Config0Test, ItemChoicesRefuseAnItemUsedBothWays) {
     config0& w = LoadSample();
     struct Case {

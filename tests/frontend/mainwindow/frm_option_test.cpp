@@ -4,6 +4,7 @@
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/review/review_grids.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,39 @@ TEST_F(OptionsDialog, APaletteColourIsPreviewedThenTakenBackOrStored) {
     EXPECT_EQ(review().legend(19), forms::vbButtonText);
     EXPECT_EQ(file(), replaced(kOptionsFile, "missingcolor=65535", "missingcolor=-2147483630"));
     EXPECT_EQ(gMatchSetting->TabardUser(), 0);
+}
+
+// Every palette cell is drawn in its own colour: as the dialog opens, and after a colour is taken from it
+// into "Color for missing values", the palette left for the colour list.
+TEST_F(OptionsDialog, EveryPaletteCellShowsItsOwnColour) {
+    review();
+    frmOption& d = dialog();
+    ASSERT_EQ(d.SSTab1.Tab(), 1);
+    d.Show();
+    d.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window()));
+    settle();
+    const auto expectOwnColours = [&d] {
+        ASSERT_FALSE(d.CRgrid2.widget()->hasFocus());
+        const QImage image = d.CRgrid2.widget()->grab().toImage();
+        for (int row = 0; row < 6; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                EXPECT_EQ(image.pixelColor(d.CRgrid2.cellRectPixels(row, col).center()),
+                          forms::ColorFromLong(frmOption::kPalette[row][col]))
+                    << row << "," << col;
+            }
+        }
+    };
+    expectOwnColours();
+    forms::testing::ClickCell(d.CRgrid1, 3, 1);
+    forms::testing::ClickCell(d.CRgrid2, 2, 1);
+    forms::testing::ClickCell(d.CRgrid1, 0, 1);
+    settle();
+    EXPECT_EQ(d.CRgrid2.Row(), 2);
+    EXPECT_EQ(d.CRgrid2.Col(), 1);
+    const QImage list = d.CRgrid1.widget()->grab().toImage();
+    EXPECT_EQ(list.pixelColor(d.CRgrid1.cellRectPixels(3, 0).center()), forms::ColorFromLong(0x0000FF));
+    expectOwnColours();
 }
 
 TEST_F(OptionsDialog, TabChangesDecideApplyAndApplyOnExportSetsOnlyTheDelimiter) {

@@ -4,6 +4,8 @@
 #include "frontend/review/dlg_import.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/review/review_window_fixture.h"
+#include "tests/platform/forms/support/screen_checks.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <chrono>
 #include <cmath>
@@ -67,6 +69,47 @@ TEST_F(FieldDialogs, OpenCentredOnTheScreenAndChooseFilesUnderTheirTitles) {
             titles << request.DialogTitle;
         }
         EXPECT_EQ(titles, c.titles);
+    }
+}
+
+// Neither dialog shows a field as chosen that is not ticked: as it opens no cell of its grids is in the
+// selection colour, nor is a field name clicked once the registrar has gone on to the review list.
+TEST_F(FieldDialogs, NoFieldIsShownSelectedAsTheDialogOpensOrOnceANameClickedIsLeft) {
+    auto& linkage = forms::forms::get<DlgImport>();
+    auto& dedup = forms::forms::get<dlgimportDup>();
+    struct Case {
+        const char* dialog;
+        forms::Form& form;
+        std::vector<const forms::FlexGrid*> grids;
+        forms::FlexGrid& checklist;
+        forms::ListBox& list;
+    };
+    const Case cases[] = {
+        {"DlgImport",
+         linkage,
+         {&linkage.MSFlexGrid2, &linkage.MSFlexGrid3, &linkage.MSFlexGrid1},
+         linkage.MSFlexGrid2,
+         linkage.List1},
+        {"dlgimportDup", dedup, {&dedup.MSFlexGrid1}, dedup.MSFlexGrid1, dedup.List1},
+    };
+    const QColor selected = forms::ColorFromLong(forms::vbHighlight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        c.form.Show();
+        c.form.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form.window()));
+        settle();
+        for (const forms::FlexGrid* grid : c.grids) {
+            SCOPED_TRACE(grid->Name().toStdString());
+            EXPECT_EQ(test_support::CellsDrawnIn(*grid, selected), std::vector<std::string>{});
+        }
+        ASSERT_GE(c.checklist.Rows(), 3);
+        forms::testing::ClickCell(c.checklist, 2, 2);
+        QTest::mouseClick(c.list.widget(), Qt::LeftButton);
+        settle();
+        ASSERT_FALSE(c.checklist.widget()->hasFocus());
+        EXPECT_EQ(c.checklist.Row(), 2);
+        EXPECT_EQ(test_support::CellsDrawnIn(c.checklist, selected), std::vector<std::string>{});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/frontend/review/test_main_window.h"
 
 #include "platform/forms/screenshot.h"
+#include "tests/platform/forms/support/screen_checks.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -101,17 +102,6 @@ protected:
         clickCell(w.MSHFlexGrid2, 0, 0);
         settle();
         return seen;
-    }
-    // The share of the inside of a cell drawn in the colour, from 0 to 1.
-    static double ShareIn(const QImage& image, const QRect& cell, const QColor& colour) {
-        const QRect inside = cell.adjusted(1, 1, -2, -2);
-        int hits = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                hits += image.pixelColor(x, y) == colour ? 1 : 0;
-            }
-        }
-        return static_cast<double>(hits) / (inside.width() * inside.height());
     }
     // The last grid row shown whole.
     static int LastVisibleRow(const forms::FlexGrid& g) {
@@ -263,6 +253,10 @@ TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {
 // "SMITH1" is only a File 2 value: pair 1's File 1 name is empty.
 TEST_F(PairGridKeys, FindShowsTheFoundCellSelectedWhileTheDialogHasTheFocus) {
     Report& w = Show(NamePairs(40));
+    const QColor selected = forms::ColorFromLong(forms::vbHighlight);
+    // Opened, before the grid has the focus, no cell shows selected.
+    ASSERT_FALSE(w.MSHFlexGrid1.widget()->hasFocus());
+    EXPECT_EQ(test_support::CellsDrawnIn(w.MSHFlexGrid1, selected), std::vector<std::string>{});
     const WhileFinding seen = FindKeepingTheDialog(w, QStringLiteral("SMITH1"));
     EXPECT_TRUE(fake.MessageBoxes().empty());
     ASSERT_EQ(seen.row, 4);
@@ -271,12 +265,11 @@ TEST_F(PairGridKeys, FindShowsTheFoundCellSelectedWhileTheDialogHasTheFocus) {
     EXPECT_FALSE(seen.gridFocus);
     const forms::FlexGrid& g = w.MSHFlexGrid1;
     EXPECT_EQ(g.TextMatrix(4, 6), QStringLiteral("SMITH1"));
-    const QColor selected = forms::ColorFromLong(forms::vbHighlight);
-    EXPECT_GT(ShareIn(seen.grid, g.cellRectPixels(4, 6), selected), 0.6);
+    EXPECT_GT(test_support::ShareIn(seen.grid, g.cellRectPixels(4, 6), selected), 0.6);
     // Only the cell found: not its neighbour in the row, nor the cells above and below.
     for (const auto& [row, col] : {std::pair{4, 5}, std::pair{3, 6}, std::pair{5, 6}}) {
         SCOPED_TRACE(::testing::Message() << row << "," << col);
-        EXPECT_EQ(ShareIn(seen.grid, g.cellRectPixels(row, col), selected), 0.0);
+        EXPECT_EQ(test_support::ShareIn(seen.grid, g.cellRectPixels(row, col), selected), 0.0);
     }
 }
 

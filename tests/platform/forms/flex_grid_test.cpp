@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace veltro::forms {
 namespace {
 
@@ -461,7 +463,8 @@ TEST_F(FlexGridTest, PicturesAndTwoLineHeadersAreDrawn) {
 }
 
 // HighLight draws the selection in the highlight colours never, always, or only while the grid has the
-// focus; the current cell keeps its own colours only while the focus frame is drawn on it.
+// focus. The current cell keeps its own colours, with or without the focus, unless it is to be shown
+// selected: then it is, while the focus is elsewhere and HighLight shows the selection there.
 TEST_F(FlexGridTest, HighLightShowsTheSelectionNeverAlwaysOrWithFocus) {
     auto& f = forms::get<frmGrid>();
     f.Show();
@@ -477,20 +480,27 @@ TEST_F(FlexGridTest, HighLightShowsTheSelectionNeverAlwaysOrWithFocus) {
         int highLight;
         int focusRect;
         bool focus;
+        bool currentShownSelected;
         bool currentSelected, otherSelected;
     };
     const Case cases[] = {
-        {flexHighlightNever, flexFocusLight, true, false, false},
-        {flexHighlightNever, flexFocusLight, false, false, false},
-        {flexHighlightAlways, flexFocusLight, true, false, true},
-        {flexHighlightAlways, flexFocusLight, false, true, true},
-        {flexHighlightAlways, flexFocusNone, true, true, true},
-        {flexHighlightWithFocus, flexFocusLight, true, false, true},
-        {flexHighlightWithFocus, flexFocusHeavy, false, false, false},
+        {flexHighlightNever, flexFocusLight, true, false, false, false},
+        {flexHighlightNever, flexFocusLight, false, false, false, false},
+        {flexHighlightAlways, flexFocusLight, true, false, false, true},
+        {flexHighlightAlways, flexFocusLight, false, false, false, true},
+        {flexHighlightAlways, flexFocusNone, true, false, false, true},
+        {flexHighlightAlways, flexFocusNone, false, false, false, true},
+        {flexHighlightWithFocus, flexFocusLight, true, false, false, true},
+        {flexHighlightWithFocus, flexFocusHeavy, false, false, false, false},
+        {flexHighlightAlways, flexFocusLight, false, true, true, true},
+        {flexHighlightAlways, flexFocusLight, true, true, false, true},
+        {flexHighlightWithFocus, flexFocusLight, false, true, false, false},
+        {flexHighlightNever, flexFocusLight, false, true, false, false},
     };
     const QColor highlight = ColorFromLong(vbHighlight);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.highLight << " " << c.focusRect << " " << c.focus);
+        SCOPED_TRACE(::testing::Message()
+                     << c.highLight << " " << c.focusRect << " " << c.focus << " " << c.currentShownSelected);
         f.grid.setHighLight(c.highLight);
         f.grid.setFocusRect(c.focusRect);
         if (c.focus)
@@ -498,11 +508,74 @@ TEST_F(FlexGridTest, HighLightShowsTheSelectionNeverAlwaysOrWithFocus) {
         else
             f.txtOther.SetFocus();
         settle();
+        f.grid.setCurrentShownSelected(c.currentShownSelected);
+        settle();
         ASSERT_EQ(f.grid.widget()->hasFocus(), c.focus);
         const QImage image = f.grid.widget()->grab().toImage();
         EXPECT_EQ(image.pixelColor(f.grid.cellRectPixels(2, 1).center()) == highlight, c.currentSelected);
         EXPECT_EQ(image.pixelColor(f.grid.cellRectPixels(3, 2).center()) == highlight, c.otherSelected);
         EXPECT_NE(image.pixelColor(f.grid.cellRectPixels(4, 3).center()), highlight);
+    }
+}
+
+// A current cell shown selected goes back to its own colours once it is no longer the cell it was: the
+// current cell moved, the rows reordered, emptied or changed in number, the columns changed in number, or
+// the grid took the focus. A new value in the cell, or the focus going from one other control to another,
+// leaves it shown.
+TEST_F(FlexGridTest, ACurrentCellShownSelectedGoesBackOnceItIsNoLongerTheCellItWas) {
+    auto& f = forms::get<frmGrid>();
+    f.Show();
+    f.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool stillShown;
+    };
+    const Case cases[] = {
+        {"another row current", [&] { f.grid.setRow(3); }, false},
+        {"another column current", [&] { f.grid.setCol(2); }, false},
+        {"a click on another cell", [&] { clickCell(f.grid, 3, 2); }, false},
+        {"the rows sorted", [&] { f.grid.setSort(flexSortGenericDescending); }, false},
+        {"the cells cleared", [&] { f.grid.Clear(); }, false},
+        {"a row added", [&] { f.grid.AddItem(QStringLiteral("x")); }, false},
+        {"a column more", [&] { f.grid.setCols(5); }, false},
+        {"the grid given the focus by Tab",
+         [&] {
+             QTest::keyClick(f.txtOther.widget(), Qt::Key_Tab);
+             EXPECT_TRUE(f.grid.widget()->hasFocus());
+         },
+         false},
+        {"the same cell made current again",
+         [&] {
+             f.grid.setRow(2);
+             f.grid.setCol(1);
+         },
+         true},
+        {"a new value in the cell", [&] { f.grid.setText(QStringLiteral("new")); }, true},
+        {"the focus from one other control to another", [&] { f.txtEdit.SetFocus(); }, true},
+    };
+    const QColor highlight = ColorFromLong(vbHighlight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        f.fill(5, 4);
+        f.grid.setRow(2);
+        f.grid.setCol(1);
+        f.txtEdit.setVisible(true);
+        f.txtOther.SetFocus();
+        settle();
+        f.grid.setCurrentShownSelected(true);
+        settle();
+        ASSERT_EQ(f.grid.widget()->grab().toImage().pixelColor(f.grid.cellRectPixels(2, 1).center()),
+                  highlight);
+        c.make();
+        settle();
+        EXPECT_EQ(f.grid.CurrentShownSelected(), c.stillShown);
+        if (!f.grid.widget()->hasFocus()) {
+            const QImage image = f.grid.widget()->grab().toImage();
+            const QPoint current = f.grid.cellRectPixels(f.grid.Row(), f.grid.Col()).center();
+            EXPECT_EQ(image.pixelColor(current) == highlight, c.stillShown);
+        }
     }
 }
 
@@ -516,13 +589,11 @@ TEST_F(FlexGridTest, RedrawOffHoldsRepaintsUntilOn) {
     f.grid.setRow(1);
     f.grid.setCol(1);
     f.grid.setCellBackColor(0x0000FF);
-    f.grid.setRow(2); // the current cell is drawn selected
     settle();
     EXPECT_FALSE(f.grid.widget()->updatesEnabled());
     f.grid.setRedraw(true);
     settle();
     const QImage image = f.grid.widget()->grab().toImage();
-    f.grid.setRow(1);
     ExpectDrawnWhereGeometrySays(f.grid, image, 0x0000FF);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/forms/screenshot.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 // Checks of what a registrar sees in a shown window.
@@ -223,6 +225,43 @@ inline QImage WithTitleBar(forms::Form& form) {
                                                     form.frameWidget());
     painter.drawImage(0, option.rect.height(), client);
     return image;
+}
+
+// The share of the inside of a cell (its rectangle less a pixel at each edge) drawn in the colour, from 0 to
+// 1; 0 where nothing of it is inside `room`.
+inline double ShareIn(const QImage& image, const QRect& cell, const QColor& colour, const QRect& room) {
+    const QRect inside = cell.adjusted(1, 1, -2, -2).intersected(room);
+    if (cell.width() < 4 || cell.height() < 4 || inside.isEmpty()) {
+        return 0;
+    }
+    int hits = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            hits += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return static_cast<double>(hits) / (inside.width() * inside.height());
+}
+inline double ShareIn(const QImage& image, const QRect& cell, const QColor& colour) {
+    return ShareIn(image, cell, colour, image.rect());
+}
+
+// The cells of a grid, as it is drawn now, whose inside is mostly in `colour`: "row,col" each.
+inline std::vector<std::string> CellsDrawnIn(const forms::FlexGrid& grid, const QColor& colour) {
+    const QImage image = grid.widget()->grab().toImage();
+    // Cells scrolled out of the scrolling part are not drawn where their rectangles lie.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(grid.widget());
+    const QRect scrolling = area != nullptr ? area->viewport()->geometry() : image.rect();
+    std::vector<std::string> cells;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        for (int c = 0; c < grid.Cols(); ++c) {
+            const bool fixed = r < grid.FixedRows() || c < grid.FixedCols();
+            if (ShareIn(image, grid.cellRectPixels(r, c), colour, fixed ? image.rect() : scrolling) > 0.5) {
+                cells.push_back(std::to_string(r) + "," + std::to_string(c));
+            }
+        }
+    }
+    return cells;
 }
 
 } // namespace veltro::test_support
