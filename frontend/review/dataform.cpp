@@ -163,6 +163,11 @@ void dataform::refreshform() {
             g.setCellBackColor(window != nullptr ? window->getColor(pairRow_ + side, r) : kWindowBackground);
         }
     }
+    // Reading the colours moved the review grid's current cell along the pair's rows: it goes back to the
+    // status column, so that however the view closes the grid shows its first columns again.
+    if (window != nullptr) {
+        window->SetGridCol(0);
+    }
     g.setRow(1);
     g.setCol(0);
     g.setRedraw(true);

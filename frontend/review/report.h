@@ -56,6 +56,7 @@ public:
     std::int32_t GridRow() const override { return MSHFlexGrid1.Row(); }
     std::int32_t GridTopRow() const override { return MSHFlexGrid1.TopRow(); }
     void SetGridTopRow(std::int32_t row) override;
+    void SetGridCol(int col) override { MSHFlexGrid1.setCol(col); }
     void ShowFound(const FoundPlace& place, int gridCol) override;
     void dataPairView_Click() override;
     // Save View: the view file the review came from and the working view, or the save dialog.

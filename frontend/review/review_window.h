@@ -21,6 +21,8 @@ public:
     virtual std::int32_t GridTopRow() const = 0;
     // Makes `row` the grid's first visible row; where the grid cannot scroll so far it keeps its top row.
     virtual void SetGridTopRow(std::int32_t row) = 0;
+    // Makes `col` the grid's current column; the current row stays.
+    virtual void SetGridCol(int col) = 0;
     // Renders `count` rows of the grid from row `first` on (the values, colours and status pictures of
     // the pairs they show), as after a scroll.
     virtual void updateGrid(std::int32_t first, std::int32_t count) = 0;

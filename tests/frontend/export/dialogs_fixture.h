@@ -44,6 +44,7 @@ public:
     std::int32_t GridRow() const override { return 1; }
     std::int32_t GridTopRow() const override { return top; }
     void SetGridTopRow(std::int32_t r) override { top = r; }
+    void SetGridCol(int) override {}
     void updateGrid(std::int32_t first, std::int32_t count) override {
         calls.push_back("updateGrid " + std::to_string(first) + " " + std::to_string(count));
     }

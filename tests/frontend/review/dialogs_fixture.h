@@ -25,6 +25,7 @@ public:
         top = r;
         calls.push_back("top " + std::to_string(r));
     }
+    void SetGridCol(int c) override { col = c; }
     void updateGrid(std::int32_t first, std::int32_t count) override {
         calls.push_back("updateGrid " + std::to_string(first) + " " + std::to_string(count));
     }

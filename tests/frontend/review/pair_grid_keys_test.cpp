@@ -160,36 +160,52 @@ TEST_F(PairGridKeys, FindSelectsTheFoundCellF2ShowsItsPairAndMMarksTheNext) {
 }
 
 // F2 in the grid shows the pair of the current row, from its first row or its second, and once the view
-// has closed (OK or Cancel) the next pair's first row is current: M marks that pair. The Data menu's
-// "Pair View..." chosen with the mouse shows the same pair and moves on to nothing.
+// has closed (OK, Cancel or its close box) the next pair's first row is current: M marks that pair. The
+// Data menu's "Pair View..." chosen with the mouse shows the same pair and moves on to nothing. However the
+// view closes, the grid is back at the status column, in view.
 TEST_F(PairGridKeys, F2ShowsThePairAndMovesOnToTheNextPairTheMenuEntryDoesNot) {
     Report& w = Show(NamePairs(12));
+    // Narrower than the grid, its last columns out of view; as high as before, every row in view.
+    w.Move(0, 0, 6000, w.Height());
+    settle();
     forms::FlexGrid& g = w.MSHFlexGrid1;
     ReviewState& r = TheReview();
+    constexpr int kIdCol = 3; // in view
+    ASSERT_GT(g.cellRectPixels(1, g.Cols() - 1).left(),
+              static_cast<QAbstractScrollArea*>(g.widget())->viewport()->geometry().right());
     struct Case {
-        int row;            // where the pair's row is current: pair 3 (index 2) takes rows 5 and 6
-        bool menu;          // the Data menu's entry clicked rather than F2
-        const char* button; // of the pair view
+        int row;           // where the pair's row is current: pair 3 (index 2) takes rows 5 and 6
+        bool menu;         // the Data menu's entry clicked rather than F2
+        const char* close; // how the pair view is closed: "OK", "Cancel" or "close box"
+        int shown;         // the first row of the pair the view shows
         int rowAfter;
         int marked; // the pair M marks then
     };
     const Case cases[] = {
-        {5, false, "OKButton", 7, 3},     {6, false, "OKButton", 7, 3}, {5, false, "CancelButton", 7, 3},
-        {6, false, "CancelButton", 7, 3}, {5, true, "OKButton", 6, 2},
+        {5, false, "OK", 5, 7, 3},     {6, false, "OK", 5, 7, 3},        {5, false, "Cancel", 5, 7, 3},
+        {6, false, "Cancel", 5, 7, 3}, {5, false, "close box", 5, 7, 3}, {5, true, "OK", 5, 6, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "row " << c.row << (c.menu ? " menu " : " F2 ") << c.button);
+        SCOPED_TRACE(::testing::Message() << "row " << c.row << (c.menu ? " menu " : " F2 ") << c.close);
         std::fill(r.pairStatus.begin(), r.pairStatus.end(), std::int16_t{3});
-        clickCell(g, c.row, 6);
+        g.setTopRow(1);
+        settle();
+        clickCell(g, c.row, kIdCol);
         ASSERT_EQ(g.Row(), c.row);
+        ASSERT_EQ(g.LeftCol(), 0);
         int shown = -1;
         QTimer::singleShot(0, [&shown, &c] {
             auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")));
             ASSERT_NE(view, nullptr);
             shown = view->pairRow();
-            forms::CommandButton& button =
-                QLatin1String(c.button) == QLatin1String("OKButton") ? view->OKButton : view->CancelButton;
-            QTest::mouseClick(button.widget(), Qt::LeftButton);
+            const QLatin1String close(c.close);
+            if (close == QLatin1String("close box")) {
+                view->window()->close();
+            } else {
+                QTest::mouseClick(close == QLatin1String("OK") ? view->OKButton.widget()
+                                                               : view->CancelButton.widget(),
+                                  Qt::LeftButton);
+            }
         });
         if (c.menu) {
             QMenuBar* bar = w.window()->menuBar();
@@ -202,9 +218,11 @@ TEST_F(PairGridKeys, F2ShowsThePairAndMovesOnToTheNextPairTheMenuEntryDoesNot) {
         } else {
             Key(g, Qt::Key_F2);
         }
-        EXPECT_EQ(shown, 5);
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(forms::FindForm(QStringLiteral("dataform")), nullptr);
         EXPECT_EQ(g.Row(), c.rowAfter);
+        EXPECT_EQ(g.Col(), 0);
+        EXPECT_EQ(g.LeftCol(), 0);
         Key(g, Qt::Key_M);
         for (int pair = 0; pair < 12; ++pair) {
             EXPECT_EQ(r.pairStatus[static_cast<size_t>(pair)], pair == c.marked ? 1 : 3) << pair;
