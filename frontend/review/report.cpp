@@ -730,6 +730,11 @@ void Report::MSHFlexGrid1_KeyDown(int& KeyCode, int Shift) {
             sendKey(QStringLiteral("{UP}"), false);
         }
         if (g.Row() == 0) {
+            // The grid takes F2 before the Data menu: on the header row it shows the first pair, as the
+            // menu entry does, and moves on to nothing.
+            if (KeyCode == vbKeyF2) {
+                dataPairView_Click();
+            }
             return;
         }
         std::int16_t status = 0;
@@ -743,7 +748,7 @@ void Report::MSHFlexGrid1_KeyDown(int& KeyCode, int Shift) {
         case 66:
             status = 3;
             break;
-        case 113: { // F2
+        case vbKeyF2: {
             if (g.Row() % 2 == 0) {
                 g.setRow(g.Row() - 1);
             }

@@ -78,6 +78,7 @@ enum : int {
     vbKeyInsert = 45,
     vbKeyDelete = 46,
     vbKeyF1 = 112,
+    vbKeyF2 = 113,
 };
 
 // The run-time error a common dialog raises on Cancel when CancelError is set.

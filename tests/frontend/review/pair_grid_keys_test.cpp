@@ -161,8 +161,9 @@ TEST_F(PairGridKeys, FindSelectsTheFoundCellF2ShowsItsPairAndMMarksTheNext) {
 
 // F2 in the grid shows the pair of the current row, from its first row or its second, and once the view
 // has closed (OK, Cancel or its close box) the next pair's first row is current: M marks that pair. The
-// Data menu's "Pair View..." chosen with the mouse shows the same pair and moves on to nothing. However the
-// view closes, the grid is back at the status column, in view.
+// Data menu's "Pair View..." chosen with the mouse shows the same pair and moves on to nothing; F2 on the
+// header row shows the first pair as the menu entry does. However the view closes, the grid is back at the
+// status column, in view.
 TEST_F(PairGridKeys, F2ShowsThePairAndMovesOnToTheNextPairTheMenuEntryDoesNot) {
     Report& w = Show(NamePairs(12));
     // Narrower than the grid, its last columns out of view; as high as before, every row in view.
@@ -184,6 +185,7 @@ TEST_F(PairGridKeys, F2ShowsThePairAndMovesOnToTheNextPairTheMenuEntryDoesNot) {
     const Case cases[] = {
         {5, false, "OK", 5, 7, 3},     {6, false, "OK", 5, 7, 3},        {5, false, "Cancel", 5, 7, 3},
         {6, false, "Cancel", 5, 7, 3}, {5, false, "close box", 5, 7, 3}, {5, true, "OK", 5, 6, 2},
+        {0, false, "Cancel", 1, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "row " << c.row << (c.menu ? " menu " : " F2 ") << c.close);
