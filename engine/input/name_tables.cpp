@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace corvane {
 
@@ -41,50 +41,56 @@ double LeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Calls store(name, rest) for each line of `path` that holds the separator, once the whole file is read.
-// False when it cannot be opened for another reason than being no regular file. A table that cannot be read
-// whole (a folder, a device, a named pipe, which are not opened, or a read error) logs "cannot read <what>
-// <path>": an empty or partial table changes every name's weight, so the log must tell it from a table that
-// is short. One of more than kLargestNameTable bytes (a data file put in its place, a link to a file that
-// never ends) stores nothing and says so, as a table that is not there stores nothing.
-template <typename Store>
-bool ForEachEntry(const std::string& path, char separator, const char* what, Store store) {
-    veltro::text::LineReader reader(veltro::text::LineEnds::Data);
-    reader.SetLargestFile(kLargestNameTable);
-    if (!reader.Open(path)) {
+// Puts `value` as the value of `name`, a name already there taking the new value.
+template <typename Table, typename Value> void Assign(Table& table, std::string_view name, Value&& value) {
+    auto it = table.find(name);
+    if (it == table.end()) {
+        table.emplace(std::string(name), std::forward<Value>(value));
+    } else {
+        it->second = std::forward<Value>(value);
+    }
+}
+
+// Loads the table at `path` into `table` (none: read and stored nowhere): each line that holds the separator
+// gives store(entries, name, rest) into a table of the file's own, which goes into `table` (a name there
+// taking its new value) once the file was read. A file far too large then costs no more than the table it
+// would give, and stores nothing. False when it cannot be opened for another reason than being no regular
+// file. A table that cannot be read whole (a folder, a device, a named pipe, which are not opened, or a read
+// error, after which the entries before it are stored) logs "cannot read <what> <path>": an empty or partial
+// table changes every name's weight, so the log must tell it from a table that is short. One of more than
+// kLargestNameTable bytes (a data file put in its place, a link to a file that never ends) stores nothing and
+// says so, as a table that is not there stores nothing.
+template <typename Table, typename Store>
+bool LoadTable(Table* table, const std::string& path, char separator, const char* what, Store store) {
+    using veltro::text::WholeRead;
+    Table entries;
+    // No bound on the lines: a table keeps one entry a name, however often the file repeats it.
+    const WholeRead how = veltro::text::ForEachLine(
+        path, veltro::text::LineEnds::Data, {kLargestNameTable, UINT64_MAX}, [&](std::string_view line) {
+            const size_t at = line.find(separator);
+            if (table && at != std::string_view::npos) {
+                store(entries, line.substr(0, at), line.substr(at + 1));
+            }
+        });
+    if (how == WholeRead::NotOpened) {
         const bool notRegular = errno == EISDIR || errno == EINVAL;
         Log().Line("cannot read ", what, " ", path);
         return notRegular;
     }
-    std::vector<std::pair<std::string, std::string>> entries;
-    std::string_view line;
-    while (reader.ReadLine(line)) {
-        const size_t at = line.find(separator);
-        if (at != std::string_view::npos) {
-            entries.emplace_back(line.substr(0, at), line.substr(at + 1));
-        }
-    }
-    if (reader.TooLarge()) {
+    if (how == WholeRead::TooLarge) {
         Log().Line("cannot read ", what, " ", path, ": it holds more than ", kLargestNameTable >> 20,
                    " MiB, far more than a ", what);
         return true;
     }
-    if (reader.Failed()) {
+    if (how == WholeRead::Failed) {
         Log().Line("cannot read ", what, " ", path);
     }
-    for (const auto& [name, rest] : entries) {
-        store(name, rest);
+    if (table) {
+        // The names `entries` lacks move over to it, node by node; the old values of the others go with it.
+        entries.merge(*table);
+        table->swap(entries);
     }
     return true;
-}
-
-void Assign(NameFrequencyTable& table, std::string_view name, double value) {
-    auto it = table.find(name);
-    if (it == table.end()) {
-        table.emplace(std::string(name), value);
-    } else {
-        it->second = value;
-    }
 }
 
 } // namespace
@@ -108,22 +114,17 @@ std::int32_t LoadNameFrequencies(const std::string& path, char separator, std::i
     NameFrequencyTable* table = selector == 0   ? &SurnameFrequencies()
                                 : selector == 1 ? &FirstNameFrequencies()
                                                 : nullptr;
-    const bool opened =
-        ForEachEntry(path, separator, "name table", [table](std::string_view name, std::string_view rest) {
-            const double value = LeadingNumber(rest);
-            if (table) {
-                Assign(*table, name, value);
-            }
-        });
+    const bool opened = LoadTable(table, path, separator, "name table",
+                                  [](NameFrequencyTable& entries, std::string_view name,
+                                     std::string_view rest) { Assign(entries, name, LeadingNumber(rest)); });
     return opened ? 0 : 2;
 }
 
 std::int32_t LoadNicknames(const std::string& path, char separator) {
-    NicknameTable& table = Nicknames();
-    const bool opened = ForEachEntry(path, separator, "nickname table",
-                                     [&table](std::string_view name, std::string_view rest) {
-                                         table.insert_or_assign(std::string(name), std::string(rest));
-                                     });
+    const bool opened = LoadTable(&Nicknames(), path, separator, "nickname table",
+                                  [](NicknameTable& entries, std::string_view name, std::string_view rest) {
+                                      Assign(entries, name, rest);
+                                  });
     if (!opened) {
         Log().Line(path, " not found");
         return 2;

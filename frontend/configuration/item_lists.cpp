@@ -3,6 +3,7 @@
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/input_file.h"
 #include "frontend/core/text_helpers.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 
@@ -185,17 +186,14 @@ ItemListLoad FillItemList(MatchSetting& settings, PickList& list, DataItemTableA
     if (resolved == 1) {
         settings.recLayout(layout);
     }
-    try {
-        InputFile file(layout);
-        size_t position = 0;
-        std::string_view line;
-        while (file.Next(line)) {
-            if (!IsBlank(line)) {
-                list.AddAt(position++, std::string(line.substr(0, line.find(','))));
-            }
+    // A layout that cannot be read gives the entries read so far; a data file or a file that never ends none.
+    std::vector<std::string> lines;
+    text::ReadAllLines(text::ReadablePath(layout), lines, text::LineEnds::Any);
+    size_t position = 0;
+    for (const std::string_view line : lines) {
+        if (!IsBlank(line)) {
+            list.AddAt(position++, std::string(line.substr(0, line.find(','))));
         }
-    } catch (const vb::VbError&) {
-        // A layout that cannot be read gives the entries read so far.
     }
     return {};
 }

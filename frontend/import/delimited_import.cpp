@@ -451,14 +451,10 @@ void DelimitedImportDialog::comhelp6_Click() {
 
 void DelimitedImportDialog::FillColumnNameList() {
     Combo1.AddItem(kNotSelected);
-    text::LineReader in(text::LineEnds::Any);
-    in.SetLargestFile(text::kLargestTextFile);
-    if (!in.Open(text::ReadablePath("\\VeclarV9.csv")))
-        return;
+    std::vector<std::string> lines; // none from a data file or a file that never ends
+    text::ReadAllLines(text::ReadablePath("\\VeclarV9.csv"), lines, text::LineEnds::Any);
     std::array<std::string, 9> fields;
-    std::vector<QString> names;
-    std::string line;
-    while (in.ReadLine(line)) {
+    for (const std::string& line : lines) {
         for (std::string& f : fields)
             f.clear();
         int n = 0;
@@ -468,12 +464,8 @@ void DelimitedImportDialog::FillColumnNameList() {
             n = static_cast<int>(fields.size()); // a longer line: its first nine fields
         }
         if (n >= 3)
-            names.push_back(DisplayText(fields[2]));
+            Combo1.AddItem(DisplayText(fields[2]));
     }
-    if (in.TooLarge()) // a data file or a file that never ends names no item
-        return;
-    for (const QString& name : names)
-        Combo1.AddItem(name);
 }
 
 void DelimitedImportDialog::MSFlexGrid1_Click() {

@@ -16,15 +16,20 @@ namespace fs = std::filesystem;
 
 RecordLayoutRead RecordLayoutFile::Read(std::string_view storedPath, int maxFields) {
     RecordLayoutRead result;
-    text::LineReader reader(text::LineEnds::Any);
-    reader.SetLargestFile(text::kLargestTextFile);
-    if (!reader.Open(text::ReadablePath(storedPath))) {
+    std::vector<std::string> lines; // none from a data file or a file that never ends
+    switch (text::ReadAllLines(text::ReadablePath(storedPath), lines, text::LineEnds::Any)) {
+    case text::WholeRead::NotOpened:
         result.status = RecordLayoutRead::Status::NotFound;
         return result;
+    case text::WholeRead::Failed:
+    case text::WholeRead::TooLarge:
+        result.status = RecordLayoutRead::Status::ReadFailed;
+        break;
+    case text::WholeRead::Whole:
+        break;
     }
-    std::string_view line;
     int lineNumber = 0;
-    while (reader.ReadLine(line)) {
+    for (const std::string_view line : lines) {
         ++lineNumber;
         RecordLayoutItem item;
         std::string* cells[] = {&item.name, &item.start, &item.length};
@@ -48,10 +53,6 @@ RecordLayoutRead RecordLayoutFile::Read(std::string_view storedPath, int maxFiel
         }
         result.items.push_back(std::move(item));
     }
-    if (reader.Failed())
-        result.status = RecordLayoutRead::Status::ReadFailed;
-    if (reader.TooLarge())
-        result.items.clear(); // no layout: a data file or a file that never ends
     return result;
 }
 

@@ -24,7 +24,7 @@ struct RecordLayoutRead {
         Ok,
         NotFound,      // the file could not be opened
         ReadFailed,    // the file system failed while reading, or the file holds more than kLargestTextFile
-                       // bytes (no items then)
+                       // bytes or kMostTextFileLines lines (no items then)
         TooManyFields, // a line held more fields than the reader accepts
     };
     Status status = Status::Ok;

@@ -76,8 +76,8 @@ void DlgNAACCR::Form_Load() {
     grid.setRows(1);
 
     std::vector<std::string> lines;
-    if (!text::ReadAllLines(text::ReadablePath(std::string("\\") + kItemListName), lines,
-                            text::LineEnds::Any)) {
+    if (text::ReadAllLines(text::ReadablePath(std::string("\\") + kItemListName), lines,
+                           text::LineEnds::Any) != text::WholeRead::Whole) {
         // No list is shipped with the program: a registry supplies its own.
         MsgBox(QString::fromLatin1(kItemListName) + QStringLiteral(" is not in ") +
                    DisplayText(text::ProgramFolder()) +

@@ -58,13 +58,9 @@ std::string FieldList::field(const std::vector<std::string>& line, int n) const 
 
 bool FieldList::readLines(const std::string& storedPath, std::vector<std::vector<std::string>>& lines) {
     lines.clear();
-    text::LineReader in(text::LineEnds::Any);
-    in.SetLargestFile(text::kLargestTextFile);
-    if (!in.Open(text::ReadablePath(storedPath))) {
-        return false;
-    }
-    std::string line;
-    while (in.ReadLine(line)) {
+    std::vector<std::string> read;
+    const text::WholeRead how = text::ReadAllLines(text::ReadablePath(storedPath), read, text::LineEnds::Any);
+    for (const std::string& line : read) {
         if (line.empty()) {
             continue;
         }
@@ -74,11 +70,8 @@ bool FieldList::readLines(const std::string& storedPath, std::vector<std::vector
         }
         lines.push_back(std::move(fields));
     }
-    if (in.TooLarge()) { // no list: a data file or a file that never ends
-        lines.clear();
-        return false;
-    }
-    return true;
+    // No list from a file that is not there, nor from a data file or a file that never ends.
+    return how == text::WholeRead::Whole || how == text::WholeRead::Failed;
 }
 
 bool FieldList::read() {
@@ -220,27 +213,19 @@ std::int16_t FieldList::findindex(std::string_view name) const {
 void FieldList::findname(const std::string& path, const std::vector<std::string>& keys,
                          std::vector<std::string>& names) {
     names.resize(std::max(names.size(), keys.size()));
-    text::LineReader in(text::LineEnds::Any);
-    in.SetLargestFile(text::kLargestTextFile);
-    if (!in.Open(text::ReadablePath(path))) {
-        return;
-    }
-    std::vector<std::string> found = names;
-    std::string line;
-    while (in.ReadLine(line)) {
+    std::vector<std::string> lines; // none from a data file or a file that never ends
+    text::ReadAllLines(text::ReadablePath(path), lines, text::LineEnds::Any);
+    for (const std::string& line : lines) {
         const auto fields = ListItems(line);
         if (fields.empty()) {
             continue;
         }
         for (size_t j = 0; j < keys.size(); ++j) {
             if (keys[j] == fields[0]) {
-                found[j] = fields.size() > 1 ? fields[1] : std::string();
+                names[j] = fields.size() > 1 ? fields[1] : std::string();
                 break;
             }
         }
-    }
-    if (!in.TooLarge()) { // a data file or a file that never ends names nothing
-        names = std::move(found);
     }
 }
 

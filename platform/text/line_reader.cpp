@@ -114,6 +114,7 @@ bool LineReader::Open(const std::string& path) {
     failAfter_ = ReadLimit(path);
     limit_ = failAfter_ == static_cast<size_t>(-1) ? UINT64_MAX : failAfter_;
     read_ = 0;
+    lines_ = 0;
     // A byte-order mark is no part of the first line. (A file read whole fills at least three bytes.)
     if (Fill() && WithoutBom(std::string_view(buf_.data(), end_)).size() < end_) {
         begin_ = kUtf8Bom.size();
@@ -171,6 +172,19 @@ size_t LineReader::ReadFile(char* to, size_t room) {
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
+    if (tooLarge_ || !NextLine(line)) {
+        return false;
+    }
+    if (++lines_ > mostLines_) {
+        // Ended as past the largest file: nothing more is handed out.
+        tooLarge_ = eof_ = failed_ = true;
+        begin_ = end_;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::NextLine(std::string_view& line) {
     if (!file_ || tooLong_) {
         return false;
     }
@@ -305,22 +319,33 @@ bool LineReader::ReadLine(std::string& line) {
     return true;
 }
 
-bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends) {
+WholeRead ForEachLine(const std::string& path, LineEnds ends, const WholeFileBounds& bounds,
+                      const std::function<void(std::string_view)>& take) {
     LineReader reader(ends);
-    reader.SetLargestFile(kLargestTextFile);
+    reader.SetLargestFile(bounds.bytes);
+    reader.SetMostLines(bounds.lines);
     if (!reader.Open(path)) {
-        return false;
+        return WholeRead::NotOpened;
     }
-    lines.clear();
     std::string_view line;
     while (reader.ReadLine(line)) {
-        lines.emplace_back(line);
+        take(line);
     }
     if (reader.TooLarge()) {
-        lines.clear();
         errno = EFBIG;
+        return WholeRead::TooLarge;
     }
-    return !reader.Failed();
+    return reader.Failed() ? WholeRead::Failed : WholeRead::Whole;
+}
+
+WholeRead ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends) {
+    lines.clear();
+    const WholeRead how = ForEachLine(path, ends, WholeFileBounds{},
+                                      [&lines](std::string_view line) { lines.emplace_back(line); });
+    if (how == WholeRead::TooLarge) {
+        lines = std::vector<std::string>(); // its memory too
+    }
+    return how;
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -333,18 +358,29 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     char chunk[8192];
     size_t got = 0;
     bool tooLarge = false;
-    while ((got = std::fread(chunk, 1, std::min(sizeof chunk, limit), in)) > 0) {
+    // The lines as LineReader splits them with LineEnds::Any: the line ends so far, and one more for a last
+    // line without one.
+    std::uint64_t lineEnds = 0;
+    char last = '\n';
+    while (!tooLarge && (got = std::fread(chunk, 1, std::min(sizeof chunk, limit), in)) > 0) {
         if (bytes.size() + got > kLargestTextFile) {
             tooLarge = true;
             break;
         }
+        for (size_t i = 0; i < got; ++i) {
+            // A CR ends a line; so does an LF but the one of a CR LF.
+            lineEnds += chunk[i] == '\r' || (chunk[i] == '\n' && last != '\r');
+            last = chunk[i];
+        }
+        tooLarge = lineEnds > kMostTextFileLines;
         bytes.append(chunk, got);
         limit -= limit == static_cast<size_t>(-1) ? 0 : got;
     }
+    tooLarge = tooLarge || lineEnds + (last != '\r' && last != '\n') > kMostTextFileLines;
     const bool ok = !tooLarge && std::ferror(in) == 0 && limit != 0;
     std::fclose(in);
     if (!ok) {
-        bytes.clear();
+        bytes = std::string(); // its memory too
         errno = tooLarge ? EFBIG : errno;
     }
     return ok;

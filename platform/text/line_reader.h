@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,6 +24,28 @@ enum class LineEnds {
 // data file chosen by mistake, or a file that never ends (a file of /proc, whose size says 0), is refused
 // in a moment with memory bounded instead of being read whole.
 inline constexpr std::uint64_t kLargestTextFile = std::uint64_t{64} << 20;
+
+// The most lines of such a file before its reading gives up. What a reader keeps of a line costs far more
+// than the line's bytes (a string, a layout item, a profile line of two strings): a file of line ends alone
+// within kLargestTextFile would cost gigabytes and a minute. A configuration holds about a hundred lines, a
+// NAACCR record layout or item list about a thousand: this is a thousand times that, and lines of 64 bytes on
+// average at kLargestTextFile, so that a real file never meets it while no reader keeps more than a million
+// lines.
+inline constexpr std::uint64_t kMostTextFileLines = std::uint64_t{1} << 20;
+
+// How far the reading of a file read whole may go before it gives up.
+struct WholeFileBounds {
+    std::uint64_t bytes = kLargestTextFile;
+    std::uint64_t lines = kMostTextFileLines;
+};
+
+// How the reading of a whole file ended.
+enum class WholeRead {
+    Whole,     // every line of the file was read
+    NotOpened, // it cannot be opened or is no regular file (errno says why)
+    Failed,    // the file system failed part way: the lines before the failure were read
+    TooLarge,  // it holds more bytes or lines than its bounds allow (errno EFBIG): it counts as not there
+};
 
 // Opens `path` (a file-system path, links followed) for reading in binary mode when it is a regular file.
 // A folder, a device or a named pipe is refused, and is not opened: opening a named pipe waits for a writer
@@ -91,7 +114,9 @@ public:
     // /proc says 0 and never ends): for files read whole that are no data files (kLargestTextFile). The
     // reader then holds no more than about `bytes` bytes. Without it a file of any size is read.
     void SetLargestFile(std::uint64_t bytes) { largest_ = bytes; }
-    // True when reading stopped at more bytes than SetLargestFile allows.
+    // The same at the line after the first `lines` lines: ReadLine hands out no more than that many.
+    void SetMostLines(std::uint64_t lines) { mostLines_ = lines; }
+    // True when reading stopped at more bytes or lines than SetLargestFile and SetMostLines allow.
     bool TooLarge() const { return tooLarge_; }
 
     // For a reader of LineEnds::Data whose rest is split into lines elsewhere, a range of bytes at a time:
@@ -105,6 +130,7 @@ public:
     void Finish(bool failed);
 
 private:
+    bool NextLine(std::string_view& line);
     bool Fill();
     size_t ReadFile(char* to, size_t room);
 
@@ -122,16 +148,28 @@ private:
     size_t longest_ = static_cast<size_t>(-1);
     bool tooLong_ = false;
     std::uint64_t largest_ = UINT64_MAX;
+    std::uint64_t mostLines_ = UINT64_MAX;
+    std::uint64_t lines_ = 0; // lines handed out
     bool tooLarge_ = false;
 };
 
-// Reads a whole text file that is no data file split into lines with the given rule. Returns false when it
-// cannot be read or holds more than kLargestTextFile bytes (errno EFBIG).
-bool ReadAllLines(const std::string& path, std::vector<std::string>& lines, LineEnds ends = LineEnds::Data);
+// The reading beneath every reader of a file read whole that is no data file: hands each line of `path`,
+// split with `ends`, to `take` as it is read, and stops at once past `bounds`. A reader that builds as it
+// reads (the name tables) builds a copy of its own and keeps it only when this does not end TooLarge; every
+// other reader takes the lines from ReadAllLines, which drops them itself.
+WholeRead ForEachLine(const std::string& path, LineEnds ends, const WholeFileBounds& bounds,
+                      const std::function<void(std::string_view)>& take);
+
+// Every line of a text file that is no data file, split with the given rule, or none: past its bounds
+// (kLargestTextFile bytes, kMostTextFileLines lines) `lines` is left empty, as for a file that cannot be
+// opened. After a read error it holds the lines before the error.
+WholeRead ReadAllLines(const std::string& path, std::vector<std::string>& lines,
+                       LineEnds ends = LineEnds::Data);
 
 // Reads the whole of a regular file that is no data file into `bytes`, as they are (a byte-order mark
 // included). False, with `bytes` empty, when it is no regular file, cannot be opened, a read fails, or it
-// holds more than kLargestTextFile bytes (errno EFBIG then).
+// holds more than kLargestTextFile bytes or kMostTextFileLines lines (errno EFBIG then; lines end at LF,
+// CR LF or a lone CR).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // The UTF-8 byte-order mark, and `text` without one at its start.

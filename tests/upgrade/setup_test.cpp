@@ -1,6 +1,7 @@
 // The installer over scratch program folders: in process through the forms layer's fakes, and as the program
 // itself, which finds its folder from where it lies.
 #include "platform/forms/vb_constants.h"
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/platform/forms/support/forms_test.h"
@@ -191,6 +192,33 @@ TEST_F(Setup, ASetupListThatIsANamedPipeIsRefusedAtOnce) {
     EXPECT_EQ(fake.MessageBoxes()[0].text.toStdString(),
               "Error occurred.\r\nError: Path/File access error(75)");
     EXPECT_EQ(Contents("{I}/upgrade.zip"), "package");
+}
+
+// A setup list past the bounds of a file read whole (a list of actions followed by a line more than the
+// most such a file holds, or a data file of more bytes than the largest) is refused as a list that cannot be
+// read: nothing is moved, and the installer does not build a list of millions of empty items first.
+TEST_F(Setup, ASetupListPastItsBoundsIsRefusedAndMovesNothing) {
+    const std::string actions = "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n";
+    for (const bool manyLines : {true, false}) {
+        SCOPED_TRACE(manyLines ? "past the most lines" : "past the largest file");
+        WriteFile(installer_ / "a.txt", "new a");
+        WriteFile(program_ / "a.txt", "old a");
+        WriteFile(installer_ / "upgrade.zip", "package");
+        const fs::path list = installer_ / "setup.lst";
+        WriteFile(list, actions + (manyLines ? std::string(veltro::text::kMostTextFileLines, '\n') : ""));
+        if (!manyLines) {
+            fs::resize_file(list, veltro::text::kLargestTextFile + 1);
+        }
+        fake.Reset();
+        fake.QueueMsgBox(vbOK);
+        EXPECT_EQ(qvsetup::Main(), 1);
+        ASSERT_EQ(fake.MessageBoxes().size(), 1u);
+        EXPECT_EQ(fake.MessageBoxes()[0].text.toStdString(),
+                  "Error occurred.\r\nError: Path/File access error(75)");
+        EXPECT_EQ(Contents("{I}/a.txt"), "new a");
+        EXPECT_EQ(Contents("{P}/a.txt"), "old a");
+        EXPECT_EQ(Contents("{I}/upgrade.zip"), "package");
+    }
 }
 
 // A writable folder on another file system than `from`, or "" when there is none.

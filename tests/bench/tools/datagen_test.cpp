@@ -44,7 +44,7 @@ std::string Bytes(const fs::path& path) {
 
 std::vector<std::string> Lines(const fs::path& path) {
     std::vector<std::string> lines;
-    EXPECT_TRUE(veltro::text::ReadAllLines(path.string(), lines)) << path;
+    EXPECT_EQ(veltro::text::ReadAllLines(path.string(), lines), veltro::text::WholeRead::Whole) << path;
     return lines;
 }
 

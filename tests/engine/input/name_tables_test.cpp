@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace corvane {
 namespace {
@@ -88,6 +90,33 @@ TEST_F(NameTablesTest, TablesThatCannotBeReadAreLogged) {
     EXPECT_EQ(files_.LogLines(), (std::vector<std::string>{"cannot read name table " + folder,
                                                            "cannot read name table " + failing,
                                                            "cannot read nickname table " + folder}));
+}
+
+// A table of more bytes than the bound stores nothing, not even its entries before the bound, and leaves what
+// earlier loads stored as it was; the log names it and says why.
+TEST_F(NameTablesTest, ATableFarTooLargeStoresNothing) {
+    EXPECT_EQ(LoadNicknames(files_.Write("first.txt", "ROBERT,BOB;\n"), ','), 0);
+    EXPECT_EQ(LoadNameFrequencies(files_.Write("surnames.txt", "SMITH,1\n"), ',', 0), 0);
+    // Real entries first, then lines of a MiB up to a byte past the bound (sparse, so cheap).
+    const std::string path = files_.Write("large.txt", "ROBERT,BERT;\nSMITH,9\nWILLIAM,BILL;\nJONES,2\n");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        for (std::uint64_t at = std::uint64_t{1} << 20; at < kLargestNameTable;
+             at += std::uint64_t{1} << 20) {
+            out.seekp(static_cast<std::streamoff>(at));
+            out.put('\n');
+        }
+    }
+    std::filesystem::resize_file(path, kLargestNameTable + 1);
+    EXPECT_EQ(LoadNicknames(path, ','), 0);
+    EXPECT_EQ(LoadNameFrequencies(path, ',', 0), 0);
+    EXPECT_EQ(Nicknames(), (NicknameTable{{"ROBERT", "BOB;"}}));
+    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"SMITH", 1}}));
+    EXPECT_EQ(files_.LogLines(),
+              (std::vector<std::string>{"cannot read nickname table " + path +
+                                            ": it holds more than 256 MiB, far more than a nickname table",
+                                        "cannot read name table " + path +
+                                            ": it holds more than 256 MiB, far more than a name table"}));
 }
 
 } // namespace

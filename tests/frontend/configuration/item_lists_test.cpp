@@ -4,6 +4,7 @@
 
 #include "grid_fixture.h"
 
+#include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,29 @@ TEST(ItemLists, LinkageWindowLoadsListsOfAnyLength) {
     FillItemList0(s, file2);
     EXPECT_EQ(file1.Entries().size(), 700u);
     EXPECT_EQ(file2.Entries(), (Entries{"A", "b", "c"}));
+}
+
+// A record layout past the bounds of a file read whole (its first lines a layout's, then a line more than the
+// most such a file holds, or more bytes than the largest) offers no item, as a layout that is not there.
+TEST(ItemLists, ALayoutPastItsBoundsOffersNoItem) {
+    TempProgramFolder folder;
+    const std::string path = folder.Path("layout.txt");
+    for (const bool manyLines : {true, false}) {
+        SCOPED_TRACE(manyLines ? "past the most lines" : "past the largest file");
+        folder.Write("layout.txt",
+                     "A,1,2\nB,3,4\n" + (manyLines ? std::string(text::kMostTextFileLines, '\n') : ""));
+        if (!manyLines) {
+            std::filesystem::resize_file(path, text::kLargestTextFile + 1);
+        }
+        MatchSetting s;
+        s.datatype(2);
+        s.recLayout(path);
+        DataItemTableArray table;
+        PickList list;
+        list.AddAt(0, "old");
+        EXPECT_TRUE(FillItemList(s, list, table).ok());
+        EXPECT_TRUE(list.Entries().empty()) << list.Entries().size() << " entries";
+    }
 }
 
 } // namespace

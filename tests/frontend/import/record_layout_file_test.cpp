@@ -56,15 +56,18 @@ TEST(RecordLayoutFile, FieldLimitAndMissingFile) {
     EXPECT_EQ(RecordLayoutFile::Read(folder.Path("none.txt")).status, Status::NotFound);
 }
 
-// A data file chosen as a layout (sparse here, its first line a layout's) or a link to a file that never
-// ends: the read stops just past the largest text file and gives no item, so no row of it reaches the grid.
+// A data file chosen as a layout (sparse here, its first line a layout's), a link to a file that never ends,
+// or a layout line followed by a line more than the most a file read whole holds (line ends alone, each an
+// empty item): the read stops just past the bound and gives no item, so no row of it reaches the grid.
 TEST(RecordLayoutFile, AFileFarTooLargeGivesNoItems) {
     TempProgramFolder folder;
     const std::string large = folder.Write("large.txt", "A,1,5\r\n");
     std::filesystem::resize_file(large, text::kLargestTextFile + 1);
     const std::string endless = folder.Path("endless.txt");
     std::filesystem::create_symlink("/proc/self/pagemap", endless);
-    for (const std::string& path : {large, endless}) {
+    const std::string lineEnds =
+        folder.Write("line_ends.txt", "A,1,5\r\n" + std::string(text::kMostTextFileLines, '\n'));
+    for (const std::string& path : {large, endless, lineEnds}) {
         const RecordLayoutRead read = RecordLayoutFile::Read(path);
         EXPECT_EQ(read.status, Status::ReadFailed) << path;
         EXPECT_EQ(read.items, Items({})) << path;

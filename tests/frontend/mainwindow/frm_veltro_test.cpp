@@ -274,9 +274,10 @@ TEST_F(MainWindow, FilesThatAreNoRegularFileAreNamedAtOnce) {
 }
 
 // A configuration chosen with File > Open that is a data file of gigabytes (sparse here), one just past the
-// largest configuration read, or a link to a file that never ends: the reading stops at once and the window
-// says, as for a file that is not there, that a blank form will be created. Without the bound the window
-// froze while the memory grew by gigabytes.
+// largest configuration read, a link to a file that never ends, or a configuration followed by a line more
+// than the most a configuration read whole holds (line ends alone, few bytes): the reading stops at once and
+// the window says, as for a file that is not there, that a blank form will be created. Without the bounds the
+// window froze while the memory grew by gigabytes.
 TEST_F(MainWindow, OpenOfAFileFarTooLargeForAConfigurationSaysItIsNotAvailable) {
     main().Show();
     main().window()->activateWindow();
@@ -288,8 +289,13 @@ TEST_F(MainWindow, OpenOfAFileFarTooLargeForAConfigurationSaysItIsNotAvailable) 
     fs::resize_file(huge, std::uintmax_t{3} << 30);
     const std::string endless = folder->Path("Configuration/endless.cfg");
     fs::create_symlink("/proc/self/pagemap", endless);
+    const std::string lineEnds =
+        folder->Write("Configuration/line_ends.cfg",
+                      "[General]\r\nDeduplicating=No\r\n[Data Type]\r\nData Source Type=3\r\n"
+                      "[NAACCR Delimited File]\r\nFile Name=\\Data\\f.csv\r\n" +
+                          std::string(text::kMostTextFileLines, '\n'));
     QMenuBar* bar = main().window()->menuBar();
-    for (const std::string& path : {justOver, huge, endless}) {
+    for (const std::string& path : {justOver, huge, endless, lineEnds}) {
         SCOPED_TRACE(path);
         fake.Reset();
         fake.QueueFileName(QString::fromStdString(path));

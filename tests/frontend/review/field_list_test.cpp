@@ -1,9 +1,12 @@
 // The field lists of the data files and the hand-over that resolves each review entry to its place.
 #include "frontend/review/field_list.h"
 #include "frontend/review/review_handover.h"
+#include "platform/text/line_reader.h"
 #include "review_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace veltro::review_test {
 namespace {
@@ -151,6 +154,41 @@ TEST_F(FieldLists, FindNameLetsTheLastLineWin) {
     EXPECT_EQ(names, (std::vector<std::string>{"Second", "", "Bee"}));
     EXPECT_TRUE(FieldList::isonlist({"x_File1", "y"}, "y"));
     EXPECT_FALSE(FieldList::isonlist({"x_File1"}, "x"));
+}
+
+// A list or layout past the bounds of a file read whole (its first lines real ones, then a line more than the
+// most such a file holds, or more bytes than the largest) offers nothing: no pick names, no places, no names.
+TEST_F(FieldLists, AListPastItsBoundsOffersNothing) {
+    const std::string layout = "patid,1,8\r\nCity,9,20\r\n";
+    for (const bool manyLines : {true, false}) {
+        SCOPED_TRACE(manyLines ? "past the most lines" : "past the largest file");
+        const auto write = [&](const std::string& name, const std::string& lines) {
+            const std::string path =
+                folder_.Write(name, lines + (manyLines ? std::string(text::kMostTextFileLines, '\r') : ""));
+            if (!manyLines) {
+                std::filesystem::resize_file(path, text::kLargestTextFile + 1);
+            }
+            return path;
+        };
+        write("naaccr9default.txt", kNaaccr9);
+        s_.datatype(0);
+        FieldList naaccr(FieldListOptions::LinkageFile1(), s_);
+        EXPECT_FALSE(naaccr.read());
+        EXPECT_TRUE(naaccr.pickNames().empty());
+        EXPECT_EQ(naaccr.layoutLines(), 0);
+
+        s_.datatype(2);
+        s_.recLayout(write("layout.txt", layout));
+        FieldList fromLayout(FieldListOptions::LinkageFile1(), s_);
+        EXPECT_FALSE(fromLayout.read());
+        EXPECT_TRUE(fromLayout.checkRows().empty());
+        fromLayout.buildPositions();
+        EXPECT_TRUE(fromLayout.fieldNames.empty());
+
+        std::vector<std::string> names{"kept"};
+        FieldList::findname(write("list.txt", "a,First\r\n"), {"a"}, names);
+        EXPECT_EQ(names, std::vector<std::string>{"kept"});
+    }
 }
 
 TEST_F(FieldLists, DeduplicationOfOnlyIdAndMatchingItemsOffersNoRows) {

@@ -16,6 +16,7 @@ namespace {
 
 using veltro::text::LineEnds;
 using veltro::text::ReadAllLines;
+using veltro::text::WholeRead;
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
     auto path =
@@ -56,7 +57,7 @@ TEST(LineReader, SplitsLinesByItsRule) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;
-        ASSERT_TRUE(ReadAllLines(WriteTemp(c.name, c.bytes), lines, c.ends)) << c.name;
+        ASSERT_EQ(ReadAllLines(WriteTemp(c.name, c.bytes), lines, c.ends), WholeRead::Whole) << c.name;
         EXPECT_EQ(lines, c.lines) << c.name;
     }
 }
@@ -65,7 +66,7 @@ TEST(LineReader, ReadsAVeryLongLineWhole) {
     std::string longLine(100000, 'x');
     std::string big(300000, 'y');
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadAllLines(WriteTemp("long", longLine + "\r\nz\n" + big), lines));
+    ASSERT_EQ(ReadAllLines(WriteTemp("long", longLine + "\r\nz\n" + big), lines), WholeRead::Whole);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], longLine);
     EXPECT_EQ(lines[1], "z");
@@ -170,7 +171,7 @@ TEST(LineReader, TextFilesReadWholeStopAtTheLargestTextFile) {
     }
     std::vector<std::string> lines{"old"};
     errno = 0;
-    EXPECT_FALSE(ReadAllLines(huge, lines));
+    EXPECT_EQ(ReadAllLines(huge, lines), WholeRead::TooLarge);
     EXPECT_EQ(errno, EFBIG);
     EXPECT_EQ(lines, std::vector<std::string>());
     for (const std::string& path : {at, over, huge}) {
@@ -178,11 +179,52 @@ TEST(LineReader, TextFilesReadWholeStopAtTheLargestTextFile) {
     }
 }
 
+// A text file read whole that is no data file stops, as past its largest size, at more lines than the most
+// such a file holds, however few its bytes and wherever its lines end (LF, CR LF, a lone CR, none at the
+// last): nothing is read and errno says EFBIG. A file of line ends alone is no configuration.
+TEST(LineReader, TextFilesReadWholeStopAtTheMostLines) {
+    const std::uint64_t most = veltro::text::kMostTextFileLines;
+    const auto times = [](const std::string& unit, std::uint64_t n) {
+        std::string bytes;
+        bytes.reserve(unit.size() * n + 1);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            bytes += unit;
+        }
+        return bytes;
+    };
+    struct LinesCase {
+        const char* name;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"lf_at_most", times("\n", most), true},
+        {"lf_one_over", times("\n", most + 1), false},
+        {"crlf_at_most", "\xEF\xBB\xBF" + times("a=b\r\n", most), true},
+        {"cr_one_over", times("\r", most + 1), false},
+        {"last_line_unended_one_over", times("a=b\r\n", most) + "c", false},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteTemp(c.name, c.bytes);
+        std::vector<std::string> lines{"old"};
+        errno = 0;
+        EXPECT_EQ(ReadAllLines(path, lines, LineEnds::Any), c.whole ? WholeRead::Whole : WholeRead::TooLarge);
+        EXPECT_EQ(lines.size(), c.whole ? most : 0u);
+        EXPECT_TRUE(c.whole || errno == EFBIG);
+        std::string bytes = "old";
+        errno = 0;
+        EXPECT_EQ(veltro::text::ReadFileBytes(path, bytes), c.whole);
+        EXPECT_EQ(bytes.size(), c.whole ? c.bytes.size() : 0u);
+        EXPECT_TRUE(c.whole || errno == EFBIG);
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(LineReader, CrLfSplitAcrossChunksIsOneLineEnd) {
     // The CR is the last byte of the first 64 KiB chunk, its LF the first of the next.
     std::string first(65535, 'a');
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadAllLines(WriteTemp("chunk", first + "\r\nb\r\n"), lines, LineEnds::Any));
+    ASSERT_EQ(ReadAllLines(WriteTemp("chunk", first + "\r\nb\r\n"), lines, LineEnds::Any), WholeRead::Whole);
     EXPECT_EQ(lines, (std::vector<std::string>{first, "b"}));
 }
 
@@ -246,8 +288,8 @@ TEST(LineReader, ReadErrorIsToldApartFromTheEnd) {
     // The whole file, a folder, and a file whose read fails halfway (a failing disk, injected).
     const std::string path = WriteTemp("fails", "one\ntwo\nthree\n");
     std::vector<std::string> lines;
-    EXPECT_TRUE(ReadAllLines(path, lines));
-    EXPECT_FALSE(ReadAllLines(std::filesystem::temp_directory_path().string(), lines));
+    EXPECT_EQ(ReadAllLines(path, lines), WholeRead::Whole);
+    EXPECT_EQ(ReadAllLines(std::filesystem::temp_directory_path().string(), lines), WholeRead::NotOpened);
     veltro::text::SetReadFailureForTesting(path, 6);
     veltro::text::LineReader reader;
     ASSERT_TRUE(reader.Open(path));
