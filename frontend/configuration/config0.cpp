@@ -333,7 +333,7 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource(path);
     }
-    txtdatasetname.setText(DataFile1Text(s));
+    file1_.Show(ShownFile1(s));
     txtdatasetname.setLocked(true);
     datasetname0.setLocked(true);
     txtstatus.setLocked(true);
@@ -435,9 +435,13 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 // ---- Transfer and hand-over ----
 
+void config0::ShowDatabaseSource() {
+    file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
+}
+
 ConfigBoxes config0::Boxes() const {
     ConfigBoxes b;
-    b.dataSource = File1OfBox(txtdatasetname);
+    b.dataSource = file1_.DataSource();
     b.dataSource0 = Bytes(datasetname0.Text());
     b.directMethod = optcomp.Value();
     b.nonMatchReport = Check1.Value();
@@ -467,7 +471,7 @@ void config0::RemoveEmptyGridRows() {
 RunWindowState config0::RunState() const {
     RunWindowState st;
     st.kind = RunKind::Linkage;
-    st.dataFile = File1OfBox(txtdatasetname);
+    st.dataFile = file1_.DataSource();
     st.dataFile0 = Bytes(datasetname0.Text());
     st.cutoff = Bytes(txtcutoffval.Text());
     st.configFile = Bytes(configFile.Text());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/import/import_target.h"
+#include "platform/forms/controls.h"
 
 #include <QString>
 
@@ -11,7 +13,6 @@ namespace veltro {
 class MatchSetting;
 namespace forms {
 class Form;
-class TextBox;
 } // namespace forms
 
 // Save's report name, from the window's report box, as the report button would set it: the path the box
@@ -27,8 +28,19 @@ void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpt
 void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
                    ImportTarget::DataFileBox which);
 
-// The data file or data source that File 1's box holds: gMatchSetting's own data source when the box shows
-// it masked, else the box's text.
-std::string File1OfBox(const forms::TextBox& box);
+// File 1's box of a configuration window (read-only: only code writes it), and what it stands for.
+class File1Box {
+public:
+    explicit File1Box(forms::TextBox& box) : box_(box) {}
+    // Shows `shown` in the box, which stands for its data file or data source until it is shown another.
+    void Show(ShownDataSource shown);
+    // The data file or data source the box holds: the one it was shown while it shows that, else the text
+    // code has put there since.
+    std::string DataSource() const { return shown_.Of(box_.Text()); }
+
+private:
+    forms::TextBox& box_;
+    ShownDataSource shown_;
+};
 
 } // namespace veltro

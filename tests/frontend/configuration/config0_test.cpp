@@ -1439,6 +1439,46 @@ TEST_F(Config0Test, ANewLinkageShowsAndSavesTheDataSourceOfItsLogon) {
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// A linkage whose File 1 is a database, opened through the File menu: the logon dialog that Open Data File
+// shows again, cancelled, empties the settings' data source while File 1's box keeps showing it masked; Save
+// As stores the data source the box stands for, not its mask.
+TEST_F(Config0Test, File1sBoxStandsForItsDataSourceAfterACancelledLogon) {
+    RegisterLinkageWindow();
+    folder.Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
+    const std::string path = folder.Write(
+        "Configuration/db_link.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                                     "Source=vt;PWD=zz9\r\nUser ID=u\r\n[General]\r\nDeduplicating=No\r\n");
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    fake.QueueFileName(QString::fromStdString(path));
+    forms::testing::WhenShown<frmODBCLogon>([](frmODBCLogon& logon) { ClickOn(logon.cmdOK); });
+    forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+    settle();
+    ASSERT_TRUE(forms::forms::isLoaded<config0>());
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+
+    QString shownAtLogon;
+    forms::testing::WhenShown<frmODBCLogon>([&shownAtLogon](frmODBCLogon& logon) {
+        shownAtLogon = logon.cboDSNList.Text();
+        ClickOn(logon.cmdCancel);
+    });
+    ClickOn(w.cmdopendataset);
+    settle();
+    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/saved_as.cfg")));
+    forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuSaveConfigAs});
+    settle();
+    const std::string saved = folder.Read("Configuration/saved_as.cfg");
+    EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // The sample linkage with File 1 read from the database, run on the real engine through the data source the
 // logon named: one that holds File 1's records links them; one that does not exist says why the driver
 // manager refused it, on the dialog and in log.txt, and neither shows the password. A data source typed as a
