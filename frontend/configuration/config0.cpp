@@ -435,7 +435,7 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 // ---- Transfer and hand-over ----
 
-void config0::ShowDatabaseSource() {
+void config0::ShowDataSourceMasked() {
     file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
 }
 
@@ -598,12 +598,12 @@ void config0::cmdopendataset_Click() {
     switch (ComboDataType1.ListIndex()) {
     case 0:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<importerFix>(), txtdatasetname, ImportTarget::DataFileBox::File1);
+            ImportIntoBox(*this, Get<importerFix>(), [this] { ShowDataSourceMasked(); });
         }
         break;
     case 1:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<Importer>(), txtdatasetname, ImportTarget::DataFileBox::File1);
+            ImportIntoBox(*this, Get<Importer>(), [this] { ShowDataSourceMasked(); });
         }
         break;
     case 2:
@@ -620,7 +620,7 @@ void config0::cmdopendataset0_Click() {
     }
     Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
                                                    : static_cast<Form&>(Get<Importer0>());
-    ImportIntoBox(*this, dialog, datasetname0, ImportTarget::DataFileBox::File2);
+    ImportIntoBox(*this, dialog, [this] { datasetname0.setText(Q(gMatchSetting->DataSource0())); });
 }
 
 void config0::cmdReport_Click() {

@@ -33,7 +33,7 @@ public:
     long& HelpTopic() override { return helpContextID(); }
     // File 1's box: a database logon puts the data source there.
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDatabaseSource() override;
+    void ShowDataSourceMasked() override;
     // Save (the button and the main window's Save item).
     void cmdApply_Click() override { Save(); }
     // Save, telling whether the configuration file was written; on false the status box says so in red

@@ -402,7 +402,7 @@ void config1::Form_Unload(int& Cancel) {
     }
 }
 
-void config1::ShowDatabaseSource() {
+void config1::ShowDataSourceMasked() {
     file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
 }
 
@@ -527,13 +527,13 @@ void config1::cmdopendataset_Click() {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);
-    const ImportTarget::DataFileBox box = ImportTarget::DataFileBox::File1;
+    const auto showSettingsFile = [this] { ShowDataSourceMasked(); };
     if (gMatchSetting->datatype() == 3) {
-        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), txtdatasetname, box);
+        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), showSettingsFile);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
         gMatchSetting->DataSource(Utf8(comdlg.FileName));
     } else if (gMatchSetting->datatype() == 2) {
-        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), txtdatasetname, box);
+        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), showSettingsFile);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     void SendSettingsToEngine() override;
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDatabaseSource() override;
+    void ShowDataSourceMasked() override;
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
     // ImportTarget.

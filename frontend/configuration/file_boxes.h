@@ -1,11 +1,11 @@
 #pragma once
 
 #include "frontend/core/data_source_text.h"
-#include "frontend/import/import_target.h"
 #include "platform/forms/controls.h"
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace veltro {
@@ -22,11 +22,11 @@ class Form;
 // is saved all the same. Unless `askWhenEmpty`, an empty box changes nothing and says nothing.
 void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpty = true);
 
-// Shows the import `dialog` modally for the data file just chosen into `window`'s data-file `box` (`which`
-// of them). Its OK rebuilds the window from the settings. Cancelled, the window stays, and the box shows
-// again the file the settings hold for it: a file that was never described is no data file of the run.
-void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
-                   ImportTarget::DataFileBox which);
+// Shows the import `dialog` modally for the data file just chosen into one of `window`'s data-file boxes.
+// Its OK rebuilds the window from the settings. Cancelled, the window stays, and `showSettingsFile` shows
+// again in the box the file the settings hold for it: a file that was never described is no data file of
+// the run.
+void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function<void()>& showSettingsFile);
 
 // File 1's box of a configuration window (read-only: only code writes it), and what it stands for.
 class File1Box {

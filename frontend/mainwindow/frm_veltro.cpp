@@ -404,7 +404,7 @@ void frmVeltro::mnuTabard_Click() {
     }
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
-        w->ShowDatabaseSource();
+        w->ShowDataSourceMasked();
         w->OpenDataFileButton()->setVisible(false);
     }
 }

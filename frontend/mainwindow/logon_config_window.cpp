@@ -20,7 +20,7 @@ void ShowConfigWindowAfterLogon() {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
         w->OpenDataFileButton()->setVisible(false);
     }
-    w->ShowDatabaseSource();
+    w->ShowDataSourceMasked();
 }
 
 } // namespace veltro

@@ -873,7 +873,7 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         });
         EXPECT_EQ(shownAtLogon, QString::fromUtf8(c.shown));
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(fake.MessageBoxes().size(), 1U);
+        ASSERT_EQ(fake.MessageBoxes().size(), 1U);
         EXPECT_EQ(fake.MessageBoxes().front().text,
                   QStringLiteral("The data source holds ******** in place of a password. Please type the "
                                  "password itself."));

@@ -57,7 +57,7 @@ public:
     }
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDatabaseSource() override {
+    void ShowDataSourceMasked() override {
         txtdatasetname.setText(
             ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()).Text());
     }
