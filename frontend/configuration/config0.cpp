@@ -333,7 +333,7 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource(path);
     }
-    txtdatasetname.setText(DataFile1Text(s));
+    file1_.Show(ShownFile1(s));
     txtdatasetname.setLocked(true);
     datasetname0.setLocked(true);
     txtstatus.setLocked(true);
@@ -435,9 +435,13 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 // ---- Transfer and hand-over ----
 
+void config0::ShowDataSourceMasked() {
+    file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
+}
+
 ConfigBoxes config0::Boxes() const {
     ConfigBoxes b;
-    b.dataSource = File1OfBox(txtdatasetname);
+    b.dataSource = file1_.DataSource();
     b.dataSource0 = Bytes(datasetname0.Text());
     b.directMethod = optcomp.Value();
     b.nonMatchReport = Check1.Value();
@@ -467,7 +471,7 @@ void config0::RemoveEmptyGridRows() {
 RunWindowState config0::RunState() const {
     RunWindowState st;
     st.kind = RunKind::Linkage;
-    st.dataFile = File1OfBox(txtdatasetname);
+    st.dataFile = file1_.DataSource();
     st.dataFile0 = Bytes(datasetname0.Text());
     st.cutoff = Bytes(txtcutoffval.Text());
     st.configFile = Bytes(configFile.Text());
@@ -594,12 +598,12 @@ void config0::cmdopendataset_Click() {
     switch (ComboDataType1.ListIndex()) {
     case 0:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<importerFix>(), txtdatasetname, ImportTarget::DataFileBox::File1);
+            ImportIntoBox(*this, Get<importerFix>(), [this] { ShowDataSourceMasked(); });
         }
         break;
     case 1:
         if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<Importer>(), txtdatasetname, ImportTarget::DataFileBox::File1);
+            ImportIntoBox(*this, Get<Importer>(), [this] { ShowDataSourceMasked(); });
         }
         break;
     case 2:
@@ -616,7 +620,7 @@ void config0::cmdopendataset0_Click() {
     }
     Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
                                                    : static_cast<Form&>(Get<Importer0>());
-    ImportIntoBox(*this, dialog, datasetname0, ImportTarget::DataFileBox::File2);
+    ImportIntoBox(*this, dialog, [this] { datasetname0.setText(Q(gMatchSetting->DataSource0())); });
 }
 
 void config0::cmdReport_Click() {

@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/cell_table.h"
 #include "frontend/configuration/config_grids.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/missing_values.h"
 #include "frontend/import/import_target.h"
@@ -32,6 +33,7 @@ public:
     long& HelpTopic() override { return helpContextID(); }
     // File 1's box: a database logon puts the data source there.
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
+    void ShowDataSourceMasked() override;
     // Save (the button and the main window's Save item).
     void cmdApply_Click() override { Save(); }
     // Save, telling whether the configuration file was written; on false the status box says so in red
@@ -217,6 +219,7 @@ private:
     std::unique_ptr<MissingValueEditor> missing0_;
     PickList itemList_;
     PickList itemList0_;
+    File1Box file1_{txtdatasetname};
     EngineObject engine_;
     // Text restored into a missing-value editor after a refused edit changes nothing.
     bool restoring_ = false;

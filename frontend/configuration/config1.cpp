@@ -358,7 +358,7 @@ void config1::Form_Load() {
     } else {
         reportName.setText(DisplayText(s.reportName()));
     }
-    txtdatasetname.setText(DataFile1Text(s));
+    file1_.Show(ShownFile1(s));
     optcomp.setValue(s.compMprob() ? 0 : 1);
     chkRowNum.setValue(s.RowNum() ? 1 : 0);
     ShowDefaultPrompt();
@@ -402,9 +402,13 @@ void config1::Form_Unload(int& Cancel) {
     }
 }
 
+void config1::ShowDataSourceMasked() {
+    file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
+}
+
 ConfigBoxes config1::Boxes() const {
     ConfigBoxes boxes;
-    boxes.dataSource = File1OfBox(txtdatasetname);
+    boxes.dataSource = file1_.DataSource();
     boxes.directMethod = optcomp.Value() == 1 ? 1 : 0;
     boxes.cutoff = Utf8(txtcutoffval.Text());
     boxes.rowNum = chkRowNum.Value() == 1 ? 1 : 0;
@@ -466,7 +470,7 @@ void config1::cmdRun_Click() {
 RunWindowState config1::WindowState() const {
     RunWindowState state;
     state.kind = RunKind::Deduplication;
-    state.dataFile = File1OfBox(txtdatasetname);
+    state.dataFile = file1_.DataSource();
     state.cutoff = Utf8(txtcutoffval.Text());
     state.configFile = Utf8(configFile.Text());
     state.optcomp = optcomp.Value();
@@ -523,13 +527,13 @@ void config1::cmdopendataset_Click() {
         return;
     }
     txtdatasetname.setText(comdlg.FileName);
-    const ImportTarget::DataFileBox box = ImportTarget::DataFileBox::File1;
+    const auto showSettingsFile = [this] { ShowDataSourceMasked(); };
     if (gMatchSetting->datatype() == 3) {
-        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), txtdatasetname, box);
+        ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), showSettingsFile);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
         gMatchSetting->DataSource(Utf8(comdlg.FileName));
     } else if (gMatchSetting->datatype() == 2) {
-        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), txtdatasetname, box);
+        ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), showSettingsFile);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/configuration/cell_table.h"
 #include "frontend/configuration/config_grids.h"
+#include "frontend/configuration/file_boxes.h"
 #include "frontend/configuration/missing_values.h"
 #include "frontend/import/import_target.h"
 #include "frontend/mainwindow/config_window.h"
@@ -34,6 +35,7 @@ public:
     void SendSettingsToEngine() override;
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
+    void ShowDataSourceMasked() override;
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
     // ImportTarget.
@@ -164,6 +166,7 @@ private:
     void HelpTopicOnFocus(forms::Control& control, long topic);
 
     EngineObject engine_;
+    File1Box file1_{txtdatasetname};
     std::unique_ptr<FlexGridCells> linkCells_, blkCells_, idCells_, misCells_;
     std::unique_ptr<ConfigGrids> grids_;
     std::unique_ptr<MissingValueEditor> missing_;

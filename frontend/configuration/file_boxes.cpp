@@ -1,11 +1,11 @@
 #include "frontend/configuration/file_boxes.h"
 
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
-#include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/typed_text.h"
 #include "platform/forms/forms.h"
+
+#include <utility>
 
 namespace veltro {
 
@@ -25,18 +25,16 @@ void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpt
     settings.reportName(path.toStdString());
 }
 
-void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
-                   ImportTarget::DataFileBox which) {
+void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function<void()>& showSettingsFile) {
     dialog.Show(forms::vbModal);
-    if (!window.IsLoaded()) {
-        return; // rebuilt by the dialog's OK
+    if (window.IsLoaded()) {
+        showSettingsFile();
     }
-    const MatchSetting& s = *gMatchSetting;
-    box.setText(DisplayText(which == ImportTarget::DataFileBox::File1 ? s.DataSource() : s.DataSource0()));
 }
 
-std::string File1OfBox(const forms::TextBox& box) {
-    return DataSourceOfBox(box.Text(), gMatchSetting->DataSource(), gMatchSetting->Password());
+void File1Box::Show(ShownDataSource shown) {
+    shown_ = std::move(shown);
+    box_.setText(shown_.Text());
 }
 
 } // namespace veltro

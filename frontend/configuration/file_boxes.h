@@ -1,9 +1,11 @@
 #pragma once
 
-#include "frontend/import/import_target.h"
+#include "frontend/core/data_source_text.h"
+#include "platform/forms/controls.h"
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace veltro {
@@ -11,7 +13,6 @@ namespace veltro {
 class MatchSetting;
 namespace forms {
 class Form;
-class TextBox;
 } // namespace forms
 
 // Save's report name, from the window's report box, as the report button would set it: the path the box
@@ -21,14 +22,25 @@ class TextBox;
 // is saved all the same. Unless `askWhenEmpty`, an empty box changes nothing and says nothing.
 void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpty = true);
 
-// Shows the import `dialog` modally for the data file just chosen into `window`'s data-file `box` (`which`
-// of them). Its OK rebuilds the window from the settings. Cancelled, the window stays, and the box shows
-// again the file the settings hold for it: a file that was never described is no data file of the run.
-void ImportIntoBox(forms::Form& window, forms::Form& dialog, forms::TextBox& box,
-                   ImportTarget::DataFileBox which);
+// Shows the import `dialog` modally for the data file just chosen into one of `window`'s data-file boxes.
+// Its OK rebuilds the window from the settings. Cancelled, the window stays, and `showSettingsFile` shows
+// again in the box the file the settings hold for it: a file that was never described is no data file of
+// the run.
+void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function<void()>& showSettingsFile);
 
-// The data file or data source that File 1's box holds: gMatchSetting's own data source when the box shows
-// it masked, else the box's text.
-std::string File1OfBox(const forms::TextBox& box);
+// File 1's box of a configuration window (read-only: only code writes it), and what it stands for.
+class File1Box {
+public:
+    explicit File1Box(forms::TextBox& box) : box_(box) {}
+    // Shows `shown` in the box, which stands for its data file or data source until it is shown another.
+    void Show(ShownDataSource shown);
+    // The data file or data source the box holds: the one it was shown while it shows that, else the text
+    // code has put there since.
+    std::string DataSource() const { return shown_.Of(box_.Text()); }
+
+private:
+    forms::TextBox& box_;
+    ShownDataSource shown_;
+};
 
 } // namespace veltro

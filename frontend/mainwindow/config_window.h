@@ -33,6 +33,9 @@ public:
     // The data-file box of the deduplication window, and File 1's box of the linkage window: where a
     // database logon puts the data source name. nullptr elsewhere.
     virtual forms::TextBox* DataFileBox() { return nullptr; }
+    // Shows gMatchSetting's data source (File 1's) in DataFileBox with its passwords masked: the box stands
+    // for that data source until the window shows another in it.
+    virtual void ShowDataSourceMasked() = 0;
     // The deduplication window's data-file label and Open Data File button; nullptr elsewhere.
     virtual forms::Label* DataFileLabel() { return nullptr; }
     virtual forms::CommandButton* OpenDataFileButton() { return nullptr; }

@@ -91,10 +91,16 @@ void frmODBCLogon::GetDSNsAndDrivers() {
     cboDSNList.setListIndex(0);
 }
 
+void frmODBCLogon::ShowDataSource() {
+    const MatchSetting& settings = *gMatchSetting;
+    dataSourceShown_ = ShownDataSource::Masked(settings.DataSource(), settings.Password());
+    cboDSNList.setText(dataSourceShown_.Text());
+}
+
 void frmODBCLogon::Form_Load() {
     GetDSNsAndDrivers();
+    ShowDataSource();
     const MatchSetting& settings = *gMatchSetting;
-    cboDSNList.setText(DataSourceText(settings.DataSource(), settings.Password()));
     if (settings.subsetting() == vb::kTrue) {
         frmsubset.setVisible(true);
         Option2.setValue(true);
@@ -121,9 +127,15 @@ void frmODBCLogon::cmdOK_Click() {
         Message("Please Select the Data Source");
         return;
     }
+    // The box stands for the data source it was given, whatever the settings hold now; a mask that hides
+    // nothing it could stand for is no password, and nothing is written.
+    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text());
+    if (!dataSource) {
+        Message(kMaskedPasswordTyped);
+        return;
+    }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
-    // A stored connection string shows its password masked; unchanged, it keeps the password.
-    settings->DataSource(DataSourceOfBox(cboDSNList.Text(), settings->DataSource(), settings->Password()));
+    settings->DataSource(*dataSource);
     settings->UserID(Bytes(txtUID.Text()));
     settings->Password(Bytes(txtPWD.Text()));
     if (settings->DataSource().empty()) {

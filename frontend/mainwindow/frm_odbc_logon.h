@@ -1,14 +1,15 @@
 #pragma once
 
+#include "frontend/core/data_source_text.h"
 #include "platform/forms/forms.h"
 
 namespace veltro {
 
 // "ODBC Logon": the modal dialog that takes the database's data source name, user ID and password, and
 // whether only patients diagnosed within a date range are read, into gMatchSetting; its OK then opens the
-// configuration window (ShowConfigWindowAfterLogon). The password goes into the settings object only. The
-// dialog keeps nothing between showings: each load lists the data sources again and starts with empty
-// user and password boxes.
+// configuration window (ShowConfigWindowAfterLogon). The password goes into the settings object only. Each
+// load lists the data sources again and starts with empty user and password boxes; the data source box
+// keeps the text it was given, and what that text stands for, until it is given another.
 class frmODBCLogon : public forms::Form {
 public:
     frmODBCLogon();
@@ -16,11 +17,16 @@ public:
     // Fills cboDSNList: "(None)" first, then the driver manager's data sources; selects "(None)".
     void GetDSNsAndDrivers();
 
+    // Shows gMatchSetting's data source in cboDSNList, its passwords masked; the box stands for that data
+    // source until it is shown another.
+    void ShowDataSource();
+
     void Form_Load() override;
     void Option1_Click();
     void Option2_Click();
     // Checks the choice, writes the settings, unloads the dialog and opens the configuration window. A
-    // failed check shows its message and leaves the dialog open.
+    // failed check shows its message and leaves the dialog open; a data source holding a mask that stands
+    // for no password is refused before anything is written.
     void cmdOK_Click();
     // Empties the settings' DataSource and unloads the dialog.
     void cmdCancel_Click();
@@ -40,6 +46,9 @@ public:
     forms::TextBox txtdateto{frmsubset, QStringLiteral("txtdateto")};
     forms::CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
     forms::CommandButton cmdCancel{*this, QStringLiteral("cmdCancel")};
+
+private:
+    ShownDataSource dataSourceShown_;
 };
 
 } // namespace veltro

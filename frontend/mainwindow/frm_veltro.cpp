@@ -1,7 +1,6 @@
 #include "frontend/mainwindow/frm_veltro.h"
 
 #include "frontend/core/config_file.h"
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
@@ -405,7 +404,7 @@ void frmVeltro::mnuTabard_Click() {
     }
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
-        w->DataFileBox()->setText(DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
+        w->ShowDataSourceMasked();
         w->OpenDataFileButton()->setVisible(false);
     }
 }
@@ -467,8 +466,7 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
         gConfigFile = path;
         showLogonDialog();
         // Loads the dialog again, hidden: its next showing starts from this data source.
-        forms::forms::get<frmODBCLogon>().cboDSNList.setText(
-            DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
+        forms::forms::get<frmODBCLogon>().ShowDataSource();
         return;
     }
     if (s.deduplicating() != vb::kTrue) {

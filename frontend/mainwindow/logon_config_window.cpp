@@ -1,6 +1,5 @@
 #include "frontend/mainwindow/logon_config_window.h"
 
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
@@ -21,9 +20,7 @@ void ShowConfigWindowAfterLogon() {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
         w->OpenDataFileButton()->setVisible(false);
     }
-    if (forms::TextBox* box = w->DataFileBox()) {
-        box->setText(DataSourceText(s.DataSource(), s.Password()));
-    }
+    w->ShowDataSourceMasked();
 }
 
 } // namespace veltro

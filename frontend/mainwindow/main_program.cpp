@@ -1,7 +1,6 @@
 #include "frontend/mainwindow/main_program.h"
 
 #include "frontend/core/config_file.h"
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
@@ -75,8 +74,7 @@ void LogOnUnattended() {
         EndUnattended({2, QStringLiteral("The database logon was cancelled.")});
         return;
     }
-    forms::forms::get<frmODBCLogon>().cboDSNList.setText(
-        DataSourceText(gMatchSetting->DataSource(), gMatchSetting->Password()));
+    forms::forms::get<frmODBCLogon>().ShowDataSource();
 }
 
 // The unattended run of the configuration file gCommandLine names.

@@ -212,6 +212,11 @@ void ReviewFieldDialog::finishOk(const std::function<HandOverResult(ExpansionReq
     Unload();
 }
 
+void ReviewFieldDialog::showFile1(TextBox& box) {
+    file1Shown_ = ShownFile1(*gMatchSetting);
+    box.setText(file1Shown_.Text());
+}
+
 void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
     Comdlg1.DialogTitle = title;
     Comdlg1.Filter = QStringLiteral("*.txt");
@@ -304,7 +309,7 @@ void DlgImport::Form_Load() {
     }
     fillCheckGrid(MSFlexGrid3, *file2_, QStringLiteral("Field Name"), rowChosen2);
     fillCheckGrid(MSFlexGrid2, *file1_, QStringLiteral("Field Name"), rowChosen1);
-    reclay1.setText(DataFile1Text(*gMatchSetting));
+    showFile1(reclay1);
     reclay2.setText(Q(gMatchSetting->DataSource0()));
 
     FlexGrid& g = MSFlexGrid1;
@@ -530,7 +535,12 @@ void DlgImport::cmdok_Click() {
     if (working_) {
         return;
     }
-    const std::string file1 = reclay1.Text().toStdString(), file2 = reclay2.Text().toStdString();
+    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text());
+    if (!typed1) {
+        MsgBox(QString::fromLatin1(kMaskedPasswordTyped));
+        return;
+    }
+    const std::string file1 = *typed1, file2 = reclay2.Text().toStdString();
     if (RefuseNotRegularFile(file1) || RefuseNotRegularFile(file2)) {
         return;
     }
@@ -539,7 +549,7 @@ void DlgImport::cmdok_Click() {
         return;
     }
     finishOk(
-        [this](ExpansionRequest& request) {
+        [this, file1](ExpansionRequest& request) {
             ReviewFieldChoice choice;
             choice.reviewList = reviewList();
             const FlexGrid& g = MSFlexGrid1;
@@ -553,7 +563,7 @@ void DlgImport::cmdok_Click() {
             for (int r = 1; r < MSFlexGrid3.Rows(); ++r) {
                 choice.checkNames2.push_back(MSFlexGrid3.TextMatrix(r, 2).toStdString());
             }
-            choice.dataFile1 = reclay1.Text().toStdString();
+            choice.dataFile1 = file1;
             choice.dataFile2 = reclay2.Text().toStdString();
             return BuildLinkRequest(choice, *file1_, *file2_, *gMatchSetting, request);
         },
@@ -594,7 +604,7 @@ void dlgimportDup::Form_Load() {
         ShowFieldListMessage(*file_);
     }
     fillCheckGrid(MSFlexGrid1, *file_, QStringLiteral("Field Name"), rowChosen);
-    reclay1.setText(DataFile1Text(*gMatchSetting));
+    showFile1(reclay1);
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 0 || s.datatype() == 2 || s.datatype() == 3) {
         std::vector<std::string> items = review_text::ListItems(s.IDDataItems());
@@ -627,7 +637,7 @@ void dlgimportDup::OKButton_Click() {
     if (working_) {
         return;
     }
-    const std::string file = reclay1.Text().toStdString();
+    const std::string file = file1Shown_.Of(reclay1.Text());
     if (RefuseNotRegularFile(file)) {
         return;
     }
@@ -636,9 +646,8 @@ void dlgimportDup::OKButton_Click() {
         return;
     }
     finishOk(
-        [this](ExpansionRequest& request) {
-            return BuildDupRequest(reviewList(), reclay1.Text().toStdString(), *file_, *gMatchSetting,
-                                   request);
+        [this, file](ExpansionRequest& request) {
+            return BuildDupRequest(reviewList(), file, *file_, *gMatchSetting, request);
         },
         true);
 }

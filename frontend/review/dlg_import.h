@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/review/field_list.h"
 #include "platform/forms/forms.h"
 
@@ -50,10 +51,13 @@ protected:
     void finishOk(const std::function<HandOverResult(ExpansionRequest&)>& build, bool dedup);
     void setWorking(bool working);
     void chooseFile(forms::TextBox& box, const QString& title);
+    // Shows File 1 of gMatchSetting in `box` (ShownFile1), which stands for it until it is shown another.
+    void showFile1(forms::TextBox& box);
     virtual void setButtonsEnabled(bool on) = 0;
 
     bool working_ = false;
     bool done_ = false;
+    ShownDataSource file1Shown_;
 };
 
 // "Select Additional Fields For Manual Review": the review fields of a linkage of two data files.

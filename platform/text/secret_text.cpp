@@ -109,7 +109,8 @@ void AddOccurrences(std::string_view text, std::string_view password, std::vecto
 
 } // namespace
 
-std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         std::string_view connection) {
     std::vector<Span> spans = PasswordValues(text);
     AddOccurrences(text, password, spans);
     for (const std::string& known : ConnectionPasswords(connection)) {
@@ -117,18 +118,26 @@ std::string WithoutPassword(std::string_view text, std::string_view password, st
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
 
-    std::string shown;
-    shown.reserve(text.size());
-    size_t copied = 0;
+    std::vector<std::pair<size_t, size_t>> stretches;
     for (size_t i = 0; i < spans.size();) {
         // Spans that overlap or touch become one: a mask each would tell where one password ends.
         Span merged = spans[i];
         for (++i; i < spans.size() && spans[i].begin <= merged.end; ++i) {
             merged.end = std::max(merged.end, spans[i].end);
         }
-        shown.append(text.substr(copied, merged.begin - copied));
+        stretches.emplace_back(merged.begin, merged.end);
+    }
+    return stretches;
+}
+
+std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {
+    std::string shown;
+    shown.reserve(text.size());
+    size_t copied = 0;
+    for (const auto& [begin, end] : PasswordStretches(text, password, connection)) {
+        shown.append(text.substr(copied, begin - copied));
         shown += kPasswordMask;
-        copied = merged.end;
+        copied = end;
     }
     shown.append(text.substr(copied));
     std::replace_if(

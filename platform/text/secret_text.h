@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Texts that may carry a database password (a data source typed as a connection string, a driver's
 // message quoting one) made fit for a log or the screen. The engine and the front end both show such texts.
@@ -22,5 +25,10 @@ inline constexpr const char* kPasswordMask = "********";
 // mask: no byte of a password survives whatever overlaps it.
 std::string WithoutPassword(std::string_view text, std::string_view password,
                             std::string_view connection = {});
+
+// The stretches of `text`, as [begin, end) byte offsets in order, that WithoutPassword shows as one
+// kPasswordMask each: no two overlap or touch.
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         std::string_view connection = {});
 
 } // namespace veltro::text

@@ -158,6 +158,37 @@ protected:
         settle();
         return w;
     }
+    // The linkage of a database whose data source is a connection string with a password, opened through the
+    // File menu and logged on to: File 1's box shows it masked.
+    config0& OpenDatabaseLinkage() {
+        RegisterLinkageWindow();
+        folder.Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
+        const std::string path =
+            folder.Write("Configuration/db_link.cfg",
+                         "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                         "Source=vt;PWD=zz9\r\nUser ID=u\r\n[General]\r\nDeduplicating=No\r\n");
+        frmVeltro& main = forms::forms::get<frmVeltro>();
+        main.Move(0, 0, 16200, 11400);
+        main.Show();
+        settle();
+        fake.QueueFileName(QString::fromStdString(path));
+        forms::testing::WhenShown<frmODBCLogon>([](frmODBCLogon& logon) { ClickOn(logon.cmdOK); });
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        config0& w = forms::forms::get<config0>();
+        EXPECT_TRUE(w.Visible());
+        EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+        return w;
+    }
+
+    // File > Save As of the linkage window: the file written.
+    std::string SaveLinkageAs() {
+        frmVeltro& main = forms::forms::get<frmVeltro>();
+        fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/saved_as.cfg")));
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuSaveConfigAs});
+        settle();
+        return folder.Read("Configuration/saved_as.cfg");
+    }
     static std::string Cell(const FlexGrid& g, int r, int c) { return g.TextMatrix(r, c).toStdString(); }
     // Makes (row, col) current and clicks, as the user's click does.
     static void ClickCell(config0& w, FlexGrid& g, int row, int col) {
@@ -1460,6 +1491,43 @@ TEST_F(Config0Test, ANewLinkageShowsAndSavesTheDataSourceOfItsLogon) {
     ASSERT_FALSE(ReadConfigFile(saved, again).failed());
     EXPECT_EQ(again.datatype(), 4);
     EXPECT_EQ(again.DataSource(), "VeltroTest");
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// The logon dialog that Open Data File shows again, cancelled, empties the settings' data source while File
+// 1's box keeps showing it masked; Save As stores the data source the box stands for, not its mask.
+TEST_F(Config0Test, File1sBoxStandsForItsDataSourceAfterACancelledLogon) {
+    config0& w = OpenDatabaseLinkage();
+    QString shownAtLogon;
+    forms::testing::WhenShown<frmODBCLogon>([&shownAtLogon](frmODBCLogon& logon) {
+        shownAtLogon = logon.cboDSNList.Text();
+        ClickOn(logon.cmdCancel);
+    });
+    ClickOn(w.cmdopendataset);
+    settle();
+    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+    EXPECT_EQ(gMatchSetting->DataSource(), "");
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    const std::string saved = SaveLinkageAs();
+    EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// File 1 of the database switched to a delimited file whose import is cancelled: the box shows again the
+// data source the settings hold, still masked, and stands for it.
+TEST_F(Config0Test, File1sBoxShowsItsDataSourceMaskedAfterACancelledImport) {
+    config0& w = OpenDatabaseLinkage();
+    forms::testing::Pick(w.ComboDataType1, QStringLiteral("Delimited"));
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1.csv")));
+    forms::testing::WhenShown<Importer>([](Importer& import) { ClickOn(import.cmdcancel); });
+    ClickOn(w.cmdopendataset);
+    settle();
+    EXPECT_FALSE(forms::forms::isLoaded<Importer>());
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    const std::string saved = SaveLinkageAs();
+    EXPECT_NE(saved.find("=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 

@@ -13,10 +13,13 @@
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace veltro {
@@ -726,6 +729,158 @@ TEST_F(Config1Test, ANewTabardDeduplicationSavesNothingOverAnOpenedConfiguration
     SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
     forms::DestroyAllForms();
     SetEngineMaker({});
+}
+
+// Deduplications of the database opened, logged on to and saved as the registrar does it, through the File
+// menu, the logon dialog's box and its OK, and the main window's Save As.
+class DatabaseLogon : public Config1Test {
+protected:
+    using Logon = std::function<void(frmODBCLogon&)>;
+
+    void SetUp() override {
+        Config1Test::SetUp();
+        RegisterDeduplicationWindow();
+        main().Move(0, 0, 16200, 11400);
+        main().Show();
+        settle();
+    }
+    void TearDown() override {
+        forms::DestroyAllForms();
+        SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
+        Config1Test::TearDown();
+    }
+    static frmVeltro& main() { return get<frmVeltro>(); }
+    std::string database(const char* name, const char* dataSource) {
+        return folder->Write(
+            std::string("Configuration/") + name,
+            std::string("[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData Source=") +
+                dataSource + "\r\nUser ID=u\r\n[General]\r\nDeduplicating=Yes\r\n");
+    }
+    // `logon` answers the logon dialog once it shows; what its box showed is kept in `shownAtLogon`.
+    void answer(const Logon& logon) {
+        forms::testing::WhenShown<frmODBCLogon>([this, logon](frmODBCLogon& dialog) {
+            shownAtLogon = dialog.cboDSNList.Text();
+            logon(dialog);
+        });
+    }
+    void open(const std::string& path, const Logon& logon) {
+        fake.QueueFileName(QString::fromStdString(path));
+        answer(logon);
+        forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuConfig});
+        settle();
+    }
+    void newTabardDeduplication(const Logon& logon) {
+        answer(logon);
+        forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuDeduplicate, &main().mnuTabard});
+        settle();
+    }
+    // File > Save As under `name`: the file written.
+    std::string saveAs(const char* name) {
+        const std::string path = folder->Path(std::string("Configuration/") + name);
+        fake.QueueFileName(QString::fromStdString(path));
+        forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSaveConfigAs});
+        settle();
+        return folder->Read(std::string("Configuration/") + name);
+    }
+    static QLineEdit* box(frmODBCLogon& logon) {
+        return qobject_cast<QComboBox*>(logon.cboDSNList.widget())->lineEdit();
+    }
+    static void ok(frmODBCLogon& logon) { QTest::mouseClick(logon.cmdOK.widget(), Qt::LeftButton); }
+
+    QString shownAtLogon;
+};
+
+// The logon dialog, loaded again hidden after a configuration opened, shows that data source at its next
+// showing, for another configuration opened or a new Tabard deduplication: its OK takes the data source the
+// box showed, the real password with it, and never the mask in its place.
+TEST_F(DatabaseLogon, TheBoxStandsForTheDataSourceItShowsWhateverTheSettingsHold) {
+    folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
+    main().mnuTabard.setVisible(true); // as the start-up shows it to a Tabard user
+    const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const std::string b = database("B.cfg", "OtherDSN");
+    const std::pair<const char*, std::function<void()>> nextShowings[] = {
+        {"B opened", [&] { open(b, ok); }},
+        {"a new Tabard deduplication", [&] { newTabardDeduplication(ok); }},
+    };
+    for (const auto& [next, show] : nextShowings) {
+        SCOPED_TRACE(next);
+        open(a, ok);
+        EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+        show();
+        EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+        EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD=zz9");
+        EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+        const std::string saved = saveAs("saved.cfg");
+        EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    }
+}
+
+// A masked connection string changed in part keeps the password of its mask.
+TEST_F(DatabaseLogon, AMaskedDataSourceChangedInPartKeepsThePasswordItHides) {
+    open(database("A.cfg", "vt;PWD=zz9"), [](frmODBCLogon& logon) {
+        QTest::keyClick(box(logon), Qt::Key_Home);
+        QTest::keyClick(box(logon), Qt::Key_X);
+        ok(logon);
+    });
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    EXPECT_EQ(gMatchSetting->DataSource(), "xvt;PWD=zz9");
+    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("xvt;PWD=********"));
+    EXPECT_NE(saveAs("edited.cfg").find("\r\nData Source=xvt;PWD=zz9\r\n"), std::string::npos);
+}
+
+// A mask that stands for no password the box hid (cut into, or typed where the settings hold none) is
+// refused: OK says so, writes no setting, and leaves the dialog open.
+TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
+    main().mnuTabard.setVisible(true);
+    const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const struct {
+        const char* what;
+        std::function<void(const Logon&)> show;
+        std::function<void(QLineEdit*)> edit;
+        const char* shown;
+        const char* dataSourceLeft;
+        const char* userLeft;
+    } cases[] = {
+        {"the mask typed into a new Tabard deduplication's box",
+         [&](const Logon& l) { newTabardDeduplication(l); },
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("vt;PWD=********"));
+         },
+         "", "", ""},
+        {"a star deleted from an opened configuration's mask", [&](const Logon& l) { open(a, l); },
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_Backspace);
+         },
+         "vt;PWD=********", "vt;PWD=zz9", "u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        bool stayedOpen = false;
+        std::string dataSource, user;
+        c.show([&](frmODBCLogon& logon) {
+            c.edit(box(logon));
+            QTest::keyClicks(logon.txtUID.widget(), QStringLiteral("registrar"));
+            ok(logon);
+            stayedOpen = logon.Visible();
+            dataSource = gMatchSetting->DataSource();
+            user = gMatchSetting->UserID();
+            QTest::mouseClick(logon.cmdCancel.widget(), Qt::LeftButton);
+        });
+        EXPECT_EQ(shownAtLogon, QString::fromUtf8(c.shown));
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+        EXPECT_EQ(fake.MessageBoxes().front().text,
+                  QStringLiteral("The data source holds ******** in place of a password. Please type the "
+                                 "password itself."));
+        EXPECT_EQ(dataSource, c.dataSourceLeft);
+        EXPECT_EQ(user, c.userLeft);
+        EXPECT_FALSE(FindForm(QStringLiteral("config1")));
+    }
 }
 
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/data_source_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/config_window.h"
@@ -56,6 +57,10 @@ public:
     }
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
     forms::TextBox* DataFileBox() override { return &txtdatasetname; }
+    void ShowDataSourceMasked() override {
+        txtdatasetname.setText(
+            ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()).Text());
+    }
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
 private:

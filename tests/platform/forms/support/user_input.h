@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
+#include "platform/forms/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 // What a person does with the mouse and the keyboard, on the real widgets behind the controls.
 namespace veltro::forms::testing {
@@ -47,6 +53,36 @@ inline void ClickWhereCellIs(FlexGrid& grid, int row, int col) {
     QWidget* target = window->childAt(centre);
     ASSERT_NE(target, nullptr) << "nothing drawn at cell " << row << ", " << col;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, centre));
+}
+
+// Chooses a menu item of `form`'s menu bar with the mouse: `path` runs from the top menu to the item, and a
+// click on each entry between opens its submenu.
+inline void ChooseMenu(Form& form, std::initializer_list<Menu*> path) {
+    ASSERT_GE(path.size(), 2U);
+    QMenuBar* bar = form.window()->menuBar();
+    const Menu* open = *path.begin();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(open->action()).center());
+    for (auto item = path.begin() + 1; item != path.end(); open = *item++) {
+        QMenu* menu = open->menu();
+        ASSERT_TRUE(menu && QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            << open->Name().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry((*item)->action()).center());
+    }
+}
+
+// Acts on the form `F` once it shows, as a person at a dialog that a command opens: the command's own events
+// (a menu closing, a modal showing) run first.
+template <class F> void WhenShown(const std::function<void(F&)>& act, int triesLeft = 500) {
+    QTimer::singleShot(10, [act, triesLeft] {
+        if (forms::isLoaded<F>() && forms::get<F>().Visible()) {
+            act(forms::get<F>());
+        } else if (triesLeft > 0) {
+            WhenShown<F>(act, triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "the window never showed";
+        }
+    });
 }
 
 // Replaces the text of a box as a person does: a click into it, Ctrl+A, and `text` typed over the selection.
