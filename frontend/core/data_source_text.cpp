@@ -90,6 +90,16 @@ std::string ShownDataSource::Of(const QString& now) const {
 }
 
 std::optional<std::string> ShownDataSource::OfTyped(const QString& now) const {
+    std::optional<std::string> taken = Mapped(now);
+    // A data source that gives the mask itself as a password (saved so by an earlier version) hides no
+    // password the box could stand for either.
+    if (masked_ && taken && text::GivesMaskAsPassword(*taken)) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
+std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
     if (now == shown_) {
         return real_;
     }

@@ -39,11 +39,14 @@ public:
     // The data source of a box the user types into and that shows `now`. Where the user changed a masked
     // text, the start and the end left as shown stand for what they showed, hidden values included, and
     // the changed middle for what was typed. std::nullopt, when a change cuts into a mask or a mask stands
-    // anywhere but in what was left as shown: that mask hides no password it could stand for. A text shown
-    // as it is stands, changed, for what was typed.
+    // anywhere but in what was left as shown, or the data source would give the mask as a password: that
+    // mask hides no password it could stand for. A text shown as it is stands, changed, for what was typed.
     std::optional<std::string> OfTyped(const QString& now) const;
 
 private:
+    // OfTyped before its check of the data source taken.
+    std::optional<std::string> Mapped(const QString& now) const;
+
     // A stretch of the shown text and the bytes of the data source it stands for: one character, or a mask
     // with the value it hides.
     struct Piece {

@@ -130,6 +130,11 @@ std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, 
     return stretches;
 }
 
+bool GivesMaskAsPassword(std::string_view connection) {
+    const std::vector<std::string> passwords = ConnectionPasswords(connection);
+    return std::find(passwords.begin(), passwords.end(), kPasswordMask) != passwords.end();
+}
+
 std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {
     std::string shown;
     shown.reserve(text.size());

@@ -31,4 +31,8 @@ std::string WithoutPassword(std::string_view text, std::string_view password,
 std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
                                                          std::string_view connection = {});
 
+// True when a password key of the connection string `connection` gives kPasswordMask as the password, as
+// written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
+bool GivesMaskAsPassword(std::string_view connection);
+
 } // namespace veltro::text

@@ -834,6 +834,7 @@ TEST_F(DatabaseLogon, AMaskedDataSourceChangedInPartKeepsThePasswordItHides) {
 TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
     main().mnuTabard.setVisible(true);
     const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const std::string saved = database("Saved.cfg", "vt;PWD=********");
     const struct {
         const char* what;
         std::function<void(const Logon&)> show;
@@ -842,6 +843,9 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         const char* dataSourceLeft;
         const char* userLeft;
     } cases[] = {
+        {"a configuration saved with the mask as its password, unchanged",
+         [&](const Logon& l) { open(saved, l); }, [](QLineEdit*) {}, "vt;PWD=********", "vt;PWD=********",
+         "u"},
         {"the mask typed into a new Tabard deduplication's box",
          [&](const Logon& l) { newTabardDeduplication(l); },
          [](QLineEdit* box) {

@@ -36,6 +36,10 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         // A box that hid nothing.
         {"VeltroTest", "", "VeltroTest", "VeltroTest;PWD=********", refused},
         {"", "", "", "vt;PWD=********", refused},
+        // A data source saved with the mask as its password: refused until the password is typed over it.
+        {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
+        {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
+        {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
         // Between two masks; the settings' password where it stands outside a key.
         {"a;PWD=p1;x;PASSWORD={p;2}", "", "a;PWD=********;x;PASSWORD=********",
          "a;PWD=********;y;PASSWORD=********", "a;PWD=p1;y;PASSWORD={p;2}"},
