@@ -4,21 +4,11 @@
 #include "frontend/core/match_setting.h"
 #include "platform/text/secret_text.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace veltro {
 
 namespace {
-
-// As DisplayText decides: UTF-8 where valid, else Latin-1.
-bool IsUtf8(std::string_view bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoding runs when its result becomes a QString.
-    const QString decoded = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !utf8.hasError();
-}
 
 // The bytes of the UTF-8 character that begins with `lead`.
 size_t Utf8Length(unsigned char lead) {
@@ -36,7 +26,11 @@ ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string
     s.real_ = std::string(dataSource);
     s.masked_ = true;
     const std::string maskedBytes = text::WithoutPassword(dataSource, password);
-    const bool utf8 = IsUtf8(maskedBytes);
+    const QString display = DisplayText(maskedBytes);
+    // DisplayText read the bytes as UTF-8 unless the text is the same read byte by byte (Latin-1): for ASCII
+    // alone the two agree, and so do the pieces below.
+    const bool utf8 =
+        display != QString::fromLatin1(maskedBytes.data(), static_cast<qsizetype>(maskedBytes.size()));
     const auto add = [&s](const QString& shown, size_t begin, size_t end, bool hidden) {
         const qsizetype at = s.shown_.size();
         s.shown_ += shown;
@@ -68,7 +62,6 @@ ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string
         copied = end;
     }
     literal(s.real_.size());
-    const QString display = DisplayText(maskedBytes);
     if (s.shown_ != display) {
         // Characters the display shows otherwise than one by one: the text stands for the data source only
         // whole.
