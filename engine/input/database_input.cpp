@@ -42,7 +42,8 @@ DatabaseCount DatabaseInput::Count() {
         Log().Line("");
         Log().Line("data source:", dataSource);
         Log().Line(veltro::text::WithoutPassword(s.userId, s.password, s.dataSource));
-        Log().Line(kPasswordMask);
+        // A given password is never logged; an empty one is logged as it is.
+        Log().Line(s.password.empty() ? "" : kPasswordMask);
     }
     Log().Line(s.tableName);
 

@@ -6,10 +6,10 @@
 #include "frontend/configuration/list_text.h"
 
 #include "frontend/core/config_file.h"
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/import/fixed_width_import.h"
@@ -435,8 +435,8 @@ void config0::FillItemListBox(ComboBox& box, const PickList& list) {
 
 // ---- Transfer and hand-over ----
 
-void config0::ShowDataSourceMasked() {
-    file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
+void config0::ShowFile1() {
+    file1_.Show(ShownFile1(*gMatchSetting));
 }
 
 ConfigBoxes config0::Boxes() const {
@@ -574,12 +574,11 @@ void config0::cmdadv_Click() {
     veltro::forms::forms::get<advsetting0>().Show(vbModal);
 }
 
-std::string config0::OpenDataFile(TextBox& box) {
+std::string config0::OpenDataFile(const std::string& current) {
     comdlg.FileName.clear();
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    const std::string current = Bytes(box.Text());
     comdlg.InitDir = QString::fromStdString(current.empty() ? InProgramFolder("\\Data\\")
                                                             : text::WritablePath(FolderOfPath(current)));
     comdlg.CancelError = true;
@@ -590,22 +589,23 @@ std::string config0::OpenDataFile(TextBox& box) {
     if (err.number() > 0 || RefuseNotRegularFile(Bytes(comdlg.FileName))) {
         return {};
     }
-    box.setText(comdlg.FileName);
     return Bytes(comdlg.FileName);
 }
 
 void config0::cmdopendataset_Click() {
     switch (ComboDataType1.ListIndex()) {
     case 0:
-        if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<importerFix>(), [this] { ShowDataSourceMasked(); });
+    case 1: {
+        const std::string chosen = OpenDataFile(file1_.DataSource());
+        if (chosen.empty()) {
+            break;
         }
+        file1_.Show(ShownFile1(chosen, gMatchSetting->datatype(), gMatchSetting->Password()));
+        Form& dialog = ComboDataType1.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix>())
+                                                       : static_cast<Form&>(Get<Importer>());
+        ImportIntoBox(*this, dialog, [this] { ShowFile1(); });
         break;
-    case 1:
-        if (!OpenDataFile(txtdatasetname).empty()) {
-            ImportIntoBox(*this, Get<Importer>(), [this] { ShowDataSourceMasked(); });
-        }
-        break;
+    }
     case 2:
         Get<frmODBCLogon>().Show(vbModal);
         break;
@@ -615,9 +615,11 @@ void config0::cmdopendataset_Click() {
 }
 
 void config0::cmdopendataset0_Click() {
-    if (OpenDataFile(datasetname0).empty()) {
+    const std::string chosen = OpenDataFile(Bytes(datasetname0.Text()));
+    if (chosen.empty()) {
         return;
     }
+    datasetname0.setText(Q(chosen));
     Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
                                                    : static_cast<Form&>(Get<Importer0>());
     ImportIntoBox(*this, dialog, [this] { datasetname0.setText(Q(gMatchSetting->DataSource0())); });
@@ -662,11 +664,15 @@ QString config0::dataFileBoxText(ImportTarget::DataFileBox box) const {
     return box == ImportTarget::DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
 }
 
-void config0::reshowWithDataFile(ImportTarget::DataFileBox box, const QString& path) {
+void config0::reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) {
     Unload();
     config0& w = Get<config0>();
     w.Show();
-    (box == ImportTarget::DataFileBox::File1 ? w.txtdatasetname : w.datasetname0).setText(path);
+    if (box == ImportTarget::DataFileBox::File1) {
+        w.file1_.Show(ShownFile1(path, gMatchSetting->datatype(), gMatchSetting->Password()));
+    } else {
+        w.datasetname0.setText(Q(path));
+    }
 }
 
 // ---- Grid editing ----

@@ -31,9 +31,7 @@ public:
     forms::TextBox& StatusBox() override { return txtstatus; }
     forms::CommonDialog& FileDialog() override { return comdlg; }
     long& HelpTopic() override { return helpContextID(); }
-    // File 1's box: a database logon puts the data source there.
-    forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDataSourceMasked() override;
+    void ShowFile1() override;
     // Save (the button and the main window's Save item).
     void cmdApply_Click() override { Save(); }
     // Save, telling whether the configuration file was written; on false the status box says so in red
@@ -46,7 +44,7 @@ public:
 
     // ImportTarget.
     QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
-    void reshowWithDataFile(ImportTarget::DataFileBox box, const QString& path) override;
+    void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 
     // The help topic of the control that last had the focus; kept across loads of the window.
     static long& helpContextID();
@@ -208,9 +206,9 @@ private:
     forms::ComboBox& MisFormat(MissingSide side) { return side == MissingSide::File1 ? Combofmt : Combofmt0; }
     void EnableMissingButtons();
     ConfigBoxes Boxes() const;
-    // The file dialog for a data file, into `box`: the chosen path, or empty when cancelled or refused (a
-    // name that is no regular file, said at once).
-    std::string OpenDataFile(forms::TextBox& box);
+    // The file dialog for a data file, starting in the folder of `current`: the chosen path, or empty when
+    // cancelled or refused (a name that is no regular file, said at once).
+    std::string OpenDataFile(const std::string& current);
 
     FlexGridCells linkCells_{gridLink}, blkCells_{GridBlk}, idCells_{gridID}, id0Cells_{gridid0};
     FlexGridCells misCells_{gridMis}, mis0Cells_{gridmis0};

@@ -6,10 +6,10 @@
 #include "frontend/configuration/item_lists.h"
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/config_file.h"
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/history.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/import/fixed_width_import.h"
@@ -402,8 +402,8 @@ void config1::Form_Unload(int& Cancel) {
     }
 }
 
-void config1::ShowDataSourceMasked() {
-    file1_.Show(ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()));
+void config1::ShowFile1() {
+    file1_.Show(ShownFile1(*gMatchSetting));
 }
 
 ConfigBoxes config1::Boxes() const {
@@ -526,8 +526,8 @@ void config1::cmdopendataset_Click() {
     if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(Utf8(comdlg.FileName))) {
         return;
     }
-    txtdatasetname.setText(comdlg.FileName);
-    const auto showSettingsFile = [this] { ShowDataSourceMasked(); };
+    file1_.Show(ShownFile1(Utf8(comdlg.FileName), gMatchSetting->datatype(), gMatchSetting->Password()));
+    const auto showSettingsFile = [this] { ShowFile1(); };
     if (gMatchSetting->datatype() == 3) {
         ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), showSettingsFile);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
@@ -903,14 +903,14 @@ QString config1::dataFileBoxText(ImportTarget::DataFileBox /*box*/) const {
     return txtdatasetname.Text();
 }
 
-void config1::reshowWithDataFile(ImportTarget::DataFileBox /*box*/, const QString& path) {
+void config1::reshowWithDataFile(ImportTarget::DataFileBox /*box*/, const std::string& path) {
     // The configuration file stays this window's across the reload.
     const QString config = configFile.Text();
     Unload();
     config1& again = veltro::forms::forms::get<config1>();
     again.configFile.setText(config);
     again.Show();
-    again.txtdatasetname.setText(path);
+    again.file1_.Show(ShownFile1(path, gMatchSetting->datatype(), gMatchSetting->Password()));
 }
 
 namespace {

@@ -34,13 +34,12 @@ public:
     void applyforResize() override;
     void SendSettingsToEngine() override;
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
-    forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDataSourceMasked() override;
+    void ShowFile1() override;
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
     // ImportTarget.
     QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
-    void reshowWithDataFile(ImportTarget::DataFileBox box, const QString& path) override;
+    void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 
     void Form_Load() override;
     void Form_Activate() override;

@@ -46,12 +46,12 @@ void ReturnToConfigurationWindow(ImportRole role) {
     MatchSetting& s = ImportSettings();
     if (role == ImportRole::File2) {
         if (ImportTarget* window = ConfigurationWindow(QStringLiteral("config0")))
-            window->reshowWithDataFile(Box::File2, QString::fromStdString(s.DataSource0()));
+            window->reshowWithDataFile(Box::File2, s.DataSource0());
         return;
     }
     const QString name = s.deduplicating() ? QStringLiteral("config1") : QStringLiteral("config0");
     if (ImportTarget* window = ConfigurationWindow(name))
-        window->reshowWithDataFile(Box::File1, QString::fromStdString(s.DataSource()));
+        window->reshowWithDataFile(Box::File1, s.DataSource());
 }
 
 void ShowUsersGuide(long context) {

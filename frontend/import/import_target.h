@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // How the import dialogs reach the configuration window that opened them, without knowing its class: the
 // linkage window ("config0") and the deduplication window ("config1") implement ImportTarget.
 namespace veltro {
@@ -17,8 +19,9 @@ public:
     // The text of one of the window's data-file boxes.
     virtual QString dataFileBoxText(DataFileBox box) const = 0;
     // Unloads the window and shows it again (modeless), so that it fills itself from the settings object,
-    // then puts `path` into the box. The object this is called on is unloaded by the call.
-    virtual void reshowWithDataFile(DataFileBox box, const QString& path) = 0;
+    // then shows the data file `path` (bytes) in the box. The object this is called on is unloaded by the
+    // call.
+    virtual void reshowWithDataFile(DataFileBox box, const std::string& path) = 0;
 };
 
 // The first loaded form named "config0" or "config1", in load order, as an import target; nullptr when none

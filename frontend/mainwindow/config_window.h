@@ -30,12 +30,10 @@ public:
     virtual void applyforResize() = 0;
     // Checks the settings and hands them to the engine; starts the run when the checks pass.
     virtual void SendSettingsToEngine() = 0;
-    // The data-file box of the deduplication window, and File 1's box of the linkage window: where a
-    // database logon puts the data source name. nullptr elsewhere.
-    virtual forms::TextBox* DataFileBox() { return nullptr; }
-    // Shows gMatchSetting's data source (File 1's) in DataFileBox with its passwords masked: the box stands
-    // for that data source until the window shows another in it.
-    virtual void ShowDataSourceMasked() = 0;
+    // Shows gMatchSetting's File 1 in the deduplication window's data-file box or the linkage window's File
+    // 1 box as ShownFile1 shows it: the box stands for that data source or data file until the window shows
+    // another in it. Every filling of that box goes through ShownFile1.
+    virtual void ShowFile1() = 0;
     // The deduplication window's data-file label and Open Data File button; nullptr elsewhere.
     virtual forms::Label* DataFileLabel() { return nullptr; }
     virtual forms::CommandButton* OpenDataFileButton() { return nullptr; }

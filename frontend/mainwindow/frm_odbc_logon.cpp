@@ -1,8 +1,8 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/mainwindow/logon_config_window.h"
 #include "frontend/mainwindow/odbc_data_sources.h"
 
@@ -16,8 +16,8 @@ std::string Bytes(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-void Message(const char* text) {
-    MsgBox(QString::fromLatin1(text), vbOKOnly, QString::fromLatin1(kAppTitle));
+void Message(const QString& text) {
+    MsgBox(text, vbOKOnly, QString::fromLatin1(kAppTitle));
 }
 
 } // namespace
@@ -124,14 +124,14 @@ void frmODBCLogon::Option2_Click() {
 void frmODBCLogon::cmdOK_Click() {
     // Case matters: "(none)" typed by hand is taken as a name.
     if (cboDSNList.Text() == QLatin1String("(None)")) {
-        Message("Please Select the Data Source");
+        Message(QStringLiteral("Please Select the Data Source"));
         return;
     }
     // The box stands for the data source it was given, whatever the settings hold now; a mask that hides
     // nothing it could stand for is no password, and nothing is written.
     const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text());
     if (!dataSource) {
-        Message(kMaskedPasswordTyped);
+        Message(MaskedPasswordTyped(QStringLiteral("DSN")));
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
@@ -139,14 +139,14 @@ void frmODBCLogon::cmdOK_Click() {
     settings->UserID(Bytes(txtUID.Text()));
     settings->Password(Bytes(txtPWD.Text()));
     if (settings->DataSource().empty()) {
-        Message("Please select the Data Source.");
+        Message(QStringLiteral("Please select the Data Source."));
         return;
     }
     if (Option2.Value()) {
         settings->subsetting(vb::kTrue);
         // Only the lengths are checked: the engine takes the dates as they are.
         if (txtDatefrom.Text().size() != 8 || txtdateto.Text().size() != 8) {
-            Message("The Date format should be YYYYMMDD");
+            Message(QStringLiteral("The Date format should be YYYYMMDD"));
             return;
         }
         settings->dxdatefrom(Bytes(txtDatefrom.Text()));
@@ -161,6 +161,14 @@ void frmODBCLogon::cmdOK_Click() {
 void frmODBCLogon::cmdCancel_Click() {
     gMatchSetting->DataSource(std::string());
     Unload();
+}
+
+void ShowLogonForOpenedConfiguration() {
+    // The dialog an earlier opening left loaded and hidden still shows that configuration's values.
+    if (Form* earlier = FindForm(QStringLiteral("frmODBCLogon"))) {
+        earlier->Unload();
+    }
+    veltro::forms::forms::get<frmODBCLogon>().Show(vbModal);
 }
 
 } // namespace veltro

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/core/data_source_text.h"
+#include "frontend/core/shown_data_source.h"
 #include "platform/forms/forms.h"
 
 namespace veltro {
@@ -50,5 +50,10 @@ public:
 private:
     ShownDataSource dataSourceShown_;
 };
+
+// Shows frmODBCLogon modally for the configuration just read into gMatchSetting (File > Open, a recent
+// item, the unattended start): loaded afresh, it shows that configuration's own data source and date range,
+// whatever an earlier opening or Cancel left in the hidden dialog.
+void ShowLogonForOpenedConfiguration();
 
 } // namespace veltro

@@ -404,7 +404,7 @@ void frmVeltro::mnuTabard_Click() {
     }
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
-        w->ShowDataSourceMasked();
+        w->ShowFile1();
         w->OpenDataFileButton()->setVisible(false);
     }
 }
@@ -464,7 +464,7 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 4) {
         gConfigFile = path;
-        showLogonDialog();
+        ShowLogonForOpenedConfiguration();
         // Loads the dialog again, hidden: its next showing starts from this data source.
         forms::forms::get<frmODBCLogon>().ShowDataSource();
         return;
@@ -481,7 +481,7 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
         w->ConfigFileBox().setText(Display(path));
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
-        w->DataFileBox()->setText(Display(s.DataSource()));
+        w->ShowFile1();
         if (fromOpenDialog) {
             w->OpenDataFileButton()->setVisible(true);
         }

@@ -20,7 +20,7 @@ void ShowConfigWindowAfterLogon() {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
         w->OpenDataFileButton()->setVisible(false);
     }
-    w->ShowDataSourceMasked();
+    w->ShowFile1();
 }
 
 } // namespace veltro

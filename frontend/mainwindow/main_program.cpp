@@ -63,7 +63,7 @@ void LogOnUnattended() {
     }
     // The configuration window opens inside the main window, which shows first, as on an interactive start.
     forms::forms::get<frmVeltro>().Show();
-    forms::forms::get<frmODBCLogon>().Show(forms::vbModal);
+    ShowLogonForOpenedConfiguration();
     const bool opened =
         forms::FindForm(QStringLiteral("config0")) || forms::FindForm(QStringLiteral("config1"));
     if (!opened) {
@@ -109,7 +109,7 @@ void RunUnattended() {
     w->ConfigFileBox().setText(DisplayText(gCommandLine));
     if (kind == ConfigKind::Deduplication) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
-        w->DataFileBox()->setText(DisplayText(s.DataSource()));
+        w->ShowFile1();
     } else {
         dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
     }

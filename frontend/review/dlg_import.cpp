@@ -1,8 +1,8 @@
 #include "frontend/review/dlg_import.h"
 
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/review/dlg_range.h"
 #include "frontend/review/review_handover.h"
@@ -537,7 +537,7 @@ void DlgImport::cmdok_Click() {
     }
     const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text());
     if (!typed1) {
-        MsgBox(QString::fromLatin1(kMaskedPasswordTyped));
+        MsgBox(MaskedPasswordTyped(QStringLiteral("File 1")));
         return;
     }
     const std::string file1 = *typed1, file2 = reclay2.Text().toStdString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/core/data_source_text.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/review/field_list.h"
 #include "platform/forms/forms.h"
 

@@ -126,6 +126,17 @@ TEST_F(DatabaseInputTest, LinkageReadsEveryRow) {
                             "get results done"));
 }
 
+// No password given: the log's password line is empty, as the run was given it.
+TEST_F(DatabaseInputTest, AnEmptyPasswordIsLoggedEmpty) {
+    Settings().password.clear();
+    EXPECT_FALSE(Run(DatabaseRunKind::Linkage).count.status);
+    const std::vector<std::string> lines = files_.LogLines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+                ElementsAre("Connection establishedConnection=0", "", "data source:VeltroTest", "registrar",
+                            "", "Patients"));
+}
+
 TEST_F(DatabaseInputTest, DeduplicationLogsAndDisconnects) {
     const Outcome out = Run(DatabaseRunKind::Deduplication);
     EXPECT_EQ(out.count.count, 6);

@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace veltro {
@@ -1590,6 +1591,85 @@ TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
         EXPECT_TRUE(d.Unload());
         forms::DestroyAllForms();
     }
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// Two configurations of the sample linkage with File 1 read from the database, each from a data source of
+// its own, opened one after the other through the File menu and logged on to: the logon shows each its own
+// data source, and Run saves and runs on it, whatever was opened or cancelled before.
+TEST_F(Config0Test, EachDatabaseConfigurationOpenedRunsOnItsOwnDataSource) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");
+    RegisterLinkageWindow();
+    std::map<std::string, std::string> paths;
+    for (const char* source : {"veltro1", "veltro2"}) {
+        database.AddDataSource(source);
+        MatchSetting s;
+        ASSERT_FALSE(ReadConfigFile("\\Configuration\\linkage_delimited.cfg", s).failed());
+        s.datatype(4);
+        s.DataSource(source);
+        paths[source] = folder.Path(std::string("Configuration/") + source + ".cfg");
+        ASSERT_TRUE(WriteConfigFile(paths[source], s));
+    }
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    QString shown;
+    const auto open = [&](const std::string& source, forms::CommandButton frmODBCLogon::*answer) {
+        fake.QueueFileName(QString::fromStdString(paths[source]));
+        shown.clear();
+        forms::testing::WhenShown<frmODBCLogon>([&shown, answer](frmODBCLogon& logon) {
+            shown = logon.cboDSNList.Text();
+            ClickOn(logon.*answer);
+            // A dialog the answer left open would hold the test in its modal loop.
+            if (forms::forms::isLoaded<frmODBCLogon>() && forms::forms::get<frmODBCLogon>().Visible()) {
+                ADD_FAILURE() << "the logon dialog stayed open";
+                ClickOn(forms::forms::get<frmODBCLogon>().cmdCancel);
+            }
+        });
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        EXPECT_EQ(shown, QString::fromStdString(source));
+    };
+    open("veltro1", &frmODBCLogon::cmdOK);
+    open("veltro2", &frmODBCLogon::cmdCancel);
+    open("veltro1", &frmODBCLogon::cmdOK);
+    open("veltro2", &frmODBCLogon::cmdOK);
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("veltro2"));
+    ClickOn(w.cmdRun);
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>());
+    EXPECT_EQ(forms::forms::get<::veltro::dlgProgress>().Caption(),
+              QStringLiteral("Linkage Process is Done"));
+    std::ifstream log("log.txt", std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("\ndata source:veltro2\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("veltro1"), std::string::npos) << lines;
+    MatchSetting saved;
+    ASSERT_FALSE(ReadConfigFile(paths["veltro2"], saved).failed());
+    EXPECT_EQ(saved.DataSource(), "veltro2");
+    EXPECT_TRUE(forms::forms::get<::veltro::dlgProgress>().Unload());
+    forms::DestroyAllForms();
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// A File 1 of the database switched to a delimited file and saved without a file chosen keeps the data
+// source as its file name: reopened, the window shows it with its password masked, and stands for it.
+TEST_F(Config0Test, File1sBoxMasksAPasswordWhateverFile1sType) {
+    config0& w = OpenDatabaseLinkage();
+    forms::testing::Pick(w.ComboDataType1, QStringLiteral("Delimited"));
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    const std::string saved = SaveLinkageAs();
+    EXPECT_NE(saved.find("=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/saved_as.cfg")));
+    forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+    settle();
+    config0& again = forms::forms::get<config0>();
+    EXPECT_EQ(gMatchSetting->datatype(), 3);
+    EXPECT_EQ(again.txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    EXPECT_NE(SaveLinkageAs().find("=vt;PWD=zz9\r\n"), std::string::npos);
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 

@@ -761,6 +761,11 @@ protected:
         forms::testing::WhenShown<frmODBCLogon>([this, logon](frmODBCLogon& dialog) {
             shownAtLogon = dialog.cboDSNList.Text();
             logon(dialog);
+            // A dialog the answer left open would hold the test in its modal loop.
+            if (forms::forms::isLoaded<frmODBCLogon>() && get<frmODBCLogon>().Visible()) {
+                ADD_FAILURE() << "the logon dialog stayed open";
+                QTest::mouseClick(get<frmODBCLogon>().cmdCancel.widget(), Qt::LeftButton);
+            }
         });
     }
     void open(const std::string& path, const Logon& logon) {
@@ -790,29 +795,103 @@ protected:
     QString shownAtLogon;
 };
 
-// The logon dialog, loaded again hidden after a configuration opened, shows that data source at its next
-// showing, for another configuration opened or a new Tabard deduplication: its OK takes the data source the
-// box showed, the real password with it, and never the mask in its place.
-TEST_F(DatabaseLogon, TheBoxStandsForTheDataSourceItShowsWhateverTheSettingsHold) {
+// Each configuration opened (through the File menu or the recent list, after others opened, logged on to or
+// cancelled) shows its own data source in the logon box, and its OK and Save keep it. A new Tabard
+// deduplication shows what the hidden dialog was last given: the data source last opened, whose real
+// password the box stands for, never the mask in its place.
+TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
     folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
     main().mnuTabard.setVisible(true); // as the start-up shows it to a Tabard user
+    const std::string u = database("U.cfg", "veltro1");
+    const std::string v = database("V.cfg", "veltro2");
     const std::string a = database("A.cfg", "vt;PWD=zz9");
-    const std::string b = database("B.cfg", "OtherDSN");
-    const std::pair<const char*, std::function<void()>> nextShowings[] = {
-        {"B opened", [&] { open(b, ok); }},
-        {"a new Tabard deduplication", [&] { newTabardDeduplication(ok); }},
+    const std::string b = database("B.cfg", "DSN=other;PWD=q1");
+    const auto cancel = [](frmODBCLogon& logon) {
+        QTest::mouseClick(logon.cmdCancel.widget(), Qt::LeftButton);
     };
-    for (const auto& [next, show] : nextShowings) {
-        SCOPED_TRACE(next);
-        open(a, ok);
-        EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
-        show();
-        EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
-        EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD=zz9");
-        EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
-        const std::string saved = saveAs("saved.cfg");
-        EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
-        EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    open(u, ok);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("veltro1"));
+    open(v, ok);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("veltro2"));
+    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("veltro2"));
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSave});
+    settle();
+    EXPECT_NE(folder->Read("Configuration/V.cfg").find("\r\nData Source=veltro2\r\n"), std::string::npos);
+    open(u, cancel);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("veltro1"));
+    // The recent list: U first, V second.
+    answer(ok);
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnu2});
+    settle();
+    EXPECT_EQ(shownAtLogon, QStringLiteral("veltro2"));
+    EXPECT_EQ(gMatchSetting->DataSource(), "veltro2");
+
+    open(a, ok);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+    open(b, ok);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("DSN=other;PWD=********"));
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSave});
+    settle();
+    EXPECT_NE(folder->Read("Configuration/B.cfg").find("\r\nData Source=DSN=other;PWD=q1\r\n"),
+              std::string::npos);
+
+    open(a, ok);
+    newTabardDeduplication(ok);
+    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
+    EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD=zz9");
+    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    const std::string saved = saveAs("saved.cfg");
+    EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+}
+
+// A star typed into the box is a character of what is typed, beside a mask or in place of it; every mask
+// left whole keeps the password it hides, however the text around it was edited.
+TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
+    const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
+    const auto typed = [](const char* text) {
+        return [text](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        };
+    };
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {a, typed("vt;PWD=abc*"), "vt;PWD=abc*"},
+        {a, typed("vt;PWD=*abc"), "vt;PWD=*abc"},
+        {a, typed("vt;PWD=*ab*"), "vt;PWD=*ab*"},
+        {a, typed("vt;PWD=a*b"), "vt;PWD=a*b"},
+        {a, typed("vt;PWD=x*;UID=u"), "vt;PWD=x*;UID=u"},
+        {a, typed("vt;pwd=abc*"), "vt;pwd=abc*"},
+        {a, typed("vt;PWD=a*;UID=u"), "vt;PWD=a*;UID=u"},
+        {c,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             for (int i = 0; i < 6; ++i) {
+                 QTest::keyClick(box, Qt::Key_Right);
+             }
+             QTest::keyClick(box, Qt::Key_2);
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_2);
+         },
+         "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        fake.Reset();
+        open(k.configuration, [&k](frmODBCLogon& logon) {
+            k.edit(box(logon));
+            ok(logon);
+        });
+        EXPECT_TRUE(fake.MessageBoxes().empty());
+        EXPECT_EQ(gMatchSetting->DataSource(), k.stored);
+        const std::string saved = saveAs("typed.cfg");
+        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.stored + "\r\n"), std::string::npos)
+            << saved;
     }
 }
 
@@ -859,6 +938,13 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
              QTest::keyClick(box, Qt::Key_Backspace);
          },
          "vt;PWD=********", "vt;PWD=zz9", "u"},
+        {"a star typed after an opened configuration's mask, and nothing else",
+         [&](const Logon& l) { open(a, l); },
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_Asterisk);
+         },
+         "vt;PWD=********", "vt;PWD=zz9", "u"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -880,7 +966,7 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         ASSERT_EQ(fake.MessageBoxes().size(), 1U);
         EXPECT_EQ(fake.MessageBoxes().front().text,
                   QStringLiteral("The data source holds ******** in place of a password. Please type the "
-                                 "password itself."));
+                                 "password itself into the DSN box, in place of the stars."));
         EXPECT_EQ(dataSource, c.dataSourceLeft);
         EXPECT_EQ(user, c.userLeft);
         EXPECT_FALSE(FindForm(QStringLiteral("config1")));

@@ -44,10 +44,11 @@ public:
     QString dataFileBoxText(DataFileBox box) const override {
         return box == DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
     }
-    void reshowWithDataFile(DataFileBox box, const QString& path) override {
+    void reshowWithDataFile(DataFileBox box, const std::string& bytes) override {
         Unload();
         auto& again = forms::forms::get<StandInConfigWindow>();
         again.Show();
+        const QString path = QString::fromStdString(bytes);
         (box == DataFileBox::File1 ? again.txtdatasetname : again.datasetname0).setText(path);
         WindowLog() << Name() +
                            (box == DataFileBox::File1 ? QStringLiteral(".reshow File1 ")

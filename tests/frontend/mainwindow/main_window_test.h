@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frontend/core/data_source_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/mainwindow/config_window.h"
 #include "frontend/mainwindow/program_services.h"
 #include "platform/forms/menu.h"
@@ -56,11 +56,7 @@ public:
         txtstatus.setText(refusal);
     }
     forms::Label* DataFileLabel() override { return &lbldatasetName; }
-    forms::TextBox* DataFileBox() override { return &txtdatasetname; }
-    void ShowDataSourceMasked() override {
-        txtdatasetname.setText(
-            ShownDataSource::Masked(gMatchSetting->DataSource(), gMatchSetting->Password()).Text());
-    }
+    void ShowFile1() override { txtdatasetname.setText(ShownFile1(*gMatchSetting).Text()); }
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
 private:

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a box shows of a database's data source, which may be a connection string holding a password, and
+// what it stands for when it is read back.
+namespace veltro {
+
+class MatchSetting;
+
+// What the user is told when the box named `box` ("DSN", "File 1") holds a mask that stands for no
+// password it hid.
+QString MaskedPasswordTyped(const QString& box);
+
+// The text a box was given for a data source or a data file, and what that text stands for. A box keeps it
+// from the moment code shows it until code shows another, whatever settings become current meanwhile.
+class ShownDataSource {
+public:
+    // Shows, and stands for, nothing.
+    ShownDataSource() = default;
+    // A database's data source shown with the values of its password keys, and every occurrence of
+    // `password`, masked (text::WithoutPassword), as DisplayText. A mask it shows stands for the value it
+    // hides; a mask it did not show stands for no password.
+    static ShownDataSource Masked(std::string_view dataSource, std::string_view password);
+    // A data file's path shown as DisplayText, with the values of password keys masked (a path may be a
+    // connection string left from a database). Stars it did not show are characters of a path.
+    static ShownDataSource Path(std::string_view path);
+
+    // What the box is given to show.
+    const QString& Text() const { return shown_; }
+
+    // What a box that only code writes and that shows `now` holds: what it was shown while it shows
+    // Text(), else `now` itself, as UTF-8.
+    std::string Of(const QString& now) const;
+    // What a box the user types into and that shows `now` holds. Every mask left whole where it was shown
+    // stands for the value it hid, however the text around it changed; every other character for itself
+    // (what was left as shown keeps the bytes it showed). For a data source, std::nullopt when a mask
+    // stands for no value it hid: stars alone where a mask was shown, fewer or more than the mask's; the
+    // mask where none was shown; or a data source that would give the mask as its password.
+    std::optional<std::string> OfTyped(const QString& now) const;
+
+private:
+    ShownDataSource(std::string_view real, std::string_view password, bool dataSource);
+
+    // One character of the shown text, or one mask, and the bytes of what it stands for.
+    struct Piece {
+        QString shown;
+        size_t realBegin = 0;
+        size_t realEnd = 0;
+        bool mask = false;
+    };
+    // What `now` stands for, with the pieces left as shown found by the longest alignment of the shown
+    // text with `now` in which a mask is left whole or not at all; std::nullopt when it stands for no
+    // value a mask hid (OfTyped).
+    std::optional<std::string> Mapped(const QString& now) const;
+
+    std::string real_;
+    QString shown_;
+    std::vector<Piece> pieces_;
+    bool dataSource_ = false;
+};
+
+// What a window shows of File 1, `dataSource` of type `datatype` (4 the database, whose `password` is
+// masked wherever it stands; any other a data file's path): ShownDataSource::Masked or ::Path.
+ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password);
+// The same for File 1 of `settings`.
+ShownDataSource ShownFile1(const MatchSetting& settings);
+
+} // namespace veltro

@@ -1,0 +1,131 @@
+#include "frontend/core/shown_data_source.h"
+
+#include "frontend/core/dialogs.h"
+#include "frontend/core/match_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using veltro::ShownDataSource;
+
+// A box the user types into, showing a data source with its passwords masked: every mask left whole where
+// it was shown stands for what it hid, every other character for itself, and a mask that stands for no
+// value it hid is refused.
+TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
+    const std::optional<std::string> refused;
+    const struct {
+        const char* dataSource;
+        const char* password;
+        const char* shown;
+        const char* typed;
+        std::optional<std::string> taken;
+    } cases[] = {
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=********", "vt;PWD=zz9"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "xvt;PWD=********", "xvt;PWD=zz9"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=********;UID=u", "vt;PWD=zz9;UID=u"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=new", "vt;PWD=new"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=", "vt;PWD="},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "", ""},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "OtherDSN", "OtherDSN"},
+        // Stars typed are characters of the password, beside a mask or in place of it.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=abc*", "vt;PWD=abc*"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*abc", "vt;PWD=*abc"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*ab*", "vt;PWD=*ab*"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a*b", "vt;PWD=a*b"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=abc*", "vt;pwd=abc*"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x*;UID=u", "vt;PWD=x*;UID=u"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=****x****", "vt;PWD=****x****"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x********", "vt;PWD=xzz9"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********x", "vt;PWD=zz9*x"},
+        // Edits on both sides of a mask, and around two.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "Vt;PWD=********;", "Vt;PWD=zz9;"},
+        {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
+         "DSN=vt2;UID=u;PWD=********;DATABASE=reg2", "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
+        {"a;PWD=p1;x;PASSWORD={p;2}", "", "a;PWD=********;x;PASSWORD=********",
+         "b;PWD=********;y;PASSWORD=********;z", "b;PWD=p1;y;PASSWORD={p;2};z"},
+        // A mask cut into: stars alone where it was shown, fewer or more than its own.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*******", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********", refused},
+        {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
+         "DSN=vt2;UID=u;PWD=*;DATABASE=reg", refused},
+        // The mask where none was shown.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=********;PASSWORD=********", refused},
+        {"VeltroTest", "", "VeltroTest", "VeltroTest;PWD=********", refused},
+        {"", "", "", "vt;PWD=********", refused},
+        // A data source saved with the mask as its password: refused until the password is typed over it.
+        {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
+        {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
+        {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
+        // The settings' password where it stands outside a key.
+        {"srv-zz9", "zz9", "srv-********", "srv2-********", "srv2-zz9"},
+        // What was left as shown keeps its bytes: a tab shown as a blank, text not in UTF-8, a byte-order
+        // mark the display drops.
+        {"a\tb;PWD=x", "", "a b;PWD=********", "a b;PWD=********;c", "a\tb;PWD=x;c"},
+        {"caf\xE9;PWD=x", "", "caf\u00E9;PWD=********", "caf\u00E9!;PWD=********", "caf\xE9!;PWD=x"},
+        {"caf\xC3\xA9;PWD=\xC3\xBC", "", "caf\u00E9;PWD=********", "caf\u00E9s;PWD=********",
+         "caf\xC3\xA9s;PWD=\xC3\xBC"},
+        {"\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91", "", "vt;PWD=********", "vt;PWD=********;\U0001F511",
+         "\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91;\xF0\x9F\x94\x91"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
+        const ShownDataSource shown = ShownDataSource::Masked(c.dataSource, c.password);
+        EXPECT_EQ(shown.Text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed)), c.taken);
+    }
+}
+
+// A box only code writes stands for what it was shown while it shows that, and for what code put there
+// since. A data file's path has its password keys masked too; stars in a path are characters.
+TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
+    const ShownDataSource database = ShownDataSource::Masked("vt;PWD=zz9", "");
+    EXPECT_EQ(database.Of(QStringLiteral("vt;PWD=********")), "vt;PWD=zz9");
+    EXPECT_EQ(database.Of(QStringLiteral("/data/********.csv")), "/data/********.csv");
+    const ShownDataSource path = ShownDataSource::Path("/data/caf\xE9.csv");
+    EXPECT_EQ(path.Text(), QStringLiteral("/data/caf\u00E9.csv"));
+    EXPECT_EQ(path.Of(path.Text()), "/data/caf\xE9.csv");
+    EXPECT_EQ(path.OfTyped(QStringLiteral("/data/********.csv")), "/data/********.csv");
+    const ShownDataSource left = ShownDataSource::Path("DSN=vt;PWD=zz9");
+    EXPECT_EQ(left.Text(), QStringLiteral("DSN=vt;PWD=********"));
+    EXPECT_EQ(left.Of(left.Text()), "DSN=vt;PWD=zz9");
+    EXPECT_EQ(ShownDataSource().OfTyped(QStringLiteral("x")), "x");
+}
+
+// File 1 by one rule: password keys masked whatever the type, the settings' password elsewhere only for
+// the database.
+TEST(ShownDataSource, File1MasksThePasswordElsewhereOnlyForTheDatabase) {
+    veltro::MatchSetting s;
+    s.DataSource("/data/zz9/PWD=zz9.csv");
+    s.Password("zz9");
+    s.datatype(3);
+    EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/zz9/PWD=********"));
+    s.datatype(4);
+    EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/********/PWD=********"));
+}
+
+// The display's characters, each with the bytes it shows, joined are the display text.
+TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
+    for (const std::string bytes :
+         {std::string(), std::string("a\tb"), std::string("caf\xE9"), std::string("caf\xC3\xA9"),
+          std::string("\xEF\xBB\xBF"
+                      "a\xE2\x82\xAC"
+                      "b\xF0\x9F\x94\x91"),
+          std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(bytes);
+        QString joined;
+        size_t covered = 0;
+        for (const veltro::DisplayedChar& c : veltro::DisplayedChars(bytes)) {
+            joined += c.shown;
+            EXPECT_EQ(c.begin, covered);
+            covered = c.end;
+        }
+        EXPECT_EQ(joined, veltro::DisplayText(bytes));
+        EXPECT_EQ(covered, bytes == "\xEF\xBB\xBF" ? 0 : bytes.size());
+    }
+}
+
+} // namespace
