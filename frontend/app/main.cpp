@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    if (!veltro::DisplayOpened(argc)) {
+        return 2;
+    }
     veltro::RegisterLinkageWindow();
     veltro::RegisterDeduplicationWindow();
     // The review window, reached from the progress dialog and from the main window's view commands.

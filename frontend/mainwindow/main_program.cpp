@@ -23,6 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace veltro {
 
@@ -47,6 +51,53 @@ bool PlatformHasDisplay() {
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 DisplayCheck gHasDisplay = PlatformHasDisplay;
+
+// What PrepareDisplay asked Qt for when a display or platform was named, until the QApplication exists.
+struct DisplayRequest {
+    // The platforms Qt would have tried, with the offscreen one behind them.
+    bool fallback = false;
+    // QT_QPA_PLATFORM as it was before (nullopt: not set); children of the program get it back.
+    std::optional<std::string> platformBefore;
+    // The variables that named what was asked for, "DISPLAY=:1".
+    QString asked;
+};
+DisplayRequest gRequest;
+// What could not be opened when the offscreen platform took over; empty otherwise.
+QString gUnopened;
+
+// Qt's messages while it tries the platforms: a display that cannot be reached is said in one line of ours.
+std::mutex gHeldMutex;
+std::vector<std::string> gHeld;
+
+void PrintHeld() {
+    for (const std::string& line : gHeld) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    gHeld.clear();
+}
+
+void HoldQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    gHeld.push_back(qFormatLogMessage(type, context, message).toStdString());
+    if (type == QtFatalMsg) {
+        // Qt aborts after this: everything it said goes out first.
+        PrintHeld();
+    }
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The platforms named in a QT_QPA_PLATFORM list, without their options ("xcb:foo=bar").
+QStringList PlatformNames(const QString& list) {
+    QStringList names;
+    for (const QString& entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        names << entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    }
+    return names;
+}
 
 void UseUnattendedServices(UnattendedServices* services) {
     forms::Seam<forms::MessageBoxService>::Set(services);
@@ -92,8 +143,12 @@ void RunUnattended() {
     if (s.datatype() == 4) {
         if (!gHasDisplay()) {
             EndUnattended(
-                {2, QStringLiteral("A configuration whose File 1 is a database needs the logon dialog; "
-                                   "start Veltro on a display.")});
+                {2, gUnopened.isEmpty()
+                        ? QStringLiteral("A configuration whose File 1 is a database needs the logon "
+                                         "dialog; start Veltro on a display.")
+                        : QStringLiteral("A configuration whose File 1 is a database needs the logon "
+                                         "dialog; Veltro could not open a display for it (%1).")
+                              .arg(gUnopened)});
             return;
         }
         LogOnUnattended();
@@ -163,11 +218,34 @@ void SetDisplayCheck(DisplayCheck check) {
 }
 
 bool PrepareDisplay(int argc) {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) {
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) {
+        // A display that is gone (a stale DISPLAY, a closed session) must not abort the program: Qt tries
+        // each platform of the list in turn, so the offscreen one goes behind those it would try itself.
+        // With no platform named, this Qt tries Wayland first when a Wayland session is named, then X.
+        QString platforms;
+        if (IsSet("QT_QPA_PLATFORM")) {
+            gRequest.platformBefore = std::getenv("QT_QPA_PLATFORM");
+            platforms = QString::fromLocal8Bit(*gRequest.platformBefore);
+            gRequest.asked = QStringLiteral("QT_QPA_PLATFORM=") + platforms;
+        } else {
+            const bool wayland = IsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+            platforms = wayland ? QStringLiteral("wayland;xcb") : QStringLiteral("xcb");
+        }
+        const QStringList names = PlatformNames(platforms);
+        for (const auto& [platform, variable] :
+             {std::pair{"wayland", "WAYLAND_DISPLAY"}, {"xcb", "DISPLAY"}}) {
+            if (names.contains(QLatin1String(platform)) && IsSet(variable)) {
+                gRequest.asked += (gRequest.asked.isEmpty() ? QString() : QStringLiteral(", ")) +
+                                  QLatin1String(variable) + QLatin1Char('=') +
+                                  QString::fromLocal8Bit(std::getenv(variable));
+            }
+        }
+        if (!names.contains(QStringLiteral("offscreen"))) {
+            gRequest.fallback = true;
+            ::setenv("QT_QPA_PLATFORM", (platforms + QStringLiteral(";offscreen")).toLocal8Bit().constData(),
+                     1);
+            qInstallMessageHandler(HoldQtMessages);
+        }
         return true;
     }
     if (argc > 1) {
@@ -177,6 +255,35 @@ bool PrepareDisplay(int argc) {
     }
     std::fprintf(stderr, "Veltro needs a display for its windows; give a configuration file to run it "
                          "unattended.\n");
+    return false;
+}
+
+bool DisplayOpened(int argc) {
+    if (!gRequest.fallback) {
+        return true;
+    }
+    if (gRequest.platformBefore) {
+        ::setenv("QT_QPA_PLATFORM", gRequest.platformBefore->c_str(), 1);
+    } else {
+        ::unsetenv("QT_QPA_PLATFORM");
+    }
+    const bool opened = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    qInstallMessageHandler(opened ? nullptr : QuietOffscreenNotes);
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    if (opened) {
+        // The platform asked for started: what Qt said on the way is its own to say.
+        PrintHeld();
+        return true;
+    }
+    gHeld.clear();
+    gUnopened = gRequest.asked;
+    if (argc > 1) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "Veltro could not open a display for its windows (%s); give a configuration file to "
+                 "run it unattended.\n",
+                 qPrintable(gUnopened));
     return false;
 }
 

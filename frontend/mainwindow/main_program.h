@@ -28,8 +28,15 @@ const std::string& ApplicationHelpFile();
 // Decided before the QApplication exists, from the number of arguments (argc, the program's name
 // included). Without a display an unattended start (arguments given) uses
 // the offscreen platform; an interactive one writes why it cannot start to standard error and gives false
-// (the program then ends with status 2).
+// (the program then ends with status 2). A display or platform that is named (DISPLAY, WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM) is tried as Qt would, the offscreen platform behind it, Qt's messages held meanwhile.
 bool PrepareDisplay(int argc);
+
+// Once the QApplication exists: where the offscreen platform took over from a display or platform that could
+// not be opened, Qt's messages on it are dropped; an unattended start goes on without a display, an
+// interactive one writes one line naming what could not be opened to standard error and gives false (status
+// 2). Otherwise Qt's held messages are written as Qt would have.
+bool DisplayOpened(int argc);
 
 // Whether the windows can be seen (not the offscreen platform); nullptr restores that check. Tests stand in
 // for a display with it.

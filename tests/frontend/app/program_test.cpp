@@ -7,7 +7,9 @@
 
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace veltro {
 namespace {
@@ -19,15 +21,20 @@ struct Outcome {
     QString standardError;
 };
 
-// Runs the copy of Veltro in `folder`; a run that does not end within three minutes fails the test.
-// `registry`, when given, is the registration store the program creates its engine objects from.
-Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const std::string& registry = {}) {
+// Runs the copy of Veltro in `folder` without a display, or with the display `display` names
+// ("DISPLAY=:1"); a run that does not end within three minutes fails the test. `registry`, when given, is
+// the registration store the program creates its engine objects from.
+Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const std::string& registry = {},
+                  const QString& display = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!registry.empty()) {
         env.insert(QStringLiteral("VELTRO_COM_REGISTRY"), QString::fromStdString(registry));
     }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
+    }
+    if (!display.isEmpty()) {
+        env.insert(display.section(QLatin1Char('='), 0, 0), display.section(QLatin1Char('='), 1));
     }
     const test_support::ProcessOutcome p = test_support::RunProcess(
         QString::fromStdString(folder + "/Veltro"), arguments, QString::fromStdString(folder), env, 180000);
@@ -38,6 +45,49 @@ Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const
     EXPECT_NE(p.status, -1) << "Veltro crashed";
     return {p.status, p.standardError};
 }
+
+// An X display no server holds: no socket, no lock file, no abstract socket.
+QString UnheldDisplay() {
+    std::ifstream in("/proc/net/unix");
+    const std::string sockets(std::istreambuf_iterator<char>(in), {});
+    for (int n = 193;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!fs::exists(socket) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+            sockets.find("@" + socket + "\n") == std::string::npos) {
+            return QStringLiteral(":%1").arg(n);
+        }
+    }
+}
+
+// The display variables in turn naming what is not there: a display no server holds, a Wayland socket
+// that does not exist, a platform Qt does not have.
+QStringList DisplaysNotThere() {
+    return {"DISPLAY=" + UnheldDisplay(), QStringLiteral("WAYLAND_DISPLAY=veltro-no-compositor"),
+            QStringLiteral("QT_QPA_PLATFORM=nosuch")};
+}
+
+// A program folder holding a copy of the program, the sample's data and name tables, and the engine
+// registered in a store of its own.
+struct SampleProgramFolder {
+    test_support::TempProgramFolder folder;
+    std::string registry = folder.Path("registry.ini");
+
+    SampleProgramFolder() {
+        fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
+        fs::copy(Sample() + "/Data", folder.Path("Data"), fs::copy_options::recursive);
+        fs::create_directories(folder.Path("report"));
+        for (const auto& table : fs::directory_iterator(Sample() + "/Names")) {
+            fs::copy_file(table.path(), folder.Path(table.path().filename().string()));
+        }
+        EXPECT_EQ(test_support::RegisterEngine(registry, VELTRO_BIN_DIR, VELTRO_LIB_DIR), 0);
+    }
+    static std::string Sample() { return VELTRO_SAMPLE_DIR; }
+    Outcome Run(const char* configuration, const QString& display = {}) const {
+        return RunVeltro(folder.Path(""),
+                         {QString::fromStdString(Sample() + "/Configuration/" + configuration)}, registry,
+                         display);
+    }
+};
 
 TEST(Program, WithoutADisplayEndsWithItsStatusAndSaysWhy) {
     test_support::TempProgramFolder folder;
@@ -70,17 +120,7 @@ TEST(Program, WithoutADisplayEndsWithItsStatusAndSaysWhy) {
 // The sample configurations run unattended in an installed copy: the program folder holds the program, the
 // sample's data and name tables, and the engine registered in a store of the test's own.
 TEST(Program, RunsEachSampleConfigurationUnattended) {
-    test_support::TempProgramFolder folder;
-    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
-    const std::string sample = VELTRO_SAMPLE_DIR;
-    fs::copy(sample + "/Data", folder.Path("Data"), fs::copy_options::recursive);
-    fs::create_directories(folder.Path("report"));
-    for (const auto& table : fs::directory_iterator(sample + "/Names")) {
-        fs::copy_file(table.path(), folder.Path(table.path().filename().string()));
-    }
-    const std::string registry = folder.Path("registry.ini");
-    ASSERT_EQ(test_support::RegisterEngine(registry, VELTRO_BIN_DIR, VELTRO_LIB_DIR), 0);
-
+    const SampleProgramFolder program;
     struct Case {
         const char* configuration;
         const char* report;
@@ -90,11 +130,56 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
                  {"deduplication.cfg", "report/DeduplicationReport.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
-        const Outcome o =
-            RunVeltro(folder.Path(""), {QString::fromStdString(sample + "/Configuration/" + c.configuration)},
-                      registry);
+        const Outcome o = program.Run(c.configuration);
         EXPECT_EQ(o.status, 0) << o.standardError.toStdString();
-        EXPECT_GT(fs::file_size(folder.Path(c.report)), 0u);
+        EXPECT_GT(fs::file_size(program.folder.Path(c.report)), 0u);
+    }
+}
+
+// A display, Wayland socket or platform that is named but cannot be opened (a shell left from a closed
+// session) is no reason to stop: the unattended run goes on as without a display.
+TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
+    const SampleProgramFolder program;
+    const Outcome without = program.Run("linkage_delimited.cfg");
+    ASSERT_EQ(without.status, 0) << without.standardError.toStdString();
+    // The first line says when the report was written.
+    auto body = [&program] {
+        const std::string text = program.folder.Read("report/LinkageReport.txt");
+        return text.substr(std::min(text.find("\r\n"), text.size()));
+    };
+    const std::string expected = body();
+    ASSERT_FALSE(expected.empty());
+    for (const QString& display : DisplaysNotThere()) {
+        SCOPED_TRACE(display.toStdString());
+        fs::remove(program.folder.Path("report/LinkageReport.txt"));
+        const Outcome o = program.Run("linkage_delimited.cfg", display);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.standardError.toStdString(), without.standardError.toStdString());
+        EXPECT_TRUE(body() == expected) << "the report differs";
+    }
+}
+
+// Where windows are needed, one line names what could not be opened, and the program ends with status 2.
+TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
+    test_support::TempProgramFolder folder;
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
+    const std::string database = "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+                                 "Source=TabardDSN\r\n[General]\r\nDeduplicating=No\r\n";
+    const QString db = QString::fromStdString(folder.Write("db.cfg", database));
+    for (const QString& display : DisplaysNotThere()) {
+        const std::string named = display.toStdString();
+        SCOPED_TRACE(named);
+        Outcome o = RunVeltro(folder.Path(""), {}, {}, display);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.standardError.toStdString(), "Veltro could not open a display for its windows (" + named +
+                                                     "); give a configuration file to run it unattended.\n");
+        o = RunVeltro(folder.Path(""), {db}, {}, display);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.standardError.toStdString(), "Veltro: A configuration whose File 1 is a database needs "
+                                                 "the logon dialog; Veltro could not open "
+                                                 "a display for it (" +
+                                                     named + ").\n");
+        EXPECT_EQ(folder.Read("db.cfg"), database);
     }
 }
 
