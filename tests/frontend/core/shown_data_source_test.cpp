@@ -109,7 +109,7 @@ TEST(ShownDataSource, File1MasksThePasswordElsewhereOnlyForTheDatabase) {
 
 // The display's characters, each with the bytes it shows, joined are the display text.
 TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string(), std::string("a\tb"), std::string("caf\xE9"), std::string("caf\xC3\xA9"),
           std::string("\xEF\xBB\xBF"
                       "a\xE2\x82\xAC"
