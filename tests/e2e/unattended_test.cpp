@@ -120,6 +120,40 @@ TEST(Unattended, AMissingFixedWidthFileIsNamedAndAnEmptyOneReportedEmpty) {
     }
 }
 
+// Started from another folder with a relative path, the run records its configuration by its whole path: the
+// report's third line and the recent list name it wherever Veltro starts next, and the review of the report,
+// opened in the program started in its own folder, finds the run's configuration.
+TEST(Unattended, ARelativeConfigurationIsRecordedWholeAndItsReportReviewedFromElsewhere) {
+    Scenario s("scenario5");
+    InstallSample(s, 400);
+    const auto p = RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root());
+    ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
+
+    const std::string whole =
+        (fs::canonical(s.Program()) / "Configuration" / "linkage_delimited.cfg").string();
+    QFile report(QString::fromStdString((s.Program() / "report" / "LinkageReport.txt").string()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    report.readLine();
+    report.readLine();
+    EXPECT_EQ(report.readLine().toStdString(), whole + "\r\n");
+    QFile history(QString::fromStdString((s.Program() / "veltro.his").string()));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll().toStdString(),
+              "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\nFile 1=" + whole + "\r\n");
+
+    const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
+answer file ${PROGRAM}/report/LinkageReport.txt
+menu frmVeltro viewNew
+wait DlgImport
+click DlgImport cmdok
+wait Report
+expect cell Report MSHFlexGrid1 0 5 Record #
+quit
+)"));
+    EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
+    EXPECT_TRUE(r.done()) << r.log.toStdString();
+}
+
 // Hostile settings in a configuration: each is refused by the run's checks with a message naming the key
 // and the limit (or, for a data file that is no delimited file, the file), status 2 and no report.
 TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
