@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace veltro {
 
@@ -251,6 +252,32 @@ std::string SlashPath(std::string_view path) {
     }
     std::replace(result.begin() + 2, result.end(), '\\', '/');
     return result;
+}
+
+std::string WholePath(std::string_view typed) {
+    const bool drive = typed.size() >= 2 && typed[1] == ':' &&
+                       ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z'));
+    if (typed.empty() || typed[0] == '/' || typed[0] == '\\' || drive) {
+        return std::string(typed);
+    }
+    std::error_code error;
+    std::string whole = std::filesystem::current_path(error).string();
+    if (error || whole.empty()) {
+        return std::string(typed);
+    }
+    const std::string relative = text::FileSystemPath(typed);
+    for (size_t begin = 0; begin <= relative.size();) {
+        const size_t end = std::min(relative.find('/', begin), relative.size());
+        const std::string_view part = std::string_view(relative).substr(begin, end - begin);
+        if (!part.empty() && part != ".") {
+            if (whole.back() != '/') {
+                whole += '/';
+            }
+            whole += part;
+        }
+        begin = end + 1;
+    }
+    return whole;
 }
 
 std::int16_t ResolveFilePath(std::string& path) {

@@ -92,6 +92,11 @@ std::string FolderOfPath(std::string_view path);
 // `path` with every "\" from its third character on turned into "/" ("C:\" gives "C:/"); the first two
 // characters are kept as they are. A path without a "\" from its third character on is returned unchanged.
 std::string SlashPath(std::string_view path);
+// A path typed on the command line as a path that names the same file from any folder: a relative one is
+// made whole from the current folder, in the file system's form as the open dialog gives it ("." parts
+// dropped, ".." kept, so that a linked folder leads where it led). A path given whole (from "/", a stored
+// path from "\", a drive-letter path) stays as it is, and so does any path when the current folder is gone.
+std::string WholePath(std::string_view typed);
 // A path that begins with "\" becomes the absolute path below the program folder in the platform's form
 // (text::ProgramFolderPath) and gives 1 (the file is not tested). Any other path gives 0 when the file opens
 // for reading, else 2. Never throws.

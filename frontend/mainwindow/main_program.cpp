@@ -7,6 +7,7 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
 #include "frontend/core/record_layout.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/mainwindow/config_window.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_splash.h"
@@ -106,8 +107,8 @@ void UseUnattendedServices(UnattendedServices* services) {
 
 // The database leg: the user types the password into the logon dialog, whose OK opens the configuration
 // window; from there the user works in the windows like after an interactive start.
-void LogOnUnattended() {
-    gConfigFile = gCommandLine;
+void LogOnUnattended(const std::string& configFile) {
+    gConfigFile = configFile;
     // Someone is at the display now: the dialog's messages must reach them, not standard error.
     if (gUnattended) {
         UseUnattendedServices(nullptr);
@@ -133,7 +134,10 @@ void RunUnattended() {
     forms::forms::get<frmVeltro>().Hide();
     const ConfigReadResult read = ReadConfigFile(gCommandLine);
     ShowConfigurationFailure(read);
-    AddHistoryEntry(gCommandLine, text::ProgramFolder() + "\\veltro.his");
+    // The recent list and the report's third line must name the file from wherever Veltro starts next: the
+    // review finds the run's configuration by that line.
+    const std::string configFile = WholePath(gCommandLine);
+    AddHistoryEntry(configFile, text::ProgramFolder() + "\\veltro.his");
     if (read.status != ConfigReadResult::Status::Read) {
         // The reader said what is wrong; settings it could not read must not start a run.
         EndUnattended({2, QString()});
@@ -151,7 +155,7 @@ void RunUnattended() {
                               .arg(gUnopened)});
             return;
         }
-        LogOnUnattended();
+        LogOnUnattended(configFile);
         return;
     }
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
@@ -161,7 +165,7 @@ void RunUnattended() {
         EndUnattended({2, QString()});
         return;
     }
-    w->ConfigFileBox().setText(DisplayText(gCommandLine));
+    w->ConfigFileBox().setText(DisplayText(configFile));
     if (kind == ConfigKind::Deduplication) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
         w->ShowFile1();

@@ -682,6 +682,17 @@ private:
         }
     }
 
+    // The engine takes a fixed-width file it cannot open for an empty one: a missing file is named here, as
+    // the check of a delimited one names it.
+    static void RefuseUnlessReadable(const std::string& box) {
+        if (box.empty()) {
+            throw Refusal{"Please specify the data file"};
+        }
+        if (!FileOpensForReading(box)) {
+            throw Refusal{box + " does not exist!"};
+        }
+    }
+
     // The check that a delimited data file holds lines after its start row; a refusal says when a line too
     // long for a data file was the reason.
     static void RefuseUnlessDelimited(const std::string& box, int delimiter, int startRow,
@@ -706,6 +717,7 @@ private:
             e_.getDelimiter(static_cast<I2>(s_.delimiter()));
             e_.getStartRow(s_.startrow());
         } else if (type < 3) {
+            RefuseUnlessReadable(box);
             if (link_) {
                 s_.startrow(0);
             }
@@ -734,6 +746,9 @@ private:
     void SendFile2() {
         const std::string& box = w_.dataFile0;
         RefuseUnlessRegular(box);
+        if (s_.dataType0() != 3) {
+            RefuseUnlessReadable(box);
+        }
         Text(&ICallbackServer::getFileName0, box);
         e_.getDatasourceType0(s_.dataType0());
         if (s_.dataType0() != 3) {

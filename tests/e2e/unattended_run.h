@@ -36,20 +36,22 @@ inline void InstallSample(Scenario& s, int records = 0) {
     s.InstallNameTables();
 }
 
-// Runs the scenario's Veltro in its program folder with `configuration` and no display of any kind; a run
-// over `timeoutMs` is killed and fails the test.
-inline test_support::ProcessOutcome
-RunUnattended(const Scenario& s, const std::filesystem::path& configuration, int timeoutMs = 120000) {
+// Runs the scenario's Veltro in its program folder (or in `folder`) with `configuration` and no display of
+// any kind; a run over `timeoutMs` is killed and fails the test.
+inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
+                                                  const std::filesystem::path& configuration,
+                                                  int timeoutMs = 120000,
+                                                  const std::filesystem::path& folder = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(QString::fromLatin1(name));
     }
     env.insert(QStringLiteral("VELTRO_COM_REGISTRY"),
                QString::fromStdString((s.Root() / "registry.ini").string()));
-    const test_support::ProcessOutcome p =
-        test_support::RunProcess(QString::fromStdString((s.Program() / "Veltro").string()),
-                                 {QString::fromStdString(configuration.string())},
-                                 QString::fromStdString(s.Program().string()), env, timeoutMs);
+    const test_support::ProcessOutcome p = test_support::RunProcess(
+        QString::fromStdString((s.Program() / "Veltro").string()),
+        {QString::fromStdString(configuration.string())},
+        QString::fromStdString((folder.empty() ? s.Program() : folder).string()), env, timeoutMs);
     EXPECT_TRUE(p.finished) << "Veltro did not end within " << timeoutMs / 1000 << " s";
     return p;
 }

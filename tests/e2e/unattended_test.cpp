@@ -38,6 +38,15 @@ fs::path ChangedSample(const Scenario& s, const char* name,
     return changed;
 }
 
+// Runs `configuration` and checks that the run was refused with `says` alone on standard error, status 2, and
+// no report.
+void ExpectRefused(const Scenario& s, const fs::path& configuration, const QString& says) {
+    const auto p = RunUnattended(s, configuration);
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.standardError, "Veltro: " + says + "\n");
+    EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
+}
+
 TEST(Unattended, TheSampleLinkageWritesItsReportAndEnds) {
     Scenario s("scenario5");
     InstallSample(s);
@@ -84,6 +93,65 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
                   "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\n"
                   "File 1=<ROOT>/program/Configuration/missing.cfg\r\n");
     }
+}
+
+// A fixed-width data file that is not there is named by the checks, as a delimited one is, rather than left
+// to the engine, which takes a file it cannot open for an empty one; a file that is there but empty is still
+// the engine's to report.
+TEST(Unattended, AMissingFixedWidthFileIsNamedAndAnEmptyOneReportedEmpty) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    QFile(QString::fromStdString((s.Program() / "Data" / "empty.txt").string())).open(QIODevice::WriteOnly);
+    const QString data = QString::fromStdString((s.Program() / "Data").string());
+    struct Case {
+        const char* file;
+        const char* becomes;
+        QString says;
+    } cases[] = {
+        {"link_file1_fixed.txt", "gone.txt", data + "/gone.txt does not exist!"},
+        {"link_file2_fixed.txt", "gone.txt", data + "/gone.txt does not exist!"},
+        {"link_file2_fixed.txt", "empty.txt",
+         QStringLiteral("At least one data file is empty. No reports are produced.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " as " + c.becomes);
+        ExpectRefused(s, ChangedSample(s, "fixed.cfg", {{c.file, c.becomes}}, "linkage_two_fixed_width.cfg"),
+                      c.says);
+    }
+}
+
+// Started from another folder with a relative path, the run records its configuration by its whole path: the
+// report's third line and the recent list name it wherever Veltro starts next, and the review of the report,
+// opened in the program started in its own folder, finds the run's configuration.
+TEST(Unattended, ARelativeConfigurationIsRecordedWholeAndItsReportReviewedFromElsewhere) {
+    Scenario s("scenario5");
+    InstallSample(s, 400);
+    const auto p = RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root());
+    ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
+
+    const std::string whole =
+        (fs::canonical(s.Program()) / "Configuration" / "linkage_delimited.cfg").string();
+    QFile report(QString::fromStdString((s.Program() / "report" / "LinkageReport.txt").string()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    report.readLine();
+    report.readLine();
+    EXPECT_EQ(report.readLine().toStdString(), whole + "\r\n");
+    QFile history(QString::fromStdString((s.Program() / "veltro.his").string()));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll().toStdString(),
+              "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\nFile 1=" + whole + "\r\n");
+
+    const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
+answer file ${PROGRAM}/report/LinkageReport.txt
+menu frmVeltro viewNew
+wait DlgImport
+click DlgImport cmdok
+wait Report
+expect cell Report MSHFlexGrid1 0 5 Record #
+quit
+)"));
+    EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
+    EXPECT_TRUE(r.done()) << r.log.toStdString();
 }
 
 // Hostile settings in a configuration: each is refused by the run's checks with a message naming the key
@@ -134,12 +202,7 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path hostile = ChangedSample(s, "hostile.cfg", c.replace);
-
-        const auto p = RunUnattended(s, hostile);
-        EXPECT_EQ(p.status, 2);
-        EXPECT_EQ(p.standardError, "Veltro: " + c.says + "\n");
-        EXPECT_FALSE(fs::exists(s.Program() / "report" / "LinkageReport.txt"));
+        ExpectRefused(s, ChangedSample(s, "hostile.cfg", c.replace), c.says);
     }
 }
 

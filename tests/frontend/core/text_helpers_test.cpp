@@ -224,6 +224,25 @@ TEST(PathHelpers, FolderAndSlashedPaths) {
     EXPECT_EQ(SlashPath("/opt/veltro"), "/opt/veltro");
 }
 
+// A configuration typed on the command line names the same file from any folder once made whole.
+TEST(PathHelpers, WholePathMakesATypedPathWholeFromTheCurrentFolder) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<const char*, std::string> paths[] = {
+        {"link.cfg", here + "/link.cfg"},
+        {"./cfgs//link.cfg", here + "/cfgs/link.cfg"},
+        {"cfgs\\link.cfg", here + "/cfgs/link.cfg"},
+        // ".." is left to the file system: below a linked folder it leads elsewhere than dropping a part.
+        {"../cfgs/link.cfg", here + "/../cfgs/link.cfg"},
+        // Given whole: kept as typed.
+        {"/srv/cfgs/link.cfg", "/srv/cfgs/link.cfg"},
+        {"\\Configuration\\link.cfg", "\\Configuration\\link.cfg"},
+        {"C:\\cfgs\\link.cfg", "C:\\cfgs\\link.cfg"},
+    };
+    for (const auto& [typed, whole] : paths) {
+        EXPECT_EQ(WholePath(typed), whole) << typed;
+    }
+}
+
 TEST(PathHelpers, ResolveFilePath) {
     test_support::TempProgramFolder folder;
     std::string relative = "\\Configuration\\x.cfg";

@@ -70,7 +70,7 @@ TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
         QString message;
     } cases[] = {
         {{"a", "b.cfg"},
-         "a b.cfg",
+         std::filesystem::current_path().string() + "/a b.cfg",
          "The configuration file is not available; a blank configuration form will be created."},
         {{QString::fromStdString(bad)}, bad, ""},
     };
@@ -78,7 +78,7 @@ TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
         fake.Reset();
         fake.QueueMsgBox(forms::vbOK);
         Main(c.arguments);
-        EXPECT_EQ(gCommandLine, c.history);
+        EXPECT_EQ(gCommandLine, c.arguments.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(HistoryEntry1(), c.history);
         ASSERT_EQ(fake.MessageBoxes().size(), 1u);
         if (!c.message.isEmpty()) {
@@ -145,6 +145,44 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
         }
         forms::DestroyAllForms();
     }
+}
+
+// Started from another folder with a relative path, the run reads the configuration from there and records
+// it by its whole path: the recent list, the configuration box (whose text the engine writes into the
+// report's third line, by which the review finds the configuration) and the logon's configuration name it
+// wherever Veltro starts next.
+TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
+    std::filesystem::create_directories(folder->Path("cfgs"));
+    folder->Write("cfgs/link.cfg", "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
+    folder->Write("cfgs/db.cfg", "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
+    const std::string whole = std::filesystem::canonical(folder->Path("cfgs")).string();
+    struct StartedIn {
+        explicit StartedIn(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~StartedIn() {
+            std::filesystem::current_path(before);
+            SetDisplayCheck(nullptr);
+        }
+        std::filesystem::path before = std::filesystem::current_path();
+    } startedIn(folder->Path(""));
+    SetDisplayCheck([] { return true; });
+
+    Main({QStringLiteral("cfgs/link.cfg")});
+    EXPECT_EQ(gCommandLine, "cfgs/link.cfg");
+    EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
+    auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->configFile.Text(), QString::fromStdString(whole + "/link.cfg"));
+    EXPECT_EQ(w->Caption(), QString::fromStdString(whole + "/link.cfg"));
+    EXPECT_EQ(HistoryEntry1(), whole + "/link.cfg");
+    forms::DestroyAllForms();
+
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
+    Main({QStringLiteral("./cfgs/db.cfg")});
+    EXPECT_EQ(gConfigFile, whole + "/db.cfg");
+    EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
+    forms::DestroyAllForms();
 }
 
 TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {

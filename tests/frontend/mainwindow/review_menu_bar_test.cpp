@@ -3,6 +3,8 @@
 #include "frontend/core/history.h"
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_veltro.h"
+#include "frontend/review/compare_views.h"
+#include "frontend/review/dlg_import.h"
 #include "frontend/review/dlg_range.h"
 #include "frontend/review/frm_sum.h"
 #include "frontend/review/report.h"
@@ -328,6 +330,121 @@ TEST_F(MenuKeys, CtrlSInAReviewFromARecentViewWritesItsViewFile) {
     TheReview() = ReviewState{};
     ASSERT_EQ(TheReview().OpenView(view), ViewOutcome::Opened);
     EXPECT_EQ(TheReview().pairStatus[0], 1);
+}
+
+// A review just opened takes its keys where the keyboard is: its grid has the focus, the first pair's row
+// current, so that M marks the first pair without a click, whichever way the review came (a report, with or
+// without the fields dialog, a view, a double review), the dialog before it closed by a click or by Enter.
+TEST_F(MenuKeys, AReviewJustOpenedTakesItsKeysInItsGrid) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    gOptions = gDefaultOptions;
+    m.Move(0, 0, 15000, 9000);
+    m.Show();
+    settle();
+    std::filesystem::create_directories(folder->Path("report"));
+    const auto pairs = review_test::NumberedPairs(6);
+    // A linkage of two delimited files: its report opens through the fields dialog.
+    std::string data;
+    for (int i = 1; i <= 6; ++i) {
+        data += std::to_string(i) + ",name" + std::to_string(i) + "\r\n";
+    }
+    const std::string fields = "Data Items=id,name\r\nSeqNums=1,2\r\n";
+    const std::string linkage = folder->Write(
+        "linkage.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile Name=" +
+                           folder->Write("one.csv", data) +
+                           "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Fields]\r\n" + fields +
+                           "[Client]\r\nData Source Type=3\r\nFile Name=" + folder->Write("two.csv", data) +
+                           "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Client Fields]\r\n" + fields +
+                           "[General]\r\nDeduplicating=No\r\n[Matching Fields]\r\nData Items=name\r\n"
+                           "[Client Matching Fields]\r\nData Items=name\r\n[ID Fields]\r\nData Items=id\r\n"
+                           "[Client ID Fields]\r\nData Items=id\r\n");
+    const QString linkageReport = QString::fromStdString(
+        folder->Write("report/linkage.txt", review_test::ReportText(linkage, {"name"}, pairs)));
+    // A linkage whose File 1 is a database: its report opens without a dialog. Two views of it.
+    const QString databaseReport = QString::fromStdString(folder->Write(
+        "report/database.txt",
+        review_test::ReportText(review_test::WriteDelimitedConfig(*folder, false, 4), {"name"}, pairs)));
+    const QString views[] = {QString::fromStdString(folder->Path("report/one.view")),
+                             QString::fromStdString(folder->Path("report/two.view"))};
+    for (const QString& view : views) {
+        ReviewState r;
+        review_test::LoadFromPairs(r, *folder, pairs);
+        ASSERT_TRUE(r.saveView(view.toStdString()).ok);
+    }
+    // Enter where the keyboard is in the dialog; a dialog that Enter does not close is closed by its frame.
+    const auto enter = [](forms::Form& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.window()));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr) << dialog.Name().toStdString() << " has no focus";
+        QTest::keyClick(focus != nullptr ? focus : dialog.window(), Qt::Key_Return);
+        if (dialog.IsLoaded()) {
+            ADD_FAILURE() << "Enter left " << dialog.Name().toStdString() << " open";
+            dialog.window()->close();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int mode;
+    };
+    const Case cases[] = {
+        {"New View of a linkage of two files, the fields dialog's OK clicked",
+         [&] {
+             fake.QueueFileName(linkageReport);
+             forms::testing::WhenShown<DlgImport>(
+                 [](DlgImport& d) { QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton); });
+             Press(m, Qt::Key_N);
+         },
+         0},
+        {"New View of a linkage from a database",
+         [&] {
+             fake.QueueFileName(databaseReport);
+             Press(m, Qt::Key_N);
+         },
+         0},
+        {"Open View",
+         [&] {
+             fake.QueueFileName(views[0]);
+             Press(m, Qt::Key_O);
+         },
+         1},
+        {"Double Review",
+         [&] {
+             forms::testing::WhenShown<compareViews>([&](compareViews& d) {
+                 forms::testing::TypeOver(d.Text1, views[0]);
+                 forms::testing::TypeOver(d.Text2, views[1]);
+                 enter(d);
+             });
+             auto* shown = dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+             ASSERT_NE(shown, nullptr);
+             ChooseFromMenuBar(m.window()->menuBar(), shown->subReview, shown->subDblView);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        c.open();
+        settle();
+        auto* w = dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(TheReview().reviewLoaded);
+        EXPECT_EQ(gReviewOpenMode, c.mode);
+        QWidget* grid = w->MSHFlexGrid1.widget();
+        // The main window active again once a dialog before the review closed, as the window manager makes
+        // it.
+        Activate(m);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus))
+            << (focus ? focus->metaObject()->className() : "nothing") << " has the keyboard";
+        EXPECT_EQ(w->MSHFlexGrid1.Row(), 1);
+        EXPECT_EQ(w->MSHFlexGrid1.Col(), 0);
+        ASSERT_EQ(TheReview().pairStatus[0], 3);
+        // M where the keyboard is, with no click before it.
+        PressHere(m, Qt::Key_M, Qt::NoModifier);
+        EXPECT_EQ(TheReview().pairStatus[0], 1);
+        EXPECT_EQ(w->MSHFlexGrid1.Row(), 3);
+    }
 }
 
 class ScreensReview : public ReviewInMainWindow {};

@@ -342,6 +342,19 @@ TEST_F(HandOverTest, FailedChecksStopWithTheirRedText) {
         {"data file without data rows", RunKind::Deduplication, none,
          [](RunWindowState& w) { w.dataFile = "\\head.csv"; }, "\\head.csv is not a delimited file",
          "getMissingvals(4,1,999)"},
+        // A fixed-width file the engine could not open would be reported as empty.
+        {"fixed-width File 1 missing", RunKind::Linkage, FixedWidth,
+         [](RunWindowState& w) { w.dataFile = "\\gone.txt"; }, "\\gone.txt does not exist!",
+         "getMissingvals0(4,0,99)"},
+        {"fixed-width File 2 missing", RunKind::Linkage, FixedWidth,
+         [](RunWindowState& w) { w.dataFile0 = "\\gone.txt"; }, "\\gone.txt does not exist!",
+         "getStartRow(0)"},
+        {"fixed-width data file missing", RunKind::Deduplication, FixedWidth,
+         [](RunWindowState& w) { w.dataFile = "\\gone.txt"; }, "\\gone.txt does not exist!",
+         "getMissingvals(4,1,999)"},
+        {"fixed-width data file box empty", RunKind::Deduplication, FixedWidth,
+         [](RunWindowState& w) { w.dataFile.clear(); }, "Please specify the data file",
+         "getMissingvals(4,1,999)"},
     };
     for (const RefusalCase& c : cases) {
         engine_.calls().clear();
