@@ -55,7 +55,7 @@ DisplayCheck gHasDisplay = PlatformHasDisplay;
 
 // What PrepareDisplay asked Qt for when a display or platform was named, until the QApplication exists.
 struct DisplayRequest {
-    // The platforms Qt would have tried, with the offscreen one behind them.
+    // Whether the offscreen platform was put behind the ones Qt would have tried.
     bool fallback = false;
     // QT_QPA_PLATFORM as it was before (nullopt: not set); children of the program get it back.
     std::optional<std::string> platformBefore;
@@ -146,13 +146,13 @@ void RunUnattended() {
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 4) {
         if (!gHasDisplay()) {
+            const QString why =
+                gUnopened.isEmpty()
+                    ? QStringLiteral("start Veltro on a display.")
+                    : QStringLiteral("Veltro could not open a display for it (%1).").arg(gUnopened);
             EndUnattended(
-                {2, gUnopened.isEmpty()
-                        ? QStringLiteral("A configuration whose File 1 is a database needs the logon "
-                                         "dialog; start Veltro on a display.")
-                        : QStringLiteral("A configuration whose File 1 is a database needs the logon "
-                                         "dialog; Veltro could not open a display for it (%1).")
-                              .arg(gUnopened)});
+                {2, QStringLiteral("A configuration whose File 1 is a database needs the logon dialog; ") +
+                        why});
             return;
         }
         LogOnUnattended(configFile);
