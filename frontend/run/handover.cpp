@@ -724,19 +724,18 @@ private:
             Text(&ICallbackServer::getFileName, box);
             e_.getStartRow(s_.startrow());
         } else if (type == 4) {
+            // The engine keeps every value until it is sent again: one left unsent, an empty one too, would be
+            // the last run's (its data file named on the report, its user ID and password used to connect).
             if (link_) {
                 SendSubsetting();
-                Text(&ICallbackServer::getDataSource, box);
+            }
+            Text(&ICallbackServer::getFileName, "");
+            Text(&ICallbackServer::getDataSource, box);
+            if (link_) {
                 Text(&ICallbackServer::getTblName, "Patients");
-            } else if (!box.empty()) {
-                Text(&ICallbackServer::getDataSource, box);
             }
-            if (!s_.UserID().empty()) {
-                Text(&ICallbackServer::getUserID, s_.UserID());
-            }
-            if (!s_.Password().empty()) {
-                Text(&ICallbackServer::getPassword, s_.Password());
-            }
+            Text(&ICallbackServer::getUserID, s_.UserID());
+            Text(&ICallbackServer::getPassword, s_.Password());
             if (!link_) {
                 Text(&ICallbackServer::getTblName, "Patients");
             }

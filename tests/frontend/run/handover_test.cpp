@@ -170,6 +170,39 @@ TEST_F(HandOverTest, HandsEverySettingOverInTheEnginesOrder) {
     }
 }
 
+// The engine keeps each value until it is sent again: a database run that left its empty ones unsent would
+// connect with the user ID and password of the run before it, and name that run's data file on its report.
+TEST_F(HandOverTest, ADatabaseRunHandsOverEveryFile1ValueEmptyOnesToo) {
+    // A linkage refuses an empty File 1 box before anything is sent; a deduplication sends it.
+    const struct {
+        RunKind kind;
+        const char* box;
+        Strings sent;
+    } cases[] = {
+        {RunKind::Linkage,
+         "TabardDSN",
+         {"getFileName()", "getDataSource(TabardDSN)", "getUserID()", "getPassword()"}},
+        {RunKind::Deduplication, "", {"getFileName()", "getDataSource()", "getUserID()", "getPassword()"}},
+    };
+    for (const auto& c : cases) {
+        engine_.calls().clear();
+        s_ = MatchSetting();
+        SmallLinkage(s_);
+        Database(s_);
+        s_.UserID("");
+        s_.Password("");
+        RunWindowState w = Window(c.kind);
+        w.dataFile = c.box;
+        ASSERT_EQ(Send(w).result, Result::Go);
+        Strings sent;
+        for (const char* name : {"getFileName(", "getDataSource(", "getUserID(", "getPassword("}) {
+            const Strings calls = CallsNamed(name);
+            sent.insert(sent.end(), calls.begin(), calls.end());
+        }
+        EXPECT_EQ(sent, c.sent) << c.box;
+    }
+}
+
 TEST_F(HandOverTest, FixedWidthFile1StartsAtRowZeroAndKeepsIt) {
     FixedWidth(s_);
     ASSERT_EQ(Send().result, Result::Go);
