@@ -1716,6 +1716,49 @@ TEST_F(Config0Test, EachDatabaseRunOfASessionRunsOnItsOwnFile1Values) {
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// A delimited data file named by a connection string, as a File 1 of the database switched to Delimited and
+// saved without a file chosen keeps it: Run names it in its message box and in its red text as File 1's box
+// shows it, the password masked, and so for File 2; the configuration file keeps it as given.
+TEST_F(Config0Test, RunNamesADataFileNamedByAConnectionStringWithItsPasswordMasked) {
+    const MessagesThroughTheFake messages;
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    const struct {
+        const char* file;
+        const char* refusal;
+    } cases[] = {
+        {"link_file1.csv", "DSN=vt;PWD=******** may not a delimited file or does not exist"},
+        {"link_file2.csv", "DSN=vt;PWD=******** may not be a delimited file or does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = folder.Read("Configuration/linkage_delimited.cfg");
+        const std::string stored = std::string("File Name=\\Data\\") + c.file + "\r\n";
+        ASSERT_NE(text.find(stored), std::string::npos);
+        text.replace(text.find(stored), stored.size(), "File Name=DSN=vt;PWD=zz9\r\n");
+        const std::string path = folder.Write("Configuration/connection.cfg", text);
+        fake.Reset();
+        fake.QueueFileName(QString::fromStdString(path));
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        config0& w = forms::forms::get<config0>();
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(w.cmdRun);
+        settle();
+        EXPECT_FALSE(forms::forms::isLoaded<::veltro::dlgProgress>());
+        EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("DSN=vt;PWD=******** is not found!")});
+        EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+        EXPECT_EQ(w.txtstatus.Text(), QString::fromLatin1(c.refusal));
+        EXPECT_NE(folder.Read("Configuration/connection.cfg").find("File Name=DSN=vt;PWD=zz9\r\n"),
+                  std::string::npos);
+    }
+    forms::DestroyAllForms();
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // A File 1 of the database switched to a delimited file and saved without a file chosen keeps the data
 // source as its file name: reopened, the window shows it with its password masked, and stands for it.
 TEST_F(Config0Test, File1sBoxMasksAPasswordWhateverFile1sType) {
