@@ -52,13 +52,14 @@ constexpr size_t kLongestCheckedLine = size_t{1} << 20;
 
 // The number of fields (delimiters + 1) of the line after the first `startRow` lines (the first line when
 // `startRow` is 1 or less); 0 for an empty line, a line longer than kLongestCheckedLine or any error. A
-// missing file also shows "<path> is not found!" through the dialog seam.
+// missing file also shows "<path> is not found!" through the dialog seam, named as ShownDataFile names it.
 // With `tooLong`, sets *tooLong when a line longer than kLongestCheckedLine was the reason for 0.
 int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow,
                        bool* tooLong = nullptr);
 // The Run step's check that a delimited data file holds data: lines read of the first 21, less `startRow`
 // (0 or below for short files), or 0 when the heading line has no fields, one of those lines is longer
-// than kLongestCheckedLine, or on any error. A missing file shows "<path> is not found!" once.
+// than kLongestCheckedLine, or on any error. A missing file shows "<path> is not found!" once (named as
+// CountHeadingFields names it).
 // With `tooLong`, sets *tooLong when a line longer than kLongestCheckedLine was the reason for 0.
 std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow,
                                 bool* tooLong = nullptr);
