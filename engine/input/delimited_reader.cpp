@@ -84,7 +84,7 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
     const bool file1 = side == StoreSide::File1;
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
-        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
+        Log().Line("cannot open ", LoggedFile(path)); // counts as an empty file; the log tells the two apart
     }
     for (int k = 0; k < kMaxFields; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = 0;
@@ -158,7 +158,7 @@ std::int32_t ScanFieldLengths(const std::string& path, FieldDesc* fields, std::i
         }
     }
     if (reader.Failed()) {
-        Log().Line("reading ", path, " failed after ", count, " records");
+        Log().Line("reading ", LoggedFile(path), " failed after ", count, " records");
     }
     for (std::int32_t k = 0; k < n; ++k) {
         (file1 ? fields[k].len : fields[k].len0) = scan.width[static_cast<size_t>(k)];
@@ -221,7 +221,7 @@ std::int32_t ScanFieldLengths2(const std::string& path, FieldDesc* fields, std::
 std::int32_t CountLines(const std::string& path, const Sink& sink) {
     veltro::text::LineReader reader(veltro::text::LineEnds::Data);
     if (!reader.Open(path)) {
-        Log().Line("cannot open ", path); // counts as an empty file; the log tells the two apart
+        Log().Line("cannot open ", LoggedFile(path)); // counts as an empty file; the log tells the two apart
         return 0;
     }
     std::int32_t count = 0;
@@ -231,7 +231,7 @@ std::int32_t CountLines(const std::string& path, const Sink& sink) {
         sink.Event5(count);
     }
     if (reader.Failed()) {
-        Log().Line("reading ", path, " failed after ", count, " records");
+        Log().Line("reading ", LoggedFile(path), " failed after ", count, " records");
     }
     return count;
 }

@@ -184,14 +184,15 @@ void StoreFixedWidthLine(std::string_view line, const FilePlan& plan, std::int32
 bool CompletePass(const std::string& path, bool opened, bool failed, std::uint64_t read,
                   std::uint64_t surplus, std::uint64_t counted, int fileNumber) {
     if (!opened) {
-        Log().Line("cannot open ", path);
+        Log().Line("cannot open ", LoggedFile(path));
         return false;
     }
     if (surplus > 0) {
-        Log().Line(path, ": ", surplus, " lines beyond the ", read, " counted records were not stored");
+        Log().Line(LoggedFile(path), ": ", surplus, " lines beyond the ", read,
+                   " counted records were not stored");
     }
     if (failed) {
-        Log().Line("reading ", path, " failed after ", read, " records");
+        Log().Line("reading ", LoggedFile(path), " failed after ", read, " records");
         return false;
     }
     if (read < counted) {

@@ -179,12 +179,12 @@ HRESULT CallbackServer::getHighDxdate(BSTR str) {
 }
 HRESULT CallbackServer::getFileName(BSTR str) {
     Settings().fileName = Text(str);
-    Log().Line("name=", Settings().fileName);
+    Log().Line("name=", LoggedFile(Settings().fileName));
     return S_OK;
 }
 HRESULT CallbackServer::getFileName0(BSTR str) {
     Settings().fileName0 = Text(str);
-    Log().Line("name=", Settings().fileName0);
+    Log().Line("name=", LoggedFile(Settings().fileName0));
     return S_OK;
 }
 HRESULT CallbackServer::getUserID(BSTR str) {

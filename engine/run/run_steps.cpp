@@ -532,7 +532,7 @@ void CountFile2(const Sink& sink, unsigned threads) {
                   ? ScanFieldLengths2(path2, s.fields, s.startRow0, delimiter0, sink, threads)
                   : CountLines(path2, sink);
     Log().Line("number of records in file 2=", s.rows0);
-    Log().Line(s.fileName0);
+    Log().Line(LoggedFile(s.fileName0));
 }
 
 std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -49,5 +50,11 @@ EngineLog& Log();
 
 // What the log shows in place of a password.
 inline constexpr const char* kPasswordMask = veltro::text::kPasswordMask;
+
+// A data file as a log line names it: as the front end names it, the values of password keys masked, since a
+// data file may be named by a connection string left from a database.
+inline std::string LoggedFile(std::string_view path) {
+    return veltro::text::WithoutPassword(path, {});
+}
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/input_file.h"
+#include "frontend/core/shown_data_source.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
@@ -47,8 +48,10 @@ int FieldsOfLine(std::string_view line, std::string_view delimiter) {
     return count;
 }
 
+constexpr std::string_view kDataFile = "data file";
+
 void ShowNotFound(const std::string& path) {
-    MsgBox(DisplayText(path) + QStringLiteral(" is not found!"));
+    MsgBox(DisplayText(ShownDataFile(path)) + QStringLiteral(" is not found!"));
 }
 
 // What a check of a data file's first lines does with the error that ended it: a missing file is named, and
@@ -173,8 +176,13 @@ bool IsStoredPathNotRegularFile(const std::string& path) {
     return text::IsFileSystemPathNotRegularFile(text::ReadablePath(path));
 }
 
+std::string ShownDataFile(const std::string& path) {
+    return ShownDataSource::Path(path).Text().toStdString();
+}
+
 std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what) {
-    return text::NotRegularFileMessage(text::ReadablePath(path), path, what);
+    return text::NotRegularFileMessage(text::ReadablePath(path),
+                                       what == kDataFile ? ShownDataFile(path) : path, what);
 }
 
 bool FileOpensForReading(const std::string& path) {

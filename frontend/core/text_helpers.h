@@ -52,21 +52,27 @@ constexpr size_t kLongestCheckedLine = size_t{1} << 20;
 
 // The number of fields (delimiters + 1) of the line after the first `startRow` lines (the first line when
 // `startRow` is 1 or less); 0 for an empty line, a line longer than kLongestCheckedLine or any error. A
-// missing file also shows "<path> is not found!" through the dialog seam.
+// missing file also shows "<path> is not found!" through the dialog seam, named as ShownDataFile names it.
 // With `tooLong`, sets *tooLong when a line longer than kLongestCheckedLine was the reason for 0.
 int CountHeadingFields(const std::string& path, std::string_view delimiter, std::int32_t startRow,
                        bool* tooLong = nullptr);
 // The Run step's check that a delimited data file holds data: lines read of the first 21, less `startRow`
 // (0 or below for short files), or 0 when the heading line has no fields, one of those lines is longer
-// than kLongestCheckedLine, or on any error. A missing file shows "<path> is not found!" once.
+// than kLongestCheckedLine, or on any error. A missing file shows "<path> is not found!" once (named as
+// CountHeadingFields names it).
 // With `tooLong`, sets *tooLong when a line longer than kLongestCheckedLine was the reason for 0.
 std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimiter, std::int32_t startRow,
                                 bool* tooLong = nullptr);
+// How a message, a status text or a standard-error line names the data file `path`, as UTF-8: as File 1's
+// box shows a data file (ShownDataSource::Path), the values of password keys masked, since a data file may be
+// named by a connection string left from a database.
+std::string ShownDataFile(const std::string& path);
 // True when the stored path names something that is there but is no regular file (a folder, a device, a
 // named pipe): the checks before a run refuse it by this, never opening it.
 bool IsStoredPathNotRegularFile(const std::string& path);
 // What a check says of a stored path that is no regular file: "<path> is a named pipe, not a <what>",
-// naming what it is (a folder, a device, a named pipe, a socket).
+// naming what it is (a folder, a device, a named pipe, a socket); a data file named as ShownDataFile names
+// it.
 std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what = "data file");
 // For the places that open a path a person chose, or that a stored file names: when the stored path is no
 // regular file, shows StoredPathNotRegularFileMessage through the dialog seam and gives true, so that the

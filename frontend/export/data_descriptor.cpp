@@ -42,8 +42,9 @@ std::int32_t LayoutNumber(const std::string& text) {
 
 // Shows why a data file could not be read.
 void ShowReadError(const std::string& path, const vb::VbError& e) {
-    MsgBox(e.number() == vb::kFileNotFound ? DisplayText(path) + QStringLiteral(" is not found!")
-                                           : QString::fromStdString(e.description()),
+    MsgBox(e.number() == vb::kFileNotFound
+               ? DisplayText(ShownDataFile(path)) + QStringLiteral(" is not found!")
+               : QString::fromStdString(e.description()),
            vbOKOnly + vbExclamation);
 }
 
@@ -324,7 +325,7 @@ void Dialog::previewDelimited(const std::string& dataFile, std::int32_t startRow
     }
     if (!even) {
         g.setRows(n > 0 ? 1 : 0);
-        MsgBox(DisplayText(dataFile) +
+        MsgBox(DisplayText(ShownDataFile(dataFile)) +
                    QStringLiteral(" may not be a delimited file or the numbers of delimiters of each record  "
                                   "may not be the same."),
                vbOKOnly + vbExclamation);

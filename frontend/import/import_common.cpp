@@ -95,7 +95,7 @@ void OpenPreviewFile(text::LineReader& in, const QString& path) {
 }
 
 vb::VbError PreviewLineTooLong(const QString& path) {
-    return vb::VbError(vb::kOverflow, Bytes(path) + " has a line longer than " +
+    return vb::VbError(vb::kOverflow, ShownDataFile(Bytes(path)) + " has a line longer than " +
                                           std::to_string(kLongestCheckedLine) +
                                           " bytes: it is not a data file that can be shown.");
 }

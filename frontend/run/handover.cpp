@@ -689,7 +689,7 @@ private:
             throw Refusal{"Please specify the data file"};
         }
         if (!FileOpensForReading(box)) {
-            throw Refusal{box + " does not exist!"};
+            throw Refusal{ShownDataFile(box) + " does not exist!"};
         }
     }
 
@@ -699,7 +699,8 @@ private:
                                       const std::string& refusal) {
         bool tooLong = false;
         if (CountDelimitedRows(box, std::string(1, static_cast<char>(delimiter)), startRow, &tooLong) <= 0) {
-            throw Refusal{box + refusal + (tooLong ? ": one of its first lines is longer than 1 MiB" : "")};
+            throw Refusal{ShownDataFile(box) + refusal +
+                          (tooLong ? ": one of its first lines is longer than 1 MiB" : "")};
         }
     }
 
@@ -724,19 +725,19 @@ private:
             Text(&ICallbackServer::getFileName, box);
             e_.getStartRow(s_.startrow());
         } else if (type == 4) {
+            // The engine keeps every value until it is sent again: one left unsent, an empty one too, would
+            // be the last run's (its data file named on the report, its user ID and password used to
+            // connect).
             if (link_) {
                 SendSubsetting();
-                Text(&ICallbackServer::getDataSource, box);
+            }
+            Text(&ICallbackServer::getFileName, "");
+            Text(&ICallbackServer::getDataSource, box);
+            if (link_) {
                 Text(&ICallbackServer::getTblName, "Patients");
-            } else if (!box.empty()) {
-                Text(&ICallbackServer::getDataSource, box);
             }
-            if (!s_.UserID().empty()) {
-                Text(&ICallbackServer::getUserID, s_.UserID());
-            }
-            if (!s_.Password().empty()) {
-                Text(&ICallbackServer::getPassword, s_.Password());
-            }
+            Text(&ICallbackServer::getUserID, s_.UserID());
+            Text(&ICallbackServer::getPassword, s_.Password());
             if (!link_) {
                 Text(&ICallbackServer::getTblName, "Patients");
             }
@@ -761,7 +762,7 @@ private:
         try {
             CountFixedWidthRows(box, 0);
         } catch (const vb::VbError&) {
-            throw Refusal{box + " does not exist!"};
+            throw Refusal{ShownDataFile(box) + " does not exist!"};
         }
     }
 

@@ -1,5 +1,6 @@
 #include "frontend/writers/export_files.h"
 
+#include "frontend/core/text_helpers.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 
@@ -25,7 +26,7 @@ constexpr size_t kFlushAt = 1 << 16;
 } // namespace
 
 std::string ReadFailure(const std::string& path) {
-    return path + " cannot be read: " + Reason(errno) + ".";
+    return ShownDataFile(path) + " cannot be read: " + Reason(errno) + ".";
 }
 
 std::optional<ExportOutcome> ReadSelectedLines(const std::string& path, std::int16_t startRow,

@@ -23,7 +23,7 @@ std::optional<ExportOutcome> ReadSelectedLines(const std::string& path, std::int
                                                std::span<const std::int32_t> sorted,
                                                std::vector<std::string>& lines);
 
-// "<path> cannot be read: <reason>." for the last failed call.
+// "<path> cannot be read: <reason>." for the last failed call, the data file named as ShownDataFile names it.
 std::string ReadFailure(const std::string& path);
 
 // One export file, written through a temporary file that replaces the old one only when complete.

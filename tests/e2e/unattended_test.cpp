@@ -97,7 +97,7 @@ TEST(Unattended, AMissingDataFileEndsWithItsMessageAndWritesNoReport) {
 
 // A fixed-width data file that is not there is named by the checks, as a delimited one is, rather than left
 // to the engine, which takes a file it cannot open for an empty one; a file that is there but empty is still
-// the engine's to report.
+// the engine's to report. Standard error never shows a password a data file's name holds.
 TEST(Unattended, AMissingFixedWidthFileIsNamedAndAnEmptyOneReportedEmpty) {
     Scenario s("scenario5");
     InstallSample(s);
@@ -112,6 +112,10 @@ TEST(Unattended, AMissingFixedWidthFileIsNamedAndAnEmptyOneReportedEmpty) {
         {"link_file2_fixed.txt", "gone.txt", data + "/gone.txt does not exist!"},
         {"link_file2_fixed.txt", "empty.txt",
          QStringLiteral("At least one data file is empty. No reports are produced.")},
+        // File 1 named by a connection string, as a database File 1 switched to a file and saved leaves it:
+        // named as File 1's box shows it, its password masked.
+        {"\\Data\\link_file1_fixed.txt", "DSN=vt;PWD=zz9",
+         QStringLiteral("DSN=vt;PWD=******** does not exist!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " as " + c.becomes);

@@ -253,6 +253,28 @@ TEST_F(DelimitedReaderTest, ReportsProgressAndMissingFiles) {
     EXPECT_EQ(testing::DumpRecords(store), (std::vector<std::string>{"c", "d"}));
 }
 
+// A data file named by a connection string is logged as the front end names it, the values of its password
+// keys masked: the log's line on a file that failed also reaches the progress dialog and standard error.
+TEST_F(DelimitedReaderTest, AFileNamedByAConnectionStringIsLoggedWithItsPasswordMasked) {
+    Describe({{1}});
+    EngineSettings& s = Settings();
+    RecordStore store(3, 1, s.fields, StoreSide::File1);
+    const std::string missing = files_.Path("DSN=vt;PWD=zz9");
+    EXPECT_EQ(ReadDelimitedFile(missing, s.fields, 0, ',', store, Sink()), 2);
+    EXPECT_EQ(CountLines(missing, Sink()), 0);
+    const std::string failing = files_.Write("vt;pwd=zz9", "a\nb\nc\n");
+    veltro::text::SetReadFailureForTesting(failing, 3);
+    EXPECT_EQ(ReadDelimitedFile(failing, s.fields, 0, ',', store, Sink()), 2);
+    EXPECT_EQ(CountLines(failing, Sink()), 1);
+    veltro::text::SetReadFailureForTesting("", 0);
+    const std::string shownMissing = files_.Path("DSN=vt;PWD=********");
+    const std::string shownFailing = files_.Path("vt;pwd=********");
+    EXPECT_EQ(files_.LogLines(),
+              (std::vector<std::string>{"cannot open " + shownMissing, "cannot open " + shownMissing,
+                                        "reading " + shownFailing + " failed after 1 records",
+                                        "reading " + shownFailing + " failed after 1 records"}));
+}
+
 TEST_F(DelimitedReaderTest, CountLinesCountsEveryLine) {
     testing::RecordingSink sink;
     EXPECT_EQ(CountLines(files_.Write("f.txt", "a\r\n\nb"), Sink(&sink)), 3);

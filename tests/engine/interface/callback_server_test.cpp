@@ -98,6 +98,17 @@ TEST_F(CallbackServerTest, SettersStoreAsTheInterfaceSays) {
     s->Release();
 }
 
+// A data file named by a connection string is kept as given and logged with its password masked.
+TEST_F(CallbackServerTest, AFileNamedByAConnectionStringIsLoggedWithItsPasswordMasked) {
+    ICallbackServer* s = NewServer();
+    s->getFileName(u"DSN=vt;PWD=zz9");
+    s->getFileName0(u"/data/PASSWORD={z;9}/f2.txt");
+    EXPECT_EQ(Settings().fileName, "DSN=vt;PWD=zz9");
+    EXPECT_EQ(Settings().fileName0, "/data/PASSWORD={z;9}/f2.txt");
+    EXPECT_EQ(LogText(), "name=DSN=vt;PWD=********\nname=/data/PASSWORD=********/f2.txt\n");
+    s->Release();
+}
+
 TEST_F(CallbackServerTest, InitSettingClearsOnlyItsPart) {
     ICallbackServer* s = NewServer();
     for (int n = 0; n < kMaxFields; ++n) {

@@ -89,6 +89,21 @@ TEST_F(LinkageRunTest, PathsBeginningWithABackslashLieInTheHandedOverProgramFold
     EXPECT_TRUE(fs::exists(files_.Path("app/report.txt")));
 }
 
+// A data file whose name holds a password key is read as named and logged with the key's value masked.
+TEST_F(LinkageRunTest, AFileNamedWithAPasswordKeyIsLoggedWithItsValueMasked) {
+    EngineConfig c = Config();
+    fs::rename(c.file2.path, files_.Path("vt;PWD=zz9"));
+    c.file2.path = files_.Path("vt;PWD=zz9");
+    Run(c);
+    EXPECT_EQ(sink_.StatusCodes().back(), 0);
+    const std::string shown = files_.Path("vt;PWD=********");
+    EXPECT_TRUE(HasLogLine("name=" + shown));
+    EXPECT_TRUE(HasLogLine(shown));
+    for (const std::string& line : files_.LogLines()) {
+        EXPECT_EQ(line.find("zz9"), std::string::npos) << line;
+    }
+}
+
 TEST_F(LinkageRunTest, NoPairSendsMinusTwoAndStillWritesTheNonmatchReport) {
     EngineConfig c = Config();
     c.cutoffPerField = 100;

@@ -1654,6 +1654,111 @@ TEST_F(Config0Test, EachDatabaseConfigurationOpenedRunsOnItsOwnDataSource) {
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// The sample linkage run, then a linkage of the database opened through the File menu and run twice in the
+// same session, the first time logged on with a user ID and a password, the second with neither: each
+// database run's report names no data file, and each connects with its own logon alone, not with the values
+// of the run before it (the engine keeps every value it is not sent again).
+TEST_F(Config0Test, EachDatabaseRunOfASessionRunsOnItsOwnFile1Values) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");
+    RegisterLinkageWindow();
+    MatchSetting s;
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\linkage_delimited.cfg", s).failed());
+    s.datatype(4);
+    s.DataSource(corvane::testing::TestDatabase::kDataSource);
+    const std::string databaseLinkage = folder.Path("Configuration/database.cfg");
+    ASSERT_TRUE(WriteConfigFile(databaseLinkage, s));
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    // Opens `path` through the File menu, answers the logon of the database linkage with `user` and
+    // `password`, runs it and closes the progress dialog; the lines the run added to log.txt.
+    const auto openAndRun = [&](const std::string& path, const QString& user, const QString& password) {
+        const auto logSize = fs::exists("log.txt") ? fs::file_size("log.txt") : 0;
+        fake.QueueFileName(QString::fromStdString(path));
+        if (path == databaseLinkage) {
+            forms::testing::WhenShown<frmODBCLogon>([user, password](frmODBCLogon& logon) {
+                QTest::keyClicks(logon.txtUID.widget(), user);
+                QTest::keyClicks(logon.txtPWD.widget(), password);
+                ClickOn(logon.cmdOK);
+            });
+        }
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        ClickOn(forms::forms::get<config0>().cmdRun);
+        ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+        EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
+        ClickOn(d.cmdclose);
+        settle();
+        std::ifstream log("log.txt", std::ios::binary);
+        log.seekg(static_cast<std::streamoff>(logSize));
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    const auto file1Line = [&] {
+        std::ifstream report(folder.Path("report/LinkageReport.txt"), std::ios::binary);
+        std::string line;
+        for (int i = 0; i < 4; ++i) {
+            std::getline(report, line);
+        }
+        return line.substr(0, line.find('\r'));
+    };
+
+    openAndRun(folder.Path("Configuration/linkage_delimited.cfg"), {}, {});
+    ASSERT_EQ(file1Line(), "File 1 = " + InFolder("\\Data\\link_file1.csv"));
+    std::string lines = openAndRun(databaseLinkage, QStringLiteral("reg"), QStringLiteral("pass-1"));
+    EXPECT_EQ(file1Line(), "File 1 = ");
+    EXPECT_NE(lines.find("\ndata source:VeltroTest\nreg\n********\nPatients\n"), std::string::npos) << lines;
+    lines = openAndRun(databaseLinkage, {}, {});
+    EXPECT_EQ(file1Line(), "File 1 = ");
+    EXPECT_NE(lines.find("\ndata source:VeltroTest\n\n\nPatients\n"), std::string::npos) << lines;
+    forms::DestroyAllForms();
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
+// A delimited data file named by a connection string, as a File 1 of the database switched to Delimited and
+// saved without a file chosen keeps it: Run names it in its message box and in its red text as File 1's box
+// shows it, the password masked, and so for File 2; the configuration file keeps it as given.
+TEST_F(Config0Test, RunNamesADataFileNamedByAConnectionStringWithItsPasswordMasked) {
+    const MessagesThroughTheFake messages;
+    RegisterLinkageWindow();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.Move(0, 0, 16200, 11400);
+    main.Show();
+    settle();
+    const struct {
+        const char* file;
+        const char* refusal;
+    } cases[] = {
+        {"link_file1.csv", "DSN=vt;PWD=******** may not a delimited file or does not exist"},
+        {"link_file2.csv", "DSN=vt;PWD=******** may not be a delimited file or does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = folder.Read("Configuration/linkage_delimited.cfg");
+        const std::string stored = std::string("File Name=\\Data\\") + c.file + "\r\n";
+        ASSERT_NE(text.find(stored), std::string::npos);
+        text.replace(text.find(stored), stored.size(), "File Name=DSN=vt;PWD=zz9\r\n");
+        const std::string path = folder.Write("Configuration/connection.cfg", text);
+        fake.Reset();
+        fake.QueueFileName(QString::fromStdString(path));
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        config0& w = forms::forms::get<config0>();
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(w.cmdRun);
+        settle();
+        EXPECT_FALSE(forms::forms::isLoaded<::veltro::dlgProgress>());
+        EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("DSN=vt;PWD=******** is not found!")});
+        EXPECT_EQ(w.txtstatus.ForeColor(), kRed);
+        EXPECT_EQ(w.txtstatus.Text(), QString::fromLatin1(c.refusal));
+        EXPECT_NE(folder.Read("Configuration/connection.cfg").find("File Name=DSN=vt;PWD=zz9\r\n"),
+                  std::string::npos);
+    }
+    forms::DestroyAllForms();
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // A File 1 of the database switched to a delimited file and saved without a file chosen keeps the data
 // source as its file name: reopened, the window shows it with its password masked, and stands for it.
 TEST_F(Config0Test, File1sBoxMasksAPasswordWhateverFile1sType) {

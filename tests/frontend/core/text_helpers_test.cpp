@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -161,6 +162,22 @@ TEST_F(FileChecks, AMissingFileGivesZeroAndOneMessage) {
     dialogs_.Expect();
     EXPECT_EQ(CountHeadingFields("\\Data\\none.csv", ",", 1), 0);
     EXPECT_EQ(dialogs_.calls[1].text, "\\Data\\none.csv is not found!");
+}
+
+// A data file named by a connection string (File 1 of a database switched to a file and saved) is named as
+// File 1's box shows it, the values of its password keys masked; a file of another kind keeps its name.
+TEST_F(FileChecks, ADataFileNamedByAConnectionStringIsNamedWithItsPasswordMasked) {
+    dialogs_.Expect();
+    EXPECT_EQ(CountDelimitedRows("DSN=vt;PWD=zz9", ",", 1), 0);
+    ASSERT_EQ(dialogs_.calls.size(), 1u);
+    EXPECT_EQ(dialogs_.calls[0].text, "DSN=vt;PWD=******** is not found!");
+
+    const std::string pipe = folder_.Path("DSN=vt;PWD=zz9");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(StoredPathNotRegularFileMessage(pipe),
+              folder_.Path("DSN=vt;PWD=********") + " is a named pipe, not a data file");
+    EXPECT_EQ(StoredPathNotRegularFileMessage(pipe, "configuration file"),
+              pipe + " is a named pipe, not a configuration file");
 }
 
 TEST_F(FileChecks, CountHeadingFieldsSkipsStartRowLines) {

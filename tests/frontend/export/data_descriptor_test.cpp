@@ -297,6 +297,34 @@ TEST_F(DataDescriptor, PreviewRefusals) {
     EXPECT_EQ(d.MSFlexGrid1.Rows(), 4); // the preview stays as it was
 }
 
+// A data file named by a connection string (a database's, left when File 1 was switched to a file) is named
+// by the preview's refusals with the values of its password keys masked.
+TEST_F(DataDescriptor, PreviewNamesADataFileNamedByAConnectionStringWithItsPasswordMasked) {
+    const std::string layout = folder_.Write("fixed.lay", "ID,1,3\r\n");
+    const struct {
+        std::int32_t type;
+        std::string file;
+        QString says;
+    } cases[] = {
+        {2, "DSN=vt;PWD=zz9", QStringLiteral("DSN=vt;PWD=******** is not found!")},
+        {3, folder_.Write("vt;PWD=zz9", "1,2,3\r\n1,2\r\n"),
+         QString::fromStdString(folder_.Path("vt;PWD=********")) + kUneven},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Dialog& d = Open(true, c.file, [&](MatchSetting& s) {
+            s.datatype(c.type);
+            s.delimiter(44);
+            s.recLayout(layout);
+        });
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        d.viewdata_Click();
+        EXPECT_EQ(MessageTexts(), QStringList{c.says});
+        d.Unload();
+    }
+}
+
 // View Data of a delimited data file that is no regular file names it at once; the preview stays as it was.
 TEST_F(DataDescriptor, PreviewNamesADataFileThatIsNoRegularFile) {
     const test_support::NotRegularFiles files(folder_.Path("Data"));

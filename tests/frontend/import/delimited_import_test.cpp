@@ -430,6 +430,16 @@ TEST_F(DelimitedImport, APreviewStopsAtALineLongerThanItReads) {
     EXPECT_EQ(Messages(), QStringList{PathOf("endless.bin") +
                                       " has a line longer than 1048576 bytes: it is not a data file that can "
                                       "be shown."});
+    // A name holding a password key is said with the key's value masked.
+    folder.Write("vt;PWD=zz9", endless);
+    fake.QueueFileName(PathOf("vt;PWD=zz9"));
+    QTest::mouseClick(d.cmdopendataset.widget(), Qt::LeftButton);
+    fake.QueueMsgBox(vbOK);
+    QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(Messages().back(),
+              PathOf("vt;PWD=********") +
+                  " has a line longer than 1048576 bytes: it is not a data file that can be "
+                  "shown.");
 
     folder.Write("tail.txt", "a,b\nc,d\n" + endless);
     fake.QueueFileName(PathOf("tail.txt"));

@@ -170,6 +170,39 @@ TEST_F(HandOverTest, HandsEverySettingOverInTheEnginesOrder) {
     }
 }
 
+// The engine keeps each value until it is sent again: a database run that left its empty ones unsent would
+// connect with the user ID and password of the run before it, and name that run's data file on its report.
+TEST_F(HandOverTest, ADatabaseRunHandsOverEveryFile1ValueEmptyOnesToo) {
+    // A linkage refuses an empty File 1 box before anything is sent; a deduplication sends it.
+    const struct {
+        RunKind kind;
+        const char* box;
+        Strings sent;
+    } cases[] = {
+        {RunKind::Linkage,
+         "TabardDSN",
+         {"getFileName()", "getDataSource(TabardDSN)", "getUserID()", "getPassword()"}},
+        {RunKind::Deduplication, "", {"getFileName()", "getDataSource()", "getUserID()", "getPassword()"}},
+    };
+    for (const auto& c : cases) {
+        engine_.calls().clear();
+        s_ = MatchSetting();
+        SmallLinkage(s_);
+        Database(s_);
+        s_.UserID("");
+        s_.Password("");
+        RunWindowState w = Window(c.kind);
+        w.dataFile = c.box;
+        ASSERT_EQ(Send(w).result, Result::Go);
+        Strings sent;
+        for (const char* name : {"getFileName(", "getDataSource(", "getUserID(", "getPassword("}) {
+            const Strings calls = CallsNamed(name);
+            sent.insert(sent.end(), calls.begin(), calls.end());
+        }
+        EXPECT_EQ(sent, c.sent) << c.box;
+    }
+}
+
 TEST_F(HandOverTest, FixedWidthFile1StartsAtRowZeroAndKeepsIt) {
     FixedWidth(s_);
     ASSERT_EQ(Send().result, Result::Go);
@@ -352,6 +385,20 @@ TEST_F(HandOverTest, FailedChecksStopWithTheirRedText) {
         {"fixed-width data file missing", RunKind::Deduplication, FixedWidth,
          [](RunWindowState& w) { w.dataFile = "\\gone.txt"; }, "\\gone.txt does not exist!",
          "getMissingvals(4,1,999)"},
+        // A data file named by a connection string (File 1 of a database switched to a file and saved) is
+        // named with the values of its password keys masked, as File 1's box shows it.
+        {"File 1 named by a connection string", RunKind::Linkage, none,
+         [](RunWindowState& w) { w.dataFile = "DSN=vt;PWD=zz9"; },
+         "DSN=vt;PWD=******** may not a delimited file or does not exist", "getMissingvals0(4,0,99)"},
+        {"File 2 named by a connection string", RunKind::Linkage, none,
+         [](RunWindowState& w) { w.dataFile0 = "DSN=vt;PWD=zz9"; },
+         "DSN=vt;PWD=******** may not be a delimited file or does not exist", "getDatasourceType0(3)"},
+        {"fixed-width File 1 named by a connection string", RunKind::Linkage, FixedWidth,
+         [](RunWindowState& w) { w.dataFile = "DSN=vt;Password={z;9}"; },
+         "DSN=vt;Password=******** does not exist!", "getMissingvals0(4,0,99)"},
+        {"data file named by a connection string", RunKind::Deduplication, none,
+         [](RunWindowState& w) { w.dataFile = "vt;pwd=zz9;UID=u"; },
+         "vt;pwd=********;UID=u is not a delimited file", "getMissingvals(4,1,999)"},
         {"fixed-width data file box empty", RunKind::Deduplication, FixedWidth,
          [](RunWindowState& w) { w.dataFile.clear(); }, "Please specify the data file",
          "getMissingvals(4,1,999)"},
