@@ -156,6 +156,18 @@ void Report::Form_Load() {
     const bool keep = gReviewOpenMode != 0 ? openView() : openReport();
     if (!keep) {
         Unload();
+        return;
+    }
+    gridTakesKeys_ = true;
+}
+
+void Report::Form_Activate() {
+    // The review's keys act in its grid: once opened, the window takes the keyboard there, on the cell the
+    // load made current, wherever it was before (the main window, a dialog closed, the progress dialog's
+    // button), whoever showed the window.
+    if (gridTakesKeys_) {
+        gridTakesKeys_ = false;
+        MSHFlexGrid1.SetFocus();
     }
 }
 

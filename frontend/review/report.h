@@ -30,6 +30,8 @@ public:
     Report();
 
     void Form_Load() override;
+    // The first activation after an opening gives the pair grid the keyboard.
+    void Form_Activate() override;
     void Form_Resize() override;
     void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
@@ -231,6 +233,9 @@ private:
     // Sends one key stroke to the pair grid, processed before the call returns when `wait`.
     void sendKey(const QString& keys, bool wait);
     std::int32_t topRow() const;
+
+    // Set by an opening that kept the window, until the window first becomes active.
+    bool gridTakesKeys_ = false;
 };
 
 } // namespace veltro

@@ -37,10 +37,6 @@ Report* ShowReviewWindow() {
         return nullptr;
     }
     report.Show();
-    // The review's keys act in its grid: it takes the keyboard as the review opens, on the cell the load made
-    // current (the first pair's status cell), wherever the focus was before (a dialog closed, the main
-    // window).
-    report.MSHFlexGrid1.SetFocus();
     return &report;
 }
 

@@ -237,10 +237,11 @@ bool Control::filterEvent(QObject*, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        // A drop-down list opening and closing, or another window (a message box) taking the keyboard,
-        // moves the focus between no two controls of the form: the runtime fires no LostFocus then.
+        // A drop-down list opening and closing, the keyboard going into the menu bar and back, or another
+        // window (a message box) taking the keyboard, moves the focus between no two controls of the form:
+        // the runtime fires no LostFocus then.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason ||
+        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
             (reason == Qt::ActiveWindowFocusReason && event->type() == QEvent::FocusOut))
             return false;
         // While a drop-down list is open it has the keyboard, and on an X display its view takes the focus

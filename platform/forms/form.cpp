@@ -3,6 +3,7 @@
 #include "platform/forms/form_window.h"
 #include "platform/forms/mdi_form.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/menu_bar_keys.h"
 #include "platform/forms/services.h"
 #include "platform/forms/units.h"
 #include "platform/forms/window_helpers.h"
@@ -242,6 +243,7 @@ void Form::attachToScreen() {
     for (Menu* m : topMenus_)
         window_->menuBar()->addAction(m->action());
     window_->menuBar()->setVisible(!topMenus_.empty());
+    AddMenuBarKeys(*window_);
     applyFlags();
 }
 

@@ -14,7 +14,10 @@
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/program_services.h"
+#include "frontend/review/dlg_import.h"
+#include "frontend/review/report.h"
 #include "frontend/run/dlg_progress.h"
+#include "frontend/run/review_window.h"
 #include "frontend/run/run_start.h"
 #include "platform/forms/screenshot.h"
 #include "platform/forms/window_helpers.h"
@@ -1417,6 +1420,47 @@ TEST_F(Config0Test, TheProgressDialogStaysAboveTheMainWindowThroughAMenuClick) {
     ClickOn(d.cmdclose);
     settle();
     EXPECT_FALSE(forms::forms::isLoaded<::veltro::dlgProgress>());
+}
+
+// The review that "Conduct Manual Review Now" opens, after the fields dialog's OK, takes its keys where the
+// keyboard is, without a click: M marks the first pair a true match, and the view saved keeps it.
+TEST_F(Config0Test, TheReviewOpenedAfterTheRunTakesItsKeysWithoutAClick) {
+    // The progress dialog reaches the review window as the program has it.
+    struct ReviewWindow {
+        ReviewWindow() {
+            SetReviewWindowGetter([]() -> forms::Form& { return forms::forms::get<Report>(); });
+        }
+        ~ReviewWindow() { SetReviewWindowGetter(nullptr); }
+        ReviewWindow(const ReviewWindow&) = delete;
+        ReviewWindow& operator=(const ReviewWindow&) = delete;
+    } program;
+    config0& w = ShowSample();
+    w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
+    ClickOn(w.cmdRun);
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    ASSERT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    forms::testing::WhenShown<DlgImport>([](DlgImport& fields) { ClickOn(fields.cmdok); });
+    ClickOn(d.cmdcancel);
+    settle();
+    auto* review = dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(TheReview().reviewLoaded);
+    ASSERT_EQ(TheReview().pairStatus[0], 3);
+    // The main window active again once the dialogs before the review closed, as the window manager makes it.
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    main.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.window()));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : main.window(), Qt::Key_M);
+    settle();
+    EXPECT_EQ(TheReview().pairStatus[0], 1);
+    const std::string view = folder.Path("report/after_run.view");
+    fake.QueueFileName(QString::fromStdString(view));
+    forms::testing::ChooseMenu(main, {&review->subReview, &review->subSaveViewAs});
+    settle();
+    ReviewState saved;
+    ASSERT_EQ(saved.OpenView(view), ViewOutcome::Opened);
+    EXPECT_EQ(saved.pairStatus[0], 1);
 }
 
 // A report path typed into the deduplication window's box is the report its run writes; the linkage report

@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace veltro::testing {
 namespace {
@@ -447,6 +448,49 @@ TEST_F(MenuKeys, AReviewJustOpenedTakesItsKeysInItsGrid) {
     }
 }
 
+// The menu bar by keyboard, where the review's menus stand: F10, or Alt pressed and released alone, shows the
+// first menu current; Down opens it and Enter chooses its first entry (New View's dialog); Escape leaves the
+// bar, and M marks the pair where the keyboard was. The main window's own bar is reached by F10 as well.
+TEST_F(MenuKeys, F10OrAltAloneReachTheReviewsMenusAndEscapeGivesTheMarkingKeysBack) {
+    frmVeltro& m = forms::forms::get<frmVeltro>();
+    Report& w = OpenReview(m, 6);
+    QMenuBar* bar = m.window()->menuBar();
+    const std::pair<const char*, Qt::Key> ways[] = {{"F10", Qt::Key_F10}, {"Alt alone", Qt::Key_Alt}};
+    int marked = 0;
+    for (const auto& [name, key] : ways) {
+        SCOPED_TRACE(name);
+        fake.Reset();
+        fake.QueueFileCancel();
+        Press(m, key, Qt::NoModifier);
+        ASSERT_EQ(bar->activeAction(), w.subReview.action());
+        EXPECT_TRUE(test_support::DrawnHighlighted(bar, w.subReview.action()));
+        PressHere(m, Qt::Key_Down, Qt::NoModifier);
+        ASSERT_EQ(QApplication::activePopupWidget(), w.subReview.menu());
+        EXPECT_EQ(w.subReview.menu()->activeAction(), w.subNewView.action());
+        QTest::keyClick(w.subReview.menu(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(fake.FileDialogs().size(), 1U);
+        EXPECT_EQ(fake.FileDialogs()[0].DialogTitle, QStringLiteral("Select Linkage Report for Manual View"));
+
+        Press(m, key, Qt::NoModifier);
+        ASSERT_EQ(bar->activeAction(), w.subReview.action());
+        PressHere(m, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        ASSERT_EQ(TheReview().pairStatus[marked], 3);
+        PressHere(m, Qt::Key_M, Qt::NoModifier);
+        EXPECT_EQ(TheReview().pairStatus[marked], 1);
+        ++marked;
+    }
+
+    ASSERT_TRUE(w.Unload());
+    settle();
+    Press(m, Qt::Key_F10, Qt::NoModifier);
+    EXPECT_EQ(bar->activeAction(), m.mnuFile.action());
+    PressHere(m, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(Ambiguities(), QStringList{});
+}
+
 class ScreensReview : public ReviewInMainWindow {};
 
 TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
@@ -461,6 +505,13 @@ TEST_F(ScreensReview, MainWindowWithAReviewAndItsDataMenu) {
     // The Manual Review menu with its keys.
     EXPECT_TRUE(GrabWithMenuOpen(m, w.subReview)
                     .save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_keys.png")));
+    // The menu bar entered by F10: its first menu marked, the grid without the keyboard meanwhile.
+    m.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.window()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    settle();
+    EXPECT_TRUE(forms::GrabForm(m).save(QStringLiteral(VELTRO_SCREENS_DIR "/frmVeltro_review_f10.png")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 // A review of 100,000 pairs in a main window of 1000 x 740 pixels: the legend and the whole page bar

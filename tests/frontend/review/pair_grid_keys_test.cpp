@@ -274,8 +274,7 @@ TEST_F(PairGridKeys, FindShowsTheFoundPairWholeAndGoesOnBelowIt) {
 TEST_F(PairGridKeys, FindShowsTheFoundCellSelectedWhileTheDialogHasTheFocus) {
     Report& w = Show(NamePairs(40));
     const QColor selected = forms::ColorFromLong(forms::vbHighlight);
-    // Opened, before the grid has the focus, no cell shows selected.
-    ASSERT_FALSE(w.MSHFlexGrid1.widget()->hasFocus());
+    // Opened, no cell shows selected.
     EXPECT_EQ(test_support::CellsDrawnIn(w.MSHFlexGrid1, selected), std::vector<std::string>{});
     const WhileFinding seen = FindKeepingTheDialog(w, QStringLiteral("SMITH1"));
     EXPECT_TRUE(fake.MessageBoxes().empty());

@@ -8,13 +8,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 namespace veltro::forms {
 namespace {
@@ -294,6 +297,243 @@ TEST_F(MdiKeys, OnlyTheMenusOnTheBarAnswerTheirKeysEachOnce) {
     EXPECT_EQ(Press(save), QStringList{"main Save"});
     EXPECT_EQ(Press(copy), QStringList{});
     EXPECT_EQ(qt.containing(QStringLiteral("Ambiguous shortcut")), QStringList{});
+}
+
+// A child with a menu bar of its own, without access keys, and a box that holds the keyboard; its entries'
+// clicks and the box's focus events are logged.
+class frmKeysBox : public Form {
+public:
+    frmKeysBox() : Form(QStringLiteral("frmKeysBox")) {
+        setMDIChild(true);
+        subReview.setCaption(QStringLiteral("Manual  Review"));
+        subNew.setCaption(QStringLiteral("New View..."));
+        subData.setCaption(QStringLiteral("Data"));
+        subFind.setCaption(QStringLiteral("Find..."));
+        subNew.Click.connect([] { g_log << QStringLiteral("New View"); });
+        subFind.Click.connect([] { g_log << QStringLiteral("Find"); });
+        txtNote.GotFocus.connect([] { g_log << QStringLiteral("GotFocus"); });
+        txtNote.LostFocus.connect([] { g_log << QStringLiteral("LostFocus"); });
+    }
+    Menu subReview{*this, QStringLiteral("subReview")};
+    Menu subNew{subReview, QStringLiteral("subNew")};
+    Menu subData{*this, QStringLiteral("subData")};
+    Menu subFind{subData, QStringLiteral("subFind")};
+    TextBox txtNote{*this, QStringLiteral("txtNote")};
+};
+
+// A window of its own with a menu bar, and one whose only top menu is a hidden pop-up: its bar shows none.
+class dlgWithMenu : public Form {
+public:
+    dlgWithMenu() : Form(QStringLiteral("dlgWithMenu")) {
+        mnuFile.setCaption(QStringLiteral("File"));
+        mnuOpen.setCaption(QStringLiteral("Open"));
+        mnuOpen.Click.connect([] { g_log << QStringLiteral("Open"); });
+    }
+    Menu mnuFile{*this, QStringLiteral("mnuFile")};
+    Menu mnuOpen{mnuFile, QStringLiteral("mnuOpen")};
+    TextBox txtName{*this, QStringLiteral("txtName")};
+};
+class dlgPopupOnly : public Form {
+public:
+    dlgPopupOnly() : Form(QStringLiteral("dlgPopupOnly")) {
+        popup.setCaption(QStringLiteral("popup"));
+        popup.setVisible(false);
+        popCopy.setCaption(QStringLiteral("Copy"));
+    }
+    Menu popup{*this, QStringLiteral("popup")};
+    Menu popCopy{popup, QStringLiteral("popCopy")};
+    TextBox txtName{*this, QStringLiteral("txtName")};
+};
+
+// Alt pressed and released with no other key or click between.
+void AltAlone(QWidget* where) {
+    QTest::keyClick(where, Qt::Key_Alt);
+}
+
+class MenuBarKeys : public Mdi {
+protected:
+    // The main window active with the child shown in it, the keyboard in the child's box.
+    frmKeysBox& ShowBox() {
+        frmKeysMain& m = forms::get<frmKeysMain>();
+        m.Show();
+        m.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m.window()));
+        frmKeysBox& box = forms::get<frmKeysBox>();
+        box.Show();
+        box.txtNote.SetFocus();
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), box.txtNote.widget());
+        g_log.clear();
+        return box;
+    }
+    static QWidget* Here() { return QApplication::focusWidget(); }
+    // The main window active again after a menu closed, as it stays under a window manager: an offscreen
+    // platform activates a menu's window while it is open.
+    static void Reactivate() {
+        QWidget* main = forms::get<frmKeysMain>().window();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+    }
+    static QMenuBar* Bar() { return forms::get<frmKeysMain>().window()->menuBar(); }
+    // Another window takes the keyboard, then the main window has it again, as the window manager does.
+    static void AwayAndBack() {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QWidget* main = forms::get<frmKeysMain>().window();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+};
+
+// F10, or Alt alone, highlights the bar's first menu and gives the bar the keyboard; the arrows move along
+// the bar and open a menu, Enter chooses its entry, and the keyboard is back in the box, which never lost it.
+TEST_F(MenuBarKeys, F10OrAltAloneEntersTheMenuBarWhoseMenusTheKeysThenChooseFrom) {
+    frmKeysBox& box = ShowBox();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"F10", [] { QTest::keyClick(Here(), Qt::Key_F10); }},
+        {"Alt alone", [] { AltAlone(Here()); }},
+    };
+    for (const auto& [name, in] : ways) {
+        SCOPED_TRACE(name);
+        in();
+        EXPECT_EQ(Bar()->activeAction(), box.subReview.action());
+        EXPECT_EQ(Here(), Bar());
+        EXPECT_TRUE(test_support::DrawnHighlighted(Bar(), box.subReview.action()));
+        QTest::keyClick(Here(), Qt::Key_Right);
+        EXPECT_EQ(Bar()->activeAction(), box.subData.action());
+        QTest::keyClick(Here(), Qt::Key_Left);
+        QTest::keyClick(Here(), Qt::Key_Down);
+        QMenu* menu = box.subReview.menu();
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        EXPECT_EQ(menu->activeAction(), box.subNew.action());
+        QTest::keyClick(menu, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(g_log, QStringList{"New View"});
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(Bar()->activeAction(), nullptr);
+        Reactivate();
+        EXPECT_EQ(Here(), box.txtNote.widget());
+        g_log.clear();
+    }
+}
+
+// Every way out of the bar gives the keyboard back to the box, which neither lost nor got the focus: the next
+// key types there.
+TEST_F(MenuBarKeys, LeavingTheMenuBarGivesTheKeyboardBackWhereItWas) {
+    frmKeysBox& box = ShowBox();
+    struct Way {
+        const char* name;
+        std::function<void()> out;
+        // Another window had the keyboard meanwhile: the box gets the focus again with the window.
+        bool windowActivated = false;
+    };
+    const Way ways[] = {
+        {"Escape", [] { QTest::keyClick(Here(), Qt::Key_Escape); }},
+        {"Escape twice from an open menu",
+         [] {
+             QTest::keyClick(Here(), Qt::Key_Down);
+             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+             QTest::keyClick(Here(), Qt::Key_Escape);
+         },
+         true},
+        {"F10 again", [] { QTest::keyClick(Here(), Qt::Key_F10); }},
+        {"Alt alone again", [] { AltAlone(Here()); }},
+        {"another window and back", [] { AwayAndBack(); }, true},
+    };
+    QString typed;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QTest::keyClick(Here(), Qt::Key_F10);
+        ASSERT_EQ(Here(), Bar());
+        way.out();
+        settle();
+        EXPECT_EQ(Bar()->activeAction(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (way.windowActivated) {
+            Reactivate();
+        }
+        EXPECT_EQ(Here(), box.txtNote.widget());
+        QTest::keyClick(Here(), Qt::Key_M);
+        typed += QLatin1Char('m');
+        EXPECT_EQ(box.txtNote.Text(), typed);
+        EXPECT_EQ(g_log, way.windowActivated ? QStringList{"GotFocus"} : QStringList{});
+        g_log.clear();
+    }
+}
+
+// Alt held for another key, a click or another window does not enter the bar; Alt alone then does, its first
+// menu shown current.
+TEST_F(MenuBarKeys, AltWithAnotherKeyAClickOrAnotherWindowIsNoWayIn) {
+    frmKeysBox& box = ShowBox();
+    const std::pair<const char*, std::function<void()>> chords[] = {
+        {"Alt+X", [] { QTest::keyClick(Here(), Qt::Key_X, Qt::AltModifier); }},
+        {"Alt and a click",
+         [&box] { QTest::mouseClick(box.clientWidget(), Qt::LeftButton, Qt::AltModifier); }},
+        {"Alt+Tab", [] { AwayAndBack(); }},
+    };
+    for (const auto& [name, between] : chords) {
+        SCOPED_TRACE(name);
+        QTest::keyPress(Here(), Qt::Key_Alt);
+        between();
+        QTest::keyRelease(Here(), Qt::Key_Alt);
+        settle();
+        EXPECT_EQ(Bar()->activeAction(), nullptr);
+        EXPECT_EQ(Here(), box.txtNote.widget());
+        AltAlone(Here());
+        EXPECT_EQ(Bar()->activeAction(), box.subReview.action());
+        EXPECT_TRUE(test_support::DrawnHighlighted(Bar(), box.subReview.action()));
+        QTest::keyClick(Here(), Qt::Key_Escape);
+    }
+}
+
+// The way in belongs to every window with a menu bar: the main window's own, a window of its own; a bar that
+// shows no menu takes no keys.
+TEST_F(MenuBarKeys, EveryWindowWithAMenuBarHasTheWayIn) {
+    frmKeysMain& m = forms::get<frmKeysMain>();
+    m.Show();
+    m.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.window()));
+    QTest::keyClick(m.window(), Qt::Key_F10);
+    EXPECT_EQ(m.window()->menuBar()->activeAction(), m.mnuView.action());
+    QTest::keyClick(Here(), Qt::Key_Escape);
+    EXPECT_EQ(m.window()->menuBar()->activeAction(), nullptr);
+    ASSERT_TRUE(m.Unload());
+    settle();
+
+    struct Case {
+        Form& form;
+        TextBox& box;
+        QAction* first;
+    };
+    // Into the bar and out again: F10 and Escape; Alt alone and a click beside the box.
+    const std::pair<std::function<void()>, std::function<void(Form&)>> roundTrips[] = {
+        {[] { QTest::keyClick(Here(), Qt::Key_F10); },
+         [](Form&) { QTest::keyClick(Here(), Qt::Key_Escape); }},
+        {[] { AltAlone(Here()); }, [](Form& f) { QTest::mouseClick(f.clientWidget(), Qt::LeftButton); }},
+    };
+    dlgWithMenu& withMenu = forms::get<dlgWithMenu>();
+    dlgPopupOnly& popupOnly = forms::get<dlgPopupOnly>();
+    for (const Case& c : {Case{withMenu, withMenu.txtName, withMenu.mnuFile.action()},
+                          Case{popupOnly, popupOnly.txtName, nullptr}}) {
+        SCOPED_TRACE(c.form.Name().toStdString());
+        c.form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form.window()));
+        c.box.SetFocus();
+        QMenuBar* bar = c.form.window()->menuBar();
+        for (const auto& [in, out] : roundTrips) {
+            in();
+            EXPECT_EQ(bar->activeAction(), c.first);
+            if (c.first) {
+                EXPECT_EQ(Here(), bar);
+                out(c.form);
+                EXPECT_EQ(bar->activeAction(), nullptr);
+            }
+            EXPECT_EQ(Here(), c.box.widget());
+        }
+        c.form.Hide();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -48,6 +49,18 @@ inline QRect Inside(QWidget* box) {
         return frame->contentsRect();
     }
     return box->rect();
+}
+
+// Whether a menu bar draws the top menu of `action` in the highlight colour, as the menu open or the one the
+// keyboard is on: across much of its place, halfway down.
+inline bool DrawnHighlighted(QMenuBar* bar, QAction* action) {
+    const QImage drawn = bar->grab(bar->actionGeometry(action)).toImage();
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    int count = 0;
+    for (int x = 0; x < drawn.width(); ++x) {
+        count += drawn.pixelColor(x, drawn.height() / 2) == highlight ? 1 : 0;
+    }
+    return count > drawn.width() / 4;
 }
 
 // A button's picture lies inside the button's frame.
