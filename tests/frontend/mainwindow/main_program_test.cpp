@@ -22,7 +22,7 @@ std::string HistoryEntry1() {
 }
 
 TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) {
-    Main({});
+    Main("");
     EXPECT_EQ(gCommandLine, "");
     EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "frmSplash"}));
     EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
@@ -56,29 +56,29 @@ TEST_F(StartUp, TheTabardEntryFollowsTheOptionsFile) {
 }
 
 TEST_F(StartUp, TheCommandLineIsTheArgumentsJoinedAsTheyCame) {
-    EXPECT_EQ(CommandLineOf({"a", "b.cfg"}), "a b.cfg");
-    EXPECT_EQ(CommandLineOf({"\"x y.cfg\""}), "\"x y.cfg\"");
-    EXPECT_EQ(CommandLineOf({}), "");
+    const char* const argv[] = {"Veltro", "a", "b.cfg", "\"x y.cfg\"", "/caf\xE9/x.cfg"};
+    EXPECT_EQ(CommandLineOf(3, argv), "a b.cfg");
+    EXPECT_EQ(CommandLineOf(5, argv), "a b.cfg \"x y.cfg\" /caf\xE9/x.cfg");
+    EXPECT_EQ(CommandLineOf(1, argv), "");
 }
 
 TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
     const std::string bad = folder->Write(
         "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
     struct Case {
-        QStringList arguments;
+        std::string commandLine;
         std::string history;
         QString message;
     } cases[] = {
-        {{"a", "b.cfg"},
-         std::filesystem::current_path().string() + "/a b.cfg",
+        {"a b.cfg", std::filesystem::current_path().string() + "/a b.cfg",
          "The configuration file is not available; a blank configuration form will be created."},
-        {{QString::fromStdString(bad)}, bad, ""},
+        {bad, bad, ""},
     };
     for (const Case& c : cases) {
         fake.Reset();
         fake.QueueMsgBox(forms::vbOK);
-        Main(c.arguments);
-        EXPECT_EQ(gCommandLine, c.arguments.join(QLatin1Char(' ')).toStdString());
+        Main(c.commandLine);
+        EXPECT_EQ(gCommandLine, c.commandLine);
         EXPECT_EQ(HistoryEntry1(), c.history);
         ASSERT_EQ(fake.MessageBoxes().size(), 1u);
         if (!c.message.isEmpty()) {
@@ -127,7 +127,7 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
             SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
         }
         fake.QueueMsgBox(forms::vbOK);
-        Main({QString::fromStdString(c.file)});
+        Main(c.file);
         EXPECT_EQ(messages(), QStringList{c.message});
         EXPECT_EQ(fake.ExitCode(), 2);
         EXPECT_EQ(g_configLog, c.log);
@@ -166,7 +166,7 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
     } startedIn(folder->Path(""));
     SetDisplayCheck([] { return true; });
 
-    Main({QStringLiteral("cfgs/link.cfg")});
+    Main("cfgs/link.cfg");
     EXPECT_EQ(gCommandLine, "cfgs/link.cfg");
     EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
     auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
@@ -179,7 +179,7 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
     fake.Reset();
     fake.QueueMsgBox(forms::vbOK);
     QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
-    Main({QStringLiteral("./cfgs/db.cfg")});
+    Main("./cfgs/db.cfg");
     EXPECT_EQ(gConfigFile, whole + "/db.cfg");
     EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
     forms::DestroyAllForms();
@@ -207,7 +207,7 @@ TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
         }
         // Answered once the main window's first layout has settled, as a user would.
         QTimer::singleShot(20, [&c] { c.answer(forms::forms::get<frmODBCLogon>()); });
-        Main({QString::fromStdString(database)});
+        Main(database);
         EXPECT_EQ(gConfigFile, database);
         EXPECT_EQ(fake.Ended(), c.ended);
         if (c.ended) {
