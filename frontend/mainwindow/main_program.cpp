@@ -114,7 +114,7 @@ void RunUnattended() {
         EndUnattended({2, QString()});
         return;
     }
-    w->ConfigFileBox().setText(DisplayText(configFile));
+    w->ShowConfigFile(configFile);
     if (kind == ConfigKind::Deduplication) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
         w->ShowFile1();

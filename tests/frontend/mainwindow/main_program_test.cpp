@@ -1,4 +1,5 @@
 // Start-up: the shared objects, the interactive start and the legs of the unattended run.
+#include "frontend/core/dialogs.h"
 #include "frontend/core/history.h"
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
@@ -148,14 +149,10 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
 }
 
 // Started from another folder with a relative path, the run reads the configuration from there and records
-// it by its whole path: the recent list, the configuration box (whose text the engine writes into the
-// report's third line, by which the review finds the configuration) and the logon's configuration name it
-// wherever Veltro starts next.
+// it by its whole path, as the bytes the file system names it by: the recent list, the configuration box
+// (which the engine writes into the report's third line, by which the review finds the configuration) and
+// the logon's configuration name it wherever Veltro starts next, also in a folder whose name is no UTF-8.
 TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
-    std::filesystem::create_directories(folder->Path("cfgs"));
-    folder->Write("cfgs/link.cfg", "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
-    folder->Write("cfgs/db.cfg", "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
-    const std::string whole = std::filesystem::canonical(folder->Path("cfgs")).string();
     struct StartedIn {
         explicit StartedIn(const std::string& folder) { std::filesystem::current_path(folder); }
         ~StartedIn() {
@@ -165,24 +162,36 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
         std::filesystem::path before = std::filesystem::current_path();
     } startedIn(folder->Path(""));
     SetDisplayCheck([] { return true; });
+    for (const std::string cfgs : {"cfgs", "caf\xE9"}) {
+        SCOPED_TRACE(cfgs);
+        std::filesystem::create_directories(folder->Path(cfgs));
+        folder->Write(cfgs + "/link.cfg",
+                      "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
+        folder->Write(cfgs + "/db.cfg",
+                      "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
+        const std::string whole = std::filesystem::canonical(folder->Path(cfgs)).string();
 
-    Main("cfgs/link.cfg");
-    EXPECT_EQ(gCommandLine, "cfgs/link.cfg");
-    EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
-    auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->configFile.Text(), QString::fromStdString(whole + "/link.cfg"));
-    EXPECT_EQ(w->Caption(), QString::fromStdString(whole + "/link.cfg"));
-    EXPECT_EQ(HistoryEntry1(), whole + "/link.cfg");
-    forms::DestroyAllForms();
+        fake.Reset();
+        g_configLog.clear();
+        Main(cfgs + "/link.cfg");
+        EXPECT_EQ(gCommandLine, cfgs + "/link.cfg");
+        EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
+        auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ConfigFilePath(), whole + "/link.cfg");
+        EXPECT_EQ(w->configFile.Text(), DisplayText(whole + "/link.cfg"));
+        EXPECT_EQ(w->Caption(), DisplayText(whole + "/link.cfg"));
+        EXPECT_EQ(HistoryEntry1(), whole + "/link.cfg");
+        forms::DestroyAllForms();
 
-    fake.Reset();
-    fake.QueueMsgBox(forms::vbOK);
-    QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
-    Main("./cfgs/db.cfg");
-    EXPECT_EQ(gConfigFile, whole + "/db.cfg");
-    EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
-    forms::DestroyAllForms();
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
+        Main("./" + cfgs + "/db.cfg");
+        EXPECT_EQ(gConfigFile, whole + "/db.cfg");
+        EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
+        forms::DestroyAllForms();
+    }
 }
 
 TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
