@@ -131,7 +131,10 @@ void RunUnattended() {
 std::string CommandLineOf(int argc, const char* const* argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
+        if (i > 1) {
+            line += ' ';
+        }
+        line += argv[i];
     }
     return line;
 }

@@ -106,7 +106,7 @@ public:
         for (int n = UnheldDisplayNumber(293);; n = UnheldDisplayNumber(n + 1)) {
             auto server = std::make_unique<SilentServer>();
             if (server->ListenAt("/tmp/.X11-unix/X" + std::to_string(n))) {
-                displays_.push_back(":" + std::to_string(n));
+                displays_.push_back(std::string(":") + std::to_string(n));
                 servers_.push_back(std::move(server));
                 break;
             }
@@ -114,7 +114,7 @@ public:
         for (int n = UnheldDisplayNumber(393);; n = UnheldDisplayNumber(n + 1)) {
             auto server = std::make_unique<SilentServer>();
             if (server->ListenAt(6000 + n)) {
-                displays_.push_back("127.0.0.1:" + std::to_string(n));
+                displays_.push_back(std::string("127.0.0.1:") + std::to_string(n));
                 servers_.push_back(std::move(server));
                 break;
             }

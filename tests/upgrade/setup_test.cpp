@@ -324,7 +324,8 @@ TEST_F(Setup, TheProgramAppliesTheUpgradeWhereTheDisplayIsGoneOrFrozen) {
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY new.txt [APPPATH]/new.txt\r\n");
     const veltro::test_support::FrozenXServers frozen;
-    std::vector<std::string> displays{":" + std::to_string(veltro::test_support::UnheldDisplayNumber(93))};
+    std::vector<std::string> displays{std::string(":") +
+                                      std::to_string(veltro::test_support::UnheldDisplayNumber(93))};
     displays.insert(displays.end(), frozen.displays().begin(), frozen.displays().end());
     for (const std::string& display : displays) {
         SCOPED_TRACE(display);

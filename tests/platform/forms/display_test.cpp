@@ -138,7 +138,7 @@ TEST(Display, ADisplayCountsAsOpenOnlyWhereItsServerAnswers) {
         {"X, Unix socket", Protocol::X, xSocket, ":" + number},
         {"X, Unix socket named by unix:", Protocol::X, xSocket, "unix:" + number + ".0"},
         {"X, abstract socket", Protocol::X, "@" + xSocket, ":" + number},
-        {"X, TCP", Protocol::X, "tcp:" + std::to_string(6000 + n), "127.0.0.1:" + number},
+        {"X, TCP", Protocol::X, std::string("tcp:") + std::to_string(6000 + n), "127.0.0.1:" + number},
         {"Wayland, a whole path", Protocol::Wayland, waylandSocket, waylandSocket},
     };
     const auto answers = [](Protocol protocol, const std::string& display) {
