@@ -11,12 +11,16 @@
 
 #include <QApplication>
 
+#include <string>
+
 int main(int argc, char** argv) {
-    if (!veltro::PrepareDisplay(argc)) {
-        return 2;
-    }
-    QApplication app(argc, argv);
-    if (!veltro::DisplayOpened(argc)) {
+    // The command line is the configuration file's path, whole and as the bytes it came as: Qt is given
+    // none of it.
+    const std::string commandLine = veltro::CommandLineOf(argc, argv);
+    veltro::ChooseDisplay(commandLine);
+    int programNameOnly = 1;
+    QApplication app(programNameOnly, argv);
+    if (!veltro::DisplayOpened(commandLine)) {
         return 2;
     }
     veltro::RegisterLinkageWindow();
@@ -31,5 +35,5 @@ int main(int argc, char** argv) {
                                      veltro::exports::ExportNonMatchesEntry});
     // A test driving the windows hands over its script here; nothing happens otherwise.
     veltro::automation::StartIfRequested();
-    return veltro::RunProgram();
+    return veltro::RunProgram(commandLine);
 }

@@ -474,7 +474,7 @@ RunWindowState config0::RunState() const {
     st.dataFile = file1_.DataSource();
     st.dataFile0 = Bytes(datasetname0.Text());
     st.cutoff = Bytes(txtcutoffval.Text());
-    st.configFile = Bytes(configFile.Text());
+    st.configFile = ConfigFilePath(configFile.Text());
     st.optcomp = optcomp.Value();
     st.blocking = TableOf(GridBlk);
     st.matching = TableOf(gridLink);
@@ -520,7 +520,7 @@ bool config0::Save() {
     const std::string history = InProgramFolder("\\veltro.his");
     apply();
     TakeReportBox(s, reportName);
-    std::string path = Bytes(configFile.Text());
+    std::string path = ConfigFilePath();
     if (path.empty() || path == "Text1") {
         comdlg.FileName.clear();
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
@@ -539,7 +539,7 @@ bool config0::Save() {
         SetStatus(kRed, Q(UnsavedConfigText(path, refused)));
         return false;
     }
-    configFile.setText(Q(path));
+    ShowConfigFile(path);
     AddHistoryEntry(path, history);
     SetStatus(kGreen, QStringLiteral("The configuration file ") + configFile.Text() +
                           QStringLiteral(" has been saved"));

@@ -436,26 +436,27 @@ bool config1::Save() {
     apply();
     // The report is the one the box shows, typed or chosen with the report button.
     TakeReportBox(*gMatchSetting, reportName);
-    QString path = configFile.Text();
-    if (path.isEmpty() || path == QLatin1String("Text1")) {
+    std::string path = ConfigFilePath();
+    if (path.empty() || path == "Text1") {
         comdlg.FileName.clear();
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
         comdlg.InitDir = InProgramFolder("\\Configuration\\");
-        path = ShowFileDialog(comdlg, true) ? comdlg.FileName
-                                            : InProgramFolder("\\Configuration\\dupworking.cfg");
+        path = ShowFileDialog(comdlg, true) ? Utf8(comdlg.FileName)
+                                            : text::ProgramFolderPath("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
     RefusedValue refused;
-    if (!WriteConfigFile(Utf8(path), &refused)) {
-        Status(kRed, QString::fromStdString(UnsavedConfigText(Utf8(path), refused)));
+    if (!WriteConfigFile(path, &refused)) {
+        Status(kRed, DisplayText(UnsavedConfigText(path, refused)));
         return false;
     }
-    configFile.setText(path);
-    AddHistoryEntry(Utf8(path), history);
-    Status(kGreen, QStringLiteral("The configuration file ") + path + QStringLiteral(" has been saved"));
-    veltro::forms::forms::get<frmVeltro>().setCaption(QStringLiteral("[") + path + QStringLiteral("]"));
+    ShowConfigFile(path);
+    AddHistoryEntry(path, history);
+    const QString shown = configFile.Text();
+    Status(kGreen, QStringLiteral("The configuration file ") + shown + QStringLiteral(" has been saved"));
+    veltro::forms::forms::get<frmVeltro>().setCaption(QStringLiteral("[") + shown + QStringLiteral("]"));
     return true;
 }
 
@@ -472,7 +473,7 @@ RunWindowState config1::WindowState() const {
     state.kind = RunKind::Deduplication;
     state.dataFile = file1_.DataSource();
     state.cutoff = Utf8(txtcutoffval.Text());
-    state.configFile = Utf8(configFile.Text());
+    state.configFile = ConfigFilePath(configFile.Text());
     state.optcomp = optcomp.Value();
     state.blocking = TableOf(GridBlk);
     state.matching = TableOf(gridLink);
@@ -905,10 +906,10 @@ QString config1::dataFileBoxText(ImportTarget::DataFileBox /*box*/) const {
 
 void config1::reshowWithDataFile(ImportTarget::DataFileBox /*box*/, const std::string& path) {
     // The configuration file stays this window's across the reload.
-    const QString config = configFile.Text();
+    const std::string config = ConfigFilePath();
     Unload();
     config1& again = veltro::forms::forms::get<config1>();
-    again.configFile.setText(config);
+    again.ShowConfigFile(config);
     again.Show();
     again.file1_.Show(ShownFile1(path, gMatchSetting->datatype(), gMatchSetting->Password()));
 }

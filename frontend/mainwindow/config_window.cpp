@@ -1,5 +1,7 @@
 #include "frontend/mainwindow/config_window.h"
 
+#include "frontend/core/dialogs.h"
+
 namespace veltro {
 
 namespace {
@@ -38,6 +40,19 @@ ConfigWindow* ShowConfigWindow(ConfigKind kind) {
         form->Show();
     }
     return window;
+}
+
+void ConfigWindow::ShowConfigFile(const std::string& path) {
+    configFilePath_ = path;
+    ConfigFileBox().setText(DisplayText(path));
+}
+
+std::string ConfigWindow::ConfigFilePath(const QString& shown) const {
+    // A path that is no UTF-8 shows as Latin-1, which reads back as other bytes.
+    if (!configFilePath_.empty() && shown == DisplayText(configFilePath_)) {
+        return configFilePath_;
+    }
+    return shown.toStdString();
 }
 
 ConfigWindow* AsConfigWindow(forms::Form* form) {

@@ -1,6 +1,5 @@
 #include "frontend/mainwindow/logon_config_window.h"
 
-#include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/config_window.h"
@@ -15,7 +14,7 @@ void ShowConfigWindowAfterLogon() {
     if (!w) {
         return;
     }
-    w->ConfigFileBox().setText(DisplayText(gConfigFile));
+    w->ShowConfigFile(gConfigFile);
     if (kind == ConfigKind::Deduplication) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data Source Name (DSN)"));
         w->OpenDataFileButton()->setVisible(false);

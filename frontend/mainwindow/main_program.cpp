@@ -14,20 +14,15 @@
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/program_services.h"
 #include "frontend/run/exit_status.h"
+#include "platform/forms/display.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
 #include "platform/text/writable_path.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <utility>
-#include <vector>
 
 namespace veltro {
 
@@ -36,68 +31,21 @@ namespace {
 std::string gHelpFile;
 // The services RunProgram installed for a process started with a command line; nullptr elsewhere.
 UnattendedServices* gUnattended = nullptr;
+DisplayCheck gHasDisplay = forms::HasDisplay;
 
-// The offscreen platform's notes about what it cannot do; an unattended run's standard error carries
-// only what the run has to say.
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && (message.startsWith(QStringLiteral("This plugin does not support")) ||
-                                 message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")))) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-bool PlatformHasDisplay() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-}
-DisplayCheck gHasDisplay = PlatformHasDisplay;
-
-// What PrepareDisplay asked Qt for when a display or platform was named, until the QApplication exists.
-struct DisplayRequest {
-    // Whether the offscreen platform was put behind the ones Qt would have tried.
-    bool fallback = false;
-    // QT_QPA_PLATFORM as it was before (nullopt: not set); children of the program get it back.
-    std::optional<std::string> platformBefore;
-    // The variables that named what was asked for, "DISPLAY=:1".
-    QString asked;
-};
-DisplayRequest gRequest;
-// What could not be opened when the offscreen platform took over; empty otherwise.
-QString gUnopened;
-
-// Qt's messages while it tries the platforms: a display that cannot be reached is said in one line of ours.
-std::mutex gHeldMutex;
-std::vector<std::string> gHeld;
-
-void PrintHeld() {
-    for (const std::string& line : gHeld) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    gHeld.clear();
-}
-
-void HoldQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const std::lock_guard<std::mutex> lock(gHeldMutex);
-    gHeld.push_back(qFormatLogMessage(type, context, message).toStdString());
-    if (type == QtFatalMsg) {
-        // Qt aborts after this: everything it said goes out first.
-        PrintHeld();
-    }
-}
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// The platforms named in a QT_QPA_PLATFORM list, without their options ("xcb:foo=bar").
-QStringList PlatformNames(const QString& list) {
-    QStringList names;
-    for (const QString& entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        names << entry.section(QLatin1Char(':'), 0, 0).trimmed();
-    }
-    return names;
+// Whether the configuration file `path` names has the database as File 1, read as the run will read it, but
+// without a word: the run reads it again and says what is wrong with it.
+bool NeedsLogon(const std::string& path) {
+    struct Silent : Dialogs {
+        MsgBoxResult MsgBox(const QString&, MsgBoxButtons, MsgBoxIcon, const QString&) override {
+            return MsgBoxResult::OK;
+        }
+    } silent;
+    Dialogs* before = SetDialogs(&silent);
+    MatchSetting settings;
+    const ConfigReadResult read = ReadConfigFile(path, settings);
+    SetDialogs(before);
+    return read.status == ConfigReadResult::Status::Read && settings.datatype() == 4;
 }
 
 void UseUnattendedServices(UnattendedServices* services) {
@@ -146,10 +94,11 @@ void RunUnattended() {
     const MatchSetting& s = *gMatchSetting;
     if (s.datatype() == 4) {
         if (!gHasDisplay()) {
+            const QString unopened = forms::UnopenedDisplay();
             const QString why =
-                gUnopened.isEmpty()
+                unopened.isEmpty()
                     ? QStringLiteral("start Veltro on a display.")
-                    : QStringLiteral("Veltro could not open a display for it (%1).").arg(gUnopened);
+                    : QStringLiteral("Veltro could not open a display for it (%1).").arg(unopened);
             EndUnattended(
                 {2, QStringLiteral("A configuration whose File 1 is a database needs the logon dialog; ") +
                         why});
@@ -165,7 +114,7 @@ void RunUnattended() {
         EndUnattended({2, QString()});
         return;
     }
-    w->ConfigFileBox().setText(DisplayText(configFile));
+    w->ShowConfigFile(configFile);
     if (kind == ConfigKind::Deduplication) {
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
         w->ShowFile1();
@@ -179,8 +128,15 @@ void RunUnattended() {
 
 } // namespace
 
-std::string CommandLineOf(const QStringList& arguments) {
-    return arguments.join(QLatin1Char(' ')).toStdString();
+std::string CommandLineOf(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            line += ' ';
+        }
+        line += argv[i];
+    }
+    return line;
 }
 
 const std::string& ApplicationHelpFile() {
@@ -205,8 +161,8 @@ void InitGlobals() {
     }
 }
 
-void Main(const QStringList& arguments) {
-    gCommandLine = CommandLineOf(arguments);
+void Main(const std::string& commandLine) {
+    gCommandLine = commandLine;
     gHelpFile = text::ProgramFolderPath("\\veltrohtmlhelp.chm");
     InitGlobals();
     forms::forms::get<frmVeltro>().Show();
@@ -218,91 +174,44 @@ void Main(const QStringList& arguments) {
 }
 
 void SetDisplayCheck(DisplayCheck check) {
-    gHasDisplay = check ? check : PlatformHasDisplay;
+    gHasDisplay = check ? check : forms::HasDisplay;
 }
 
-bool PrepareDisplay(int argc) {
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) {
-        // A display that is gone (a stale DISPLAY, a closed session) must not abort the program: Qt tries
-        // each platform of the list in turn, so the offscreen one goes behind those it would try itself.
-        // With no platform named, this Qt tries Wayland first when a Wayland session is named, then X.
-        QString platforms;
-        if (IsSet("QT_QPA_PLATFORM")) {
-            gRequest.platformBefore = std::getenv("QT_QPA_PLATFORM");
-            platforms = QString::fromLocal8Bit(*gRequest.platformBefore);
-            gRequest.asked = QStringLiteral("QT_QPA_PLATFORM=") + platforms;
-        } else {
-            const bool wayland = IsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-            platforms = wayland ? QStringLiteral("wayland;xcb") : QStringLiteral("xcb");
-        }
-        const QStringList names = PlatformNames(platforms);
-        for (const auto& [platform, variable] :
-             {std::pair{"wayland", "WAYLAND_DISPLAY"}, {"xcb", "DISPLAY"}}) {
-            if (names.contains(QLatin1String(platform)) && IsSet(variable)) {
-                gRequest.asked += (gRequest.asked.isEmpty() ? QString() : QStringLiteral(", ")) +
-                                  QLatin1String(variable) + QLatin1Char('=') +
-                                  QString::fromLocal8Bit(std::getenv(variable));
-            }
-        }
-        if (!names.contains(QStringLiteral("offscreen"))) {
-            gRequest.fallback = true;
-            ::setenv("QT_QPA_PLATFORM", (platforms + QStringLiteral(";offscreen")).toLocal8Bit().constData(),
-                     1);
-            qInstallMessageHandler(HoldQtMessages);
-        }
-        return true;
-    }
-    if (argc > 1) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qInstallMessageHandler(QuietOffscreenNotes);
-        return true;
-    }
-    std::fprintf(stderr, "Veltro needs a display for its windows; give a configuration file to run it "
-                         "unattended.\n");
-    return false;
-}
-
-bool DisplayOpened(int argc) {
-    if (!gRequest.fallback) {
-        return true;
-    }
-    if (gRequest.platformBefore) {
-        ::setenv("QT_QPA_PLATFORM", gRequest.platformBefore->c_str(), 1);
+void ChooseDisplay(const std::string& commandLine) {
+    if (commandLine.empty() || NeedsLogon(commandLine)) {
+        forms::TryDisplay();
     } else {
-        ::unsetenv("QT_QPA_PLATFORM");
+        forms::UseNoDisplay();
     }
-    const bool opened = QGuiApplication::platformName() != QStringLiteral("offscreen");
-    qInstallMessageHandler(opened ? nullptr : QuietOffscreenNotes);
-    const std::lock_guard<std::mutex> lock(gHeldMutex);
-    if (opened) {
-        // The platform asked for started: what Qt said on the way is its own to say.
-        PrintHeld();
+}
+
+bool DisplayOpened(const std::string& commandLine) {
+    if (forms::DisplayReady() || !commandLine.empty()) {
         return true;
     }
-    gHeld.clear();
-    gUnopened = gRequest.asked;
-    if (argc > 1) {
-        return true;
+    const QString unopened = forms::UnopenedDisplay();
+    if (unopened.isEmpty()) {
+        std::fprintf(stderr, "Veltro needs a display for its windows; give a configuration file to run it "
+                             "unattended.\n");
+    } else {
+        std::fprintf(stderr,
+                     "Veltro could not open a display for its windows (%s); give a configuration file to "
+                     "run it unattended.\n",
+                     qPrintable(unopened));
     }
-    std::fprintf(stderr,
-                 "Veltro could not open a display for its windows (%s); give a configuration file to "
-                 "run it unattended.\n",
-                 qPrintable(gUnopened));
     return false;
 }
 
-int RunProgram() {
+int RunProgram(const std::string& commandLine) {
     static FormsDialogs dialogs;
     SetDialogs(&dialogs);
     forms::SetAppTitle(QStringLiteral("Veltro"));
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     static UnattendedServices unattended;
-    if (!arguments.isEmpty()) {
+    if (!commandLine.empty()) {
         gUnattended = &unattended;
         UseUnattendedServices(gUnattended);
     }
-    Main(arguments);
+    Main(commandLine);
     const int status = QApplication::exec();
     forms::DestroyAllForms();
     return status;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include <string>
 
 namespace veltro {
@@ -11,7 +9,8 @@ namespace veltro {
 // the configuration file the arguments name without anybody watching: that process ends itself with an
 // exit status (EndUnattended). A configuration whose File 1 is a database first asks for the logon, on a
 // display only; its Cancel ends the process, its OK leaves the user in the configuration window.
-void Main(const QStringList& arguments);
+// `commandLine` is CommandLineOf the process's arguments.
+void Main(const std::string& commandLine);
 
 // The shared objects: fresh settings and options, the built-in options, the record layouts; the main
 // window maximised on a screen narrower than 1020 pixels; the options file, and the Tabard entry of the
@@ -19,24 +18,24 @@ void Main(const QStringList& arguments);
 // this quietly.
 void InitGlobals();
 
-// The arguments joined by one blank, nothing unquoted.
-std::string CommandLineOf(const QStringList& arguments);
+// The process's arguments after the program's name (argv[1] to argv[argc - 1]) joined by one blank, as
+// their bytes, nothing unquoted.
+std::string CommandLineOf(int argc, const char* const* argv);
 
 // The help file the program points help at: program folder & "\veltrohtmlhelp.chm".
 const std::string& ApplicationHelpFile();
 
-// Decided before the QApplication exists, from the number of arguments (argc, the program's name
-// included). Without a display an unattended start (arguments given) uses
-// the offscreen platform; an interactive one writes why it cannot start to standard error and gives false
-// (the program then ends with status 2). A display or platform that is named (DISPLAY, WAYLAND_DISPLAY,
-// QT_QPA_PLATFORM) is tried as Qt would, the offscreen platform behind it, Qt's messages held meanwhile.
-bool PrepareDisplay(int argc);
+// Before the QApplication exists: the display for the process (platform/forms/display.h). An unattended
+// run of a file configuration shows no window and opens no display, whatever the environment names; an
+// interactive start, and the unattended run of a configuration whose File 1 is a database (it needs the
+// logon dialog), try the display named. The configuration's data type is read for that from the file the
+// command line names; a file that cannot be read goes the first way, and the run says what is wrong.
+void ChooseDisplay(const std::string& commandLine);
 
-// Once the QApplication exists: where the offscreen platform took over from a display or platform that could
-// not be opened, Qt's messages on it are dropped; an unattended start goes on without a display, an
-// interactive one writes one line naming what could not be opened to standard error and gives false (status
-// 2). Otherwise Qt's held messages are written as Qt would have.
-bool DisplayOpened(int argc);
+// Once the QApplication exists: false for an interactive start on no display, after writing to standard
+// error why it cannot start (the program then ends with status 2); true otherwise, an unattended run going
+// on without a display where none opened.
+bool DisplayOpened(const std::string& commandLine);
 
 // Whether the windows can be seen (not the offscreen platform); nullptr restores that check. Tests stand in
 // for a display with it.
@@ -45,6 +44,6 @@ void SetDisplayCheck(DisplayCheck check);
 
 // The whole program once the QApplication exists: the message seams, Main, then the event loop. Returns
 // the exit status.
-int RunProgram();
+int RunProgram(const std::string& commandLine);
 
 } // namespace veltro

@@ -36,8 +36,19 @@ inline void InstallSample(Scenario& s, int records = 0) {
     s.InstallNameTables();
 }
 
+// `bytes` as a word for printf's %b: every byte that is no ASCII, and the backslash, as an octal escape.
+inline QString PrintfWord(const std::string& bytes) {
+    QString word;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        word += b >= 0x80 || b == '\\' ? QString::asprintf("\\0%03o", b) : QString(QLatin1Char(c));
+    }
+    return word;
+}
+
 // Runs the scenario's Veltro in its program folder (or in `folder`) with `configuration` and no display of
-// any kind; a run over `timeoutMs` is killed and fails the test.
+// any kind; a run over `timeoutMs` is killed and fails the test. The folder and the path reach the program
+// as their bytes, also where they are no UTF-8 (which a QString cannot carry): through the shell's printf.
 inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
                                                   const std::filesystem::path& configuration,
                                                   int timeoutMs = 120000,
@@ -49,9 +60,12 @@ inline test_support::ProcessOutcome RunUnattended(const Scenario& s,
     env.insert(QStringLiteral("VELTRO_COM_REGISTRY"),
                QString::fromStdString((s.Root() / "registry.ini").string()));
     const test_support::ProcessOutcome p = test_support::RunProcess(
-        QString::fromStdString((s.Program() / "Veltro").string()),
-        {QString::fromStdString(configuration.string())},
-        QString::fromStdString((folder.empty() ? s.Program() : folder).string()), env, timeoutMs);
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral(R"sh(cd "$(printf %b "$1")" && exec "$0" "$(printf %b "$2")")sh"),
+         QString::fromStdString((s.Program() / "Veltro").string()),
+         PrintfWord((folder.empty() ? s.Program() : folder).string()), PrintfWord(configuration.string())},
+        QString::fromStdString(s.Root().string()), env, timeoutMs);
     EXPECT_TRUE(p.finished) << "Veltro did not end within " << timeoutMs / 1000 << " s";
     return p;
 }

@@ -124,27 +124,22 @@ TEST(Unattended, AMissingFixedWidthFileIsNamedAndAnEmptyOneReportedEmpty) {
     }
 }
 
-// Started from another folder with a relative path, the run records its configuration by its whole path: the
-// report's third line and the recent list name it wherever Veltro starts next, and the review of the report,
-// opened in the program started in its own folder, finds the run's configuration.
-TEST(Unattended, ARelativeConfigurationIsRecordedWholeAndItsReportReviewedFromElsewhere) {
-    Scenario s("scenario5");
-    InstallSample(s, 400);
-    const auto p = RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root());
-    ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
-
-    const std::string whole =
-        (fs::canonical(s.Program()) / "Configuration" / "linkage_delimited.cfg").string();
-    QFile report(QString::fromStdString((s.Program() / "report" / "LinkageReport.txt").string()));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    report.readLine();
-    report.readLine();
-    EXPECT_EQ(report.readLine().toStdString(), whole + "\r\n");
+// The report `report` (its third line) and the recent list name the run's configuration by `whole`.
+void ExpectRecordedWhole(const Scenario& s, const char* report, const std::string& whole) {
+    QFile lines(QString::fromStdString((s.Program() / "report" / report).string()));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    lines.readLine();
+    lines.readLine();
+    EXPECT_EQ(lines.readLine().toStdString(), whole + "\r\n");
     QFile history(QString::fromStdString((s.Program() / "veltro.his").string()));
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_EQ(history.readAll().toStdString(),
               "[Configuration File]\r\nFile 4=\r\nFile 3=\r\nFile 2=\r\nFile 1=" + whole + "\r\n");
+}
 
+// The review of the linkage report, opened in the program started in its own folder, finds the run's
+// configuration by the report's third line and shows the pairs.
+void ExpectReviewFindsTheConfiguration(Scenario& s) {
     const RunOutcome r = s.Run(QStringLiteral(R"(wait frmVeltro
 answer file ${PROGRAM}/report/LinkageReport.txt
 menu frmVeltro viewNew
@@ -156,6 +151,48 @@ quit
 )"));
     EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
     EXPECT_TRUE(r.done()) << r.log.toStdString();
+}
+
+// Started from another folder with a relative path, the run records its configuration by its whole path: the
+// report's third line and the recent list name it wherever Veltro starts next, and the review of the report,
+// opened in the program started in its own folder, finds the run's configuration.
+TEST(Unattended, ARelativeConfigurationIsRecordedWholeAndItsReportReviewedFromElsewhere) {
+    Scenario s("scenario5");
+    InstallSample(s, 400);
+    const auto p = RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root());
+    ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
+
+    const std::string whole =
+        (fs::canonical(s.Program()) / "Configuration" / "linkage_delimited.cfg").string();
+    ExpectRecordedWhole(s, "LinkageReport.txt", whole);
+    ExpectReviewFindsTheConfiguration(s);
+}
+
+// A linkage or deduplication configuration in a folder whose name is no UTF-8 (café in Latin-1), given by
+// its whole path and by its name from inside that folder: the run reads it, and the recent list and the
+// report's third line keep the path's bytes, by which the review then finds the run's configuration.
+TEST(Unattended, AConfigurationInAFolderNamedInLatin1IsKeptByItsBytes) {
+    Scenario s("scenario5");
+    InstallSample(s, 400);
+    const fs::path folder = s.Program() / "caf\xE9";
+    fs::create_directories(folder);
+    struct Case {
+        const char* configuration;
+        const char* report;
+    } cases[] = {{"linkage_delimited.cfg", "LinkageReport.txt"},
+                 {"deduplication.cfg", "DeduplicationReport.txt"}};
+    for (const Case& c : cases) {
+        fs::copy_file(s.Program() / "Configuration" / c.configuration, folder / c.configuration);
+        const std::string whole = (fs::canonical(folder) / c.configuration).string();
+        for (const std::string& given : {whole, std::string(c.configuration)}) {
+            SCOPED_TRACE(given);
+            fs::remove(s.Program() / "veltro.his");
+            const auto p = RunUnattended(s, given, 120000, folder);
+            ASSERT_EQ(p.status, 0) << p.standardError.toStdString();
+            ExpectRecordedWhole(s, c.report, whole);
+        }
+    }
+    ExpectReviewFindsTheConfiguration(s);
 }
 
 // Hostile settings in a configuration: each is refused by the run's checks with a message naming the key

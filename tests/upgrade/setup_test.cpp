@@ -5,6 +5,7 @@
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/support/displays.h"
 #include "tests/support/ended_process.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/setup/frm_setup.h"
@@ -291,7 +292,7 @@ TEST_F(Setup, KeepsALinkAtTheTargetAndClearsWhatAKilledCopyLeft) {
                                                       (program_ / "a.txt").string() + "\r\n");
 }
 
-TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardError) {
+TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardOutput) {
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "a.txt", "new a");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n");
@@ -302,16 +303,45 @@ TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardError) {
     // No package: the move is done, then the error; a second run finds the source gone.
     ProgramResult run = RunProgram({program}, env);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "QV Setup: Error occurred.\nError: File not found(53)\n");
+    EXPECT_EQ(run.out, "QV Setup: Error occurred.\nError: File not found(53)\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(program_ / "a.txt"), "new a");
 
     WriteFile(installer_ / "a.txt", "newer a");
     WriteFile(installer_ / "upgrade.zip", "package");
     run = RunProgram({program}, env);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "QV Setup: Setup complete!\n");
+    EXPECT_EQ(run.out, "QV Setup: Setup complete!\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(program_ / "a.txt"), "newer a");
     EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+}
+
+// A display named that no server holds, or one that takes the connection and never answers (a frozen X
+// server, through its Unix socket or TCP), changes nothing: the upgrade is applied first, and its message
+// goes to standard output, as where no display is named.
+TEST_F(Setup, TheProgramAppliesTheUpgradeWhereTheDisplayIsGoneOrFrozen) {
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
+    WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY new.txt [APPPATH]/new.txt\r\n");
+    const veltro::test_support::FrozenXServers frozen;
+    std::vector<std::string> displays{std::string(":") +
+                                      std::to_string(veltro::test_support::UnheldDisplayNumber(93))};
+    displays.insert(displays.end(), frozen.displays().begin(), frozen.displays().end());
+    for (const std::string& display : displays) {
+        SCOPED_TRACE(display);
+        WriteFile(installer_ / "new.txt", "new " + display);
+        WriteFile(installer_ / "upgrade.zip", "package");
+        std::vector<std::string> env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        env.push_back("DISPLAY=" + display);
+
+        const ProgramResult run = RunProgram({(installer_ / "qvSetup").string()}, env, 30);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "QV Setup: Setup complete!\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadFile(program_ / "new.txt"), "new " + display);
+        EXPECT_FALSE(fs::exists(installer_ / "new.txt"));
+        EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+    }
 }
 
 TEST_F(Setup, CarriesAWindowItNeverShows) {

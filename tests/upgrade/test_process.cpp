@@ -1,5 +1,7 @@
 #include "tests/upgrade/test_process.h"
 
+#include "tests/support/displays.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -83,17 +85,6 @@ int FreePort() {
     const int port = BindFreePort(s);
     ::close(s);
     return port;
-}
-
-bool Listens(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
 }
 
 } // namespace
@@ -180,14 +171,14 @@ PythonServer::PythonServer(Kind kind, const fs::path& folder, const fs::path& lo
             return;
         }
         const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!Listens(port_) && std::chrono::steady_clock::now() < end) {
+        while (!veltro::test_support::ListensOnLoopback(port_) && std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 break;
             }
             std::this_thread::sleep_for(20ms);
         }
-        if (Listens(port_)) {
+        if (veltro::test_support::ListensOnLoopback(port_)) {
             pid_ = pid;
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -30,19 +31,6 @@ VbError ErrnoError(int err, int missing) {
         return VbError(vb::kPermissionDenied);
     }
     return VbError(err == ENOSPC ? vb::kDiskFull : vb::kPathFileAccessError);
-}
-
-void ShowMessage(const std::string& text, int icon) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        veltro::forms::MsgBox(QString::fromStdString(text), veltro::forms::vbOKOnly + icon,
-                              QStringLiteral("QV Setup"));
-        return;
-    }
-    std::string plain = text;
-    for (size_t at = plain.find('\r'); at != std::string::npos; at = plain.find('\r', at)) {
-        plain.erase(at, 1);
-    }
-    std::fprintf(stderr, "QV Setup: %s\n", plain.c_str());
 }
 
 // The whole list. Only a regular file is read: a named pipe would keep the installer waiting for ever.
@@ -240,7 +228,7 @@ void MoveFile(const std::string& source, const std::string& target,
     }
 }
 
-int Main() {
+Outcome Apply() {
     try {
         const std::string installer = veltro::text::ProgramFolder();
         const std::vector<std::string> actions = ActionItems(ReadItems(ReadList(installer + "/setup.lst")));
@@ -279,17 +267,33 @@ int Main() {
             throw ErrnoError(errno, vb::kFileNotFound);
         }
         log.Close();
-        ShowMessage("Setup complete!", veltro::forms::vbInformation);
-        return 0;
+        return {0, "Setup complete!", veltro::forms::vbInformation};
     } catch (const VbError& e) {
-        ShowMessage("Error occurred.\r\nError: " + e.description() + "(" + std::to_string(e.number()) + ")",
-                    veltro::forms::vbCritical);
+        return {1, "Error occurred.\r\nError: " + e.description() + "(" + std::to_string(e.number()) + ")",
+                veltro::forms::vbCritical};
     } catch (const std::exception& e) {
-        ShowMessage(std::string("Error occurred.\r\nError: ") + e.what() + "(" +
-                        std::to_string(vb::kInternalError) + ")",
-                    veltro::forms::vbCritical);
+        return {1,
+                std::string("Error occurred.\r\nError: ") + e.what() + "(" +
+                    std::to_string(vb::kInternalError) + ")",
+                veltro::forms::vbCritical};
     }
-    return 1;
+}
+
+int Report(const Outcome& outcome) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        veltro::forms::MsgBox(QString::fromStdString(outcome.message), veltro::forms::vbOKOnly + outcome.icon,
+                              QStringLiteral("QV Setup"));
+    } else {
+        std::string plain = outcome.message;
+        plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+        std::printf("QV Setup: %s\n", plain.c_str());
+        std::fflush(stdout);
+    }
+    return outcome.status;
+}
+
+int Main() {
+    return Report(Apply());
 }
 
 } // namespace qvsetup

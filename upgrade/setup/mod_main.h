@@ -10,8 +10,20 @@
 
 namespace qvsetup {
 
-// Does the whole run and shows its one message. Returns the exit status: 0 after "Setup complete!", 1
-// after an error.
+// How a run of the installer ended: its exit status (0 after "Setup complete!", 1 after an error) and its one
+// message, with the message box's icon (vbInformation, vbCritical).
+struct Outcome {
+    int status = 0;
+    std::string message;
+    int icon = 0;
+};
+
+// The whole run but its message: the actions of the list, the log, the package deleted. Touches no display.
+Outcome Apply();
+// Shows the outcome's message in a message box titled "QV Setup" where the process has a QApplication,
+// else writes it to standard output as "QV Setup: " and the message, its CRs dropped. Returns its status.
+int Report(const Outcome& outcome);
+// Apply, then Report.
 int Main();
 
 // The items of an action list: an item ends at a comma or a line end (LF, CR LF or CR); blanks around it

@@ -1,6 +1,7 @@
 // The built program, copied into a program folder of its own and started without a display.
 #include "frontend/core/history.h"
 #include "tests/frontend/core/support/temp_folder.h"
+#include "tests/support/displays.h"
 #include "tests/support/installed_program.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace veltro {
 namespace {
@@ -46,24 +46,17 @@ Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const
     return {p.status, p.standardError};
 }
 
-// An X display no server holds: no socket, no lock file, no abstract socket.
-QString UnheldDisplay() {
-    std::ifstream in("/proc/net/unix");
-    const std::string sockets(std::istreambuf_iterator<char>(in), {});
-    for (int n = 193;; ++n) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (!fs::exists(socket) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-            sockets.find("@" + socket + "\n") == std::string::npos) {
-            return QStringLiteral(":%1").arg(n);
-        }
-    }
-}
-
 // The display variables in turn naming what is not there: a display no server holds, a Wayland socket
-// that does not exist, a platform Qt does not have.
-QStringList DisplaysNotThere() {
-    return {"DISPLAY=" + UnheldDisplay(), QStringLiteral("WAYLAND_DISPLAY=veltro-no-compositor"),
-            QStringLiteral("QT_QPA_PLATFORM=nosuch")};
+// that does not exist, a platform Qt does not have; and, while `frozen` lives, X servers that take the
+// connection and never answer, through a Unix socket and through TCP.
+QStringList DisplaysNotThere(const test_support::FrozenXServers& frozen) {
+    QStringList named{QStringLiteral("DISPLAY=:%1").arg(test_support::UnheldDisplayNumber(193)),
+                      QStringLiteral("WAYLAND_DISPLAY=veltro-no-compositor"),
+                      QStringLiteral("QT_QPA_PLATFORM=nosuch")};
+    for (const std::string& display : frozen.displays()) {
+        named << QStringLiteral("DISPLAY=") + QString::fromStdString(display);
+    }
+    return named;
 }
 
 // A program folder holding a copy of the program, the sample's data and name tables, and the engine
@@ -137,7 +130,8 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
 }
 
 // A display, Wayland socket or platform that is named but cannot be opened (a shell left from a closed
-// session) is no reason to stop: the unattended run goes on as without a display.
+// session, a display that is frozen) is no reason to stop: the unattended run opens no display and goes on
+// as without one.
 TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
     const SampleProgramFolder program;
     const Outcome without = program.Run("linkage_delimited.cfg");
@@ -149,7 +143,8 @@ TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
     };
     const std::string expected = body();
     ASSERT_FALSE(expected.empty());
-    for (const QString& display : DisplaysNotThere()) {
+    const test_support::FrozenXServers frozen;
+    for (const QString& display : DisplaysNotThere(frozen)) {
         SCOPED_TRACE(display.toStdString());
         fs::remove(program.folder.Path("report/LinkageReport.txt"));
         const Outcome o = program.Run("linkage_delimited.cfg", display);
@@ -159,14 +154,16 @@ TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
     }
 }
 
-// Where windows are needed, one line names what could not be opened, and the program ends with status 2.
+// Where windows are needed, one line names what could not be opened, and the program ends with status 2; a
+// display that never answers is given up within seconds.
 TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
     test_support::TempProgramFolder folder;
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
     const std::string database = "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
                                  "Source=TabardDSN\r\n[General]\r\nDeduplicating=No\r\n";
     const QString db = QString::fromStdString(folder.Write("db.cfg", database));
-    for (const QString& display : DisplaysNotThere()) {
+    const test_support::FrozenXServers frozen;
+    for (const QString& display : DisplaysNotThere(frozen)) {
         const std::string named = display.toStdString();
         SCOPED_TRACE(named);
         Outcome o = RunVeltro(folder.Path(""), {}, {}, display);

@@ -653,7 +653,7 @@ TEST_F(Config1Test, UnattendedRunLoadsTheWindowHiddenAndEndsOnARefusal) {
     const std::string path = folder->Write("Configuration/six.cfg", bytes);
     RegisterDeduplicationWindow();
     fake.QueueMsgBox(forms::vbOK);
-    Main({QString::fromStdString(path)});
+    Main(path);
     SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
     gCommandLine.clear();
 

@@ -1,4 +1,5 @@
 // Start-up: the shared objects, the interactive start and the legs of the unattended run.
+#include "frontend/core/dialogs.h"
 #include "frontend/core/history.h"
 #include "frontend/core/options.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
@@ -22,7 +23,7 @@ std::string HistoryEntry1() {
 }
 
 TEST_F(StartUp, WithoutACommandLineShowsTheMainWindowAndTouchesNoFileNorEngine) {
-    Main({});
+    Main("");
     EXPECT_EQ(gCommandLine, "");
     EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "frmSplash"}));
     EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
@@ -56,29 +57,29 @@ TEST_F(StartUp, TheTabardEntryFollowsTheOptionsFile) {
 }
 
 TEST_F(StartUp, TheCommandLineIsTheArgumentsJoinedAsTheyCame) {
-    EXPECT_EQ(CommandLineOf({"a", "b.cfg"}), "a b.cfg");
-    EXPECT_EQ(CommandLineOf({"\"x y.cfg\""}), "\"x y.cfg\"");
-    EXPECT_EQ(CommandLineOf({}), "");
+    const char* const argv[] = {"Veltro", "a", "b.cfg", "\"x y.cfg\"", "/caf\xE9/x.cfg"};
+    EXPECT_EQ(CommandLineOf(3, argv), "a b.cfg");
+    EXPECT_EQ(CommandLineOf(5, argv), "a b.cfg \"x y.cfg\" /caf\xE9/x.cfg");
+    EXPECT_EQ(CommandLineOf(1, argv), "");
 }
 
 TEST_F(StartUp, AnUnusableConfigurationEndsWithStatusTwoAfterTheHistoryEntry) {
     const std::string bad = folder->Write(
         "bad.cfg", "[NAACCR Delimited File]\r\nStart Row Number=abc\r\n[General]\r\nDeduplicating=Yes\r\n");
     struct Case {
-        QStringList arguments;
+        std::string commandLine;
         std::string history;
         QString message;
     } cases[] = {
-        {{"a", "b.cfg"},
-         std::filesystem::current_path().string() + "/a b.cfg",
+        {"a b.cfg", std::filesystem::current_path().string() + "/a b.cfg",
          "The configuration file is not available; a blank configuration form will be created."},
-        {{QString::fromStdString(bad)}, bad, ""},
+        {bad, bad, ""},
     };
     for (const Case& c : cases) {
         fake.Reset();
         fake.QueueMsgBox(forms::vbOK);
-        Main(c.arguments);
-        EXPECT_EQ(gCommandLine, c.arguments.join(QLatin1Char(' ')).toStdString());
+        Main(c.commandLine);
+        EXPECT_EQ(gCommandLine, c.commandLine);
         EXPECT_EQ(HistoryEntry1(), c.history);
         ASSERT_EQ(fake.MessageBoxes().size(), 1u);
         if (!c.message.isEmpty()) {
@@ -127,7 +128,7 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
             SetConfigWindowGetter(ConfigKind::Deduplication, nullptr);
         }
         fake.QueueMsgBox(forms::vbOK);
-        Main({QString::fromStdString(c.file)});
+        Main(c.file);
         EXPECT_EQ(messages(), QStringList{c.message});
         EXPECT_EQ(fake.ExitCode(), 2);
         EXPECT_EQ(g_configLog, c.log);
@@ -148,14 +149,10 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
 }
 
 // Started from another folder with a relative path, the run reads the configuration from there and records
-// it by its whole path: the recent list, the configuration box (whose text the engine writes into the
-// report's third line, by which the review finds the configuration) and the logon's configuration name it
-// wherever Veltro starts next.
+// it by its whole path, as the bytes the file system names it by: the recent list, the configuration box
+// (which the engine writes into the report's third line, by which the review finds the configuration) and
+// the logon's configuration name it wherever Veltro starts next, also in a folder whose name is no UTF-8.
 TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
-    std::filesystem::create_directories(folder->Path("cfgs"));
-    folder->Write("cfgs/link.cfg", "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
-    folder->Write("cfgs/db.cfg", "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
-    const std::string whole = std::filesystem::canonical(folder->Path("cfgs")).string();
     struct StartedIn {
         explicit StartedIn(const std::string& folder) { std::filesystem::current_path(folder); }
         ~StartedIn() {
@@ -165,24 +162,36 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
         std::filesystem::path before = std::filesystem::current_path();
     } startedIn(folder->Path(""));
     SetDisplayCheck([] { return true; });
+    for (const std::string cfgs : {"cfgs", "caf\xE9"}) {
+        SCOPED_TRACE(cfgs);
+        std::filesystem::create_directories(folder->Path(cfgs));
+        folder->Write(cfgs + "/link.cfg",
+                      "[Data Type]\r\nData Source Type=3\r\n[General]\r\nDeduplicating=No\r\n");
+        folder->Write(cfgs + "/db.cfg",
+                      "[Data Type]\r\nData Source Type=4\r\n[General]\r\nDeduplicating=Yes\r\n");
+        const std::string whole = std::filesystem::canonical(folder->Path(cfgs)).string();
 
-    Main({QStringLiteral("cfgs/link.cfg")});
-    EXPECT_EQ(gCommandLine, "cfgs/link.cfg");
-    EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
-    auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->configFile.Text(), QString::fromStdString(whole + "/link.cfg"));
-    EXPECT_EQ(w->Caption(), QString::fromStdString(whole + "/link.cfg"));
-    EXPECT_EQ(HistoryEntry1(), whole + "/link.cfg");
-    forms::DestroyAllForms();
+        fake.Reset();
+        g_configLog.clear();
+        Main(cfgs + "/link.cfg");
+        EXPECT_EQ(gCommandLine, cfgs + "/link.cfg");
+        EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.SendSettingsToEngine"}));
+        auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ConfigFilePath(), whole + "/link.cfg");
+        EXPECT_EQ(w->configFile.Text(), DisplayText(whole + "/link.cfg"));
+        EXPECT_EQ(w->Caption(), DisplayText(whole + "/link.cfg"));
+        EXPECT_EQ(HistoryEntry1(), whole + "/link.cfg");
+        forms::DestroyAllForms();
 
-    fake.Reset();
-    fake.QueueMsgBox(forms::vbOK);
-    QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
-    Main({QStringLiteral("./cfgs/db.cfg")});
-    EXPECT_EQ(gConfigFile, whole + "/db.cfg");
-    EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
-    forms::DestroyAllForms();
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        QTimer::singleShot(20, [] { forms::forms::get<frmODBCLogon>().cmdCancel.click(); });
+        Main("./" + cfgs + "/db.cfg");
+        EXPECT_EQ(gConfigFile, whole + "/db.cfg");
+        EXPECT_EQ(HistoryEntry1(), whole + "/db.cfg");
+        forms::DestroyAllForms();
+    }
 }
 
 TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
@@ -207,7 +216,7 @@ TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
         }
         // Answered once the main window's first layout has settled, as a user would.
         QTimer::singleShot(20, [&c] { c.answer(forms::forms::get<frmODBCLogon>()); });
-        Main({QString::fromStdString(database)});
+        Main(database);
         EXPECT_EQ(gConfigFile, database);
         EXPECT_EQ(fake.Ended(), c.ended);
         if (c.ended) {

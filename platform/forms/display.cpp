@@ -1,0 +1,416 @@
+#include "platform/forms/display.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <netdb.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace veltro::forms {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Request = std::vector<unsigned char>;
+
+// ---- Trying a display: connect, send the first request, wait for the server to answer it ----
+
+// A socket, closed at the end of its scope.
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes; whether it is ready.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, MillisecondsLeft(deadline));
+        if (n > 0) {
+            return true;
+        }
+        if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// NotThere: nobody listens at the address, as where a display is gone; the next address may be tried.
+enum class Tried { Answered, NotThere, Silent };
+
+// Connects a non-blocking socket to `address` and sends `request`; whether an answer begins before the
+// deadline. A connection closed at once is an answer too: a server that refuses a client without the
+// display's cookie (as an SSH forwarding does) is there, and Qt's own connection carries the cookie.
+Tried TryAddress(const sockaddr* address, socklen_t length, const Request& request,
+                 Clock::time_point deadline) {
+    const Socket s(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (s.fd() < 0) {
+        return Tried::Silent;
+    }
+    if (::connect(s.fd(), address, length) != 0) {
+        if (errno == ENOENT || errno == ECONNREFUSED) {
+            return Tried::NotThere;
+        }
+        // A Unix socket whose queue is full (EAGAIN) belongs to a server that takes no connection.
+        if (errno != EINPROGRESS || !WaitFor(s.fd(), POLLOUT, deadline)) {
+            return Tried::Silent;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return error == ECONNREFUSED ? Tried::NotThere : Tried::Silent;
+        }
+    }
+    if (::send(s.fd(), request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+        return Tried::Silent;
+    }
+    return WaitFor(s.fd(), POLLIN, deadline) ? Tried::Answered : Tried::Silent;
+}
+
+// The Unix socket at `path`; with `abstract`, the one of that name in Linux's abstract namespace.
+Tried TryUnixSocket(const std::string& path, bool abstract, const Request& request,
+                    Clock::time_point deadline) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const size_t at = abstract ? 1 : 0;
+    if (path.empty() || at + path.size() >= sizeof a.sun_path) {
+        return Tried::NotThere;
+    }
+    std::memcpy(a.sun_path + at, path.data(), path.size());
+    // An abstract name is as long as it is; a path ends at its NUL.
+    const size_t length = offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1);
+    return TryAddress(reinterpret_cast<const sockaddr*>(&a), static_cast<socklen_t>(length), request,
+                      deadline);
+}
+
+// Host `host` (localhost when empty, an IPv6 address possibly in brackets) at `port`: its addresses in turn,
+// until one takes the connection.
+Tried TryTcp(std::string host, int port, int family, const Request& request, Clock::time_point deadline) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.empty() ? "localhost" : host.c_str(), std::to_string(port).c_str(), &hints,
+                      &found) != 0) {
+        return Tried::NotThere;
+    }
+    Tried tried = Tried::NotThere;
+    for (const addrinfo* a = found; a && tried == Tried::NotThere; a = a->ai_next) {
+        tried = TryAddress(a->ai_addr, a->ai_addrlen, request, deadline);
+    }
+    ::freeaddrinfo(found);
+    return tried;
+}
+
+// An X connection setup: little-endian, protocol 11.0, no authorisation. Any server answers it, if only to
+// refuse it.
+const Request kXSetup{'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// A Wayland wl_display.sync (object 1, opcode 0, 12 bytes, new callback 2), in the machine's byte order: the
+// compositor answers with the callback's done event.
+Request WaylandSync() {
+    const std::uint32_t words[] = {1, 12u << 16, 2};
+    Request bytes(sizeof words);
+    std::memcpy(bytes.data(), words, sizeof words);
+    return bytes;
+}
+
+// ---- What Qt is given ----
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The platforms of a QT_QPA_PLATFORM list, with their options ("xcb:foo=bar").
+QStringList PlatformEntries(const QString& list) {
+    return list.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+QString PlatformName(const QString& entry) {
+    return entry.section(QLatin1Char(':'), 0, 0).trimmed();
+}
+bool IsWindowless(const QString& platform) {
+    return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
+}
+
+// What the program asked Qt for, until DisplayReady.
+enum class Asked { Nothing, NoDisplay, NothingNamed, Named };
+struct DisplayRequest {
+    Asked what = Asked::Nothing;
+    // Whether the offscreen platform was put behind what was named.
+    bool fallback = false;
+    // Whether QT_QPA_PLATFORM was changed, and what it was before (nullopt: not set); children of the
+    // program get it back.
+    bool changed = false;
+    std::optional<std::string> platformBefore;
+    // The variables that named what was asked for, "DISPLAY=:1".
+    QString named;
+};
+DisplayRequest gRequest;
+// What could not be opened when the offscreen platform took over; empty otherwise.
+QString gUnopened;
+
+// Qt's messages while it tries the platforms: a display that cannot be reached is said by the program.
+std::mutex gHeldMutex;
+std::vector<std::string> gHeld;
+
+void PrintHeld() {
+    for (const std::string& line : gHeld) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    gHeld.clear();
+}
+
+void HoldQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    gHeld.push_back(qFormatLogMessage(type, context, message).toStdString());
+    if (type == QtFatalMsg) {
+        // Qt aborts after this: everything it said goes out first.
+        PrintHeld();
+    }
+}
+
+// The offscreen platform's notes on what it cannot do: the program's standard error carries only what the
+// program has to say.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QStringLiteral("This plugin does not support")) ||
+                                 message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR")))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void GiveQt(const QString& platforms) {
+    if (!gRequest.changed) {
+        gRequest.changed = true;
+        if (IsSet("QT_QPA_PLATFORM")) {
+            gRequest.platformBefore = Variable("QT_QPA_PLATFORM");
+        }
+    }
+    ::setenv("QT_QPA_PLATFORM", platforms.toLocal8Bit().constData(), 1);
+}
+
+} // namespace
+
+bool XDisplayAnswers(const std::string& display, std::chrono::milliseconds bound) {
+    const Clock::time_point deadline = Clock::now() + bound;
+    // "[protocol/][host]:number[.screen]", read as Qt's X connection reads it.
+    const size_t slash = display.rfind('/');
+    const std::optional<std::string> protocol =
+        slash == std::string::npos ? std::nullopt : std::optional<std::string>(display.substr(0, slash));
+    const std::string name = slash == std::string::npos ? display : display.substr(slash + 1);
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const std::string host = name.substr(0, colon);
+    const std::string rest = name.substr(colon + 1);
+    const size_t digits = rest.find_first_not_of("0123456789");
+    const std::string number = rest.substr(0, digits);
+    const bool screen = digits != std::string::npos && rest[digits] == '.' && digits + 1 < rest.size() &&
+                        rest.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+    // No number, something else after it, or DECnet's "host::number", which is not supported.
+    if (number.empty() || number.size() > 5 || (digits != std::string::npos && !screen) ||
+        (!host.empty() && host.back() == ':')) {
+        return false;
+    }
+    const int port = 6000 + std::stoi(number);
+    if ((!protocol || *protocol != "unix") && !host.empty() && host != "unix") {
+        if (protocol && *protocol != "tcp" && *protocol != "inet" && *protocol != "inet6") {
+            return false;
+        }
+        const int family = !protocol || *protocol == "tcp" ? AF_UNSPEC
+                           : *protocol == "inet"           ? AF_INET
+                                                           : AF_INET6;
+        return TryTcp(host, port, family, kXSetup, deadline) == Tried::Answered;
+    }
+    if (protocol && *protocol != "unix") {
+        return false;
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    Tried tried = TryUnixSocket(socket, true, kXSetup, deadline);
+    if (tried == Tried::NotThere) {
+        tried = TryUnixSocket(socket, false, kXSetup, deadline);
+    }
+    if (tried == Tried::NotThere && !protocol && host.empty()) {
+        tried = TryTcp("localhost", port, AF_UNSPEC, kXSetup, deadline);
+    }
+    return tried == Tried::Answered;
+}
+
+bool WaylandDisplayAnswers(const std::string& socket, std::chrono::milliseconds bound) {
+    const Clock::time_point deadline = Clock::now() + bound;
+    std::string path = socket;
+    if (path.empty() || path.front() != '/') {
+        if (!IsSet("XDG_RUNTIME_DIR") || path.empty()) {
+            return false;
+        }
+        path = Variable("XDG_RUNTIME_DIR") + "/" + path;
+    }
+    return TryUnixSocket(path, false, WaylandSync(), deadline) == Tried::Answered;
+}
+
+void UseNoDisplay() {
+    gRequest.what = Asked::NoDisplay;
+    GiveQt(QStringLiteral("offscreen"));
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    qInstallMessageHandler(QuietOffscreenNotes);
+}
+
+bool TryDisplay() {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        gRequest.what = Asked::NothingNamed;
+        GiveQt(QStringLiteral("offscreen"));
+        qInstallMessageHandler(QuietOffscreenNotes);
+        return false;
+    }
+    // Qt tries each platform of the list in turn, so the offscreen one goes behind those it would try
+    // itself. With no platform named, this Qt tries Wayland first when a Wayland session is named, then X.
+    gRequest.what = Asked::Named;
+    QString platforms;
+    if (IsSet("QT_QPA_PLATFORM")) {
+        platforms = QString::fromLocal8Bit(Variable("QT_QPA_PLATFORM"));
+        gRequest.named = QStringLiteral("QT_QPA_PLATFORM=") + platforms;
+    } else {
+        const bool wayland = IsSet("WAYLAND_DISPLAY") || Variable("XDG_SESSION_TYPE") == "wayland";
+        platforms = wayland ? QStringLiteral("wayland;xcb") : QStringLiteral("xcb");
+    }
+    QStringList names;
+    for (const QString& entry : PlatformEntries(platforms)) {
+        names << PlatformName(entry);
+    }
+    for (const auto& [platform, variable] : {std::pair{"wayland", "WAYLAND_DISPLAY"}, {"xcb", "DISPLAY"}}) {
+        if (names.contains(QLatin1String(platform)) && IsSet(variable)) {
+            gRequest.named += (gRequest.named.isEmpty() ? QString() : QStringLiteral(", ")) +
+                              QLatin1String(variable) + QLatin1Char('=') +
+                              QString::fromLocal8Bit(Variable(variable));
+        }
+    }
+    // An X display or Wayland socket that does not answer would keep Qt waiting in its connection for ever:
+    // its platform is left out. A Wayland client without WAYLAND_DISPLAY tries "wayland-0".
+    const std::string x = Variable("DISPLAY");
+    const std::string wayland = IsSet("WAYLAND_DISPLAY") ? Variable("WAYLAND_DISPLAY") : "wayland-0";
+    std::optional<bool> xAnswers;
+    std::optional<bool> waylandAnswers;
+    const auto answers = [&](const QString& name) {
+        if (name == QStringLiteral("xcb")) {
+            if (!xAnswers) {
+                xAnswers = !x.empty() && XDisplayAnswers(x, kDisplayAnswerBound);
+            }
+            return *xAnswers;
+        }
+        if (name.startsWith(QStringLiteral("wayland"))) {
+            if (!waylandAnswers) {
+                waylandAnswers = WaylandDisplayAnswers(wayland, kDisplayAnswerBound);
+            }
+            return *waylandAnswers;
+        }
+        // Any other platform is Qt's to open or to pass over.
+        return true;
+    };
+    QStringList kept;
+    bool window = false;
+    for (const QString& entry : PlatformEntries(platforms)) {
+        const QString name = PlatformName(entry);
+        if (!answers(name)) {
+            continue;
+        }
+        kept << entry;
+        window = window || !IsWindowless(name);
+    }
+    gRequest.fallback = !names.contains(QStringLiteral("offscreen"));
+    if (gRequest.fallback) {
+        kept << QStringLiteral("offscreen");
+    }
+    if (kept != PlatformEntries(platforms) || !IsSet("QT_QPA_PLATFORM")) {
+        GiveQt(kept.join(QLatin1Char(';')));
+    }
+    if (gRequest.fallback) {
+        qInstallMessageHandler(window ? HoldQtMessages : QuietOffscreenNotes);
+    }
+    return window;
+}
+
+bool DisplayReady() {
+    if (gRequest.changed) {
+        if (gRequest.platformBefore) {
+            ::setenv("QT_QPA_PLATFORM", gRequest.platformBefore->c_str(), 1);
+        } else {
+            ::unsetenv("QT_QPA_PLATFORM");
+        }
+    }
+    switch (gRequest.what) {
+    case Asked::Nothing:
+        return true;
+    case Asked::NoDisplay:
+    case Asked::NothingNamed:
+        return false;
+    case Asked::Named:
+        break;
+    }
+    if (!gRequest.fallback) {
+        // The platforms named hold the offscreen one: Qt started on what was asked for.
+        return true;
+    }
+    const bool opened = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    qInstallMessageHandler(opened ? nullptr : QuietOffscreenNotes);
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    if (opened) {
+        // What Qt said on the way is its own to say.
+        PrintHeld();
+        return true;
+    }
+    gHeld.clear();
+    gUnopened = gRequest.named;
+    return false;
+}
+
+QString UnopenedDisplay() {
+    return gUnopened;
+}
+
+bool HasDisplay() {
+    return !IsWindowless(QGuiApplication::platformName());
+}
+
+} // namespace veltro::forms
