@@ -292,7 +292,7 @@ TEST_F(Setup, KeepsALinkAtTheTargetAndClearsWhatAKilledCopyLeft) {
                                                       (program_ / "a.txt").string() + "\r\n");
 }
 
-TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardOutput) {
+TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysHowItEndedWithoutADisplay) {
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "a.txt", "new a");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY a.txt [APPPATH]\\a.txt\r\n");
@@ -303,8 +303,8 @@ TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysSoOnStandardOutput) {
     // No package: the move is done, then the error; a second run finds the source gone.
     ProgramResult run = RunProgram({program}, env);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "QV Setup: Error occurred.\nError: File not found(53)\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "QV Setup: Error occurred.\nError: File not found(53)\n");
     EXPECT_EQ(ReadFile(program_ / "a.txt"), "new a");
 
     WriteFile(installer_ / "a.txt", "newer a");

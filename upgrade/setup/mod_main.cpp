@@ -286,8 +286,10 @@ int Report(const Outcome& outcome) {
     } else {
         std::string plain = outcome.message;
         plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
-        std::printf("QV Setup: %s\n", plain.c_str());
-        std::fflush(stdout);
+        // Where nobody sees a box, an error goes where errors go; "Setup complete!" to standard output.
+        std::FILE* out = outcome.status == 0 ? stdout : stderr;
+        std::fprintf(out, "QV Setup: %s\n", plain.c_str());
+        std::fflush(out);
     }
     return outcome.status;
 }

@@ -21,7 +21,8 @@ struct Outcome {
 // The whole run but its message: the actions of the list, the log, the package deleted. Touches no display.
 Outcome Apply();
 // Shows the outcome's message in a message box titled "QV Setup" where the process has a QApplication,
-// else writes it to standard output as "QV Setup: " and the message, its CRs dropped. Returns its status.
+// else writes it as "QV Setup: " and the message, its CRs dropped, to standard output after "Setup complete!"
+// and to standard error after an error. Returns its status.
 int Report(const Outcome& outcome);
 // Apply, then Report.
 int Main();
