@@ -1,6 +1,6 @@
 #include "frontend/core/shown_data_source.h"
 
-#include "frontend/core/dialogs.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "platform/text/secret_text.h"
 

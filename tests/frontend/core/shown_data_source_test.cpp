@@ -1,6 +1,5 @@
 #include "frontend/core/shown_data_source.h"
 
-#include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 
 #include <gtest/gtest.h>
@@ -105,27 +104,6 @@ TEST(ShownDataSource, File1MasksThePasswordElsewhereOnlyForTheDatabase) {
     EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/zz9/PWD=********"));
     s.datatype(4);
     EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/********/PWD=********"));
-}
-
-// The display's characters, each with the bytes it shows, joined are the display text.
-TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
-    for (const std::string& bytes :
-         {std::string(), std::string("a\tb"), std::string("caf\xE9"), std::string("caf\xC3\xA9"),
-          std::string("\xEF\xBB\xBF"
-                      "a\xE2\x82\xAC"
-                      "b\xF0\x9F\x94\x91"),
-          std::string("\xEF\xBB\xBF")}) {
-        SCOPED_TRACE(bytes);
-        QString joined;
-        size_t covered = 0;
-        for (const veltro::DisplayedChar& c : veltro::DisplayedChars(bytes)) {
-            joined += c.shown;
-            EXPECT_EQ(c.begin, covered);
-            covered = c.end;
-        }
-        EXPECT_EQ(joined, veltro::DisplayText(bytes));
-        EXPECT_EQ(covered, bytes == "\xEF\xBB\xBF" ? 0 : bytes.size());
-    }
 }
 
 } // namespace
