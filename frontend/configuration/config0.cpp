@@ -607,7 +607,7 @@ void config0::cmdopendataset_Click() {
         break;
     }
     case 2:
-        Get<frmODBCLogon>().Show(vbModal);
+        ShowLogon(file1_.DataSource());
         break;
     default:
         break;

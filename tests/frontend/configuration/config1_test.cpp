@@ -800,8 +800,8 @@ protected:
 
 // Each configuration opened (through the File menu or the recent list, after others opened, logged on to or
 // cancelled) shows its own data source in the logon box, and its OK and Save keep it. A new Tabard
-// deduplication shows what the hidden dialog was last given: the data source last opened, whose real
-// password the box stands for, never the mask in its place.
+// deduplication after them starts with an empty box: OK on it asks for the data source, and what is typed
+// is saved, nothing of the configuration opened before.
 TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
     folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
     main().mnuTabard.setVisible(true); // as the start-up shows it to a Tabard user
@@ -839,13 +839,22 @@ TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
               std::string::npos);
 
     open(a, ok);
-    newTabardDeduplication(ok);
-    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
-    EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD=zz9");
-    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    newTabardDeduplication([](frmODBCLogon& logon) {
+        ok(logon);
+        if (logon.IsLoaded()) {
+            QTest::keyClicks(box(logon), QStringLiteral("TabardDSN"));
+            ok(logon);
+        }
+    });
+    EXPECT_EQ(shownAtLogon, QString());
+    ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+    EXPECT_EQ(fake.MessageBoxes().front().text, QStringLiteral("Please select the Data Source."));
+    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("TabardDSN"));
     const std::string saved = saveAs("saved.cfg");
-    EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nData Source=TabardDSN\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("zz9"), std::string::npos) << saved;
 }
 
 // A star typed into the box is a character of what is typed, beside a mask or in place of it; every mask
