@@ -579,8 +579,7 @@ std::string config0::OpenDataFile(const std::string& current) {
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = QString::fromStdString(current.empty() ? InProgramFolder("\\Data\\")
-                                                            : text::WritablePath(FolderOfPath(current)));
+    comdlg.InitDir = DataFileDialogFolder(current);
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowOpen(); });

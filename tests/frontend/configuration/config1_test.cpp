@@ -307,6 +307,21 @@ TEST_F(Config1Test, DataFileDialogByType) {
     EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("kept"));
 }
 
+// Open Data File starts in the folder of the data file the box stands for, not of the text it shows: a
+// folder whose name reads as a password key shows masked in the box.
+TEST_F(Config1Test, TheDataFileDialogStartsInTheFolderOfTheFileTheBoxStandsFor) {
+    const std::string file =
+        folder->Write("Data/PWD=x/dedup.csv", test_support::SourceFile("sample/Data/dedup.csv"));
+    gMatchSetting->datatype(3);
+    gMatchSetting->DataSource(file);
+    config1& w = get<config1>();
+    EXPECT_EQ(w.txtdatasetname.Text(), InPF("/Data/PWD=********"));
+    fake.QueueFileCancel();
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
+    ASSERT_FALSE(fake.FileDialogs().empty());
+    EXPECT_EQ(fake.FileDialogs().back().InitDir.toStdString(), folder->Path("Data/PWD=x"));
+}
+
 // The data button's choice that is no regular file is named at once, naming what it is, as the import
 // dialogs' own button names it: no import dialog opens, and a NAACCR file type does not take it as the data
 // file.
