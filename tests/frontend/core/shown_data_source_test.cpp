@@ -69,7 +69,7 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"a;PASSWORD={p;2}", "", "a;PASSWORD=********", "a;PASSWORD=x********", refused},
         // ... or, for the settings' password elsewhere, beside another neighbour.
         {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
-        {"srv-zz9", "zz9", "srv-********", "srv-********;UID=zz9", refused},
+        {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", refused},
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*********b;PWD=********", refused},
         // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
