@@ -579,8 +579,7 @@ std::string config0::OpenDataFile(const std::string& current) {
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = QString::fromStdString(current.empty() ? InProgramFolder("\\Data\\")
-                                                            : text::WritablePath(FolderOfPath(current)));
+    comdlg.InitDir = DataFileDialogFolder(current);
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowOpen(); });
@@ -607,7 +606,7 @@ void config0::cmdopendataset_Click() {
         break;
     }
     case 2:
-        Get<frmODBCLogon>().Show(vbModal);
+        ShowLogon(file1_.DataSource());
         break;
     default:
         break;

@@ -518,10 +518,7 @@ void config1::cmdopendataset_Click() {
     comdlg.DialogTitle = QStringLiteral("Open Data File");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir =
-        txtdatasetname.Text().isEmpty()
-            ? InProgramFolder("\\Data\\")
-            : QString::fromStdString(text::WritablePath(FolderOfPath(Utf8(txtdatasetname.Text()))));
+    comdlg.InitDir = DataFileDialogFolder(file1_.DataSource());
     // A choice that is no data file at all is said at once, as the import dialogs' own button says it: it
     // opens no import dialog and becomes no data file.
     if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(Utf8(comdlg.FileName))) {

@@ -2,8 +2,10 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
+#include "frontend/core/text_helpers.h"
 #include "frontend/core/typed_text.h"
 #include "platform/forms/forms.h"
+#include "platform/text/writable_path.h"
 
 #include <utility>
 
@@ -30,6 +32,11 @@ void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function
     if (window.IsLoaded()) {
         showSettingsFile();
     }
+}
+
+QString DataFileDialogFolder(const std::string& dataFile) {
+    return DisplayText(dataFile.empty() ? text::ProgramFolderPath("\\Data\\")
+                                        : text::WritablePath(FolderOfPath(dataFile)));
 }
 
 void File1Box::Show(ShownDataSource shown) {

@@ -28,6 +28,10 @@ void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpt
 // the run.
 void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function<void()>& showSettingsFile);
 
+// The folder in which Open Data File's dialog starts for a box that holds `dataFile` (what the box stands
+// for, not the text it shows): the file's folder, else the program's Data folder.
+QString DataFileDialogFolder(const std::string& dataFile);
+
 // File 1's box of a configuration window (read-only: only code writes it), and what it stands for.
 class File1Box {
 public:

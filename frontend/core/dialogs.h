@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
+// The texts of messages are made from stored bytes by DisplayText, which callers reach through here too.
+#include "frontend/core/display_text.h"
 
-#include <cstddef>
-#include <string_view>
-#include <vector>
+#include <QString>
 
 // The seam through which the front end's logic shows message boxes. The forms layer installs the real
 // implementation at start-up; tests install a recording fake. Nothing in core shows a window itself.
@@ -41,18 +40,5 @@ Dialogs& CurrentDialogs();
 MsgBoxResult MsgBox(const QString& text, MsgBoxButtons buttons = MsgBoxButtons::OKOnly,
                     MsgBoxIcon icon = MsgBoxIcon::None,
                     const QString& title = QString::fromLatin1(kAppTitle));
-
-// Bytes from a file or a stored setting as display text: UTF-8 where valid, else Latin-1.
-QString DisplayText(std::string_view bytes);
-
-// One character of DisplayText(bytes) and the bytes [begin, end) it shows. Bytes the display drops (a
-// byte-order mark at the start) belong to the character after them.
-struct DisplayedChar {
-    QString shown;
-    size_t begin = 0;
-    size_t end = 0;
-};
-// DisplayText(bytes) character by character, in order: the shown texts joined are DisplayText(bytes).
-std::vector<DisplayedChar> DisplayedChars(std::string_view bytes);
 
 } // namespace veltro

@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What a box shows of a database's data source, which may be a connection string holding a password, and
@@ -38,11 +40,15 @@ public:
     // What a box that only code writes and that shows `now` holds: what it was shown while it shows
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
-    // What a box the user types into and that shows `now` holds. Every mask left whole where it was shown
-    // stands for the value it hid, however the text around it changed; every other character for itself
-    // (what was left as shown keeps the bytes it showed). For a data source, std::nullopt when a mask
-    // stands for no value it hid: stars alone where a mask was shown, fewer or more than the mask's; the
-    // mask where none was shown; or a data source that would give the mask as its password.
+    // What a box the user types into and that shows `now` holds. A mask left whole stands for the value it
+    // hid only where it was shown: within the value of a key of the same name ("PWD", "PASSWORD"; letter
+    // case and blanks around the key aside) wherever that key now stands, the value it hid kept whole in
+    // it; or, for a password masked outside such a value, between the same neighbours. Every other
+    // character stands for itself (what was left as shown keeps the bytes it showed). For a data source,
+    // std::nullopt when a mask stands for no value it hid: the mask where none was shown, or moved from
+    // where it was; a mask cut into (stars alone where it was shown, fewer or more than its own, or more
+    // than half its stars left at the ends of what was typed in its place); or a data source that would
+    // give the mask as its password. For a path, such a mask is stars of the path.
     std::optional<std::string> OfTyped(const QString& now) const;
 
 private:
@@ -54,11 +60,22 @@ private:
         size_t realBegin = 0;
         size_t realEnd = 0;
         bool mask = false;
+        // For a mask that hid a value of a password key: the key's name in lower case.
+        std::string key;
     };
-    // What `now` stands for, with the pieces left as shown found by the longest alignment of the shown
-    // text with `now` in which a mask is left whole or not at all; std::nullopt when it stands for no
-    // value a mask hid (OfTyped).
+    // Where each piece stands in a text when it is left as shown: [begin, end), begin -1 when it is not.
+    using Places = std::vector<std::pair<qsizetype, qsizetype>>;
+
+    // What `now` stands for (OfTyped, but for the mask given as a password).
     std::optional<std::string> Mapped(const QString& now) const;
+    // The longest alignment of the pieces with `now` in which each piece is left whole or not at all, and a
+    // mask only where `mayStand(piece, at)`; std::nullopt for a text far longer than any data source.
+    std::optional<Places> Aligned(const QString& now,
+                                  const std::function<bool(size_t, qsizetype)>& mayStand) const;
+    // Whether the alignment leaves a mask that stands for no value it hid (OfTyped).
+    bool MaskStandsForNothing(const QString& now, const Places& place) const;
+    // The pieces left as shown as their bytes, every other character of `now` as itself.
+    std::string Assembled(const QString& now, const Places& place) const;
 
     std::string real_;
     QString shown_;

@@ -91,16 +91,15 @@ void frmODBCLogon::GetDSNsAndDrivers() {
     cboDSNList.setListIndex(0);
 }
 
-void frmODBCLogon::ShowDataSource() {
-    const MatchSetting& settings = *gMatchSetting;
-    dataSourceShown_ = ShownDataSource::Masked(settings.DataSource(), settings.Password());
+void frmODBCLogon::ShowDataSource(std::string_view dataSource) {
+    dataSourceShown_ = ShownDataSource::Masked(dataSource, gMatchSetting->Password());
     cboDSNList.setText(dataSourceShown_.Text());
 }
 
 void frmODBCLogon::Form_Load() {
     GetDSNsAndDrivers();
-    ShowDataSource();
     const MatchSetting& settings = *gMatchSetting;
+    ShowDataSource(settings.DataSource());
     if (settings.subsetting() == vb::kTrue) {
         frmsubset.setVisible(true);
         Option2.setValue(true);
@@ -163,12 +162,19 @@ void frmODBCLogon::cmdCancel_Click() {
     Unload();
 }
 
-void ShowLogonForOpenedConfiguration() {
-    // The dialog an earlier opening left loaded and hidden still shows that configuration's values.
+void ShowLogon(std::string_view dataSource) {
+    // A dialog still loaded, hidden, would show what it was given for another task: its data source, with
+    // the password that the box stands for.
     if (Form* earlier = FindForm(QStringLiteral("frmODBCLogon"))) {
         earlier->Unload();
     }
-    veltro::forms::forms::get<frmODBCLogon>().Show(vbModal);
+    frmODBCLogon& logon = veltro::forms::forms::get<frmODBCLogon>();
+    logon.ShowDataSource(dataSource);
+    logon.Show(vbModal);
+}
+
+void ShowLogonForOpenedConfiguration() {
+    ShowLogon(gMatchSetting->DataSource());
 }
 
 } // namespace veltro

@@ -3,13 +3,16 @@
 #include "frontend/core/shown_data_source.h"
 #include "platform/forms/forms.h"
 
+#include <string_view>
+
 namespace veltro {
 
 // "ODBC Logon": the modal dialog that takes the database's data source name, user ID and password, and
 // whether only patients diagnosed within a date range are read, into gMatchSetting; its OK then opens the
 // configuration window (ShowConfigWindowAfterLogon). The password goes into the settings object only. Each
 // load lists the data sources again and starts with empty user and password boxes; the data source box
-// keeps the text it was given, and what that text stands for, until it is given another.
+// keeps the text it was given, and what that text stands for, until it is given another. Shown only through
+// ShowLogon, which loads it afresh for the task at hand.
 class frmODBCLogon : public forms::Form {
 public:
     frmODBCLogon();
@@ -17,9 +20,9 @@ public:
     // Fills cboDSNList: "(None)" first, then the driver manager's data sources; selects "(None)".
     void GetDSNsAndDrivers();
 
-    // Shows gMatchSetting's data source in cboDSNList, its passwords masked; the box stands for that data
-    // source until it is shown another.
-    void ShowDataSource();
+    // Shows `dataSource` in cboDSNList, its passwords (and gMatchSetting's password) masked; the box stands
+    // for that data source until it is shown another.
+    void ShowDataSource(std::string_view dataSource);
 
     void Form_Load() override;
     void Option1_Click();
@@ -51,9 +54,11 @@ private:
     ShownDataSource dataSourceShown_;
 };
 
-// Shows frmODBCLogon modally for the configuration just read into gMatchSetting (File > Open, a recent
-// item, the unattended start): loaded afresh, it shows that configuration's own data source and date range,
-// whatever an earlier opening or Cancel left in the hidden dialog.
+// Shows frmODBCLogon modally for the task at hand, loaded afresh whatever an earlier showing left: its box
+// shows `dataSource`, and its date range is gMatchSetting's. It has closed when this returns.
+void ShowLogon(std::string_view dataSource);
+// ShowLogon for the configuration just read into gMatchSetting (File > Open, a recent item, the unattended
+// start): its own data source.
 void ShowLogonForOpenedConfiguration();
 
 } // namespace veltro

@@ -387,7 +387,8 @@ void frmVeltro::RefreshRecentViews() {
 }
 
 void frmVeltro::showLogonDialog() {
-    forms::forms::get<frmODBCLogon>().Show(forms::vbModal);
+    // The fresh settings' data source: a new deduplication starts with none.
+    ShowLogon(gMatchSetting->DataSource());
 }
 
 void frmVeltro::mnuTabard_Click() {
@@ -465,8 +466,6 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
     if (s.datatype() == 4) {
         gConfigFile = path;
         ShowLogonForOpenedConfiguration();
-        // Loads the dialog again, hidden: its next showing starts from this data source.
-        forms::forms::get<frmODBCLogon>().ShowDataSource();
         return;
     }
     if (s.deduplicating() != vb::kTrue) {

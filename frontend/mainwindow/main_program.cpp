@@ -74,7 +74,6 @@ void LogOnUnattended(const std::string& configFile) {
         EndUnattended({2, QStringLiteral("The database logon was cancelled.")});
         return;
     }
-    forms::forms::get<frmODBCLogon>().ShowDataSource();
 }
 
 // The unattended run of the configuration file gCommandLine names.

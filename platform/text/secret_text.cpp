@@ -31,9 +31,9 @@ size_t FindKey(std::string_view text, std::string_view key, size_t from) {
     return found == text.end() ? std::string_view::npos : static_cast<size_t>(found - text.begin());
 }
 
-// The end of the value that begins at `at`: a braced value runs to the brace that closes it ("}}" stands
-// for a brace of the value), or to the end when none does; any other to the next ';' or the end.
-size_t ValueEnd(std::string_view text, size_t at) {
+} // namespace
+
+size_t ConnectionValueEnd(std::string_view text, size_t at) {
     if (at < text.size() && text[at] == '{') {
         for (size_t i = at + 1; i < text.size(); ++i) {
             if (text[i] != '}') {
@@ -49,6 +49,8 @@ size_t ValueEnd(std::string_view text, size_t at) {
     }
     return std::min(text.find(';', at), text.size());
 }
+
+namespace {
 
 // The values of the PWD and PASSWORD keys of `text`.
 std::vector<Span> PasswordValues(std::string_view text) {
@@ -67,7 +69,7 @@ std::vector<Span> PasswordValues(std::string_view text) {
             while (i < text.size() && IsBlank(text[i])) {
                 ++i;
             }
-            values.push_back({i, ValueEnd(text, i)});
+            values.push_back({i, ConnectionValueEnd(text, i)});
         }
     }
     return values;

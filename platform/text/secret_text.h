@@ -31,6 +31,11 @@ std::string WithoutPassword(std::string_view text, std::string_view password,
 std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
                                                          std::string_view connection = {});
 
+// The end of the value of a connection string's key that begins at `at` of `text`, as WithoutPassword reads
+// it: a braced value ends after the brace that closes it ("}}" standing for a brace of the value), or at
+// the end when none does; any other at the next ';' or the end.
+size_t ConnectionValueEnd(std::string_view text, size_t at);
+
 // True when a password key of the connection string `connection` gives kPasswordMask as the password, as
 // written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
 bool GivesMaskAsPassword(std::string_view connection);

@@ -1559,6 +1559,34 @@ TEST_F(Config0Test, File1sBoxStandsForItsDataSourceAfterACancelledLogon) {
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// The logon that Open Data File shows starts from the window's own File 1, never from a configuration opened
+// before: in a new linkage after a database linkage was opened, the box is empty, and the data source typed
+// into it is the one saved.
+TEST_F(Config0Test, OpenDataFileLogsOnFromTheWindowsOwnFile1) {
+    OpenDatabaseLinkage();
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuLink});
+    settle();
+    config0& w = forms::forms::get<config0>();
+    EXPECT_EQ(w.txtdatasetname.Text(), QString());
+    forms::testing::Pick(w.ComboDataType1, QStringLiteral("Tabard"));
+    QString shownAtLogon;
+    forms::testing::WhenShown<frmODBCLogon>([&shownAtLogon](frmODBCLogon& logon) {
+        shownAtLogon = logon.cboDSNList.Text();
+        QTest::keyClicks(qobject_cast<QComboBox*>(logon.cboDSNList.widget())->lineEdit(),
+                         QStringLiteral("VeltroTest"));
+        ClickOn(logon.cmdOK);
+    });
+    ClickOn(w.cmdopendataset);
+    settle();
+    EXPECT_EQ(shownAtLogon, QString());
+    EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("VeltroTest"));
+    const std::string saved = SaveLinkageAs();
+    EXPECT_NE(saved.find("\r\nData Source=VeltroTest\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("zz9"), std::string::npos) << saved;
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // File 1 of the database switched to a delimited file whose import is cancelled: the box shows again the
 // data source the settings hold, still masked, and stands for it.
 TEST_F(Config0Test, File1sBoxShowsItsDataSourceMaskedAfterACancelledImport) {

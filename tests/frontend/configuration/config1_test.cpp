@@ -307,6 +307,21 @@ TEST_F(Config1Test, DataFileDialogByType) {
     EXPECT_EQ(w.txtdatasetname.Text(), QStringLiteral("kept"));
 }
 
+// Open Data File starts in the folder of the data file the box stands for, not of the text it shows: a
+// folder whose name reads as a password key shows masked in the box.
+TEST_F(Config1Test, TheDataFileDialogStartsInTheFolderOfTheFileTheBoxStandsFor) {
+    const std::string file =
+        folder->Write("Data/PWD=x/dedup.csv", test_support::SourceFile("sample/Data/dedup.csv"));
+    gMatchSetting->datatype(3);
+    gMatchSetting->DataSource(file);
+    config1& w = get<config1>();
+    EXPECT_EQ(w.txtdatasetname.Text(), InPF("/Data/PWD=********"));
+    fake.QueueFileCancel();
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
+    ASSERT_FALSE(fake.FileDialogs().empty());
+    EXPECT_EQ(fake.FileDialogs().back().InitDir.toStdString(), folder->Path("Data/PWD=x"));
+}
+
 // The data button's choice that is no regular file is named at once, naming what it is, as the import
 // dialogs' own button names it: no import dialog opens, and a NAACCR file type does not take it as the data
 // file.
@@ -750,11 +765,14 @@ protected:
         Config1Test::TearDown();
     }
     static frmVeltro& main() { return get<frmVeltro>(); }
-    std::string database(const char* name, const char* dataSource) {
+    // A deduplication of the database saved as `name`; a `password` is the settings' own.
+    std::string database(const char* name, const char* dataSource, const char* password = nullptr) {
         return folder->Write(
             std::string("Configuration/") + name,
             std::string("[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData Source=") +
-                dataSource + "\r\nUser ID=u\r\n[General]\r\nDeduplicating=Yes\r\n");
+                dataSource + "\r\nUser ID=u\r\n" +
+                (password ? std::string("Password=") + password + "\r\n" : std::string()) +
+                "[General]\r\nDeduplicating=Yes\r\n");
     }
     // `logon` answers the logon dialog once it shows; what its box showed is kept in `shownAtLogon`.
     void answer(const Logon& logon) {
@@ -797,8 +815,8 @@ protected:
 
 // Each configuration opened (through the File menu or the recent list, after others opened, logged on to or
 // cancelled) shows its own data source in the logon box, and its OK and Save keep it. A new Tabard
-// deduplication shows what the hidden dialog was last given: the data source last opened, whose real
-// password the box stands for, never the mask in its place.
+// deduplication after them starts with an empty box: OK on it asks for the data source, and what is typed
+// is saved, nothing of the configuration opened before.
 TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
     folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
     main().mnuTabard.setVisible(true); // as the start-up shows it to a Tabard user
@@ -836,13 +854,22 @@ TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
               std::string::npos);
 
     open(a, ok);
-    newTabardDeduplication(ok);
-    EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
-    EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD=zz9");
-    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    newTabardDeduplication([](frmODBCLogon& logon) {
+        ok(logon);
+        if (logon.IsLoaded()) {
+            QTest::keyClicks(box(logon), QStringLiteral("TabardDSN"));
+            ok(logon);
+        }
+    });
+    EXPECT_EQ(shownAtLogon, QString());
+    ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+    EXPECT_EQ(fake.MessageBoxes().front().text, QStringLiteral("Please select the Data Source."));
+    EXPECT_EQ(get<config1>().txtdatasetname.Text(), QStringLiteral("TabardDSN"));
     const std::string saved = saveAs("saved.cfg");
-    EXPECT_NE(saved.find("\r\nData Source=vt;PWD=zz9\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("********"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\nData Source=TabardDSN\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("zz9"), std::string::npos) << saved;
 }
 
 // A star typed into the box is a character of what is typed, beside a mask or in place of it; every mask
@@ -850,6 +877,7 @@ TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
 TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
     const std::string a = database("A.cfg", "vt;PWD=zz9");
     const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
+    const std::string s = database("S.cfg", "DSN=vt;UID=a*zz9;PWD=zz9", "zz9");
     const auto typed = [](const char* text) {
         return [text](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -879,6 +907,18 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
              QTest::keyClick(box, Qt::Key_2);
          },
          "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
+        {c, typed("DSN=vt2;UID=u2;PWD=********;DATABASE=reg"), "DSN=vt2;UID=u2;PWD=zz9;DATABASE=reg"},
+        // Shown "DSN=vt;UID=a*********;PWD=********": "*b" typed after "a" goes before the star shown
+        // beside the settings' password, which stays beside it.
+        {s,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             for (int i = 0; i < 12; ++i) {
+                 QTest::keyClick(box, Qt::Key_Right);
+             }
+             QTest::keyClicks(box, QStringLiteral("*b"));
+         },
+         "DSN=vt;UID=a*b*zz9;PWD=zz9"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
@@ -970,6 +1010,83 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         EXPECT_EQ(dataSource, c.dataSourceLeft);
         EXPECT_EQ(user, c.userLeft);
         EXPECT_FALSE(FindForm(QStringLiteral("config1")));
+    }
+}
+
+// A mask moved away from where it was shown, or cut into by a character typed inside it, stands for nothing
+// it hid: OK refuses it and writes nothing. With the mask typed back in its place, OK and Save keep the
+// password where it was, and nowhere else.
+TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas) {
+    const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
+    const auto typed = [](const char* text) {
+        return [text](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        };
+    };
+    const auto keys = [](QLineEdit* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(box, key, modifiers);
+        }
+    };
+    const struct {
+        const char* what;
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* shown;
+        const char* dataSource;
+    } cases[] = {
+        {"the mask cut and pasted after UID=u", c,
+         [&keys](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 17);
+             keys(box, Qt::Key_Right, 8, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 12);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u********;PWD=;DATABASE=reg"));
+         },
+         "DSN=vt;UID=u;PWD=********;DATABASE=reg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg"},
+        {"the mask typed as the value of another key", a, typed("vt;APP=********"), "vt;PWD=********",
+         "vt;PWD=zz9"},
+        {"x typed inside the mask", a,
+         [&keys](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 4);
+             QTest::keyClick(box, Qt::Key_X);
+             EXPECT_EQ(box->text(), QStringLiteral("vt;PWD=****x****"));
+         },
+         "vt;PWD=********", "vt;PWD=zz9"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        bool stayedOpen = false;
+        std::string left;
+        open(k.configuration, [&](frmODBCLogon& logon) {
+            k.edit(box(logon));
+            ok(logon);
+            stayedOpen = logon.IsLoaded() && logon.Visible();
+            left = gMatchSetting->DataSource();
+            if (stayedOpen) {
+                typed(k.shown)(box(logon));
+                ok(logon);
+            }
+        });
+        EXPECT_EQ(shownAtLogon, QString::fromLatin1(k.shown));
+        EXPECT_TRUE(stayedOpen);
+        QStringList messages;
+        for (const auto& m : fake.MessageBoxes()) {
+            messages << m.text;
+        }
+        EXPECT_EQ(messages, QStringList{MaskedPasswordTyped(QStringLiteral("DSN"))});
+        EXPECT_EQ(left, k.dataSource);
+        const std::string saved = saveAs("refused.cfg");
+        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
+            << saved;
     }
 }
 

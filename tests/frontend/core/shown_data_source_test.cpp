@@ -1,6 +1,5 @@
 #include "frontend/core/shown_data_source.h"
 
-#include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +37,7 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a*b", "vt;PWD=a*b"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=abc*", "vt;pwd=abc*"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x*;UID=u", "vt;PWD=x*;UID=u"},
-        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=****x****", "vt;PWD=****x****"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=**x**", "vt;PWD=**x**"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x********", "vt;PWD=xzz9"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********x", "vt;PWD=zz9*x"},
         // Edits on both sides of a mask, and around two.
@@ -47,7 +46,37 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "DSN=vt2;UID=u;PWD=********;DATABASE=reg2", "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
         {"a;PWD=p1;x;PASSWORD={p;2}", "", "a;PWD=********;x;PASSWORD=********",
          "b;PWD=********;y;PASSWORD=********;z", "b;PWD=p1;y;PASSWORD={p;2};z"},
-        // A mask cut into: stars alone where it was shown, fewer or more than its own.
+        // The key of a mask in another place, in other letter case, with blanks around its "=", or with
+        // the mask braced or after an "=" in its value.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "PWD=********;vt", "PWD=zz9;vt"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=********", "vt;pwd=zz9"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt; PWD = ********", "vt; PWD = zz9"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD={********}", "vt;PWD={zz9}"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a=********", "vt;PWD=a=zz9"},
+        // A star shown beside the settings' password stays beside it: what is typed goes around the two.
+        {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
+         "DSN=vt;UID=a*b*********;PWD=********", "DSN=vt;UID=a*b*zz9;PWD=zz9"},
+        // A mask moved away from where it was shown: into another key's value, or a value of its own.
+        {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
+         "DSN=vt;UID=u********;PWD=;DATABASE=reg", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;APP=********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PASSWORD=********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;XPWD=********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a;********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD={a}********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=;UID=********", refused},
+        // ... or where the value it hid would no longer be the key's value whole.
+        {"a;PASSWORD={p;2}", "", "a;PASSWORD=********", "a;PASSWORD=x********", refused},
+        // ... or, for the settings' password elsewhere, beside another neighbour.
+        {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
+        {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", refused},
+        {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
+         "DSN=vt;UID=a*********b;PWD=********", refused},
+        // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
+        // inside it, or beside what is left of it.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=****x****", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=***xy****;UID=u", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*****x", refused},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*******", refused},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********", refused},
         {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
@@ -105,27 +134,6 @@ TEST(ShownDataSource, File1MasksThePasswordElsewhereOnlyForTheDatabase) {
     EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/zz9/PWD=********"));
     s.datatype(4);
     EXPECT_EQ(veltro::ShownFile1(s).Text(), QStringLiteral("/data/********/PWD=********"));
-}
-
-// The display's characters, each with the bytes it shows, joined are the display text.
-TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
-    for (const std::string& bytes :
-         {std::string(), std::string("a\tb"), std::string("caf\xE9"), std::string("caf\xC3\xA9"),
-          std::string("\xEF\xBB\xBF"
-                      "a\xE2\x82\xAC"
-                      "b\xF0\x9F\x94\x91"),
-          std::string("\xEF\xBB\xBF")}) {
-        SCOPED_TRACE(bytes);
-        QString joined;
-        size_t covered = 0;
-        for (const veltro::DisplayedChar& c : veltro::DisplayedChars(bytes)) {
-            joined += c.shown;
-            EXPECT_EQ(c.begin, covered);
-            covered = c.end;
-        }
-        EXPECT_EQ(joined, veltro::DisplayText(bytes));
-        EXPECT_EQ(covered, bytes == "\xEF\xBB\xBF" ? 0 : bytes.size());
-    }
 }
 
 } // namespace

@@ -292,9 +292,4 @@ TEST(IsNumber, TakesCLocaleNumbersOnly) {
     EXPECT_EQ(IsNumber("1e999"), vb::kFalse);
 }
 
-TEST(DisplayText, DecodesUtf8ElseLatin1) {
-    EXPECT_EQ(DisplayText("M\xc3\xbcller"), QString::fromUtf8("M\xc3\xbcller"));
-    EXPECT_EQ(DisplayText("M\xfcller"), QString::fromUtf8("M\xc3\xbcller"));
-}
-
 } // namespace

@@ -382,7 +382,8 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
 
-    // A database as File 1: the logon dialog opens the window, and stays loaded, hidden, with the source.
+    // A database as File 1: the logon dialog opens the window, and is not left loaded, hidden, with the
+    // source: the next showing loads it afresh.
     fake.QueueFileName(QString::fromStdString(database));
     AnswerLogon("TabardDSN");
     main().mnuConfig.Click.call();
@@ -393,16 +394,13 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_EQ(d.lbldatasetName.Caption(), QStringLiteral("Data Source Name (DSN)"));
     EXPECT_EQ(d.txtdatasetname.Text(), QStringLiteral("TabardDSN"));
     EXPECT_FALSE(d.cmdopendataset.Visible());
-    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config1", "frmODBCLogon"}));
-    EXPECT_FALSE(forms::forms::get<frmODBCLogon>().Visible());
-    EXPECT_EQ(forms::forms::get<frmODBCLogon>().cboDSNList.Text(), QStringLiteral("TabardDSN"));
+    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "config1"}));
 
     // A linkage from a recent item: the window gets the file and the source; cancelled, no window.
     const std::string linkDb = folder->Write(
         "linkdb.cfg",
         "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData Source=LinkDSN\r\n[General]\r\n"
         "Deduplicating=No\r\n");
-    forms::forms::get<frmODBCLogon>().Unload();
     setHistory({linkDb});
     main().RefreshRecentConfigs();
     AnswerLogon("LinkDSN");
@@ -411,7 +409,7 @@ TEST_F(MainWindow, OpenShowsTheWindowTheConfigurationCallsFor) {
     EXPECT_EQ(config("config0").txtdatasetname.Text(), QStringLiteral("LinkDSN"));
     AnswerLogon(nullptr);
     main().mnu1.Click.call();
-    EXPECT_EQ(loadedForms(), (QStringList{"frmVeltro", "frmODBCLogon"}));
+    EXPECT_EQ(loadedForms(), QStringList{"frmVeltro"});
     EXPECT_EQ(gMatchSetting->DataSource(), "");
     EXPECT_TRUE(main().mnuSave.Enabled());
 }
@@ -441,10 +439,9 @@ TEST_F(MainWindow, AStoredConnectionStringShowsItsPasswordMasked) {
     EXPECT_EQ(shownAtLogon, QStringLiteral("vt;PWD=********"));
     EXPECT_EQ(gMatchSetting->DataSource(), "vt;PWD={z;9}");
     EXPECT_EQ(config("config1").txtdatasetname.Text(), QStringLiteral("vt;PWD=********"));
-    // The dialog, loaded again hidden, holds the masked text for its next showing.
-    EXPECT_EQ(forms::forms::get<frmODBCLogon>().cboDSNList.Text(), QStringLiteral("vt;PWD=********"));
+    // No dialog is left loaded, hidden, with the data source for a later showing.
+    EXPECT_FALSE(forms::forms::isLoaded<frmODBCLogon>());
 
-    forms::forms::get<frmODBCLogon>().Unload();
     fake.QueueFileName(QString::fromStdString(database));
     pressOk("other;PWD=x1");
     main().mnuConfig.Click.call();
