@@ -1,5 +1,6 @@
 #include "frontend/core/history.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/profile_draft.h"
 #include "platform/ini/profile.h"
 #include "platform/text/program_paths.h"
@@ -48,6 +49,11 @@ std::string GetHistoryEntry(std::int16_t n, const std::string& file) {
         return {};
     }
     return ReadEntry(n, text::ReadablePath(file));
+}
+
+std::string RecentItemPath(std::int16_t n, const QString& shown, const std::string& file) {
+    const std::string entry = GetHistoryEntry(n, file);
+    return !entry.empty() && DisplayText(entry) == shown ? entry : shown.toStdString();
 }
 
 bool AddHistoryEntry(const std::string& path, const std::string& file) {

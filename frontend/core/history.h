@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,11 @@ namespace veltro {
 // Entry n (1 to 4); empty when n is outside 1 to 4, the entry is free, or the file is missing. Values are
 // cut to 254 characters.
 std::string GetHistoryEntry(std::int16_t n, const std::string& file);
+
+// The path that recent item n, whose caption shows `shown` after its "&n ", opens: entry n of `file` as its
+// bytes where the caption shows that entry (a name that is no UTF-8 shows as Latin-1, which reads back as
+// other bytes), else `shown` as UTF-8.
+std::string RecentItemPath(std::int16_t n, const QString& shown, const std::string& file);
 
 // Puts `path` first, moving the entries before its old place down one; a new path drops entry 4, and the
 // first entry again changes nothing. The list is rewritten as a whole or not at all: false means the file

@@ -293,7 +293,7 @@ void frmVeltro::rebuildConfigWindows() {
     // caption, and how the main window labelled its data file (a database source has no file to open).
     struct Open {
         ConfigKind kind = ConfigKind::Linkage;
-        QString configFile;
+        std::string configFile;
         QString status;
         long statusColor = 0;
         QString caption;
@@ -310,7 +310,7 @@ void frmVeltro::rebuildConfigWindows() {
             w->applyforResize();
             Open o;
             o.kind = kind;
-            o.configFile = w->ConfigFileBox().Text();
+            o.configFile = w->ConfigFilePath();
             o.status = w->StatusBox().Text();
             o.statusColor = w->StatusBox().ForeColor();
             o.caption = f->Caption();
@@ -328,7 +328,7 @@ void frmVeltro::rebuildConfigWindows() {
                 continue;
             }
             if (ConfigWindow* w = ShowConfigWindow(kind)) {
-                w->ConfigFileBox().setText(o.configFile);
+                w->ShowConfigFile(o.configFile);
                 w->StatusBox().setForeColor(o.statusColor);
                 w->StatusBox().setText(o.status);
                 dynamic_cast<forms::Form&>(*w).setCaption(o.caption);
@@ -470,7 +470,7 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
     }
     if (s.deduplicating() != vb::kTrue) {
         if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Linkage)) {
-            w->ConfigFileBox().setText(Display(path));
+            w->ShowConfigFile(path);
             if (fromOpenDialog) {
                 dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
             }
@@ -478,7 +478,7 @@ void frmVeltro::openConfiguration(const std::string& path, bool fromOpenDialog) 
         return;
     }
     if (ConfigWindow* w = ShowConfigWindow(ConfigKind::Deduplication)) {
-        w->ConfigFileBox().setText(Display(path));
+        w->ShowConfigFile(path);
         w->DataFileLabel()->setCaption(QStringLiteral("Data File"));
         w->ShowFile1();
         if (fromOpenDialog) {
@@ -535,7 +535,8 @@ void frmVeltro::mnuRecent_Click(int n) {
         items[static_cast<size_t>(k - 1)]->setChecked(k == n);
     }
     forms::Menu& item = *items[static_cast<size_t>(n - 1)];
-    const std::string path = item.Caption().mid(3).toStdString();
+    const std::string path =
+        RecentItemPath(static_cast<std::int16_t>(n), item.Caption().mid(3), ConfigHistory());
     std::string tested = path;
     if (ResolveFilePath(tested) == 2) {
         forms::MsgBox(DisplayText(UnavailableRecentFileMessage(path, "configuration file")));

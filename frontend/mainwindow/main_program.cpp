@@ -72,7 +72,6 @@ void LogOnUnattended(const std::string& configFile) {
             UseUnattendedServices(gUnattended);
         }
         EndUnattended({2, QStringLiteral("The database logon was cancelled.")});
-        return;
     }
 }
 

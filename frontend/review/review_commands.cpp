@@ -257,7 +257,8 @@ void view_Click(int n) {
     for (forms::Menu* item : items) {
         item->setChecked(false);
     }
-    const std::string path = items[static_cast<size_t>(n - 1)]->Caption().mid(3).toStdString();
+    const std::string path = RecentItemPath(
+        static_cast<std::int16_t>(n), items[static_cast<size_t>(n - 1)]->Caption().mid(3), ViewHistory());
     std::string tested = path;
     if (ResolveFilePath(tested) == 2) {
         forms::MsgBox(DisplayText(UnavailableRecentFileMessage(path, "view file")));

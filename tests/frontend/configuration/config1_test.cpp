@@ -1090,6 +1090,32 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
     }
 }
 
+// A configuration opened from the recent list in a folder whose name is no UTF-8 is saved to the file it was
+// read from, also after the main window rebuilt the window for a new size: never to the name its display
+// text reads back as.
+using OpenedFromTheMainWindow = DatabaseLogon;
+TEST_F(OpenedFromTheMainWindow, AConfigurationInAFolderNamedInLatin1IsSavedWhereItWasRead) {
+    std::filesystem::create_directories(folder->Path("caf\xE9"));
+    const std::string read = folder->Write("caf\xE9/d.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR "
+                                                            "Delimited File]\r\nFile Name=/data/d.csv\r\n"
+                                                            "[General]\r\nDeduplicating=Yes\r\n");
+    AddHistoryEntry(read, text::ProgramFolder() + "\\veltro.his");
+    main().RefreshRecentConfigs();
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnu1});
+    settle();
+    ASSERT_TRUE(forms::forms::isLoaded<config1>());
+    for (const char* step : {"opened", "rebuilt"}) {
+        SCOPED_TRACE(step);
+        std::filesystem::remove(read);
+        forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSave});
+        settle();
+        EXPECT_NE(folder->Read("caf\xE9/d.cfg").find("[Link Process]"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder->Path("caf\xC3\xA9")));
+        main().MDIForm_Resize();
+        settle();
+    }
+}
+
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {
     RegisterDeduplicationWindow();
     ConfigWindow* window = LoadConfigWindow(ConfigKind::Deduplication);
