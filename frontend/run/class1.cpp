@@ -1,5 +1,6 @@
 #include "frontend/run/class1.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/run/dlg_progress.h"
 #include "frontend/run/exit_status.h"
 #include "platform/com/bstr.h"
@@ -201,7 +202,7 @@ HRESULT Class1::KepEvent3(INT i, INT j) {
 HRESULT Class1::KepEvent4(BSTR str) {
     HRESULT hr = Flush();
     if (SUCCEEDED(hr)) {
-        hr = OnDialog([&](dlgProgress& d) { d.lblMsg.setCaption(QString::fromUtf8(com::BstrToUtf8(str))); });
+        hr = OnDialog([&](dlgProgress& d) { d.lblMsg.setCaption(DisplayText(com::BstrToUtf8(str))); });
     }
     return Step(hr);
 }
