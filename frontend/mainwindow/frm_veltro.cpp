@@ -595,7 +595,7 @@ void frmVeltro::mnuSaveConfigAs_Click() {
         w->StatusBox().setText(QString::fromStdString(UnsavedConfigText(name.toStdString(), refused)));
         return;
     }
-    err.Run([&] { w->ConfigFileBox().setText(name); });
+    err.Run([&] { w->ShowConfigFile(name.toStdString()); });
     err.Run([&] { AddHistoryEntry(name.toStdString(), ConfigHistory()); });
     err.Run([&] {
         w->StatusBox().setForeColor(kGreen);

@@ -1092,7 +1092,7 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
 
 // A configuration opened from the recent list in a folder whose name is no UTF-8 is saved to the file it was
 // read from, also after the main window rebuilt the window for a new size: never to the name its display
-// text reads back as.
+// text reads back as. Saved as another file, it is that file's window.
 using OpenedFromTheMainWindow = DatabaseLogon;
 TEST_F(OpenedFromTheMainWindow, AConfigurationInAFolderNamedInLatin1IsSavedWhereItWasRead) {
     std::filesystem::create_directories(folder->Path("caf\xE9"));
@@ -1114,6 +1114,18 @@ TEST_F(OpenedFromTheMainWindow, AConfigurationInAFolderNamedInLatin1IsSavedWhere
         main().MDIForm_Resize();
         settle();
     }
+    // Saved as under the name the box already shows, spelled in UTF-8: that file is the window's from then.
+    const std::string utf8 = folder->Path("caf\xC3\xA9/d.cfg");
+    std::filesystem::create_directories(folder->Path("caf\xC3\xA9"));
+    fake.QueueFileName(QString::fromStdString(utf8));
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSaveConfigAs});
+    settle();
+    std::filesystem::remove(read);
+    std::filesystem::remove(utf8);
+    forms::testing::ChooseMenu(main(), {&main().mnuFile, &main().mnuSave});
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(utf8));
+    EXPECT_FALSE(std::filesystem::exists(read));
 }
 
 TEST_F(Config1Test, ReachedThroughTheMainWindowSeam) {
