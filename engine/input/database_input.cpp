@@ -52,6 +52,10 @@ DatabaseCount DatabaseInput::Count() {
     const DatabaseQuery query = CountQuery(s);
     DatabaseCount result;
     source_.QueryCount(Statement(query), result.count, Parameters(query));
+    if (const OdbcFailure& failure = source_.QueryFailure()) {
+        Log().Line("the count query failed (", failure.step,
+                   "), so the table is taken as empty: ", failure.reason);
+    }
     s.rows = result.count;
     if (dedup) {
         Log().Line("# of records=", result.count);
@@ -63,7 +67,14 @@ DatabaseCount DatabaseInput::Count() {
     return result;
 }
 
-void DatabaseInput::Read(RecordStore& store) {
+bool DatabaseInput::ReadFailed(const RecordStore& store) const {
+    const OdbcFailure& failure = source_.QueryFailure();
+    Log().Line("database read failed at record ", source_.RowsFetched() + 1, " of ", store.NumRecords(),
+               " (table ", Settings().tableName, ", ", failure.step, "): ", failure.reason);
+    return false;
+}
+
+bool DatabaseInput::Read(RecordStore& store) {
     const EngineSettings& s = Settings();
     const bool dedup = kind_ == DatabaseRunKind::Deduplication;
     const std::int32_t n = DatabaseFieldCount(s);
@@ -78,12 +89,18 @@ void DatabaseInput::Read(RecordStore& store) {
         Log().Line("SQL: ", query.text);
     }
     std::vector<ColumnBinding> bindings(static_cast<size_t>(n));
-    source_.QueryWithColumns(Statement(query), bindings, Parameters(query));
+    source_.QueryWithColumns(Statement(query), bindings, Parameters(query),
+                             static_cast<std::size_t>(query.columns));
+    if (source_.QueryFailure()) {
+        return ReadFailed(store);
+    }
     sink_.Event6(kStatusReadingDatabase);
-    source_.ReadQueryResult(bindings, store);
+    if (source_.ReadQueryResult(bindings, store) != 0) {
+        return ReadFailed(store);
+    }
     if (!dedup) {
         Log().Line("get results done");
-        return;
+        return true;
     }
     Log().Line("finish reading");
     const std::int16_t code = source_.Disconnect();
@@ -91,6 +108,7 @@ void DatabaseInput::Read(RecordStore& store) {
     if (code == kOdbcSuccess) {
         Log().Line("Disconnecting Tabard database done!");
     }
+    return true;
 }
 
 } // namespace corvane

@@ -32,18 +32,24 @@ public:
 
     // Sends 101, checks the settings (RefusalReason), connects with dataSource, userId and password, logs the
     // connection (a failed one with the driver's reason), and runs the count query; the count goes into the
-    // settings' rows. The password is logged only as kPasswordMask.
+    // settings' rows. A count query that fails counts 0 (the table is taken as empty) and logs the driver's
+    // reason, so that a missing table can be told from an empty one. The password is logged only as
+    // kPasswordMask.
     DatabaseCount Count();
 
     // Builds and logs the data query, runs it with one column binding per field, sends 102 and fetches every
     // row into `store` (which has DatabaseFieldCount fields); a deduplication then disconnects. Only after a
-    // Count that returned no status.
-    void Read(RecordStore& store);
+    // Count that returned no status. Returns false when the data query, a binding of a column it selects or a
+    // fetch failed, after logging "database read failed at record <n> of <records>" with the table, the step
+    // and the driver's reason: the store then holds part of the table at most, and must not be scored.
+    bool Read(RecordStore& store);
 
 private:
     // The query as the driver receives it, and its parameters: the dates bound where the driver allows it.
     const std::string& Statement(const DatabaseQuery& query) const;
     const std::vector<std::string>& Parameters(const DatabaseQuery& query) const;
+    // Logs the failure of the data query or of its reading into `store`; returns false.
+    bool ReadFailed(const RecordStore& store) const;
 
     OdbcSource& source_;
     DatabaseRunKind kind_;

@@ -98,6 +98,7 @@ std::string Shown(std::string_view text) {
 DatabaseQuery CountQuery(const EngineSettings& s) {
     DatabaseQuery query;
     query.text = "select count(*)";
+    query.columns = 1;
     AppendSource(s, kCountSubset, query);
     return query;
 }
@@ -110,6 +111,7 @@ DatabaseQuery DataQuery(const EngineSettings& s, std::int32_t fieldCount) {
         if (k < fieldCount - 1) {
             query.text += ", ";
         }
+        ++query.columns;
     });
     AppendSource(s, kDataSubset, query);
     return query;

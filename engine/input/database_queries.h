@@ -24,6 +24,7 @@ struct DatabaseQuery {
     std::string text;
     std::string statement;
     std::vector<std::string> dates; // lowDxdate, highDxdate: the values of the markers, in order
+    std::int32_t columns = 0;       // the columns the query selects (1 for the count query)
 };
 
 // The count query: "select count(*) from " and tableName, with the diagnosis-date subset when subsetting is

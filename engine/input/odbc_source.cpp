@@ -28,6 +28,11 @@ bool Succeeded(SQLRETURN code) {
     return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
 }
 
+// Any code but success, success with information and no data.
+bool Failed(SQLRETURN code) {
+    return !Succeeded(code) && code != SQL_NO_DATA;
+}
+
 SQLCHAR* Text(const std::string& text) {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
@@ -148,6 +153,8 @@ void OdbcSource::Connect(const std::string& dataSource, const std::string& userI
                          const std::string& password) {
     FreeHandles(); // allocating afresh over live handles would leak them
     connectFailure_.clear();
+    password_ = password;
+    dataSource_ = dataSource;
     AllocateHandles();
     if (lastCode_ == SQL_SUCCESS) {
         Record(SQLConnect(connection_, Text(dataSource), ShortLength(dataSource), Text(userId),
@@ -181,9 +188,26 @@ bool OdbcSource::SupportsParameters() const {
     return SQL_FUNC_EXISTS(functions, SQL_API_SQLBINDPARAMETER) == SQL_TRUE;
 }
 
+std::int16_t OdbcSource::Check(std::int16_t code, const std::string& step) {
+    Record(code);
+    if (!Failed(code) || failure_) {
+        return code;
+    }
+    // Read at once: the next call on the handle clears its diagnostics.
+    std::string reason = statement_ != nullptr ? FirstDiagnostic(SQL_HANDLE_STMT, statement_)
+                                               : FirstDiagnostic(SQL_HANDLE_DBC, connection_);
+    if (reason.empty()) {
+        reason = "the driver gave no reason (code " + std::to_string(code) + ")";
+    }
+    failure_ = {step, veltro::text::WithoutPassword(reason, password_, dataSource_)};
+    return code;
+}
+
 void OdbcSource::Execute(const std::string& query, const std::vector<std::string>& parameters) {
     FreeStatement();
-    Record(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement_));
+    failure_ = {};
+    rowsFetched_ = 0;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement_), "allocating a statement");
     if (!Succeeded(lastCode_)) {
         statement_ = nullptr;
     }
@@ -192,11 +216,12 @@ void OdbcSource::Execute(const std::string& query, const std::vector<std::string
     for (size_t i = 0; i < parameters_.size(); ++i) {
         std::string& value = parameters_[i];
         parameterLengths_[i] = static_cast<SQLLEN>(value.size());
-        Record(SQLBindParameter(statement_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                SQL_VARCHAR, value.size(), 0, value.data(),
-                                static_cast<SQLLEN>(value.size() + 1), &parameterLengths_[i]));
+        Check(SQLBindParameter(statement_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                               SQL_VARCHAR, value.size(), 0, value.data(),
+                               static_cast<SQLLEN>(value.size() + 1), &parameterLengths_[i]),
+              "binding parameter " + std::to_string(i + 1));
     }
-    Record(SQLExecDirect(statement_, Text(query), SQL_NTS));
+    Check(SQLExecDirect(statement_, Text(query), SQL_NTS), "running the query");
 }
 
 std::int16_t OdbcSource::QueryCount(const std::string& query, std::int32_t& count,
@@ -204,12 +229,13 @@ std::int16_t OdbcSource::QueryCount(const std::string& query, std::int32_t& coun
     count = 0;
     Execute(query, parameters);
     SQLSMALLINT columns = 0;
-    Record(SQLNumResultCols(statement_, &columns));
+    Check(SQLNumResultCols(statement_, &columns), "counting the result's columns");
     countValue_ = 0;
     countIndicator_ = SQL_NULL_DATA;
-    Record(SQLBindCol(statement_, static_cast<SQLUSMALLINT>(columns), SQL_C_SLONG, &countValue_, 0,
-                      &countIndicator_));
-    const std::int16_t fetched = Record(SQLFetch(statement_));
+    Check(SQLBindCol(statement_, static_cast<SQLUSMALLINT>(columns), SQL_C_SLONG, &countValue_, 0,
+                     &countIndicator_),
+          "binding the count");
+    const std::int16_t fetched = Check(SQLFetch(statement_), "fetching the count");
     if (Succeeded(fetched) && countIndicator_ != SQL_NULL_DATA) {
         count = countValue_;
     }
@@ -217,19 +243,26 @@ std::int16_t OdbcSource::QueryCount(const std::string& query, std::int32_t& coun
 }
 
 std::int16_t OdbcSource::QueryWithColumns(const std::string& query, std::vector<ColumnBinding>& list,
-                                          const std::vector<std::string>& parameters) {
+                                          const std::vector<std::string>& parameters, std::size_t columns) {
     Execute(query, parameters);
     for (size_t i = 0; i < list.size(); ++i) {
         ColumnBinding& b = list[i];
         const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        Record(SQLDescribeCol(statement_, column, reinterpret_cast<SQLCHAR*>(b.columnName),
-                              static_cast<SQLSMALLINT>(sizeof b.columnName), &b.nameLength, &b.dataType,
-                              &b.columnSize, &b.decimalDigits, &b.nullable));
+        const std::string number = std::to_string(i + 1);
+        // A column the query does not select may be refused; only what it leaves in LastCode shows it.
+        const auto checked = [&](SQLRETURN code, const char* step) {
+            return i < columns ? Check(code, step + number) : Record(code);
+        };
+        checked(SQLDescribeCol(statement_, column, reinterpret_cast<SQLCHAR*>(b.columnName),
+                               static_cast<SQLSMALLINT>(sizeof b.columnName), &b.nameLength, &b.dataType,
+                               &b.columnSize, &b.decimalDigits, &b.nullable),
+                "describing column ");
         b.number = column;
         b.value[0] = '\0';
         b.indicator = SQL_NULL_DATA;
-        Record(SQLBindCol(statement_, column, SQL_C_CHAR, b.value, static_cast<SQLLEN>(sizeof b.value),
-                          &b.indicator));
+        checked(SQLBindCol(statement_, column, SQL_C_CHAR, b.value, static_cast<SQLLEN>(sizeof b.value),
+                           &b.indicator),
+                "binding column ");
     }
     Log().Line("finish creating record descriptor? ", lastCode_);
     return lastCode_;
@@ -241,16 +274,18 @@ std::int16_t OdbcSource::ReadQueryResult(std::vector<ColumnBinding>& list, Recor
         MapColumns(Settings(), static_cast<std::int32_t>(store.NumFields()));
     std::uint32_t stored = 0;
     std::uint64_t dropped = 0;
+    std::int16_t result = 0;
     for (;;) {
-        const std::int16_t code = Record(SQLFetch(statement_));
+        const std::int16_t code = Check(SQLFetch(statement_), "fetching the row");
         if (code == SQL_NO_DATA) {
             break;
         }
         if (!Succeeded(code)) {
-            Log().Line("fetching row ", stored + dropped + 1, " failed with code ", code,
-                       "; the rows after it were not read");
+            // The rows after it are unknown: what was stored is not the table.
+            result = code;
             break;
         }
+        ++rowsFetched_;
         if (stored >= store.NumRecords()) {
             ++dropped; // the table grew after it was counted
             continue;
@@ -279,7 +314,7 @@ std::int16_t OdbcSource::ReadQueryResult(std::vector<ColumnBinding>& list, Recor
     if (dropped > 0) {
         Log().Line(dropped, " rows beyond the ", store.NumRecords(), " counted records were not stored");
     }
-    return 0;
+    return result;
 }
 
 std::int16_t OdbcSource::PrepareAndExecute(const std::string& query) {

@@ -55,6 +55,13 @@ struct ColumnSource {
 // k reads column k - P. A column that the query does not select gives -1.
 std::vector<ColumnSource> MapColumns(const EngineSettings& s, std::int32_t fieldCount);
 
+// The first call of a query that failed: what it did and the driver's reason.
+struct OdbcFailure {
+    std::string step;   // "running the query", "binding column 3", "fetching the row", ...
+    std::string reason; // "SQLSTATE <state>: <message>", or the code when the driver gave no reason
+    explicit operator bool() const { return !step.empty(); }
+};
+
 // One connection to the database and the statement of its last query. Every call's return code goes into
 // LastCode(). Owns its handles and frees them when destroyed; neither copyable nor movable.
 class OdbcSource {
@@ -82,19 +89,31 @@ public:
     bool SupportsParameters() const;
 
     // Runs a one-value query on a new statement and fetches its value into `count` (0 unless a row comes).
-    // `parameters` are bound, in order, to the query's "?" markers as text. Returns the fetch's code.
+    // `parameters` are bound, in order, to the query's "?" markers as text. Returns the fetch's code; a
+    // failed call shows in QueryFailure().
     std::int16_t QueryCount(const std::string& query, std::int32_t& count,
                             const std::vector<std::string>& parameters = {});
     // Runs the data query on a new statement, describes and binds column i + 1 as text into entry i of
     // `list`, and logs "finish creating record descriptor? " with LastCode(), which it returns. `list` must
-    // outlive the last fetch of this statement.
+    // outlive the last fetch of this statement. The query selects `columns` columns: describing or binding
+    // the entries beyond them (those of phonetic fields, which read another field's column) may fail without
+    // failing the query. Any other failed call shows in QueryFailure().
     std::int16_t QueryWithColumns(const std::string& query, std::vector<ColumnBinding>& list,
-                                  const std::vector<std::string>& parameters = {});
+                                  const std::vector<std::string>& parameters = {},
+                                  std::size_t columns = SIZE_MAX);
     // Fetches every row of the data query into records 0.. of `store`, mapped by MapColumns over the
     // settings: NULL, empty and blank-only values leave the field empty, others are trimmed (and cut to the
-    // field's width by the store). Rows beyond the store's records are not stored and are counted in the log;
-    // a failed fetch ends the reading and is logged. Returns 0.
+    // field's width by the store). Rows beyond the store's records are not stored and are counted in the log.
+    // A failed fetch is never taken for a row, nor for the end of the result: the reading stops there and
+    // returns the fetch's code, with the reason in QueryFailure() and the rows before it in RowsFetched().
+    // Returns 0 when the result was read to its end.
     std::int16_t ReadQueryResult(std::vector<ColumnBinding>& list, RecordStore& store);
+
+    // The first failed call of the last query (from its statement's allocation to its last fetch), with any
+    // password of the last Connect masked (veltro::text::WithoutPassword); empty when none failed.
+    const OdbcFailure& QueryFailure() const { return failure_; }
+    // The rows of the last query that ReadQueryResult fetched, stored or not.
+    std::uint64_t RowsFetched() const { return rowsFetched_; }
 
     // Prepares `query` on the statement of the last query and executes it; returns the execution's code.
     std::int16_t PrepareAndExecute(const std::string& query);
@@ -113,6 +132,10 @@ private:
     // Frees the last statement, allocates a new one, binds `parameters` to it and executes `query`.
     void Execute(const std::string& query, const std::vector<std::string>& parameters);
     std::int16_t Record(std::int16_t code) { return lastCode_ = code; }
+    // Records `code` and, when it is a failure (any code but success, success with information and no
+    // data) and none was noted since the query began, notes `step` with the statement's (or, without one, the
+    // connection's) first diagnostic record. Returns the code.
+    std::int16_t Check(std::int16_t code, const std::string& step);
 
     OdbcHandle environment_ = nullptr;
     OdbcHandle connection_ = nullptr;
@@ -120,6 +143,10 @@ private:
     std::int16_t lastCode_ = kOdbcSuccess;
     bool connected_ = false;
     std::string connectFailure_;
+    std::string password_;   // of the last Connect: masked out of the drivers' reasons
+    std::string dataSource_; // likewise: a connection string may carry a password of its own
+    OdbcFailure failure_;
+    std::uint64_t rowsFetched_ = 0;
     std::int32_t countValue_ = 0;              // bound target of the count query
     OdbcLength countIndicator_ = 0;            // its length indicator
     std::vector<std::string> parameters_;      // bound by address to the last statement's markers

@@ -200,8 +200,7 @@ bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* duration
                WorkerPool* pool) {
     const EngineSettings& s = Settings();
     if (s.dataSourceType == 4) {
-        database.Read(store);
-        return true;
+        return database.Read(store);
     }
     const std::string path = veltro::text::FileSystemPath(s.fileName);
     const RunClock clock;

@@ -91,9 +91,9 @@ void CountFile2(const Sink& sink, unsigned threads = ScoringThreadCount());
 
 // Reads file 1 into `store` by dataSourceType: 4 from the database, 3 delimited (sends 103), 0..2 fixed
 // width (sends 104); for files logs `durationLabel` and the reading time. Any other type reads nothing.
-// Returns false when the file could not be read (it was counted, then failed: gone, or a read error), so
-// that the run does not score a store that is only partly filled. A file is read on the threads of `pool`
-// when given.
+// Returns false when the file could not be read (it was counted, then failed: gone, or a read error; for the
+// database a failed data query or fetch), so that the run does not score a store that is only partly filled.
+// A file is read on the threads of `pool` when given.
 bool ReadFile1(RecordStore& store, DatabaseInput& database, const char* durationLabel, const Sink& sink,
                WorkerPool* pool = nullptr);
 

@@ -78,10 +78,20 @@ void TestDatabase::Create(const std::string& script) const {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-void TestDatabase::AddDataSource(const std::string& name) const {
+void TestDatabase::AddDataSource(const std::string& name, const std::string& options) const {
     const fs::path dir(dir_);
     std::ofstream(dir / "odbc.ini", std::ios::binary | std::ios::app)
-        << "\n[" << name << "]\nDriver=SQLite3\nDatabase=" << (dir / "test.db").string() << "\n";
+        << "\n[" << name << "]\nDriver=SQLite3\nDatabase=" << (dir / "test.db").string() << "\n"
+        << options;
+}
+
+const char* TestDatabase::SteppingDataSource() const {
+    static const bool added = [this] {
+        AddDataSource("VeltroStep", "StepAPI=1\n");
+        return true;
+    }();
+    (void)added;
+    return "VeltroStep";
 }
 
 std::string TestDatabase::Query(const std::string& sql) const {

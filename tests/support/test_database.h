@@ -19,8 +19,14 @@ public:
 
     // Replaces the database with a new one built by the SQL `script` (run by the sqlite3 program).
     void Create(const std::string& script) const;
-    // Adds a further data source of that name on the same database to odbc.ini (kDataSource comes first).
-    void AddDataSource(const std::string& name) const;
+    // Adds a further data source of that name on the same database to odbc.ini (kDataSource comes first),
+    // with the driver's `options` ("StepAPI=1\n": one line each) after the database.
+    void AddDataSource(const std::string& name, const std::string& options = "") const;
+    // The SQLite driver runs a query whole when it is executed, so that a row that fails fails the
+    // execution, unless the data source's StepAPI=1 has it step through the result as the rows are fetched,
+    // so that a row that fails fails its fetch. kDataSource runs a query whole; the data source this
+    // returns (added to odbc.ini on the first call) steps through it, on the same database.
+    const char* SteppingDataSource() const;
     // The output of the sqlite3 program for `sql` on the database, one line a row, columns joined by '|'.
     std::string Query(const std::string& sql) const;
 

@@ -27,7 +27,8 @@ using testing::TestDatabase;
 
 // Row 2 has a NULL name and a blank SSN, row 4 a name of 300 characters (the driver cuts it to 255), row 5
 // an empty name and a NULL SSN, row 6 a name of blanks only. Rows 1, 3 and 4 have a diagnosis in
-// medicalsum, in 2001, 2002 and 2001.
+// medicalsum, in 2001, 2002 and 2001. The view FailingFrom4 is Patients whose lastname raises an error
+// (an integer overflow) from row 4 on, though counting its rows evaluates none.
 constexpr const char* kPatients = R"(
 create table Patients (patientid integer, lastname text, firstname text, ssn text, dob text, sex text);
 insert into Patients values (1, 'Smith', 'John', '123456789', '19600101', 'M');
@@ -40,6 +41,8 @@ create table medicalsum (patientid integer, dxdate text);
 insert into medicalsum values (1, '20010505');
 insert into medicalsum values (3, '20020101');
 insert into medicalsum values (4, '20011231');
+create view FailingFrom4 as select patientid, case when rowid >= 4 then abs(-9223372036854775808) else lastname
+  end as lastname, ssn from Patients;
 )";
 
 constexpr const char* kPassword = "s3cret-pw";
@@ -73,6 +76,7 @@ protected:
         std::vector<std::string> records; // of the store, values joined by '|'
         std::vector<int> codes;           // sent with KepEvent6
         std::int16_t lastCode = 0;        // of the source after the steps
+        bool read = false;                // what Read returned
     };
 
     // The database steps as a run takes them: count, send the status and stop if there is one, else build
@@ -92,7 +96,7 @@ protected:
                 RecordStore store(records.value_or(static_cast<std::uint32_t>(outcome.count.count)),
                                   static_cast<std::uint32_t>(DatabaseFieldCount(s)), s.fields,
                                   StoreSide::File1);
-                input.Read(store);
+                outcome.read = input.Read(store);
                 outcome.records = ::corvane::testing::DumpRecords(store);
             }
             outcome.lastCode = source.LastCode();
@@ -260,33 +264,103 @@ TEST_F(DatabaseInputTest, UnsafeSettingsAreRefusedBeforeAnyQuery) {
     }
 }
 
-TEST_F(DatabaseInputTest, CountOfZero) {
-    TestDatabase::Get().Create("create table Patients (patientid integer, lastname text, ssn text);");
-    const Outcome linkage = Run(DatabaseRunKind::Linkage);
-    EXPECT_FALSE(linkage.count.status) << "the linkage sends 1 itself once file 2 is counted";
-    EXPECT_TRUE(linkage.records.empty());
+// An empty table and one that is not there both count 0; the log tells them apart by the driver's reason.
+TEST_F(DatabaseInputTest, CountOfZeroOrOfATableThatIsNotThere) {
+    for (const char* table : {"Patients", "NoSuchTable"}) {
+        SCOPED_TRACE(table);
+        TestDatabase::Get().Create("create table Patients (patientid integer, lastname text, ssn text);");
+        Settings().tableName = table;
+        const size_t logged = files_.LogLines().size();
+        const Outcome linkage = Run(DatabaseRunKind::Linkage);
+        EXPECT_FALSE(linkage.count.status) << "the linkage sends 1 itself once file 2 is counted";
+        EXPECT_EQ(linkage.count.count, 0);
+        EXPECT_TRUE(linkage.records.empty());
 
-    const Outcome dedup = Run(DatabaseRunKind::Deduplication);
-    EXPECT_EQ(dedup.count.status, kStatusEmptyInput);
-    EXPECT_THAT(dedup.codes, ElementsAre(kStatusQuerying, kStatusEmptyInput));
-    EXPECT_EQ(dedup.lastCode, 0) << "disconnected after the count";
-    EXPECT_EQ(files_.LogLines().back(), "# of records=0");
+        const Outcome dedup = Run(DatabaseRunKind::Deduplication);
+        EXPECT_EQ(dedup.count.status, kStatusEmptyInput);
+        EXPECT_THAT(dedup.codes, ElementsAre(kStatusQuerying, kStatusEmptyInput));
+        EXPECT_EQ(dedup.lastCode, 0) << "disconnected after the count";
+        const std::vector<std::string> lines = files_.LogLines();
+        EXPECT_EQ(lines.back(), "# of records=0");
+        const std::string reason =
+            "the count query failed (running the query), so the table is taken as empty: "
+            "SQLSTATE HY000: [SQLite]no such table: NoSuchTable (1)";
+        EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end(), reason),
+                  std::string(table) == "NoSuchTable" ? 2 : 0);
+    }
 }
 
-TEST_F(DatabaseInputTest, RowsBeyondTheCountAreNotStored) {
-    const Outcome out = Run(DatabaseRunKind::Linkage, 2); // as if rows were added after the count
-    EXPECT_THAT(out.records, ElementsAre("S530|Smith|123456789", "||"));
+// Rows added after the count are not stored; rows deleted after it leave the records after the last row
+// empty. Either way the table is read as it is, as a table that changed between two queries may be.
+TEST_F(DatabaseInputTest, ATableThatChangedAfterItsCountIsReadAsItIs) {
+    const Outcome more = Run(DatabaseRunKind::Linkage, 2); // as if rows were added after the count
+    EXPECT_TRUE(more.read);
+    EXPECT_THAT(more.records, ElementsAre("S530|Smith|123456789", "||"));
     EXPECT_THAT(files_.LogLines(),
                 ::testing::Contains("4 rows beyond the 2 counted records were not stored"));
+
+    const Outcome fewer = Run(DatabaseRunKind::Linkage, 7); // as if a row was deleted
+    EXPECT_TRUE(fewer.read);
+    EXPECT_EQ(fewer.records.size(), 7u);
+    EXPECT_EQ(fewer.records[5], "0000||444556666");
+    EXPECT_EQ(fewer.records[6], "||");
+    EXPECT_EQ(files_.LogLines().back(), "get results done");
 }
 
-TEST_F(DatabaseInputTest, FailedDataQueryLeavesEmptyRecords) {
-    Settings().fields[2].name = "nosuchcolumn";
-    const Outcome out = Run(DatabaseRunKind::Linkage);
-    EXPECT_THAT(out.records, ElementsAre("||", "||", "||", "||", "||", "||"));
-    // The failed query shows in the fetch, which is not taken for a row.
-    EXPECT_THAT(files_.LogLines(),
-                ::testing::Contains("fetching row 1 failed with code -1; the rows after it were not read"));
+// A data query that fails, or a fetch that fails at any row, fails the read: neither is taken for a row or
+// for the end of the table, and the log says at which record, in which step and the driver's reason. The
+// driver runs a query whole on kDataSource (a row that fails fails the query) and row by row on the stepping
+// data source (it fails that row's fetch).
+TEST_F(DatabaseInputTest, AFailedDataQueryOrFetchFailsTheRead) {
+    const char* stepping = TestDatabase::Get().SteppingDataSource();
+    const std::string noColumn = "SQLSTATE HY000: [SQLite]no such column: nosuchcolumn (1)";
+    const std::string overflow = "SQLSTATE HY000: [SQLite]integer overflow (1)";
+    const struct Case {
+        const char* dataSource;
+        const char* table;
+        const char* column;
+        std::vector<int> codes;
+        std::string line;
+    } cases[] = {
+        {TestDatabase::kDataSource,
+         "Patients",
+         "nosuchcolumn",
+         {kStatusQuerying},
+         "database read failed at record 1 of 6 (table Patients, running the query): " + noColumn},
+        {stepping,
+         "Patients",
+         "nosuchcolumn",
+         {kStatusQuerying},
+         "database read failed at record 1 of 6 (table Patients, running the query): " + noColumn},
+        {TestDatabase::kDataSource,
+         "FailingFrom4",
+         "ssn",
+         {kStatusQuerying},
+         "database read failed at record 1 of 6 (table FailingFrom4, running the query): " + overflow},
+        {stepping,
+         "FailingFrom4",
+         "ssn",
+         {kStatusQuerying, kStatusReadingDatabase},
+         "database read failed at record 4 of 6 (table FailingFrom4, fetching the row): " + overflow},
+    };
+    for (const Case& c : cases) {
+        for (const DatabaseRunKind kind : {DatabaseRunKind::Linkage, DatabaseRunKind::Deduplication}) {
+            SCOPED_TRACE(std::string(c.dataSource) + " " + c.table +
+                         (kind == DatabaseRunKind::Linkage ? "" : " dedup"));
+            SetUp();
+            Settings().dataSource = c.dataSource;
+            Settings().tableName = c.table;
+            Settings().fields[2].name = c.column;
+            const size_t logged = files_.LogLines().size();
+            const Outcome out = Run(kind);
+            EXPECT_EQ(out.count.count, 6);
+            EXPECT_FALSE(out.read);
+            EXPECT_EQ(out.codes, c.codes);
+            const std::vector<std::string> lines = files_.LogLines();
+            ASSERT_GT(lines.size(), logged);
+            EXPECT_EQ(lines.back(), c.line);
+        }
+    }
 }
 
 TEST_F(DatabaseInputTest, PasswordNeverLogged) {
@@ -295,6 +369,15 @@ TEST_F(DatabaseInputTest, PasswordNeverLogged) {
     Settings().dataSource = "NoSuchSource";
     Run(DatabaseRunKind::Linkage);
     EXPECT_THAT(files_.LogLines(), ::testing::Each(Not(HasSubstr(kPassword))));
+
+    // A driver's reason for a failed query that quotes the password (a column named as it, which the log's
+    // query shows: the settings' names are no secret).
+    SetUp();
+    Settings().password = "secretcolumn";
+    Settings().fields[2].name = "secretcolumn";
+    EXPECT_FALSE(Run(DatabaseRunKind::Linkage).read);
+    EXPECT_EQ(files_.LogLines().back(), "database read failed at record 1 of 6 (table Patients, running the "
+                                        "query): SQLSTATE HY000: [SQLite]no such column: ******** (1)");
 }
 
 // A connection string typed as the data source carries a password of its own: no line of the log holds it,

@@ -398,6 +398,8 @@ insert into Patients values ('P01', 'SMITH', 'JOHN', '19600101'), ('P02', 'SMITH
   ('P03', 'SMYTH', 'JOHN', '19600101'), ('P04', 'JONES', 'MARY', '19700202'), ('P05', 'JONES', 'MARY', '19700202'),
   ('P06', 'MARY', 'JONES', '19700202'), ('P07', 'BROWN', 'ALICE', '19800303'),
   ('P08', 'BROWNE', 'ALICE', '99999999'), ('P09', 'GREEN', 'PAUL', '19900404'), ('P10', 'WHITE', 'PAUL', '19900404');
+create view FailingFrom6 as select ID, case when rowid >= 6 then abs(-9223372036854775808) else LAST end as LAST,
+  FIRST, DOB from Patients;
 )";
 
 class DedupDatabaseRunTest : public DedupRunTest {
@@ -429,6 +431,23 @@ TEST_F(DedupDatabaseRunTest, DatabaseGivesTheSamePairsAsTheDelimitedFile) {
     const std::string golden = testing::GoldenReport("dedup_run_small.txt", "");
     EXPECT_EQ(ReportBody(), golden.substr(golden.find("Matching Parameters")));
     EXPECT_EQ(Settings().rows, 10);
+}
+
+// A read that fails at row 6 of 10, in the data query (the driver runs it whole) or in the fetch of that row
+// (it steps through the result), fails the run with 2: no report, the last one kept.
+TEST_F(DedupDatabaseRunTest, AReadThatFailsMidwayStopsWithoutAReport) {
+    ASSERT_EQ(Run().back(), 0);
+    const std::string kept = testing::ReadBytes(config.reportName);
+    const char* stepping = testing::TestDatabase::Get().SteppingDataSource();
+    config.database->tableName = "FailingFrom6";
+    for (const char* dataSource : {testing::TestDatabase::kDataSource, stepping}) {
+        SCOPED_TRACE(dataSource);
+        config.database->dataSource = dataSource;
+        sink.calls.clear();
+        EXPECT_EQ(Run(),
+                  dataSource == stepping ? (std::vector<int>{101, 102, 2}) : (std::vector<int>{101, 2}));
+        EXPECT_EQ(testing::ReadBytes(config.reportName), kept);
+    }
 }
 
 TEST_F(DedupDatabaseRunTest, EmptyTableAndFailedConnectionStopWithoutAReport) {

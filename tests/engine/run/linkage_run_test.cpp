@@ -443,7 +443,12 @@ TEST_F(LinkageRunTest, DatabaseFile1GivesTheSamePairsAsItsDelimitedExport) {
         "insert into Patients values ('1','SMITH','JOHN','19500101','111223333');"
         "insert into Patients values ('2','JONES','MARY','19601212','222334444');"
         "insert into Patients values ('3','BROWN','ROBERT','19700303','333445555');"
-        "insert into Patients values ('4','SMITH','JANE','19800404',NULL);");
+        "insert into Patients values ('4','SMITH','JANE','19800404',NULL);"
+        // Patients whose last name raises an error (an integer overflow) from row 3 on; counting evaluates
+        // none.
+        "create view FailingFrom3 as select id, case when rowid >= 3 then abs(-9223372036854775808) else "
+        "last "
+        "end as last, first, birthdate, ssn from Patients;");
     EngineConfig c = Config();
     c.file1.dataSourceType = 4;
     c.database.emplace();
@@ -467,6 +472,30 @@ TEST_F(LinkageRunTest, DatabaseFile1GivesTheSamePairsAsItsDelimitedExport) {
     Run(c);
     EXPECT_EQ(sink_.StatusCodes(), (Codes{101, -1}));
     EXPECT_TRUE(Log().IsOpen());
+
+    // A read that fails at row 3 of 4, in the data query (the driver runs it whole) or in the fetch of that
+    // row (it steps through the result), fails every linkage run with 2: no report, the last one kept.
+    const std::string kept = Report();
+    const char* stepping = testing::TestDatabase::Get().SteppingDataSource();
+    c.database->tableName = "FailingFrom3";
+    for (const char* dataSource : {testing::TestDatabase::kDataSource, stepping}) {
+        for (int routine = 0; routine <= 3; ++routine) {
+            SCOPED_TRACE(std::string(dataSource) + " SimulateCallback" + std::to_string(routine));
+            ResetSettingsForTesting();
+            Log().ReopenForTesting(files_.Path("log.txt"));
+            sink_.calls.clear();
+            c.database->dataSource = dataSource;
+            Run(c, routine);
+            EXPECT_EQ(sink_.StatusCodes(), dataSource == stepping ? (Codes{101, 102, 2}) : (Codes{101, 2}));
+            EXPECT_EQ(Report(), kept);
+            EXPECT_EQ(files_.LogLines().back(),
+                      dataSource == stepping
+                          ? "database read failed at record 3 of 4 (table FailingFrom3, fetching the row): "
+                            "SQLSTATE HY000: [SQLite]integer overflow (1)"
+                          : "database read failed at record 1 of 4 (table FailingFrom3, running the query): "
+                            "SQLSTATE HY000: [SQLite]integer overflow (1)");
+        }
+    }
 }
 
 } // namespace
