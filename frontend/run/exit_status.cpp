@@ -21,6 +21,10 @@ QString WithLogFolder(const QString& reason, const QString& logFolder) {
 
 ExitStatus RunExitStatus(const RunResult& r, const QString& logFolder) {
     if (r.failureCode == 2) {
+        // The engine's line on a failed database read says all: what failed, where, and the driver's reason.
+        if (r.engineLine.startsWith(QLatin1String(kDatabaseReadFailed))) {
+            return {2, WithLogFolder(QStringLiteral("The ") + r.engineLine, logFolder)};
+        }
         const QString what = QStringLiteral("A data or report file could not be read or written");
         return {2, WithLogFolder(r.engineLine.isEmpty() ? what : what + QStringLiteral(": ") + r.engineLine,
                                  logFolder)};

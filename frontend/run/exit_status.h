@@ -26,13 +26,17 @@ struct RunResult {
     QString engineLine;           // for codes 2 and -1, the engine's log line on why; empty when none
 };
 
+// How the engine's log line on a failed database read begins (code 2).
+inline constexpr const char* kDatabaseReadFailed = "database read failed";
+
 // True for the engine codes that end a run without reports.
 bool IsFailureCode(std::int32_t code);
 
 // The status of a run that returned from the engine. A failure code decides over runStatus, because the
 // engine ends such a run without its finishing code. Code 2 names log.txt in `logFolder`, and the engine's
-// line on what failed when there is one; code -1 adds the engine's line on why the database was not read,
-// when there is one, with log.txt. The progress dialog shows the same text for a failed run.
+// line on what failed when there is one (a failed database read is told by that line alone); code -1 adds the
+// engine's line on why the database was not read, when there is one, with log.txt. The progress dialog shows
+// the same text for a failed run.
 ExitStatus RunExitStatus(const RunResult& result, const QString& logFolder);
 // `reason` followed by where the whole run is told: "; see log.txt in <logFolder>.".
 QString WithLogFolder(const QString& reason, const QString& logFolder);
@@ -45,7 +49,8 @@ QString EngineLogFolder();
 qint64 EngineLogSize();
 // The last line written to log.txt after `from` that tells why a run ended with the engine's failure
 // `code`; empty when there is none. For 2, why a file could not be read or written ("cannot create <path>",
-// "reading <path> failed after <n> records", ...); for -1, why the database was not read: the driver's
+// "reading <path> failed after <n> records", ...) or the database could not be read ("database read failed at
+// record <n> of <records> (...): <the driver's reason>"); for -1, why the database was not read: the driver's
 // reason for a failed connection ("SQLSTATE <state>: <message>") or the setting the engine refused
 // ("Database read refused: <why>").
 QString EngineFailureLine(qint64 from, std::int32_t code = 2);

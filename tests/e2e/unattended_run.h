@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace veltro::e2e {
 
@@ -34,6 +36,25 @@ inline void InstallSample(Scenario& s, int records = 0) {
         file.write(kept);
     }
     s.InstallNameTables();
+}
+
+// A sample configuration (the delimited linkage unless `sampleName` says) with each `from` replaced by its
+// `to`, saved as `name` in the program's Configuration folder; its path.
+inline std::filesystem::path ChangedSample(const Scenario& s, const char* name,
+                                           const std::vector<std::pair<QByteArray, QByteArray>>& replace,
+                                           const char* sampleName = "linkage_delimited.cfg") {
+    QFile sample(QString::fromStdString((s.Program() / "Configuration" / sampleName).string()));
+    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    for (const auto& [from, to] : replace) {
+        EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
+        bytes.replace(from, to);
+    }
+    const std::filesystem::path changed = s.Program() / "Configuration" / name;
+    QFile file(QString::fromStdString(changed.string()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return changed;
 }
 
 // `bytes` as a word for printf's %b: every byte that is no ASCII, and the backslash, as an octal escape.

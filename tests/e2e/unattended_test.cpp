@@ -19,25 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sample configuration (the delimited linkage unless `sampleName` says) with each `from` replaced by its
-// `to`, saved as `name` in the program's Configuration folder; its path.
-fs::path ChangedSample(const Scenario& s, const char* name,
-                       const std::vector<std::pair<QByteArray, QByteArray>>& replace,
-                       const char* sampleName = "linkage_delimited.cfg") {
-    QFile sample(QString::fromStdString((s.Program() / "Configuration" / sampleName).string()));
-    EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
-    QByteArray bytes = sample.readAll();
-    for (const auto& [from, to] : replace) {
-        EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
-        bytes.replace(from, to);
-    }
-    const fs::path changed = s.Program() / "Configuration" / name;
-    QFile file(QString::fromStdString(changed.string()));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    return changed;
-}
-
 // Runs `configuration` and checks that the run was refused with `says` alone on standard error, status 2, and
 // no report.
 void ExpectRefused(const Scenario& s, const fs::path& configuration, const QString& says) {

@@ -3,9 +3,12 @@
 // deduplication of a delimited file with its export by Set ID; and the deduplication of a database table
 // reached through ODBC.
 #include "tests/e2e/support/scenario.h"
+#include "tests/e2e/unattended_run.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace veltro::e2e {
 namespace {
@@ -23,13 +26,15 @@ void RunScript(Scenario& s, const std::string& script) {
     ExpectDone(s.RunScriptFile(script));
 }
 
-// Runs a script that reaches the database. The driver manager loads and unloads its installer library
-// around each connection, and that library leaks of itself: once unloaded its leaks carry no library name
-// that a suppression could match. The program's own leaks are checked by the other scenarios.
-RunOutcome RunDatabaseScript(Scenario& s, const std::string& script) {
+// Runs a script (a file of the scripts' folder, or the text of one) that reaches the database, with the
+// program's `arguments`. The driver manager loads and unloads its installer library around each connection,
+// and that library leaks of itself: once unloaded its leaks carry no library name that a suppression could
+// match. The program's own leaks are checked by the other scenarios.
+RunOutcome RunDatabaseScript(Scenario& s, const std::string& script, const QString& text = {},
+                             const QStringList& arguments = {}) {
     const QByteArray leaks = qgetenv("LSAN_OPTIONS");
     qputenv("LSAN_OPTIONS", "detect_leaks=0");
-    RunOutcome r = s.RunScriptFile(script);
+    RunOutcome r = text.isEmpty() ? s.RunScriptFile(script, arguments) : s.Run(text, arguments);
     if (leaks.isNull())
         qunsetenv("LSAN_OPTIONS");
     else
@@ -113,6 +118,69 @@ TEST(WindowRuns, DatabaseDeduplicationKeepsADataSourcesPasswordOffTheScreenAndOu
         if (!line.startsWith(QLatin1String("step "))) {
             EXPECT_FALSE(line.contains(QStringLiteral("zz9"))) << line.toStdString();
         }
+    }
+}
+
+// A linkage and a deduplication of the database started unattended, as a registrar's job starts them, the
+// logon answered at the display and Run clicked. File 1 is a table whose rows fail from row 1,001 of 3,000 on
+// (a view whose last name raises an integer overflow there): whether the driver steps through its rows (the
+// fetch of row 1,001 fails) or runs the data query whole (it fails), the run ends with status 2 and a message
+// that names the database read, and writes no report.
+TEST(WindowRuns, AnUnattendedDatabaseRunWhoseReadFailsMidwayEndsWithStatus2) {
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    const char* stepping = database.SteppingDataSource();
+    database.Create(
+        ".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' People\n"
+        "create view Patients as select ID, case when rowid > 1000 then abs(-9223372036854775808) "
+        "else LASTNAME end as LASTNAME, FIRSTNAME, MIDDLENAME, SEX, BIRTHDATE, BIRTHDATE_MDY, SSN, "
+        "STREET, CITY, ZIP, RACE, DXDATE, TRUEKEY from People;\n");
+    const struct {
+        const char* sample;
+        const char* window;
+        const char* dataSource;
+        const char* where;
+    } cases[] = {
+        {"linkage_delimited.cfg", "config0", stepping,
+         "record 1001 of 3000 (table Patients, fetching the row)"},
+        {"linkage_delimited.cfg", "config0", "VeltroTest",
+         "record 1 of 3000 (table Patients, running the query)"},
+        {"deduplication.cfg", "config1", stepping, "record 1001 of 3000 (table Patients, fetching the row)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sample) + " " + c.dataSource);
+        Scenario s("database_read_failure");
+        InstallSample(s);
+        const std::filesystem::path configuration =
+            ChangedSample(s, "database.cfg",
+                          {{"[Data Type]\r\nData Source Type=3\r\nTabard Database=No\r\n",
+                            "[Data Type]\r\nData Source Type=4\r\nTabard Database=Yes\r\n[Tabard "
+                            "Database]\r\nData Source=" +
+                                QByteArray(c.dataSource) + "\r\n"}},
+                          c.sample);
+        const RunOutcome r = RunDatabaseScript(s, {},
+                                               QStringLiteral(R"(wait frmODBCLogon
+type frmODBCLogon txtUID registrar
+type frmODBCLogon txtPWD pass-1234
+click frmODBCLogon cmdOK
+wait %1
+answer msgbox vbOK
+click %1 cmdRun
+)")
+                                                   .arg(QString::fromLatin1(c.window)),
+                                               {QString::fromStdString(configuration.string())});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 2) << r.standardError.toStdString() << r.log.toStdString();
+        const QString why =
+            QStringLiteral("database read failed at %1: SQLSTATE HY000: [SQLite]integer overflow (1)")
+                .arg(QString::fromLatin1(c.where));
+        EXPECT_TRUE(r.log.contains(QStringLiteral("text=\"The %1; see log.txt in %2.\" -> vbOK")
+                                       .arg(why, QString::fromStdString(s.Program().string()))))
+            << r.log.toStdString();
+        const QString log = s.ReadLeft(s.Program() / "log.txt");
+        EXPECT_TRUE(log.contains(QStringLiteral("\n") + why + QStringLiteral("\n"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("pass-1234")));
+        EXPECT_EQ(s.ProgramFolderFiles().filter(QRegularExpression(QStringLiteral("^report/"))),
+                  QStringList());
     }
 }
 

@@ -1609,52 +1609,82 @@ TEST_F(Config0Test, File1sBoxShowsItsDataSourceMaskedAfterACancelledImport) {
 // manager refused it, on the dialog and in log.txt, and neither shows the password. A data source typed as a
 // connection string with a password of its own (one the driver manager knows under that very name) shows
 // masked in File 1's box and is reached all the same: the run takes the data source typed, not the box's
-// masked text.
+// masked text. A table whose rows fail from row 1,001 on, whether the driver runs the data query whole (it
+// fails) or steps through it (the fetch of row 1,001 fails), fails the run: the dialog says at which record
+// and why, and the report of the run before is kept.
 TEST_F(Config0Test, ADatabaseFile1IsLinkedOrItsConnectionFailureSaysWhy) {
     const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
-    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");
-    ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
+    const std::string import = ".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' ";
+    // File 1 as the view Patients whose last name raises an error (an integer overflow) from row 1,001 on.
+    const std::string failing =
+        import + "People\ncreate view Patients as select ID, case when rowid > 1000 then "
+                 "abs(-9223372036854775808) else LASTNAME end as LASTNAME, FIRSTNAME, MIDDLENAME, SEX, "
+                 "BIRTHDATE, BIRTHDATE_MDY, SSN, STREET, CITY, ZIP, RACE, DXDATE, TRUEKEY from People;\n";
     RegisterLinkageWindow();
     const QString password = QStringLiteral("pass-1234");
     const QString missing =
         QStringLiteral("SQLSTATE IM002: [unixODBC][Driver Manager]Data source name not found and no default "
                        "driver specified");
     database.AddDataSource("vt;PWD=zz9");
+    const char* stepping = database.SteppingDataSource();
+    enum class Outcome { Linked, ConnectionFailed, ReadFailed };
     const struct {
         const char* dataSource;
-        bool exists;
+        Outcome outcome;
         const char* shown;
+        const char* readFailure; // where the read failed, for ReadFailed
     } cases[] = {
-        {"VeltroTest", true, "VeltroTest"},
-        {"NoSuchSource", false, "NoSuchSource"},
-        {"vt;PWD=zz9", true, "vt;PWD=********"},
+        {"NoSuchSource", Outcome::ConnectionFailed, "NoSuchSource", ""},
+        {"VeltroTest", Outcome::Linked, "VeltroTest", ""},
+        {"VeltroTest", Outcome::ReadFailed, "VeltroTest",
+         "record 1 of 3000 (table Patients, running the query)"},
+        {stepping, Outcome::ReadFailed, stepping, "record 1001 of 3000 (table Patients, fetching the row)"},
+        {"vt;PWD=zz9", Outcome::Linked, "vt;PWD=********", ""},
     };
-    for (const auto& [dataSource, exists, shown] : cases) {
+    for (const auto& [dataSource, outcome, shown, readFailure] : cases) {
         SCOPED_TRACE(dataSource);
+        database.Create(outcome == Outcome::ReadFailed ? failing : import + "Patients\n");
+        ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
         config0& w = LoadSample("linkage_delimited.cfg", [](MatchSetting& s) { s.TabardUser(1); });
         w.Show();
         LogOnFile1(w, QString::fromLatin1(dataSource), password);
         EXPECT_EQ(w.txtdatasetname.Text(), QString::fromLatin1(shown));
-        fs::remove(folder.Path("report/LinkageReport.txt"));
+        const std::string reportPath = folder.Path("report/LinkageReport.txt");
+        if (outcome != Outcome::ReadFailed) {
+            fs::remove(reportPath);
+        }
+        const std::string before = ReportWithoutItsTime(reportPath);
         fake.QueueFileName(QString::fromStdString(folder.Path("Configuration/run.cfg")));
         ClickOn(w.cmdRun);
         ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>());
         ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
         std::ifstream log("log.txt", std::ios::binary);
         const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (exists) {
+        if (outcome == Outcome::Linked) {
             EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process is Done"));
             EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
-            const std::string report = ReportWithoutItsTime(folder.Path("report/LinkageReport.txt"));
+            const std::string report = ReportWithoutItsTime(reportPath);
             EXPECT_NE(report.find("A000000001"), std::string::npos) << "File 1's records are linked";
         } else {
             EXPECT_EQ(d.Caption(), QStringLiteral("Linkage Process Terminated Unexpectly!"));
             EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Exit"));
+            EXPECT_FALSE(d.cmdclose.Visible());
+        }
+        if (outcome == Outcome::ConnectionFailed) {
             EXPECT_EQ(d.lblreaddata.Caption(), QStringLiteral("Connection failed! No reports are produced"));
             EXPECT_EQ(d.lblreport.Caption(),
                       missing + QStringLiteral("; see log.txt in %1.").arg(QDir::currentPath()));
             EXPECT_NE(lines.find("Connection failed: " + missing.toStdString() + "\n"), std::string::npos);
-            EXPECT_FALSE(fs::exists(folder.Path("report/LinkageReport.txt")));
+            EXPECT_FALSE(fs::exists(reportPath));
+        }
+        if (outcome == Outcome::ReadFailed) {
+            const std::string why = std::string("database read failed at ") + readFailure +
+                                    ": SQLSTATE HY000: [SQLite]integer overflow (1)";
+            EXPECT_EQ(d.lblreport.Caption(), QStringLiteral("The %1; see log.txt in %2.")
+                                                 .arg(QString::fromStdString(why), QDir::currentPath()));
+            EXPECT_NE(lines.find("\n" + why + "\n"), std::string::npos);
+            EXPECT_FALSE(before.empty());
+            EXPECT_EQ(ReportWithoutItsTime(reportPath), before) << "the last run's report is kept";
         }
         for (const QString& secret : {password, QStringLiteral("zz9")}) {
             EXPECT_EQ(lines.find(secret.toStdString()), std::string::npos);

@@ -41,6 +41,14 @@ TEST(ExitStatusTest, EachOutcomeHasItsStatusAndText) {
          {2,
           QStringLiteral("A data or report file could not be read or written: cannot create /out/none/r.txt; "
                          "see log.txt in /prog.")}},
+        // A failed database read: the engine's line says what, where and why.
+        {"database read failed",
+         {-1, false, 2, QString(),
+          QStringLiteral("database read failed at record 1001 of 3000 (table Patients, fetching the row): "
+                         "SQLSTATE 08S01: connection lost")},
+         {2, QStringLiteral(
+                 "The database read failed at record 1001 of 3000 (table Patients, fetching the row): "
+                 "SQLSTATE 08S01: connection lost; see log.txt in /prog.")}},
         // A failure code that came before a finishing code still decides.
         {"failure then finished",
          {0, false, 1, QStringLiteral("empty"), QString()},
@@ -74,6 +82,11 @@ TEST(ExitStatusTest, TheEngineLinesAfterTheRunsStartGiveItsReason) {
     const qint64 start = EngineLogSize();
     append("seq num=2\n");
     EXPECT_EQ(EngineFailureLine(start), QString());
+    append("database read failed at record 2 of 9 (table P, fetching the row): SQLSTATE 08S01: lost\n");
+    EXPECT_EQ(
+        EngineFailureLine(start),
+        QStringLiteral("database read failed at record 2 of 9 (table P, fetching the row): SQLSTATE 08S01: "
+                       "lost"));
     append("reading /d/file2.csv failed after 3 records\r\ncannot create /out/none/r.txt\nfinish report\n");
     EXPECT_EQ(EngineFailureLine(start), QStringLiteral("cannot create /out/none/r.txt"));
     // A log begun again since the start is the run's whole.

@@ -73,6 +73,19 @@ TEST_F(Screens, ProgressDialogOutcomesShowTheirTextsWhole) {
     test_support::ExpectCaptionsWhole(d);
     EXPECT_TRUE(
         forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_connection_failed.png")));
+
+    // A database read that failed midway: where and why stand where the result would.
+    d.lblreaddata.setCaption(QStringLiteral("Reading data... "));
+    RunResult failed;
+    failed.failureCode = 2;
+    failed.engineLine = QStringLiteral(
+        "database read failed at record 1001 of 3000 (table Patients, fetching the row): SQLSTATE "
+        "08S01: could not receive data from server: Connection reset by peer");
+    d.lblreport.setCaption(RunExitStatus(failed, QStringLiteral("/home/registrar/veltro")).text);
+    settle();
+    test_support::ExpectCaptionsWhole(d);
+    EXPECT_TRUE(
+        forms::SaveScreenshot(d, QStringLiteral(VELTRO_SCREENS_DIR "/dlgProgress_database_read_failed.png")));
 }
 
 } // namespace
