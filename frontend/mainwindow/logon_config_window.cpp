@@ -4,6 +4,7 @@
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/config_window.h"
 #include "platform/forms/mdi_form.h"
+#include "platform/forms/services.h"
 #include "platform/text/vb_values.h"
 
 namespace veltro {
@@ -12,9 +13,12 @@ void ShowConfigWindowAfterLogon() {
     const MatchSetting& s = *gMatchSetting;
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
     // The window opens inside the main window, which a start on a database configuration left hidden
-    // behind the logon.
+    // behind the logon. Its first layout settles before the window loads: the resize would rebuild a
+    // configuration window whose load is still running (held by a message, such as an engine that is not
+    // registered).
     if (forms::MDIForm* main = forms::LoadedMDIForm(); main && !main->Visible()) {
         main->Show();
+        forms::DoEvents();
     }
     ConfigWindow* w = ShowConfigWindow(kind);
     if (!w) {
