@@ -210,12 +210,14 @@ QStringList VisibleWindows() {
 }
 
 // The logon shows alone on the screen; its OK shows the main window with the configuration window in it,
-// its Cancel leaves nothing on the screen.
+// its Cancel leaves nothing on the screen. The main window's first layout never rebuilds the configuration
+// window while a message holds its load.
 TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
     const std::string database =
         folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
                                 "Source=TabardDSN\r\n[General]\r\nDeduplicating=Yes\r\n");
     SetDisplayCheck([] { return true; });
+    TestConfig::runsEventsOnLoad = true;
     struct Case {
         const char* name;
         void (*answer)(frmODBCLogon&);
@@ -251,7 +253,8 @@ TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(VisibleWindows(), QStringList{"frmVeltro"});
             EXPECT_TRUE(w->frameWidget()->isVisible());
-            EXPECT_EQ(static_cast<QWidget*>(forms::LoadedMDIForm()->area()->activeSubWindow()), w->frameWidget());
+            EXPECT_EQ(static_cast<QWidget*>(forms::LoadedMDIForm()->area()->activeSubWindow()),
+                      w->frameWidget());
             EXPECT_EQ(w->configFile.Text(), QString::fromStdString(database));
             EXPECT_EQ(w->txtdatasetname.Text(), QStringLiteral("TabardDSN"));
             EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());
