@@ -38,59 +38,19 @@ std::string Structure(QStringView text) {
     return bytes;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// One attribute of a connection string, as offsets: its key without the blanks around it, and its value
-// when it has an "=".
-struct Attribute {
-    size_t begin = 0;
-    size_t keyBegin = 0;
-    size_t keyEnd = 0;
-    bool hasValue = false;
-    size_t valueBegin = 0;
-    size_t valueEnd = 0;
-};
-
-// The attributes of `text`, in order: each runs from the start or a ";" to the next ";" that no braced value
-// holds; a value is read as text::WithoutPassword reads it.
-std::vector<Attribute> Attributes(std::string_view text) {
-    std::vector<Attribute> attributes;
-    for (size_t begin = 0; begin < text.size();) {
-        Attribute a;
-        a.begin = begin;
-        size_t i = std::min(text.find_first_of(";=", begin), text.size());
-        a.keyBegin = begin;
-        a.keyEnd = i;
-        while (a.keyBegin < a.keyEnd && IsBlank(text[a.keyBegin])) {
-            ++a.keyBegin;
-        }
-        while (a.keyEnd > a.keyBegin && IsBlank(text[a.keyEnd - 1])) {
-            --a.keyEnd;
-        }
-        if (i < text.size() && text[i] == '=') {
-            a.hasValue = true;
-            for (++i; i < text.size() && IsBlank(text[i]);) {
-                ++i;
+// Whether the value `hidden` of a password key, scanned as a braced value's content is (a "}}" standing for
+// a brace of the value), holds no closing brace before its last character: put back within a braced value,
+// it stays in it whole.
+bool NoCloseBeforeItsEnd(std::string_view hidden) {
+    for (size_t i = 0; i + 1 < hidden.size(); ++i) {
+        if (hidden[i] == '}') {
+            if (hidden[i + 1] != '}') {
+                return false;
             }
-            a.valueBegin = i;
-            a.valueEnd = text::ConnectionValueEnd(text, i);
-            i = std::min(text.find(';', a.valueEnd), text.size());
+            ++i;
         }
-        attributes.push_back(a);
-        begin = i + 1;
     }
-    return attributes;
-}
-
-// The key of attribute `a` of `text` in lower case when it is a password key ("pwd", "password"), else
-// empty.
-std::string PasswordKey(std::string_view text, const Attribute& a) {
-    std::string key(text.substr(a.keyBegin, a.keyEnd - a.keyBegin));
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return key == "pwd" || key == "password" ? key : std::string();
+    return true;
 }
 
 // Whether `size` characters at `at` of `now` stand between `before` and `after` (nullptr: the text's start,
@@ -103,29 +63,56 @@ bool BetweenTheSameNeighbours(QStringView now, qsizetype at, qsizetype size, con
     return left && right;
 }
 
-// Whether the mask at `at` of `now` (as Structure) stands within the value of a password key named `key`,
-// one of `now`'s `attributes`, and `hidden` put in its place stays whole in that value: a ";" or a closing
-// brace of its own would end the value before its end, and the rest of it would be no password.
-bool WithinTheValueOfItsKey(std::string_view now, const std::vector<Attribute>& attributes, size_t at,
-                            const std::string& key, std::string_view hidden) {
-    const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
-                                     [](size_t a, const Attribute& b) { return a < b.begin; });
-    if (in == attributes.begin()) {
-        return false;
-    }
-    const Attribute& a = *std::prev(in);
-    const size_t after = at + static_cast<size_t>(Mask().size());
-    if (!a.hasValue || at < a.valueBegin || a.valueEnd < after || PasswordKey(now, a) != key) {
-        return false;
-    }
-    // What stands before the mask in the value ends nothing (else the value would not hold the mask): its
-    // first character, which tells a braced value, stands for all of it.
-    const std::string lead(now.substr(a.valueBegin, std::min<size_t>(at - a.valueBegin, 1)));
-    const std::string value = lead + std::string(hidden) + std::string(now.substr(after, 1));
-    return text::ConnectionValueEnd(value, 0) >= lead.size() + hidden.size();
-}
-
 } // namespace
+
+// The values of a text's password keys (text::PasswordKeys), for each name and place apart, so that
+// whether a stretch of the text lies within one of them is told in logarithmic time, however many keys
+// the text holds and however far their values run into each other.
+class ShownDataSource::KeyValues {
+public:
+    // `text` a byte a character (Structure, for a text shown in a box).
+    explicit KeyValues(std::string_view text) {
+        for (const text::PasswordKey& key : text::PasswordKeys(text)) {
+            Values& v = values_[Slot(key.name, key.place)];
+            const bool braced = key.valueBegin < text.size() && text[key.valueBegin] == '{';
+            const size_t lastBraced = v.begins.empty() ? 0 : v.furthestBraced.back();
+            const size_t lastOther = v.begins.empty() ? 0 : v.furthestOther.back();
+            // The values begin in the order of their keys.
+            v.begins.push_back(key.valueBegin);
+            v.ends.push_back(key.valueEnd);
+            v.furthestBraced.push_back(braced ? std::max(lastBraced, key.valueEnd) : lastBraced);
+            v.furthestOther.push_back(braced ? lastOther : std::max(lastOther, key.valueEnd));
+        }
+    }
+
+    // Whether [begin, end) lies within the value of a key named `name` in place `place`: a value that
+    // begins there (`atStart`), one that begins before it with a '{' (`afterBrace`), or with any other
+    // character (`afterOther`), as far as each of these is allowed.
+    bool Within(std::string_view name, text::PasswordKey::Place place, size_t begin, size_t end, bool atStart,
+                bool afterBrace, bool afterOther) const {
+        const Values& v = values_[Slot(name, place)];
+        const auto before =
+            static_cast<size_t>(std::lower_bound(v.begins.begin(), v.begins.end(), begin) - v.begins.begin());
+        if (atStart && before < v.begins.size() && v.begins[before] == begin && v.ends[before] >= end) {
+            return true;
+        }
+        return before > 0 && ((afterBrace && v.furthestBraced[before - 1] >= end) ||
+                              (afterOther && v.furthestOther[before - 1] >= end));
+    }
+
+private:
+    struct Values {
+        std::vector<size_t> begins;
+        std::vector<size_t> ends;
+        // The furthest end of the values up to each, of those that begin with a '{' and of the others.
+        std::vector<size_t> furthestBraced;
+        std::vector<size_t> furthestOther;
+    };
+    static size_t Slot(std::string_view name, text::PasswordKey::Place place) {
+        return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
+    }
+    Values values_[6];
+};
 
 QString MaskedPasswordTyped(const QString& box) {
     return QStringLiteral("The data source holds ") + Mask() +
@@ -168,14 +155,25 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
                            false,
                            {}});
     }
-    // A mask that hid a password key's value whole belongs to that key; any other to its place.
-    const std::vector<Attribute> attributes = Attributes(real);
+    // A mask that hid a password key's value belongs to that key, read as the masking read it: its name and
+    // the kind of place it stands in; any other mask to its place. The value it hid, put back within a
+    // key's value, must stay that value whole.
+    const std::vector<text::PasswordKey> keys = text::PasswordKeys(real);
     for (Piece& p : pieces_) {
-        for (const Attribute& a : attributes) {
-            if (p.mask && a.hasValue && a.valueBegin <= p.realBegin && p.realEnd <= a.valueEnd) {
-                p.key = PasswordKey(real, a);
-            }
+        const auto key =
+            std::lower_bound(keys.begin(), keys.end(), p.realBegin,
+                             [](const text::PasswordKey& k, size_t begin) { return k.valueBegin < begin; });
+        if (!p.mask || key == keys.end() || key->valueBegin != p.realBegin || key->valueEnd != p.realEnd) {
+            continue;
         }
+        p.key = key->name;
+        p.place = key->place;
+        const std::string_view hidden = std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
+        const bool noSemicolon = hidden.find(';') == std::string_view::npos;
+        p.wholeAtStart =
+            !hidden.empty() && hidden.front() == '{' ? NoCloseBeforeItsEnd(hidden.substr(1)) : noSemicolon;
+        p.wholeAfterBrace = NoCloseBeforeItsEnd(hidden);
+        p.wholeAfterOther = noSemicolon;
     }
 }
 
@@ -206,12 +204,11 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
         return real_;
     }
     // A mask stands for the value it hid only where it was shown. A password key's value stays within the
-    // value of a key of the same name, wherever that key now stands, and whole there; any other password
-    // stays between the same neighbours (or the text's start or end). A mask anywhere else, moved with the
-    // password it hid or put beside other text, hides nothing: the password never lands where it is shown
-    // in the clear.
-    const std::string structure = Structure(now);
-    const std::vector<Attribute> attributes = Attributes(structure);
+    // value of a key of the same name in the same kind of place (text::PasswordKeys, as the masking found
+    // it), wherever that key now stands, and whole there; any other password stays between the same
+    // neighbours (or the text's start or end). A mask anywhere else, moved with the password it hid or put
+    // beside other text, hides nothing: the password never lands where it is shown in the clear.
+    const KeyValues values(Structure(now));
     const auto standsWhereShown = [&](size_t k, qsizetype at) {
         const Piece& mask = pieces_[k];
         if (mask.key.empty()) {
@@ -219,11 +216,11 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
                                             k == 0 ? nullptr : &pieces_[k - 1].shown,
                                             k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
         }
-        return WithinTheValueOfItsKey(
-            structure, attributes, static_cast<size_t>(at), mask.key,
-            std::string_view(real_).substr(mask.realBegin, mask.realEnd - mask.realBegin));
+        return values.Within(mask.key, mask.place, static_cast<size_t>(at),
+                             static_cast<size_t>(at + mask.shown.size()), mask.wholeAtStart,
+                             mask.wholeAfterBrace, mask.wholeAfterOther);
     };
-    const std::optional<Places> place = Aligned(now, standsWhereShown);
+    std::optional<Places> place = Aligned(now, standsWhereShown);
     if (!place) {
         // Far longer than any data source: taken as typed whole.
         return dataSource_ && now.contains(Mask()) ? std::nullopt : std::optional<std::string>(Utf8(now));
@@ -231,7 +228,30 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
     if (dataSource_ && MaskStandsForNothing(now, *place)) {
         return std::nullopt;
     }
-    return Assembled(now, *place);
+    // What the text stands for, read again as the masking reads it: each key's mask must have put back a
+    // value that stands, whole, within a value of a key of its name and place, also where the values put
+    // back (a brace, a ';') change where the others end. A mask that does not stands for nothing: refused
+    // for a data source, stars of a path.
+    for (;;) {
+        std::vector<std::pair<size_t, size_t>> at;
+        std::string taken = Assembled(now, *place, at);
+        const KeyValues takenValues(taken);
+        bool stands = true;
+        for (size_t k = 0; k < pieces_.size(); ++k) {
+            const Piece& p = pieces_[k];
+            if (p.mask && !p.key.empty() && (*place)[k].first >= 0 &&
+                !takenValues.Within(p.key, p.place, at[k].first, at[k].second, true, true, true)) {
+                stands = false;
+                (*place)[k] = {-1, -1};
+            }
+        }
+        if (stands) {
+            return taken;
+        }
+        if (dataSource_) {
+            return std::nullopt;
+        }
+    }
 }
 
 std::optional<ShownDataSource::Places>
@@ -363,8 +383,10 @@ bool ShownDataSource::MaskStandsForNothing(const QString& now, const Places& pla
     return false;
 }
 
-std::string ShownDataSource::Assembled(const QString& now, const Places& place) const {
+std::string ShownDataSource::Assembled(const QString& now, const Places& place,
+                                       std::vector<std::pair<size_t, size_t>>& at) const {
     // Pieces left as shown stand for their bytes, typed characters for themselves, in the order of `now`.
+    at.assign(pieces_.size(), {0, 0});
     std::string taken;
     QString run;
     size_t next = 0;
@@ -375,6 +397,7 @@ std::string ShownDataSource::Assembled(const QString& now, const Places& place) 
         if (next < pieces_.size() && place[next].first == c) {
             taken += Utf8(run);
             run.clear();
+            at[next] = {taken.size(), taken.size() + pieces_[next].realEnd - pieces_[next].realBegin};
             taken.append(real_, pieces_[next].realBegin, pieces_[next].realEnd - pieces_[next].realBegin);
             c = place[next].second;
             ++next;
@@ -383,7 +406,8 @@ std::string ShownDataSource::Assembled(const QString& now, const Places& place) 
             ++c;
         }
     }
-    return taken + Utf8(run);
+    taken += Utf8(run);
+    return taken;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/secret_text.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -42,8 +44,10 @@ public:
     std::string Of(const QString& now) const;
     // What a box the user types into and that shows `now` holds. A mask left whole stands for the value it
     // hid only where it was shown: within the value of a key of the same name ("PWD", "PASSWORD"; letter
-    // case and blanks around the key aside) wherever that key now stands, the value it hid kept whole in
-    // it; or, for a password masked outside such a value, between the same neighbours. Every other
+    // case and blanks around the key aside) standing in the same kind of place (text::PasswordKeys: a key
+    // of its own, the end of a longer key, or within a value, as the masking found it), wherever that key
+    // now stands, the value it hid kept whole in it; or, for a password masked outside such a value,
+    // between the same neighbours. Every other
     // character stands for itself (what was left as shown keeps the bytes it showed). For a data source,
     // std::nullopt when a mask stands for no value it hid: the mask where none was shown, or moved from
     // where it was; a mask cut into (stars alone where it was shown, fewer or more than its own, or more
@@ -60,9 +64,17 @@ private:
         size_t realBegin = 0;
         size_t realEnd = 0;
         bool mask = false;
-        // For a mask that hid a value of a password key: the key's name in lower case.
-        std::string key;
+        // For a mask that hid the value of a password key: the key's name ("pwd", "password") and the kind
+        // of place it stands in, as text::PasswordKeys reads them; empty for any other mask.
+        std::string_view key;
+        text::PasswordKey::Place place = text::PasswordKey::Place::Key;
+        // Whether the value it hid, put in its place within the value of a key, stays that value whole:
+        // where the value begins, after a '{' that begins it, after any other character.
+        bool wholeAtStart = false;
+        bool wholeAfterBrace = false;
+        bool wholeAfterOther = false;
     };
+    class KeyValues;
     // Where each piece stands in a text when it is left as shown: [begin, end), begin -1 when it is not.
     using Places = std::vector<std::pair<qsizetype, qsizetype>>;
 
@@ -74,8 +86,10 @@ private:
                                   const std::function<bool(size_t, qsizetype)>& mayStand) const;
     // Whether the alignment leaves a mask that stands for no value it hid (OfTyped).
     bool MaskStandsForNothing(const QString& now, const Places& place) const;
-    // The pieces left as shown as their bytes, every other character of `now` as itself.
-    std::string Assembled(const QString& now, const Places& place) const;
+    // The pieces left as shown as their bytes, every other character of `now` as itself; `at` is where each
+    // piece left as shown stands in it, as bytes.
+    std::string Assembled(const QString& now, const Places& place,
+                          std::vector<std::pair<size_t, size_t>>& at) const;
 
     std::string real_;
     QString shown_;

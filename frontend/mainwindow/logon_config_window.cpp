@@ -3,6 +3,8 @@
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/config_window.h"
+#include "platform/forms/mdi_form.h"
+#include "platform/forms/services.h"
 #include "platform/text/vb_values.h"
 
 namespace veltro {
@@ -10,6 +12,14 @@ namespace veltro {
 void ShowConfigWindowAfterLogon() {
     const MatchSetting& s = *gMatchSetting;
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
+    // The window opens inside the main window, which a start on a database configuration left hidden
+    // behind the logon. Its first layout settles before the window loads: the resize would rebuild a
+    // configuration window whose load is still running (held by a message, such as an engine that is not
+    // registered).
+    if (forms::MDIForm* main = forms::LoadedMDIForm(); main && !main->Visible()) {
+        main->Show();
+        forms::DoEvents();
+    }
     ConfigWindow* w = ShowConfigWindow(kind);
     if (!w) {
         return;

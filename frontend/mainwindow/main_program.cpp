@@ -61,8 +61,7 @@ void LogOnUnattended(const std::string& configFile) {
     if (gUnattended) {
         UseUnattendedServices(nullptr);
     }
-    // The configuration window opens inside the main window, which shows first, as on an interactive start.
-    forms::forms::get<frmVeltro>().Show();
+    // The logon shows alone; its OK shows the main window with the configuration window inside it.
     ShowLogonForOpenedConfiguration();
     const bool opened =
         forms::FindForm(QStringLiteral("config0")) || forms::FindForm(QStringLiteral("config1"));
@@ -163,11 +162,13 @@ void Main(const std::string& commandLine) {
     gCommandLine = commandLine;
     gHelpFile = text::ProgramFolderPath("\\veltrohtmlhelp.chm");
     InitGlobals();
-    forms::forms::get<frmVeltro>().Show();
     if (gCommandLine.empty()) {
+        forms::forms::get<frmVeltro>().Show();
         forms::forms::get<frmSplash>().Show();
         return;
     }
+    // An unattended run keeps the main window hidden: shown and hidden at once, a window manager could
+    // still flash it on the screen.
     RunUnattended();
 }
 

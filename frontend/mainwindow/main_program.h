@@ -5,10 +5,11 @@
 namespace veltro {
 
 // The program's start: keeps the command line, points help at the program's help file, creates the shared
-// objects (InitGlobals), shows the main window, and then either the splash window (no arguments) or runs
-// the configuration file the arguments name without anybody watching: that process ends itself with an
-// exit status (EndUnattended). A configuration whose File 1 is a database first asks for the logon, on a
-// display only; its Cancel ends the process, its OK leaves the user in the configuration window.
+// objects (InitGlobals), and then either shows the main window and the splash window (no arguments) or,
+// the main window hidden, runs the configuration file the arguments name without anybody watching: that
+// process ends itself with an exit status (EndUnattended). A configuration whose File 1 is a database first
+// asks for the logon, on a display only, shown alone; its Cancel ends the process, its OK shows the main
+// window with the configuration window in it.
 // `commandLine` is CommandLineOf the process's arguments.
 void Main(const std::string& commandLine);
 

@@ -52,13 +52,52 @@ size_t ConnectionValueEnd(std::string_view text, size_t at) {
 
 namespace {
 
-// The values of the PWD and PASSWORD keys of `text`.
-std::vector<Span> PasswordValues(std::string_view text) {
-    std::vector<Span> values;
-    for (const std::string_view key : {std::string_view("pwd"), std::string_view("password")}) {
-        for (size_t at = FindKey(text, key, 0); at != std::string_view::npos;
-             at = FindKey(text, key, at + 1)) {
-            size_t i = at + key.size();
+// One attribute of a connection string: where it begins, where its key ends (its first '=', or where the
+// attribute ends when it has none), and its key without the blanks around it.
+struct Attribute {
+    size_t begin = 0;
+    size_t keyBegin = 0;
+    size_t keyEnd = 0;
+    size_t equals = 0;
+};
+
+// The attributes of `text`, in order: each runs from the start or a ';' to the next ';' that no braced
+// value holds; a value is read by ConnectionValueEnd.
+std::vector<Attribute> Attributes(std::string_view text) {
+    std::vector<Attribute> attributes;
+    for (size_t begin = 0; begin < text.size();) {
+        Attribute a;
+        a.begin = begin;
+        size_t i = std::min(text.find_first_of(";=", begin), text.size());
+        a.equals = i;
+        a.keyBegin = begin;
+        a.keyEnd = i;
+        while (a.keyBegin < a.keyEnd && IsBlank(text[a.keyBegin])) {
+            ++a.keyBegin;
+        }
+        while (a.keyEnd > a.keyBegin && IsBlank(text[a.keyEnd - 1])) {
+            --a.keyEnd;
+        }
+        if (i < text.size() && text[i] == '=') {
+            for (++i; i < text.size() && IsBlank(text[i]);) {
+                ++i;
+            }
+            i = std::min(text.find(';', ConnectionValueEnd(text, i)), text.size());
+        }
+        attributes.push_back(a);
+        begin = i + 1;
+    }
+    return attributes;
+}
+
+} // namespace
+
+std::vector<PasswordKey> PasswordKeys(std::string_view text) {
+    std::vector<PasswordKey> keys;
+    for (const std::string_view name : {std::string_view("pwd"), std::string_view("password")}) {
+        for (size_t at = FindKey(text, name, 0); at != std::string_view::npos;
+             at = FindKey(text, name, at + 1)) {
+            size_t i = at + name.size();
             while (i < text.size() && IsBlank(text[i])) {
                 ++i;
             }
@@ -69,8 +108,73 @@ std::vector<Span> PasswordValues(std::string_view text) {
             while (i < text.size() && IsBlank(text[i])) {
                 ++i;
             }
-            values.push_back({i, ConnectionValueEnd(text, i)});
+            keys.push_back({name, PasswordKey::Place::Key, at, i, 0});
         }
+    }
+    if (keys.empty()) {
+        return keys;
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const PasswordKey& a, const PasswordKey& b) { return a.keyBegin < b.keyBegin; });
+    // The values' ends as ConnectionValueEnd reads them, in one pass over the text also where many values
+    // run into each other ("pwd=pwd=pwd=...", "pwd={pwd={..."). The values begin in the order of their keys.
+    // An unbraced value ends at the next ';': never before the one of the value before it.
+    std::vector<PasswordKey*> braced;
+    size_t semicolon = 0;
+    for (PasswordKey& key : keys) {
+        if (key.valueBegin < text.size() && text[key.valueBegin] == '{') {
+            braced.push_back(&key);
+            continue;
+        }
+        if (semicolon < key.valueBegin) {
+            semicolon = std::min(text.find(';', key.valueBegin), text.size());
+        }
+        key.valueEnd = semicolon;
+    }
+    // A braced value's content that begins at i ends at close(i): after the first lone '}' from i on ("}}"
+    // standing for a brace of the value), or at the end. Worked out from the end of the text back to the
+    // first braced value, knowing close(i + 1) and close(i + 2).
+    size_t closeNext = text.size();
+    size_t closeAfterNext = text.size();
+    for (size_t i = text.size() + 1; !braced.empty();) {
+        --i;
+        size_t close = i + 1;
+        if (i >= text.size()) {
+            close = text.size();
+        } else if (text[i] != '}') {
+            close = closeNext;
+        } else if (i + 1 < text.size() && text[i + 1] == '}') {
+            close = closeAfterNext;
+        }
+        while (!braced.empty() && braced.back()->valueBegin + 1 == i) {
+            braced.back()->valueEnd = close;
+            braced.pop_back();
+        }
+        closeAfterNext = closeNext;
+        closeNext = close;
+    }
+    const std::vector<Attribute> attributes = Attributes(text);
+    for (PasswordKey& key : keys) {
+        // The attribute the key's name stands in: the last that begins at or before it.
+        const Attribute& a = *std::prev(
+            std::upper_bound(attributes.begin(), attributes.end(), key.keyBegin,
+                             [](size_t at, const Attribute& attribute) { return at < attribute.begin; }));
+        if (key.keyBegin > a.equals) {
+            key.place = PasswordKey::Place::InValue;
+        } else if (key.keyBegin != a.keyBegin || key.keyBegin + key.name.size() != a.keyEnd) {
+            key.place = PasswordKey::Place::InKey;
+        }
+    }
+    return keys;
+}
+
+namespace {
+
+// The values of the PWD and PASSWORD keys of `text`.
+std::vector<Span> PasswordValues(std::string_view text) {
+    std::vector<Span> values;
+    for (const PasswordKey& key : PasswordKeys(text)) {
+        values.push_back({key.valueBegin, key.valueEnd});
     }
     return values;
 }
@@ -133,8 +237,28 @@ std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, 
 }
 
 bool GivesMaskAsPassword(std::string_view connection) {
-    const std::vector<std::string> passwords = ConnectionPasswords(connection);
-    return std::find(passwords.begin(), passwords.end(), kPasswordMask) != passwords.end();
+    // ConnectionPasswords without copying a value: a value as the driver takes it is the mask only where
+    // it is the mask as written, braced (the mask holds no brace that "}}" could stand for) or followed by
+    // blanks.
+    const std::string_view mask = kPasswordMask;
+    for (const PasswordKey& key : PasswordKeys(connection)) {
+        std::string_view value = connection.substr(key.valueBegin, key.valueEnd - key.valueBegin);
+        if (value == mask) {
+            return true;
+        }
+        if (!value.empty() && value.front() == '{') {
+            value.remove_prefix(1);
+            if (!value.empty() && value.back() == '}') {
+                value.remove_suffix(1);
+            }
+        } else {
+            value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);
+        }
+        if (value == mask) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {

@@ -36,6 +36,35 @@ std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, 
 // the end when none does; any other at the next ';' or the end.
 size_t ConnectionValueEnd(std::string_view text, size_t at);
 
+// A password key (PWD or PASSWORD) of a connection string, or of a text that quotes one, and the value it
+// gives. The one reading of a password key: WithoutPassword masks the values of these, and the logon box
+// lets a mask stand only where a key of the same name in the same place gives a value.
+struct PasswordKey {
+    // Where the key stands among the attributes of the text. An attribute runs from the start or a ';'
+    // that no braced value holds to the next such ';'; its key is what stands before its first '=', blanks
+    // around it aside.
+    enum class Place {
+        // An attribute's whole key, which a driver takes as the password: "vt;PWD=a", " pwd = a".
+        Key,
+        // The end of a longer key: "vt;MYPWD=a", "DSN=vt;x PWD=a".
+        InKey,
+        // Within the value of an attribute, or after it: "DSN=vt PWD=a", "DSN={x;PWD=a}".
+        InValue,
+    };
+    // "pwd" or "password": the key's name in lower case.
+    std::string_view name;
+    Place place = Place::Key;
+    // Where the key's name begins, and its value [valueBegin, valueEnd), blanks after the '=' aside.
+    size_t keyBegin = 0;
+    size_t valueBegin = 0;
+    size_t valueEnd = 0;
+};
+
+// Every password key of `text`, in the order of their names: wherever "PWD" or "PASSWORD" (without regard
+// to case) stands before an '=' (blanks allowed around it), also within another key or value; the value
+// read by ConnectionValueEnd.
+std::vector<PasswordKey> PasswordKeys(std::string_view text);
+
 // True when a password key of the connection string `connection` gives kPasswordMask as the password, as
 // written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
 bool GivesMaskAsPassword(std::string_view connection);

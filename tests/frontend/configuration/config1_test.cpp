@@ -1015,10 +1015,15 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
 
 // A mask moved away from where it was shown, or cut into by a character typed inside it, stands for nothing
 // it hid: OK refuses it and writes nothing. With the mask typed back in its place, OK and Save keep the
-// password where it was, and nowhere else.
+// password where it was, and nowhere else. A password key found within another key or value is such a
+// place too: its mask does not go with another key typed over its own.
 TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas) {
     const std::string a = database("A.cfg", "vt;PWD=zz9");
     const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
+    const std::string blank = database("Blank.cfg", "DSN=vt PWD=secret");
+    const std::string mine = database("Mine.cfg", "DSN=vt;MYPWD=secret");
+    const std::string braced = database("Braced.cfg", "DSN={x;PWD=secret}");
+    const std::string described = database("Described.cfg", "Description=PWD=secret");
     const auto typed = [](const char* text) {
         return [text](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -1029,6 +1034,16 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
         for (int i = 0; i < times; ++i) {
             QTest::keyClick(box, key, modifiers);
         }
+    };
+    // "PWD" at `at` selected with Shift+Right and typed over with "UID".
+    const auto uidOverPwd = [&keys](int at, const char* expected) {
+        return [&keys, at, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, 3, Qt::ShiftModifier);
+            QTest::keyClicks(box, QStringLiteral("UID"));
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
     };
     const struct {
         const char* what;
@@ -1059,6 +1074,14 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              EXPECT_EQ(box->text(), QStringLiteral("vt;PWD=****x****"));
          },
          "vt;PWD=********", "vt;PWD=zz9"},
+        {"UID typed over PWD after a blank", blank, uidOverPwd(7, "DSN=vt UID=********"),
+         "DSN=vt PWD=********", "DSN=vt PWD=secret"},
+        {"UID typed over the PWD of MYPWD", mine, uidOverPwd(9, "DSN=vt;MYUID=********"),
+         "DSN=vt;MYPWD=********", "DSN=vt;MYPWD=secret"},
+        {"UID typed over PWD within braces", braced, uidOverPwd(7, "DSN={x;UID=********"),
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}"},
+        {"UID typed over PWD within a value", described, uidOverPwd(12, "Description=UID=********"),
+         "Description=PWD=********", "Description=PWD=secret"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1087,6 +1110,13 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
         const std::string saved = saveAs("refused.cfg");
         EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
             << saved;
+        // The password nowhere but after its own key.
+        for (const std::string password : {"zz9", "secret"}) {
+            for (size_t at = saved.find(password); at != std::string::npos;
+                 at = saved.find(password, at + 1)) {
+                EXPECT_EQ(saved.substr(at - 4, 4), "PWD=") << saved;
+            }
+        }
     }
 }
 

@@ -65,8 +65,23 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a;********", refused},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD={a}********", refused},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=;UID=********", refused},
-        // ... or where the value it hid would no longer be the key's value whole.
+        // ... or where the value it hid would no longer be the key's value whole, also where another value
+        // put back, braced, ends it first.
         {"a;PASSWORD={p;2}", "", "a;PASSWORD=********", "a;PASSWORD=x********", refused},
+        {"PWD={p;2};PWD=q", "", "PWD=********;PWD=********", "PWD=********x********", refused},
+        // A key found within another key or value, as the masking finds it: the mask stands under a key of
+        // the same name in the same kind of place only, never under another key.
+        {"DSN=vt PWD=secret", "", "DSN=vt PWD=********", "DSN=vt UID=********", refused},
+        {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt;MYUID=********", refused},
+        {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;UID=********", refused},
+        {"Description=PWD=secret", "", "Description=PWD=********", "Description=UID=********", refused},
+        {"DSN=vt PWD=secret", "", "DSN=vt PWD=********", "DSN=vt;PWD=********", refused},
+        {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt;PWD=********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;x PWD=********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "DSN=vt PWD=********", refused},
+        {"DSN=vt PWD=secret", "", "DSN=vt PWD=********", "DSN=vt2 PWD=********", "DSN=vt2 PWD=secret"},
+        {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={y;PWD=********", "DSN={y;PWD=secret}"},
+        {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt2;XPWD=********", "DSN=vt2;XPWD=secret"},
         // ... or, for the settings' password elsewhere, beside another neighbour.
         {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
         {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", refused},

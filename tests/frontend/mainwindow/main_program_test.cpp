@@ -6,9 +6,12 @@
 #include "frontend/mainwindow/frm_splash.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
+#include "platform/forms/mdi_form.h"
 #include "tests/frontend/mainwindow/main_window_test.h"
 
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <filesystem>
@@ -194,11 +197,27 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
     }
 }
 
+// The windows a person sees: loaded forms whose window is a visible top-level window (an MDI child is seen
+// only inside its visible parent).
+QStringList VisibleWindows() {
+    QStringList names;
+    for (forms::Form* f : forms::LoadedForms()) {
+        if (f->frameWidget()->isWindow() && f->frameWidget()->isVisible()) {
+            names << f->Name();
+        }
+    }
+    return names;
+}
+
+// The logon shows alone on the screen; its OK shows the main window with the configuration window in it,
+// its Cancel leaves nothing on the screen. The main window's first layout never rebuilds the configuration
+// window while a message holds its load.
 TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
     const std::string database =
         folder->Write("db.cfg", "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
                                 "Source=TabardDSN\r\n[General]\r\nDeduplicating=Yes\r\n");
     SetDisplayCheck([] { return true; });
+    TestConfig::runsEventsOnLoad = true;
     struct Case {
         const char* name;
         void (*answer)(frmODBCLogon&);
@@ -214,19 +233,28 @@ TEST_F(StartUp, ADatabaseConfigurationOnADisplayAsksForTheLogon) {
         if (c.ended) {
             fake.QueueMsgBox(forms::vbOK);
         }
-        // Answered once the main window's first layout has settled, as a user would.
-        QTimer::singleShot(20, [&c] { c.answer(forms::forms::get<frmODBCLogon>()); });
+        // Answered once the first layout has settled, as a user would.
+        QStringList shownWithTheLogon;
+        QTimer::singleShot(20, [&c, &shownWithTheLogon] {
+            shownWithTheLogon = VisibleWindows();
+            c.answer(forms::forms::get<frmODBCLogon>());
+        });
         Main(database);
+        EXPECT_EQ(shownWithTheLogon, QStringList{"frmODBCLogon"});
         EXPECT_EQ(gConfigFile, database);
         EXPECT_EQ(fake.Ended(), c.ended);
         if (c.ended) {
             EXPECT_EQ(fake.ExitCode(), 2);
             EXPECT_EQ(messages(), QStringList{"The database logon was cancelled."});
             EXPECT_EQ(forms::FindForm(QStringLiteral("config1")), nullptr);
+            EXPECT_EQ(VisibleWindows(), QStringList{});
         } else {
             auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config1")));
             ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(w->Visible());
+            EXPECT_EQ(VisibleWindows(), QStringList{"frmVeltro"});
+            EXPECT_TRUE(w->frameWidget()->isVisible());
+            EXPECT_EQ(static_cast<QWidget*>(forms::LoadedMDIForm()->area()->activeSubWindow()),
+                      w->frameWidget());
             EXPECT_EQ(w->configFile.Text(), QString::fromStdString(database));
             EXPECT_EQ(w->txtdatasetname.Text(), QStringLiteral("TabardDSN"));
             EXPECT_TRUE(forms::forms::get<frmVeltro>().Visible());

@@ -39,8 +39,16 @@ public:
     long helpContextID = 0;
     // The status text SendSettingsToEngine leaves, as a window whose checks refuse the run.
     inline static QString refusal;
+    // Whether its load runs the pending events, as a message shown during the load does (an engine that is
+    // not registered).
+    inline static bool runsEventsOnLoad = false;
 
-    void Form_Load() override { log(QStringLiteral("Load")); }
+    void Form_Load() override {
+        log(QStringLiteral("Load"));
+        if (runsEventsOnLoad) {
+            QCoreApplication::processEvents();
+        }
+    }
     void Form_Unload(int&) override { log(QStringLiteral("Unload")); }
     forms::TextBox& ConfigFileBox() override { return configFile; }
     forms::TextBox& StatusBox() override { return txtstatus; }
@@ -107,6 +115,7 @@ protected:
         folder = std::make_unique<test_support::TempProgramFolder>();
         g_configLog.clear();
         TestConfig::refusal.clear();
+        TestConfig::runsEventsOnLoad = false;
         gMatchSetting = std::make_shared<MatchSetting>();
         gCommandLine.clear();
         gConfigFile.clear();

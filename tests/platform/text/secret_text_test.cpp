@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using veltro::text::WithoutPassword;
@@ -48,6 +51,54 @@ TEST(WithoutPassword, MasksEveryByteOfThePasswordAndOfConnectionStringValues) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WithoutPassword(c.text, c.password, c.connection), c.shown) << c.text;
+    }
+}
+
+// The keys whose values are masked, and where each stands: a key of its own, the end of a longer key, or
+// within a value. Their values end where ConnectionValueEnd reads them to end, also where values run into
+// each other.
+TEST(PasswordKeys, FindsEveryKeyWithItsPlaceAndValue) {
+    using Place = veltro::text::PasswordKey::Place;
+    struct Key {
+        std::string name;
+        Place place;
+        std::string value;
+        bool operator==(const Key&) const = default;
+    };
+    const struct {
+        const char* text;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"DSN=vt;PWD=a", {{"pwd", Place::Key, "a"}}},
+        {"x; pwd\t= {a;b} ;Password=c", {{"pwd", Place::Key, "{a;b}"}, {"password", Place::Key, "c"}}},
+        {"DSN=vt;MYPWD=a", {{"pwd", Place::InKey, "a"}}},
+        {"vt PWD=a;PWD x=b", {{"pwd", Place::InKey, "a"}}},
+        {"DSN=vt PWD=a", {{"pwd", Place::InValue, "a"}}},
+        {"DSN={x;PWD=a}", {{"pwd", Place::InValue, "a}"}}},
+        {"Description=PWD=a;PASSWORD=b", {{"pwd", Place::InValue, "a"}, {"password", Place::Key, "b"}}},
+        {"PWD=PWD=x", {{"pwd", Place::Key, "PWD=x"}, {"pwd", Place::InValue, "x"}}},
+        {"PWD={a}xPWD=b;c", {{"pwd", Place::Key, "{a}"}, {"pwd", Place::InValue, "b"}}},
+        {"pwd={pwd={}}x};pwd=pwd=",
+         {{"pwd", Place::Key, "{pwd={}}x}"},
+          {"pwd", Place::InValue, "{}}x}"},
+          {"pwd", Place::Key, "pwd="},
+          {"pwd", Place::InValue, ""}}},
+        {"pwd={pwd={pwd={",
+         {{"pwd", Place::Key, "{pwd={pwd={"},
+          {"pwd", Place::InValue, "{pwd={"},
+          {"pwd", Place::InValue, "{"}}},
+        {"no key; pwd; =x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string_view text = c.text;
+        std::vector<Key> found;
+        for (const veltro::text::PasswordKey& k : veltro::text::PasswordKeys(text)) {
+            EXPECT_EQ(k.valueEnd, veltro::text::ConnectionValueEnd(text, k.valueBegin));
+            found.push_back({std::string(k.name), k.place,
+                             std::string(text.substr(k.valueBegin, k.valueEnd - k.valueBegin))});
+        }
+        EXPECT_EQ(found, c.keys);
     }
 }
 

@@ -1,0 +1,100 @@
+// The logon box reads back what the user made of a data source shown with its passwords masked: an edit
+// of a data source whose hidden values are long (one of 2,000,000 bytes, eight of 200,000), and edits as
+// long as the box holds (32,767 characters) made to cost the reading most. Each case reads one edit back
+// (ShownDataSource::OfTyped); "taken" is 1 where the edit was taken, 0 where it was refused.
+#include "frontend/core/shown_data_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using veltro::ShownDataSource;
+
+constexpr int kBoxHolds = 32767;
+
+const QString kMask = QStringLiteral("********");
+
+std::string OneLongPassword() {
+    return "DSN=vt;UID=u;PWD=" + std::string(2'000'000, 'x') + ";DATABASE=reg";
+}
+
+std::string EightLongPasswords() {
+    std::string s = "DSN=vt";
+    for (int k = 0; k < 8; ++k) {
+        s += (k % 2 ? ";PASSWORD=" : ";PWD=") + std::string(200'000, static_cast<char>('a' + k));
+    }
+    return s;
+}
+
+// `text` repeated until the box is full.
+QString Filled(const QString& text, const QString& end = QString()) {
+    QString s;
+    while (s.size() + text.size() + end.size() <= kBoxHolds) {
+        s += text;
+    }
+    return s + end;
+}
+
+struct Case {
+    const char* name;
+    std::string (*dataSource)();
+    std::function<QString(const QString& shown)> edit;
+};
+
+const Case kCases[] = {
+    {"typical/keys edited around the mask", [] { return std::string("DSN=vt;UID=u;PWD=zz9;DATABASE=reg"); },
+     [](const QString&) { return QStringLiteral("DSN=vt2;UID=u2;PWD=********;DATABASE=reg"); }},
+    {"2000000/a character typed first", OneLongPassword, [](const QString& s) { return "x" + s; }},
+    {"2000000/text typed last", OneLongPassword, [](const QString& s) { return s + ";APP=v"; }},
+    {"2000000/the mask moved under UID", OneLongPassword,
+     [](const QString&) { return QStringLiteral("DSN=vt;UID=********;PWD=;DATABASE=reg"); }},
+    {"2000000/stars typed beside the mask", OneLongPassword,
+     [](const QString&) { return QStringLiteral("DSN=vt;UID=u;PWD=****************;DATABASE=reg"); }},
+    {"8x200000/a character typed first", EightLongPasswords, [](const QString& s) { return "x" + s; }},
+    {"8x200000/text typed last", EightLongPasswords, [](const QString& s) { return s + ";APP=v"; }},
+    {"8x200000/the keys swapped", EightLongPasswords,
+     [](const QString& s) {
+         QString t = s;
+         t.replace(QStringLiteral("PASSWORD="), QStringLiteral("@="));
+         t.replace(QStringLiteral("PWD="), QStringLiteral("PASSWORD="));
+         return t.replace(QStringLiteral("@="), QStringLiteral("PWD="));
+     }},
+    {"8x200000/every mask doubled", EightLongPasswords,
+     [](const QString& s) {
+         QString t = s;
+         return t.replace(kMask, kMask + kMask);
+     }},
+    {"box full/stars after PWD=", OneLongPassword,
+     [](const QString&) { return Filled(QStringLiteral("*"), QStringLiteral(";DATABASE=reg")); }},
+    {"box full/PWD= and the mask repeated", OneLongPassword,
+     [](const QString&) { return Filled(QStringLiteral("PWD=") + kMask + QStringLiteral(";")); }},
+    {"box full/braced values running into each other", OneLongPassword,
+     [](const QString&) { return Filled(QStringLiteral("pwd={"), QStringLiteral("PWD=") + kMask); }},
+    {"box full/values running into each other", EightLongPasswords,
+     [](const QString& s) { return Filled(QStringLiteral("pwd="), s.mid(s.indexOf(QLatin1Char(';')))); }},
+};
+
+void ReadBack(benchmark::State& state, const Case& c) {
+    const ShownDataSource shown = ShownDataSource::Masked(c.dataSource(), "");
+    const QString typed = c.edit(shown.Text());
+    bool taken = false;
+    for (auto _ : state) {
+        taken = shown.OfTyped(typed).has_value();
+        benchmark::DoNotOptimize(taken);
+    }
+    state.counters["taken"] = taken ? 1 : 0;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const Case& c : kCases) {
+        benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) {
+            ReadBack(state, c);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
