@@ -177,7 +177,7 @@ private:
         for (int n = UnheldDisplayNumber(tcp ? 393 : 293);; n = UnheldDisplayNumber(n + 1)) {
             auto server = std::make_unique<StalledServer>(answer);
             if (tcp ? server->ListenAt(6000 + n) : server->ListenAt("/tmp/.X11-unix/X" + std::to_string(n))) {
-                displays_.push_back((tcp ? "127.0.0.1:" : ":") + std::to_string(n));
+                displays_.push_back(std::string(tcp ? "127.0.0.1:" : ":").append(std::to_string(n)));
                 servers_.push_back(std::move(server));
                 return;
             }

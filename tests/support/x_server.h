@@ -93,7 +93,7 @@ public:
 
     bool started() const { return number_ >= 0; }
     // ":n".
-    std::string display() const { return ":" + std::to_string(number_); }
+    std::string display() const { return std::string(":").append(std::to_string(number_)); }
     // Whether the server process still runs.
     bool Running() {
         if (pid_ <= 0) {
