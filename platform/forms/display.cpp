@@ -26,23 +26,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Request = std::vector<unsigned char>;
 
-// ---- Trying a display: connect, send the first request, wait for the server to answer it ----
+// ---- Trying a display: connect, send the first request, read the server's whole answer to it ----
 
-// A socket, closed at the end of its scope.
+// A socket, closed at the end of its scope unless it was handed on.
 class Socket {
 public:
+    Socket() = default;
     explicit Socket(int fd) : fd_(fd) {}
     ~Socket() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
     }
+    Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Socket& operator=(Socket&& other) noexcept {
+        if (this != &other) {
+            Socket gone(std::exchange(fd_, std::exchange(other.fd_, -1)));
+        }
+        return *this;
+    }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
     int fd() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -64,58 +73,105 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
+// What the bytes a server sent so far make of its answer to the first request.
+enum class Verdict { Whole, Partial, NoAnswer };
+// `closed`: the server closed the connection after these bytes.
+using Judge = Verdict (*)(const std::vector<unsigned char>& received, bool closed);
+
+// The most a server's answer may take: the longest X setup reply (an 8-byte header and 65,535 4-byte units).
+constexpr size_t kLongestAnswer = 8 + 4 * 0xFFFF;
+
 // NotThere: nobody listens at the address, as where a display is gone; the next address may be tried.
+// Silent: no whole answer came within the bound (nothing, part of one, or bytes that are none).
 enum class Tried { Answered, NotThere, Silent };
 
-// Connects a non-blocking socket to `address` and sends `request`; whether an answer begins before the
-// deadline. A connection closed at once is an answer too: a server that refuses a client without the
-// display's cookie (as an SSH forwarding does) is there, and Qt's own connection carries the cookie.
-Tried TryAddress(const sockaddr* address, socklen_t length, const Request& request,
-                 Clock::time_point deadline) {
-    const Socket s(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (s.fd() < 0) {
-        return Tried::Silent;
+struct Attempt {
+    Tried tried = Tried::NotThere;
+    // The connection made, still open; none where nothing listened at the address.
+    Socket connection;
+};
+
+// Reads what the server sends on `fd` until `judge` finds the answer whole, or none, or the deadline passes.
+Tried AwaitAnswer(int fd, Judge judge, Clock::time_point deadline) {
+    std::vector<unsigned char> received;
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, deadline)) {
+            return Tried::Silent;
+        }
+        unsigned char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        // A server that closes with the request unread resets the connection rather than ending it.
+        const bool closed = n == 0 || (n < 0 && errno == ECONNRESET);
+        if (n < 0 && !closed) {
+            return Tried::Silent;
+        }
+        if (n > 0) {
+            received.insert(received.end(), buffer, buffer + n);
+        }
+        const Verdict verdict =
+            received.size() > kLongestAnswer ? Verdict::NoAnswer : judge(received, closed);
+        if (verdict == Verdict::Whole) {
+            return Tried::Answered;
+        }
+        if (verdict == Verdict::NoAnswer || closed) {
+            return Tried::Silent;
+        }
     }
-    if (::connect(s.fd(), address, length) != 0) {
+}
+
+// Connects a non-blocking socket to `address`, sends `request` and reads the answer, until the deadline.
+Attempt TryAddress(const sockaddr* address, socklen_t length, const Request& request, Judge judge,
+                   Clock::time_point deadline) {
+    Attempt attempt{Tried::Silent,
+                    Socket(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))};
+    const int fd = attempt.connection.fd();
+    if (fd < 0) {
+        return attempt;
+    }
+    if (::connect(fd, address, length) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED) {
-            return Tried::NotThere;
+            return {Tried::NotThere, Socket()};
         }
         // A Unix socket whose queue is full (EAGAIN) belongs to a server that takes no connection.
-        if (errno != EINPROGRESS || !WaitFor(s.fd(), POLLOUT, deadline)) {
-            return Tried::Silent;
+        if (errno != EINPROGRESS || !WaitFor(fd, POLLOUT, deadline)) {
+            return attempt;
         }
         int error = 0;
         socklen_t size = sizeof error;
-        if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-            return error == ECONNREFUSED ? Tried::NotThere : Tried::Silent;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return error == ECONNREFUSED ? Attempt{Tried::NotThere, Socket()} : std::move(attempt);
         }
     }
-    if (::send(s.fd(), request.data(), request.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(request.size())) {
-        return Tried::Silent;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        return attempt;
     }
-    return WaitFor(s.fd(), POLLIN, deadline) ? Tried::Answered : Tried::Silent;
+    attempt.tried = AwaitAnswer(fd, judge, deadline);
+    return attempt;
 }
 
 // The Unix socket at `path`; with `abstract`, the one of that name in Linux's abstract namespace.
-Tried TryUnixSocket(const std::string& path, bool abstract, const Request& request,
-                    Clock::time_point deadline) {
+Attempt TryUnixSocket(const std::string& path, bool abstract, const Request& request, Judge judge,
+                      Clock::time_point deadline) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     const size_t at = abstract ? 1 : 0;
     if (path.empty() || at + path.size() >= sizeof a.sun_path) {
-        return Tried::NotThere;
+        return {};
     }
     std::memcpy(a.sun_path + at, path.data(), path.size());
     // An abstract name is as long as it is; a path ends at its NUL.
     const size_t length = offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1);
-    return TryAddress(reinterpret_cast<const sockaddr*>(&a), static_cast<socklen_t>(length), request,
+    return TryAddress(reinterpret_cast<const sockaddr*>(&a), static_cast<socklen_t>(length), request, judge,
                       deadline);
 }
 
 // Host `host` (localhost when empty, an IPv6 address possibly in brackets) at `port`: its addresses in turn,
 // until one takes the connection.
-Tried TryTcp(std::string host, int port, int family, const Request& request, Clock::time_point deadline) {
+Attempt TryTcp(std::string host, int port, int family, const Request& request, Judge judge,
+               Clock::time_point deadline) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
     }
@@ -126,27 +182,69 @@ Tried TryTcp(std::string host, int port, int family, const Request& request, Clo
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.empty() ? "localhost" : host.c_str(), std::to_string(port).c_str(), &hints,
                       &found) != 0) {
-        return Tried::NotThere;
+        return {};
     }
-    Tried tried = Tried::NotThere;
-    for (const addrinfo* a = found; a && tried == Tried::NotThere; a = a->ai_next) {
-        tried = TryAddress(a->ai_addr, a->ai_addrlen, request, deadline);
+    Attempt attempt;
+    for (const addrinfo* a = found; a && attempt.tried == Tried::NotThere; a = a->ai_next) {
+        attempt = TryAddress(a->ai_addr, a->ai_addrlen, request, judge, deadline);
     }
     ::freeaddrinfo(found);
-    return tried;
+    return attempt;
 }
 
 // An X connection setup: little-endian, protocol 11.0, no authorisation. Any server answers it, if only to
 // refuse it.
 const Request kXSetup{'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-// A Wayland wl_display.sync (object 1, opcode 0, 12 bytes, new callback 2), in the machine's byte order: the
-// compositor answers with the callback's done event.
+// The server's setup reply: success (1), failure (0) or authenticate (2) in its first byte, and the length of
+// what follows its 8-byte header in 4-byte units at bytes 6 and 7, in the byte order the setup asked for
+// (little-endian). A connection closed before a byte came is a refusal too: a forwarding that wants the
+// display's cookie closes it so.
+Verdict JudgeXSetupReply(const std::vector<unsigned char>& received, bool closed) {
+    if (received.empty()) {
+        return closed ? Verdict::Whole : Verdict::Partial;
+    }
+    if (received[0] > 2) {
+        return Verdict::NoAnswer;
+    }
+    if (received.size() >= 8 &&
+        received.size() >= 8 + 4 * static_cast<size_t>(received[6] | received[7] << 8)) {
+        return Verdict::Whole;
+    }
+    return closed ? Verdict::NoAnswer : Verdict::Partial;
+}
+
+// A Wayland wl_display.sync (object 1, opcode 0, 12 bytes, new callback kSyncCallback), in the machine's byte
+// order: the compositor answers with the callback's done event.
+constexpr std::uint32_t kSyncCallback = 2;
 Request WaylandSync() {
-    const std::uint32_t words[] = {1, 12u << 16, 2};
+    const std::uint32_t words[] = {1, 12u << 16, kSyncCallback};
     Request bytes(sizeof words);
     std::memcpy(bytes.data(), words, sizeof words);
     return bytes;
+}
+
+// The compositor's messages, each an object id and a word of its size (high 16 bits, header included) and
+// opcode, in the machine's byte order; the answer is the callback's done event (opcode 0, one argument).
+// Messages for other objects before it are passed over whole.
+Verdict JudgeWaylandSyncDone(const std::vector<unsigned char>& received, bool closed) {
+    size_t at = 0;
+    while (received.size() - at >= 8) {
+        std::uint32_t header[2];
+        std::memcpy(header, received.data() + at, sizeof header);
+        const size_t size = header[1] >> 16;
+        if (size < 8 || size % 4 != 0) {
+            return Verdict::NoAnswer;
+        }
+        if (received.size() - at < size) {
+            break;
+        }
+        if (header[0] == kSyncCallback) {
+            return (header[1] & 0xFFFF) == 0 && size == 12 ? Verdict::Whole : Verdict::NoAnswer;
+        }
+        at += size;
+    }
+    return closed ? Verdict::NoAnswer : Verdict::Partial;
 }
 
 // ---- What Qt is given ----
@@ -186,6 +284,8 @@ struct DisplayRequest {
     QString named;
 };
 DisplayRequest gRequest;
+// TryDisplay's try of the X display, its connection open until Qt's own is made.
+XDisplayProbe gXProbe;
 // What could not be opened when the offscreen platform took over; empty otherwise.
 QString gUnopened;
 
@@ -231,7 +331,22 @@ void GiveQt(const QString& platforms) {
 
 } // namespace
 
-bool XDisplayAnswers(const std::string& display, std::chrono::milliseconds bound) {
+XDisplayProbe::~XDisplayProbe() {
+    const Socket closed(connection_);
+}
+
+XDisplayProbe::XDisplayProbe(XDisplayProbe&& other) noexcept
+    : answered_(std::exchange(other.answered_, false)), connection_(std::exchange(other.connection_, -1)) {}
+
+XDisplayProbe& XDisplayProbe::operator=(XDisplayProbe&& other) noexcept {
+    if (this != &other) {
+        const Socket closed(std::exchange(connection_, std::exchange(other.connection_, -1)));
+        answered_ = std::exchange(other.answered_, false);
+    }
+    return *this;
+}
+
+XDisplayProbe TryXDisplay(const std::string& display, std::chrono::milliseconds bound) {
     const Clock::time_point deadline = Clock::now() + bound;
     // "[protocol/][host]:number[.screen]", read as Qt's X connection reads it.
     const size_t slash = display.rfind('/');
@@ -240,7 +355,7 @@ bool XDisplayAnswers(const std::string& display, std::chrono::milliseconds bound
     const std::string name = slash == std::string::npos ? display : display.substr(slash + 1);
     const size_t colon = name.rfind(':');
     if (colon == std::string::npos) {
-        return false;
+        return {};
     }
     const std::string host = name.substr(0, colon);
     const std::string rest = name.substr(colon + 1);
@@ -251,30 +366,33 @@ bool XDisplayAnswers(const std::string& display, std::chrono::milliseconds bound
     // No number, something else after it, or DECnet's "host::number", which is not supported.
     if (number.empty() || number.size() > 5 || (digits != std::string::npos && !screen) ||
         (!host.empty() && host.back() == ':')) {
-        return false;
+        return {};
     }
     const int port = 6000 + std::stoi(number);
+    const auto probe = [](Attempt attempt) {
+        return XDisplayProbe(attempt.tried == Tried::Answered, attempt.connection.Release());
+    };
     if ((!protocol || *protocol != "unix") && !host.empty() && host != "unix") {
         if (protocol && *protocol != "tcp" && *protocol != "inet" && *protocol != "inet6") {
-            return false;
+            return {};
         }
         const int family = !protocol || *protocol == "tcp" ? AF_UNSPEC
                            : *protocol == "inet"           ? AF_INET
                                                            : AF_INET6;
-        return TryTcp(host, port, family, kXSetup, deadline) == Tried::Answered;
+        return probe(TryTcp(host, port, family, kXSetup, JudgeXSetupReply, deadline));
     }
     if (protocol && *protocol != "unix") {
-        return false;
+        return {};
     }
     const std::string socket = "/tmp/.X11-unix/X" + number;
-    Tried tried = TryUnixSocket(socket, true, kXSetup, deadline);
-    if (tried == Tried::NotThere) {
-        tried = TryUnixSocket(socket, false, kXSetup, deadline);
+    Attempt attempt = TryUnixSocket(socket, true, kXSetup, JudgeXSetupReply, deadline);
+    if (attempt.tried == Tried::NotThere) {
+        attempt = TryUnixSocket(socket, false, kXSetup, JudgeXSetupReply, deadline);
     }
-    if (tried == Tried::NotThere && !protocol && host.empty()) {
-        tried = TryTcp("localhost", port, AF_UNSPEC, kXSetup, deadline);
+    if (attempt.tried == Tried::NotThere && !protocol && host.empty()) {
+        attempt = TryTcp("localhost", port, AF_UNSPEC, kXSetup, JudgeXSetupReply, deadline);
     }
-    return tried == Tried::Answered;
+    return probe(std::move(attempt));
 }
 
 bool WaylandDisplayAnswers(const std::string& socket, std::chrono::milliseconds bound) {
@@ -286,7 +404,7 @@ bool WaylandDisplayAnswers(const std::string& socket, std::chrono::milliseconds 
         }
         path = Variable("XDG_RUNTIME_DIR") + "/" + path;
     }
-    return TryUnixSocket(path, false, WaylandSync(), deadline) == Tried::Answered;
+    return TryUnixSocket(path, false, WaylandSync(), JudgeWaylandSyncDone, deadline).tried == Tried::Answered;
 }
 
 void UseNoDisplay() {
@@ -335,7 +453,10 @@ bool TryDisplay() {
     const auto answers = [&](const QString& name) {
         if (name == QStringLiteral("xcb")) {
             if (!xAnswers) {
-                xAnswers = !x.empty() && XDisplayAnswers(x, kDisplayAnswerBound);
+                if (!x.empty()) {
+                    gXProbe = TryXDisplay(x, kDisplayAnswerBound);
+                }
+                xAnswers = gXProbe.answered();
             }
             return *xAnswers;
         }
@@ -372,6 +493,9 @@ bool TryDisplay() {
 }
 
 bool DisplayReady() {
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        gXProbe = XDisplayProbe();
+    }
     if (gRequest.changed) {
         if (gRequest.platformBefore) {
             ::setenv("QT_QPA_PLATFORM", gRequest.platformBefore->c_str(), 1);

@@ -1,17 +1,23 @@
 #pragma once
 
-// Displays as a registrar's terminal may name them when the display is gone or frozen: an X display that no
-// server holds, and servers that take the connection and never answer, made by the test and removed with it.
+// Displays as a registrar's terminal may name them when the display is gone, frozen or garbled: an X display
+// that no server holds, and servers that take the connection and never give a whole answer, made by the test
+// and removed with it.
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace veltro::test_support {
@@ -45,9 +51,12 @@ inline int UnheldDisplayNumber(int first) {
 }
 
 // A server that takes connections into its queue and never answers them, as a frozen X server or
-// compositor does; closed, and its socket file removed, with this object.
-class SilentServer {
+// compositor does; or, given `answer`, one that takes each connection, sends it `answer` once the client
+// has spoken, and then holds it open without a further word. Closed, and its socket file removed, with this
+// object.
+class StalledServer {
 public:
+    explicit StalledServer(std::string answer = {}) : answer_(std::move(answer)) {}
     // At the Unix socket `path`; false when it cannot be made there (the name is taken).
     bool ListenAt(const std::string& path) {
         sockaddr_un a{};
@@ -66,8 +75,11 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         return Listen(AF_INET, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
-    SilentServer() = default;
-    ~SilentServer() {
+    ~StalledServer() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -75,8 +87,8 @@ public:
             ::unlink(path_.c_str());
         }
     }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
 
 private:
     bool Listen(int family, const sockaddr* address, socklen_t length) {
@@ -88,43 +100,92 @@ private:
             fd_ = -1;
             return false;
         }
+        if (!answer_.empty()) {
+            thread_ = std::thread([this] { Serve(); });
+        }
         return true;
     }
+    void Serve() {
+        std::vector<pollfd> watched{{fd_, POLLIN, 0}};
+        while (!stop_) {
+            if (::poll(watched.data(), watched.size(), 20) <= 0) {
+                continue;
+            }
+            for (size_t i = watched.size(); i-- > 1;) {
+                if (watched[i].revents != 0) {
+                    char request[256];
+                    // The client spoke (or went): the answer once, and no further word.
+                    if (::recv(watched[i].fd, request, sizeof request, 0) > 0) {
+                        ::send(watched[i].fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+                    }
+                    held_.push_back(watched[i].fd);
+                    watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            if (watched[0].revents != 0) {
+                const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    watched.push_back({client, POLLIN, 0});
+                }
+            }
+        }
+        for (size_t i = 1; i < watched.size(); ++i) {
+            ::close(watched[i].fd);
+        }
+        for (const int client : held_) {
+            ::close(client);
+        }
+    }
 
+    std::string answer_;
     int fd_ = -1;
     std::string path_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<int> held_;
 };
 
-// Frozen X servers, each with the DISPLAY value that names it: ":n" through the local socket
-// /tmp/.X11-unix/Xn, "127.0.0.1:m" through TCP. Their numbers are ones no server held.
-class FrozenXServers {
+// The first 48 bytes of an X server's setup reply that announces 400 more (success, protocol 11.0, 100
+// units of 4 bytes), in the little-endian order of a client on this machine.
+inline std::string HalfASetupReply() {
+    std::string reply{'\1', '\0', '\13', '\0', '\0', '\0', 'd', '\0'};
+    reply.resize(48, '\0');
+    return reply;
+}
+
+// X servers that take the connection and never give a whole setup reply, each with the DISPLAY value that
+// names it: one frozen (never a word), one that sends half a reply and then stays silent, each through the
+// local socket /tmp/.X11-unix/Xn (":n") and through TCP ("127.0.0.1:m"); and one through the local socket
+// that sends bytes that are no reply at all. Their numbers are ones no server held.
+class UnansweringXServers {
 public:
-    FrozenXServers() {
+    UnansweringXServers() {
         if (::mkdir("/tmp/.X11-unix", 0) == 0) {
             ::chmod("/tmp/.X11-unix", 01777);
         }
-        for (int n = UnheldDisplayNumber(293);; n = UnheldDisplayNumber(n + 1)) {
-            auto server = std::make_unique<SilentServer>();
-            if (server->ListenAt("/tmp/.X11-unix/X" + std::to_string(n))) {
-                displays_.push_back(std::string(":") + std::to_string(n));
-                servers_.push_back(std::move(server));
-                break;
-            }
+        const std::string garbage = "HTTP/1.1 400 Bad Request\r\nContent-Length: 4000\r\n\r\n";
+        for (const std::string& answer : {std::string(), HalfASetupReply()}) {
+            Add(answer, false);
+            Add(answer, true);
         }
-        for (int n = UnheldDisplayNumber(393);; n = UnheldDisplayNumber(n + 1)) {
-            auto server = std::make_unique<SilentServer>();
-            if (server->ListenAt(6000 + n)) {
-                displays_.push_back(std::string("127.0.0.1:") + std::to_string(n));
-                servers_.push_back(std::move(server));
-                break;
-            }
-        }
+        Add(garbage, false);
     }
     const std::vector<std::string>& displays() const { return displays_; }
 
 private:
+    void Add(const std::string& answer, bool tcp) {
+        for (int n = UnheldDisplayNumber(tcp ? 393 : 293);; n = UnheldDisplayNumber(n + 1)) {
+            auto server = std::make_unique<StalledServer>(answer);
+            if (tcp ? server->ListenAt(6000 + n) : server->ListenAt("/tmp/.X11-unix/X" + std::to_string(n))) {
+                displays_.push_back(std::string(tcp ? "127.0.0.1:" : ":").append(std::to_string(n)));
+                servers_.push_back(std::move(server));
+                return;
+            }
+        }
+    }
+
     std::vector<std::string> displays_;
-    std::vector<std::unique_ptr<SilentServer>> servers_;
+    std::vector<std::unique_ptr<StalledServer>> servers_;
 };
 
 } // namespace veltro::test_support

@@ -7,9 +7,12 @@
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/support/displays.h"
 #include "tests/support/ended_process.h"
+#include "tests/support/x_server.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/setup/frm_setup.h"
 #include "upgrade/setup/mod_main.h"
+
+#include <QProcess>
 
 #include <chrono>
 #include <sys/stat.h>
@@ -317,16 +320,16 @@ TEST_F(Setup, TheProgramWorksInItsOwnFolderAndSaysHowItEndedWithoutADisplay) {
     EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
 }
 
-// A display named that no server holds, or one that takes the connection and never answers (a frozen X
-// server, through its Unix socket or TCP), changes nothing: the upgrade is applied first, and its message
-// goes to standard output, as where no display is named.
+// A display named that no server holds, or one that takes the connection and never gives a whole answer (a
+// frozen X server, half a setup reply, bytes that are none; through its Unix socket or TCP), changes nothing:
+// the upgrade is applied first, and its message goes to standard output, as where no display is named.
 TEST_F(Setup, TheProgramAppliesTheUpgradeWhereTheDisplayIsGoneOrFrozen) {
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY new.txt [APPPATH]/new.txt\r\n");
-    const veltro::test_support::FrozenXServers frozen;
+    const veltro::test_support::UnansweringXServers unanswering;
     std::vector<std::string> displays{std::string(":") +
                                       std::to_string(veltro::test_support::UnheldDisplayNumber(93))};
-    displays.insert(displays.end(), frozen.displays().begin(), frozen.displays().end());
+    displays.insert(displays.end(), unanswering.displays().begin(), unanswering.displays().end());
     for (const std::string& display : displays) {
         SCOPED_TRACE(display);
         WriteFile(installer_ / "new.txt", "new " + display);
@@ -341,6 +344,41 @@ TEST_F(Setup, TheProgramAppliesTheUpgradeWhereTheDisplayIsGoneOrFrozen) {
         EXPECT_EQ(ReadFile(program_ / "new.txt"), "new " + display);
         EXPECT_FALSE(fs::exists(installer_ / "new.txt"));
         EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+    }
+}
+
+// An X server that asks no cookie and ends with its last client (-terminate): the upgrade is applied, and its
+// message shows in a box on that server, which runs on after the installer tried the display.
+TEST_F(Setup, TheProgramShowsItsBoxOnAServerThatEndsWithItsLastClient) {
+    using namespace std::chrono_literals;
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
+    WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY new.txt [APPPATH]/new.txt\r\n");
+    WriteFile(installer_ / "new.txt", "new");
+    WriteFile(installer_ / "upgrade.zip", "package");
+    veltro::test_support::TerminatingXServer server;
+    ASSERT_TRUE(server.started());
+    QStringList env;
+    for (const std::string& entry :
+         EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})) {
+        env << QString::fromStdString(entry);
+    }
+    env << QString::fromStdString("DISPLAY=" + server.display());
+    QProcess setup;
+    setup.setEnvironment(env);
+    setup.setWorkingDirectory(QString::fromStdString(installer_.string()));
+    setup.start(QString::fromStdString((installer_ / "qvSetup").string()), {});
+    // Trying the display takes milliseconds on this server; the test looks at it only later, so that its own
+    // look is not the client that keeps the server.
+    EXPECT_FALSE(setup.waitForFinished(2000))
+        << "qvSetup ended: " << setup.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(veltro::test_support::ShowsWindowNamed(server.display(), "QV Setup", 60s)) << "no box";
+    EXPECT_TRUE(server.Running());
+    EXPECT_EQ(ReadFile(program_ / "new.txt"), "new");
+    EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+    setup.terminate();
+    if (!setup.waitForFinished(10000)) {
+        setup.kill();
+        setup.waitForFinished(10000);
     }
 }
 

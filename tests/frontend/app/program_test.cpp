@@ -3,12 +3,14 @@
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/support/displays.h"
 #include "tests/support/installed_program.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace veltro {
@@ -47,13 +49,14 @@ Outcome RunVeltro(const std::string& folder, const QStringList& arguments, const
 }
 
 // The display variables in turn naming what is not there: a display no server holds, a Wayland socket
-// that does not exist, a platform Qt does not have; and, while `frozen` lives, X servers that take the
-// connection and never answer, through a Unix socket and through TCP.
-QStringList DisplaysNotThere(const test_support::FrozenXServers& frozen) {
+// that does not exist, a platform Qt does not have; and, while `unanswering` lives, X servers that take the
+// connection and never give a whole setup reply (frozen, half a reply, bytes that are none), through a Unix
+// socket and through TCP.
+QStringList DisplaysNotThere(const test_support::UnansweringXServers& unanswering) {
     QStringList named{QStringLiteral("DISPLAY=:%1").arg(test_support::UnheldDisplayNumber(193)),
                       QStringLiteral("WAYLAND_DISPLAY=veltro-no-compositor"),
                       QStringLiteral("QT_QPA_PLATFORM=nosuch")};
-    for (const std::string& display : frozen.displays()) {
+    for (const std::string& display : unanswering.displays()) {
         named << QStringLiteral("DISPLAY=") + QString::fromStdString(display);
     }
     return named;
@@ -130,8 +133,8 @@ TEST(Program, RunsEachSampleConfigurationUnattended) {
 }
 
 // A display, Wayland socket or platform that is named but cannot be opened (a shell left from a closed
-// session, a display that is frozen) is no reason to stop: the unattended run opens no display and goes on
-// as without one.
+// session, a display that is frozen or garbled) is no reason to stop: the unattended run opens no display and
+// goes on as without one.
 TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
     const SampleProgramFolder program;
     const Outcome without = program.Run("linkage_delimited.cfg");
@@ -143,8 +146,8 @@ TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
     };
     const std::string expected = body();
     ASSERT_FALSE(expected.empty());
-    const test_support::FrozenXServers frozen;
-    for (const QString& display : DisplaysNotThere(frozen)) {
+    const test_support::UnansweringXServers unanswering;
+    for (const QString& display : DisplaysNotThere(unanswering)) {
         SCOPED_TRACE(display.toStdString());
         fs::remove(program.folder.Path("report/LinkageReport.txt"));
         const Outcome o = program.Run("linkage_delimited.cfg", display);
@@ -155,15 +158,15 @@ TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
 }
 
 // Where windows are needed, one line names what could not be opened, and the program ends with status 2; a
-// display that never answers is given up within seconds.
+// display that never gives a whole answer is given up within seconds.
 TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
     test_support::TempProgramFolder folder;
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
     const std::string database = "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
                                  "Source=TabardDSN\r\n[General]\r\nDeduplicating=No\r\n";
     const QString db = QString::fromStdString(folder.Write("db.cfg", database));
-    const test_support::FrozenXServers frozen;
-    for (const QString& display : DisplaysNotThere(frozen)) {
+    const test_support::UnansweringXServers unanswering;
+    for (const QString& display : DisplaysNotThere(unanswering)) {
         const std::string named = display.toStdString();
         SCOPED_TRACE(named);
         Outcome o = RunVeltro(folder.Path(""), {}, {}, display);
@@ -177,6 +180,36 @@ TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
                                                  "a display for it (" +
                                                      named + ").\n");
         EXPECT_EQ(folder.Read("db.cfg"), database);
+    }
+}
+
+// An X server that asks no cookie and ends with its last client (-terminate): the main window opens on it,
+// and the server runs on after the program tried the display.
+TEST(Program, OpensItsWindowOnAServerThatEndsWithItsLastClient) {
+    using namespace std::chrono_literals;
+    test_support::TempProgramFolder folder;
+    fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
+    test_support::TerminatingXServer server;
+    ASSERT_TRUE(server.started());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+    QProcess veltro;
+    veltro.setProcessEnvironment(env);
+    veltro.setWorkingDirectory(QString::fromStdString(folder.Path("")));
+    veltro.start(QString::fromStdString(folder.Path("Veltro")), {});
+    // Trying the display takes milliseconds on this server; the test looks at it only later, so that its own
+    // look is not the client that keeps the server.
+    EXPECT_FALSE(veltro.waitForFinished(2000))
+        << "Veltro ended: " << veltro.readAllStandardError().toStdString();
+    EXPECT_TRUE(test_support::ShowsWindowNamed(server.display(), "Veltro", 60s)) << "no main window";
+    EXPECT_TRUE(server.Running());
+    veltro.terminate();
+    if (!veltro.waitForFinished(10000)) {
+        veltro.kill();
+        veltro.waitForFinished(10000);
     }
 }
 

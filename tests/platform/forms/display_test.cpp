@@ -1,7 +1,9 @@
-// Trying a display before Qt is given it: a server that answers the first request of the connection, one
-// that takes the connection and never answers, and none at all, at each address a display may have.
+// Trying a display before Qt is given it: servers that answer the first request of the connection whole,
+// and ones that give part of an answer, bytes that are none, or no word at all, and none at all, at each
+// address a display may have; and a real X server that ends with its last client.
 #include "platform/forms/display.h"
 #include "tests/support/displays.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace veltro::forms {
 namespace {
@@ -45,14 +50,23 @@ bool WellFormed(Protocol protocol, const std::string& request) {
     return word(2) == 11 && request.size() == 12u + padded(word(6)) + padded(word(8));
 }
 
-// A display server on a socket of its own that reads the first request of a connection and answers it when
-// it is whole and well formed, or never answers (a frozen server). Stops with the object.
+// What a server says once the first request is whole and well formed: pieces sent in turn (a short pause
+// between them), then the connection closed or held open without a further word. An X server's pieces are
+// made in the byte order the request asked for (`bigEndian`).
+struct Answer {
+    std::vector<std::string> (*pieces)(bool bigEndian);
+    bool closes;
+};
+
+// A display server on a socket of its own that reads the first request of a connection and gives its answer
+// when the request is whole and well formed. Stops with the object.
 class FakeServer {
 public:
-    FakeServer(int fd, Protocol protocol, bool answers) : fd_(fd) {
-        thread_ = std::thread([this, protocol, answers] {
+    FakeServer(int fd, Protocol protocol, const Answer& answer) : fd_(fd) {
+        thread_ = std::thread([this, protocol, answer] {
             std::string request;
             int client = -1;
+            bool answered = false;
             while (!stop_) {
                 pollfd p{client < 0 ? fd_ : client, POLLIN, 0};
                 if (::poll(&p, 1, 20) <= 0) {
@@ -68,8 +82,16 @@ public:
                     break;
                 }
                 request.append(buffer.data(), static_cast<size_t>(n));
-                if (answers && WellFormed(protocol, request)) {
-                    ::send(client, "\1", 1, MSG_NOSIGNAL);
+                if (answered || !WellFormed(protocol, request)) {
+                    continue;
+                }
+                answered = true;
+                for (const std::string& piece : answer.pieces(request[0] == 'B')) {
+                    ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(50ms);
+                }
+                if (answer.closes) {
+                    break;
                 }
             }
             if (client >= 0) {
@@ -89,6 +111,90 @@ private:
     int fd_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// An X setup reply's header: `status` in its first byte, protocol 11.0, and `units` of 4 bytes to follow.
+std::string XReplyHeader(char status, int units, bool bigEndian) {
+    const auto word = [bigEndian](int value) {
+        const char hi = static_cast<char>(value >> 8);
+        const char lo = static_cast<char>(value & 0xFF);
+        return bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    return std::string{status, 0} + word(11) + word(0) + word(units);
+}
+
+// A Wayland message in the machine's byte order: object, opcode, and its arguments.
+std::string WaylandMessage(std::uint32_t object, std::uint32_t opcode, std::vector<std::uint32_t> arguments) {
+    std::vector<std::uint32_t> words{object,
+                                     static_cast<std::uint32_t>((8 + 4 * arguments.size()) << 16) | opcode};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::string bytes(words.size() * 4, '\0');
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
+}
+// The done event of the probe's wl_display.sync callback (the client's first new object, 2).
+std::string SyncDone() {
+    return WaylandMessage(2, 0, {7});
+}
+
+struct Behaviour {
+    const char* name;
+    Answer answer;
+    bool answers; // whether the display counts as answering
+};
+
+const Behaviour kXServers[] = {
+    {"a whole reply: success",
+     {[](bool b) { return std::vector{XReplyHeader(1, 8, b) + std::string(32, 'v')}; }, false},
+     true},
+    {"a whole reply: refused",
+     {[](bool b) { return std::vector{XReplyHeader(0, 4, b) + "No protocol spec"}; }, true},
+     true},
+    {"a whole reply: authenticate",
+     {[](bool b) { return std::vector{XReplyHeader(2, 2, b) + "more...."}; }, false},
+     true},
+    {"a whole reply in pieces",
+     {[](bool b) {
+          return std::vector{XReplyHeader(1, 8, b).substr(0, 5),
+                             XReplyHeader(1, 8, b).substr(5) + std::string(20, 'v'), std::string(12, 'v')};
+      },
+      false},
+     true},
+    {"closed at once", {[](bool) { return std::vector<std::string>{}; }, true}, true},
+    {"half a reply, then silent",
+     {[](bool b) { return std::vector{XReplyHeader(1, 100, b) + std::string(40, 'v')}; }, false},
+     false},
+    {"half a reply, then closed",
+     {[](bool b) { return std::vector{XReplyHeader(1, 100, b) + std::string(40, 'v')}; }, true},
+     false},
+    {"bytes that are no reply",
+     {[](bool) { return std::vector<std::string>{"HTTP/1.1 400 Bad Request\r\n\r\n"}; }, false},
+     false},
+    {"a whole reply whose first byte is no status",
+     {[](bool b) { return std::vector{XReplyHeader(3, 8, b) + std::string(32, 'v')}; }, false},
+     false},
+    {"silent", {[](bool) { return std::vector<std::string>{}; }, false}, false},
+};
+
+const Behaviour kCompositors[] = {
+    {"the done event", {[](bool) { return std::vector{SyncDone()}; }, false}, true},
+    {"another event, then the done event",
+     {[](bool) { return std::vector{WaylandMessage(1, 1, {5}) + SyncDone()}; }, false},
+     true},
+    {"the done event in pieces",
+     {[](bool) {
+          return std::vector{SyncDone().substr(0, 6), SyncDone().substr(6)};
+      },
+      false},
+     true},
+    {"half the done event, then silent",
+     {[](bool) { return std::vector{SyncDone().substr(0, 8)}; }, false},
+     false},
+    {"closed at once", {[](bool) { return std::vector<std::string>{}; }, true}, false},
+    {"a message shorter than its header",
+     {[](bool) { return std::vector{std::string("\1\0\0\0\0\0\4\0", 8) + SyncDone()}; }, false},
+     false},
+    {"silent", {[](bool) { return std::vector<std::string>{}; }, false}, false},
 };
 
 // A listening socket at `address` (a Unix path, "@" and an abstract name, or "tcp:" and a port).
@@ -142,16 +248,18 @@ TEST(Display, ADisplayCountsAsOpenOnlyWhereItsServerAnswers) {
         {"Wayland, a whole path", Protocol::Wayland, waylandSocket, waylandSocket},
     };
     const auto answers = [](Protocol protocol, const std::string& display) {
-        return protocol == Protocol::X ? XDisplayAnswers(display, 500ms)
+        return protocol == Protocol::X ? TryXDisplay(display, 500ms).answered()
                                        : WaylandDisplayAnswers(display, 500ms);
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
         EXPECT_FALSE(answers(p.protocol, p.display)) << "no server";
-        for (const bool answering : {true, false}) {
-            const FakeServer server(ListeningSocket(p.listen), p.protocol, answering);
+        for (const Behaviour& b : p.protocol == Protocol::X ? std::span<const Behaviour>(kXServers)
+                                                            : std::span<const Behaviour>(kCompositors)) {
+            SCOPED_TRACE(b.name);
+            const FakeServer server(ListeningSocket(p.listen), p.protocol, b.answer);
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(answers(p.protocol, p.display), answering);
+            EXPECT_EQ(answers(p.protocol, p.display), b.answers);
             EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the bound was not kept";
         }
         if (p.listen[0] == '/') {
@@ -160,9 +268,24 @@ TEST(Display, ADisplayCountsAsOpenOnlyWhereItsServerAnswers) {
     }
     // What the display's name cannot be read as, as Qt's connection could not read it.
     for (const char* display : {"", "nocolon", ":", ":x", ":0.x", "host::0", "decnet/:0"}) {
-        EXPECT_FALSE(XDisplayAnswers(display, 500ms)) << display;
+        EXPECT_FALSE(TryXDisplay(display, 500ms).answered()) << display;
     }
     fs::remove_all(runtime);
+}
+
+// An X server counts every open connection as a client, and one started with -terminate ends when the last
+// leaves: the try of a display whose server took it as a client holds its connection as long as the probe
+// lives, so that the program's own connection is made before the server is left without a client.
+TEST(Display, TryingAnXDisplayLeavesItsServerRunningWhileTheProbeLives) {
+    test_support::TerminatingXServer server;
+    ASSERT_TRUE(server.started());
+    {
+        const XDisplayProbe probe = TryXDisplay(server.display(), 3s);
+        EXPECT_TRUE(probe.answered());
+        EXPECT_FALSE(server.EndsWithin(500ms)) << "the try ended the server";
+    }
+    // Its last client gone, the server ends: the test's server is one the try could have ended.
+    EXPECT_TRUE(server.EndsWithin(10s));
 }
 
 } // namespace
