@@ -12,11 +12,11 @@ namespace veltro {
 void ShowConfigWindowAfterLogon() {
     const MatchSetting& s = *gMatchSetting;
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
-    // The window opens inside the main window, which a start on a database configuration left hidden
-    // behind the logon. Its first layout settles before the window loads: the resize would rebuild a
-    // configuration window whose load is still running (held by a message, such as an engine that is not
-    // registered).
-    if (forms::MDIForm* main = forms::LoadedMDIForm(); main && !main->Visible()) {
+    // The window opens inside the main window, which a start on a database configuration given on the
+    // command line left hidden behind the logon. Its first layout settles before the window loads: the
+    // resize would rebuild a configuration window whose load is still running (held by a message, such as
+    // an engine that is not registered).
+    if (forms::MDIForm* main = forms::LoadedMDIForm(); main && Unattended() && !main->Visible()) {
         main->Show();
         forms::DoEvents();
     }
