@@ -9,6 +9,9 @@
 #include <QFile>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <utility>
@@ -193,6 +196,35 @@ TEST(Unattended, AConfigurationInAFolderNamedInLatin1IsKeptByItsBytes) {
         }
     }
     ExpectReviewFindsTheConfiguration(s);
+}
+
+// The program folder under a folder named in Latin-1 (café): the paths the sample's configuration holds
+// relative to it (the data files, the report, the name tables' folder) reach the checks and the engine by
+// their bytes, and the run writes the sample's report.
+TEST(Unattended, AProgramFolderUnderAFolderNamedInLatin1RunsTheSample) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    // The program's own folder is where its executable really is: the scenario's folder name leads there.
+    const fs::path moved = s.Root() / "caf\xE9" / "prog";
+    fs::create_directories(moved.parent_path());
+    fs::rename(s.Program(), moved);
+    fs::create_directory_symlink(moved, s.Program());
+
+    const auto p = RunUnattended(s, s.Program() / "Configuration" / "linkage_delimited.cfg");
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.standardError.toStdString(), "");
+    // The report names the data files by the program folder's own bytes; with those put back as the
+    // scenario's folder name, it is the sample's report.
+    std::ifstream in(moved / "report" / "LinkageReport.txt", std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string real = moved.string() + "/Data/link_file";
+    EXPECT_NE(report.find("File 1 = " + real + "1.csv\r\n"), std::string::npos);
+    EXPECT_NE(report.find("File 2 = " + real + "2.csv\r\n"), std::string::npos);
+    for (size_t at = report.find(moved.string()); at != std::string::npos; at = report.find(moved.string()))
+        report.replace(at, moved.string().size(), s.Program().string());
+    const fs::path named = s.Root() / "LinkageReport.txt";
+    std::ofstream(named, std::ios::binary) << report;
+    s.ExpectGolden(s.ReadLeft(named, kClock), "LinkageReport.txt");
 }
 
 // Hostile settings in a configuration: each is refused by the run's checks with a message naming the key

@@ -1894,8 +1894,8 @@ TEST_F(Config0Test, NameSourceDialog) {
         s.NamePath("n");
         s.NameSource("src");
         const char* box = nullptr;
-        QString boxText;
-        DLGNameDesp::SetOpener(c.userOption, [&](const QString& t) {
+        std::string boxText;
+        DLGNameDesp::SetOpener(c.userOption, [&](const std::string& t) {
             boxText = t;
             box = "set";
         });
@@ -1925,7 +1925,7 @@ TEST_F(Config0Test, NameSourceDialog) {
         EXPECT_EQ(s.namefreq(), c.freq);
         if (c.box) {
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(boxText.toStdString(), c.box);
+            EXPECT_EQ(boxText, c.box);
             EXPECT_EQ(s.NameSource(), c.box);
         } else {
             EXPECT_EQ(box, nullptr);
