@@ -2152,6 +2152,19 @@ TEST_F(ScreensLinkage, ItemListTypedIntoOverTheFile2Cell) {
 
 // After Save: File 2's zip typed into the ZIP row, the report path pasted in double quotes shown as saved,
 // without them, and the missing value typed with blanks around it shown without them.
+// A linkage written in Latin-1 opened through the File menu: its names, paths and missing value shown by
+// their characters.
+TEST_F(ScreensLinkage, Latin1ConfigurationOpened) {
+    config0& w = OpenThroughTheMenu(WriteLatin1Linkage(folder, "PR\xC9NOM"));
+    forms::testing::ClickWhereCellIs(w.gridLink, 2, 2);
+    settle();
+    forms::testing::ClickWhereCellIs(w.gridLink, 1, 2);
+    settle();
+    EXPECT_EQ(w.gridMis.TextMatrix(0, 0), QStringLiteral(u"INCONN\u00C9"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_latin1.png")));
+}
+
 TEST_F(ScreensLinkage, TypedItemReportPathAndMissingValueAfterSave) {
     config0& w = ShowSample([](MatchSetting& s) {
         s.dataItems0(s.dataItems0() + ",zip");
