@@ -1,5 +1,6 @@
-// The review window's pair grid: 60,001 rows of 30 columns filled with text and colours, the first page
-// drawn, a scroll to the end; and a grid of 600,001 rows opened and scrolled.
+// The review window's pair grid: 60,001 rows of 30 columns filled with text and colours (as text set by
+// code, and as a file's bytes, UTF-8 or Latin-1), the first page drawn, a scroll to the end; and a grid of
+// 600,001 rows opened and scrolled.
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -49,16 +51,28 @@ public:
 
 constexpr int kCols = 30;
 
-// Fills rows first .. last as the review does: current cell, colour, text, cell by cell.
-void Fill(FlexGrid& g, int first, int last) {
+// How the cells get their values: text set by code, or a data file's bytes (ASCII, or Latin-1 with an é).
+enum class Values { kText, kAsciiBytes, kLatin1Bytes };
+
+// Fills rows first .. last as the review does: current cell, colour, value, cell by cell.
+void Fill(FlexGrid& g, int first, int last, Values values = Values::kText) {
+    std::string bytes;
     for (int r = first; r <= last; ++r) {
         g.setRow(r);
         const long colour = ((r - 1) / 2) % 2 == 0 ? 0xFFF0E0 : 0xE0FFFF;
         for (int c = 0; c < kCols; ++c) {
             g.setCol(c);
             g.setCellBackColor(colour);
-            g.setTextMatrix(r, c,
-                            QLatin1Char('R') + QString::number(r) + QLatin1String(" C") + QString::number(c));
+            if (values == Values::kText) {
+                g.setTextMatrix(
+                    r, c, QLatin1Char('R') + QString::number(r) + QLatin1String(" C") + QString::number(c));
+                continue;
+            }
+            bytes = values == Values::kLatin1Bytes ? "MOR\xE9NO R" : "MORENO R";
+            bytes += std::to_string(r);
+            bytes += " C";
+            bytes += std::to_string(c);
+            g.setCellBytes(r, c, bytes);
         }
     }
 }
@@ -71,7 +85,7 @@ double Draw(FlexGrid& g) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void BM_Fill60001Rows(benchmark::State& state) {
+void Fill60001Rows(benchmark::State& state, Values values) {
     App();
     for (auto _ : state) {
         const double before = ResidentBytes();
@@ -84,7 +98,7 @@ void BM_Fill60001Rows(benchmark::State& state) {
         g.setRedraw(false);
         g.setRows(60001);
         g.setCols(kCols);
-        Fill(g, 0, g.Rows() - 1);
+        Fill(g, 0, g.Rows() - 1, values);
         g.setRedraw(true);
         const double fillMs = double(t.nsecsElapsed()) / 1e6;
         const double firstPageMs = Draw(g);
@@ -102,7 +116,18 @@ void BM_Fill60001Rows(benchmark::State& state) {
         veltro::forms::DestroyAllForms();
     }
 }
-BENCHMARK(BM_Fill60001Rows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(Fill60001Rows, Text, Values::kText)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(Fill60001Rows, AsciiBytes, Values::kAsciiBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(Fill60001Rows, Latin1Bytes, Values::kLatin1Bytes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // The largest review: 600,001 rows set at once, 100 rows drawn as the review draws them, then the end.
 void BM_Open600001Rows(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/screenshot.h"
 #include "platform/forms/send_keys.h"
+#include "platform/forms/typing.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -138,8 +139,7 @@ QWidget* Focus(QWidget* w) {
 
 void TypeInto(QWidget* target, const QString& text) {
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    if (!text.isEmpty())
-        QTest::keyClicks(target, text);
+    forms::TypeKeys(target, text);
 }
 
 // Where a person clicks a button: on the box or circle of a check box or option button, else the middle.

@@ -47,7 +47,7 @@ double DefaultMProbability(const std::string& shownName, const std::string& lett
     } else if (letter == "S") {
         m = 0.98;
     }
-    const QString name = QString::fromStdString(shownName).toUpper();
+    const QString name = DisplayText(shownName).toUpper();
     if (name == QLatin1String("SEX")) {
         m = 0.998;
     } else if (name.left(4) == QLatin1String("RACE")) {
@@ -162,17 +162,20 @@ void MProbabilityDialog::Form_Load() {
     if (FlexGrid* link = GridOf(look_.ownerName, QStringLiteral("gridLink"))) {
         for (int i = 1; i < link->Rows() && !link->TextMatrix(i, 2).isEmpty(); ++i) {
             MSFlexGrid1.setRows(i + 1);
-            MSFlexGrid1.setTextMatrix(i, 0, link->TextMatrix(i, 2));
-            const double m = DefaultMProbability(link->TextMatrix(i, 2).toStdString(),
-                                                 link->TextMatrix(i, 8).toStdString(),
-                                                 link->TextMatrix(i, 16).toStdString());
+            MSFlexGrid1.setCellBytes(i, 0, link->CellBytes(i, 2));
+            const double m =
+                DefaultMProbability(link->CellBytes(i, 2), link->CellBytes(i, 8), link->CellBytes(i, 16));
             MSFlexGrid1.setTextMatrix(i, 1, MProbabilityText(m));
         }
     }
     const std::vector<std::string> user = MweightEntries(gMatchSetting->Mweights());
     for (int r = 1; r <= DataRows(); ++r) {
         const std::string& entry = PartAt(user, r - 1);
-        MSFlexGrid1.setTextMatrix(r, 2, entry.empty() ? MSFlexGrid1.TextMatrix(r, 1) : DisplayText(entry));
+        if (entry.empty()) {
+            MSFlexGrid1.setTextMatrix(r, 2, MSFlexGrid1.TextMatrix(r, 1));
+        } else {
+            MSFlexGrid1.setCellBytes(r, 2, entry);
+        }
     }
     LoadNameFrequency();
     loading_ = false;
@@ -207,7 +210,7 @@ void MProbabilityDialog::OpenEditor() {
         return;
     }
     txtgrid.setVisible(true);
-    txtgrid.setText(MSFlexGrid1.Text());
+    txtgrid.setBytes(MSFlexGrid1.CellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col()));
     LayOverCell(txtgrid, MSFlexGrid1);
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
@@ -219,7 +222,7 @@ void MProbabilityDialog::MSFlexGrid1_Scroll() {
 
 void MProbabilityDialog::WriteEditor() {
     if (DataRows() >= 1 && MSFlexGrid1.Row() >= 1) {
-        MSFlexGrid1.setText(txtgrid.Text());
+        MSFlexGrid1.setCellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col(), txtgrid.Bytes());
     }
 }
 
@@ -320,13 +323,15 @@ void MProbabilityDialog::cmdOk_Click() {
     for (int r = 1; r <= DataRows(); ++r) {
         // Blanks typed around a number are not part of it. Unchecked cells (the linkage dialog with the
         // box cleared) may hold no number: such a cell sets no weight, and the list keeps its text.
-        const QString text = MSFlexGrid1.TextMatrix(r, 2).trimmed();
+        const std::string bytes = MSFlexGrid1.CellBytes(r, 2);
+        const QString shown = DisplayText(bytes);
+        const QString text = shown.trimmed();
         bool ok = false;
         const double w = text.toDouble(&ok);
         if (ok) {
             s.setLinkAgreeWt(r - 1, w);
         }
-        texts.push_back(text.toUtf8().toStdString());
+        texts.push_back(text == shown ? bytes : TypedBytes(text));
     }
     s.Mweights(JoinList(texts, ','));
     StoreNameFrequency();
@@ -411,7 +416,7 @@ void advsetting0::LoadNameFrequency() {
         break;
     case 4:
         Option2.setValue(true);
-        Text1.setText(DisplayText(gMatchSetting->NameSource()));
+        Text1.setBytes(gMatchSetting->NameSource());
         break;
     default:
         break;
@@ -424,7 +429,7 @@ void advsetting0::StoreNameFrequency() {
         s.namefreq(0);
     } else if (Option2.Value()) {
         s.namefreq(4);
-        s.NameSource(Text1.Text().toUtf8().toStdString());
+        s.NameSource(Text1.Bytes());
     } else if (Option3.Value()) {
         s.namefreq(2);
     } else if (Option4.Value()) {
@@ -434,7 +439,7 @@ void advsetting0::StoreNameFrequency() {
 
 void advsetting0::Command1_Click() {
     Option2.setValue(true);
-    DLGNameDesp::ShowFor(Option2.Value(), [this](const QString& source) { Text1.setText(source); });
+    DLGNameDesp::ShowFor(Option2.Value(), [this](const std::string& source) { Text1.setBytes(source); });
 }
 
 } // namespace veltro

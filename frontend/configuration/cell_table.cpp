@@ -95,11 +95,11 @@ void FlexGridCells::RemoveRow(int row) {
 }
 
 std::string FlexGridCells::Text(int row, int col) const {
-    return grid_.TextMatrix(row, col).toStdString();
+    return grid_.CellBytes(row, col);
 }
 
 void FlexGridCells::SetText(int row, int col, std::string_view text) {
-    grid_.setTextMatrix(row, col, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    grid_.setCellBytes(row, col, text);
 }
 
 void FlexGridCells::SetColWidth(int col, double twips) {

@@ -65,7 +65,8 @@ private:
     std::map<int, double> heights_;
 };
 
-// A window's flex grid seen as a CellTable; texts are UTF-8 bytes. The grid must outlive this object.
+// A window's flex grid seen as a CellTable: a cell's text is the bytes it holds (as filled, or the UTF-8 of
+// text code set there), shown by DisplayText. The grid must outlive this object.
 class FlexGridCells : public CellTable {
 public:
     explicit FlexGridCells(forms::FlexGrid& grid) : grid_(grid) {}

@@ -44,9 +44,6 @@ constexpr const char* kLoadPrompt = "Please configure your linkage,  and then cl
 constexpr const char* kFrameHint =
     "Click the Add button to enter a missing value, or click the Remove button to remove a missing value";
 
-QString Q(const std::string& bytes) {
-    return DisplayText(bytes);
-}
 std::string InProgramFolder(const char* stored) {
     return text::ProgramFolderPath(stored);
 }
@@ -63,7 +60,7 @@ GridTable TableOf(const FlexGrid& grid) {
     GridTable table(static_cast<size_t>(grid.Rows()));
     for (int r = 0; r < grid.Rows(); ++r) {
         for (int c = 0; c < grid.Cols(); ++c) {
-            table[static_cast<size_t>(r)].push_back(grid.TextMatrix(r, c).toStdString());
+            table[static_cast<size_t>(r)].push_back(grid.CellBytes(r, c));
         }
     }
     return table;
@@ -348,9 +345,9 @@ void config0::Form_Load() {
     if (ResolveFilePath(path) == 1) {
         s.DataSource0(path);
     }
-    datasetname0.setText(Q(s.DataSource0()));
+    datasetname0.setBytes(s.DataSource0());
     for (const std::string& method : MatchingMethodList()) {
-        cmbMethod.AddItem(Q(method));
+        cmbMethod.AddItemBytes(method);
     }
     if (s.dataType0() <= 0) {
         ComboDataType2.setListIndex(0);
@@ -378,19 +375,19 @@ void config0::Form_Load() {
     grids_->FillGrids();
     missing_->Init();
     missing0_->Init();
-    txtcutoffval.setText(Q(s.cutoffval()));
+    txtcutoffval.setBytes(s.cutoffval());
     Check1.setValue(s.IncludeNonMatch() == vb::kTrue ? 1 : 0);
     Check2.setValue(s.IncludeAllpairs() != vb::kTrue ? 1 : 0);
     if (s.reportName().empty()) {
         s.reportName(InProgramFolder("\\report\\LinkageReport.txt"));
     }
-    reportName.setText(Q(s.reportName()));
+    reportName.setBytes(s.reportName());
     optcomp.setValue(s.compMprob() != vb::kTrue ? 1 : 0);
     chkRowNum.setValue(s.RowNum() != 0 ? 1 : 0);
     chkRowNum0.setValue(s.RowNum0() != 0 ? 1 : 0);
     SetStatus(kPromptColor, QString::fromLatin1(kLoadPrompt));
     if (!load.ok()) {
-        SetStatus(kRed, Q(load.message));
+        SetStatus(kRed, DisplayText(load.message));
     }
 }
 
@@ -429,7 +426,7 @@ void config0::Form_Unload(int& Cancel) {
 void config0::FillItemListBox(ComboBox& box, const PickList& list) {
     box.Clear();
     for (const std::string& entry : list.Entries()) {
-        box.AddItem(Q(entry));
+        box.AddItemBytes(entry);
     }
 }
 
@@ -442,11 +439,11 @@ void config0::ShowFile1() {
 ConfigBoxes config0::Boxes() const {
     ConfigBoxes b;
     b.dataSource = file1_.DataSource();
-    b.dataSource0 = Bytes(datasetname0.Text());
+    b.dataSource0 = datasetname0.Bytes();
     b.directMethod = optcomp.Value();
     b.nonMatchReport = Check1.Value();
     b.bestMatch = Check2.Value();
-    b.cutoff = Bytes(txtcutoffval.Text());
+    b.cutoff = txtcutoffval.Bytes();
     b.rowNum = chkRowNum.Value();
     b.rowNum0 = chkRowNum0.Value();
     return b;
@@ -472,9 +469,9 @@ RunWindowState config0::RunState() const {
     RunWindowState st;
     st.kind = RunKind::Linkage;
     st.dataFile = file1_.DataSource();
-    st.dataFile0 = Bytes(datasetname0.Text());
-    st.cutoff = Bytes(txtcutoffval.Text());
-    st.configFile = ConfigFilePath(configFile.Text());
+    st.dataFile0 = datasetname0.Bytes();
+    st.cutoff = txtcutoffval.Bytes();
+    st.configFile = configFile.Bytes();
     st.optcomp = optcomp.Value();
     st.blocking = TableOf(GridBlk);
     st.matching = TableOf(gridLink);
@@ -502,13 +499,13 @@ void config0::SendSettingsToEngine() {
         OpenProgressDialog(RunKind::Linkage, *this);
         break;
     case HandOverOutcome::Result::Refused:
-        SetStatus(kRed, Q(outcome.text));
+        SetStatus(kRed, DisplayText(outcome.text));
         for (int i = 0; i < outcome.beeps; ++i) {
             Beep();
         }
         break;
     case HandOverOutcome::Result::Trapped:
-        MsgBox(Q(outcome.text), vbCritical | vbOKOnly, QString::fromLatin1(kAppTitle));
+        MsgBox(DisplayText(outcome.text), vbCritical | vbOKOnly, QString::fromLatin1(kAppTitle));
         break;
     }
 }
@@ -526,17 +523,17 @@ bool config0::Save() {
         comdlg.DialogTitle = QStringLiteral("Save Configuration");
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
-        comdlg.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
+        comdlg.InitDir = DisplayText(InProgramFolder("\\Configuration\\"));
         comdlg.CancelError = true;
         vb::ResumeNext err;
         err.Run([&] { comdlg.ShowSave(); });
-        path =
-            err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg") : Bytes(comdlg.FileName);
+        path = err.number() > 0 ? InProgramFolder("\\Configuration\\linkworking.cfg")
+                                : TypedBytes(comdlg.FileName);
     }
     RefusedValue refused;
     if (!WriteConfigFile(path, &refused)) {
         // Nothing was saved: the history, the file box and the caption stay as they were.
-        SetStatus(kRed, Q(UnsavedConfigText(path, refused)));
+        SetStatus(kRed, DisplayText(UnsavedConfigText(path, refused)));
         return false;
     }
     ShowConfigFile(path);
@@ -585,10 +582,10 @@ std::string config0::OpenDataFile(const std::string& current) {
     err.Run([&] { comdlg.ShowOpen(); });
     // A choice that is no data file at all is said at once, as the import dialogs' own button says it, and
     // opens no import dialog.
-    if (err.number() > 0 || RefuseNotRegularFile(Bytes(comdlg.FileName))) {
+    if (err.number() > 0 || RefuseNotRegularFile(TypedBytes(comdlg.FileName))) {
         return {};
     }
-    return Bytes(comdlg.FileName);
+    return TypedBytes(comdlg.FileName);
 }
 
 void config0::cmdopendataset_Click() {
@@ -614,14 +611,14 @@ void config0::cmdopendataset_Click() {
 }
 
 void config0::cmdopendataset0_Click() {
-    const std::string chosen = OpenDataFile(Bytes(datasetname0.Text()));
+    const std::string chosen = OpenDataFile(datasetname0.Bytes());
     if (chosen.empty()) {
         return;
     }
-    datasetname0.setText(Q(chosen));
+    datasetname0.setBytes(chosen);
     Form& dialog = ComboDataType2.ListIndex() == 0 ? static_cast<Form&>(Get<importerFix0>())
                                                    : static_cast<Form&>(Get<Importer0>());
-    ImportIntoBox(*this, dialog, [this] { datasetname0.setText(Q(gMatchSetting->DataSource0())); });
+    ImportIntoBox(*this, dialog, [this] { datasetname0.setBytes(gMatchSetting->DataSource0()); });
 }
 
 void config0::cmdReport_Click() {
@@ -629,14 +626,14 @@ void config0::cmdReport_Click() {
     comdlg.DialogTitle = QStringLiteral("Save linkage results to the file below ");
     comdlg.Filter = QStringLiteral("Text Files|*.txt");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = QString::fromStdString(InProgramFolder("\\report\\"));
+    comdlg.InitDir = DisplayText(InProgramFolder("\\report\\"));
     comdlg.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { comdlg.ShowSave(); });
     if (err.number() > 0) {
         return;
     }
-    gMatchSetting->reportName(Bytes(comdlg.FileName));
+    gMatchSetting->reportName(TypedBytes(comdlg.FileName));
     reportName.setText(comdlg.FileName);
 }
 
@@ -648,7 +645,7 @@ void config0::ComboDataType1_Click() {
     const ItemListLoad load = FillItemList(*gMatchSetting, itemList_);
     FillItemListBox(cmbfldlist, itemList_);
     if (!load.ok()) {
-        SetStatus(kRed, Q(load.message));
+        SetStatus(kRed, DisplayText(load.message));
     }
 }
 
@@ -663,6 +660,10 @@ QString config0::dataFileBoxText(ImportTarget::DataFileBox box) const {
     return box == ImportTarget::DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
 }
 
+std::string config0::dataFileBoxBytes(ImportTarget::DataFileBox box) const {
+    return box == ImportTarget::DataFileBox::File1 ? file1_.DataSource() : datasetname0.Bytes();
+}
+
 void config0::reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) {
     Unload();
     config0& w = Get<config0>();
@@ -670,7 +671,7 @@ void config0::reshowWithDataFile(ImportTarget::DataFileBox box, const std::strin
     if (box == ImportTarget::DataFileBox::File1) {
         w.file1_.Show(ShownFile1(path, gMatchSetting->datatype(), gMatchSetting->Password()));
     } else {
-        w.datasetname0.setText(Q(path));
+        w.datasetname0.setBytes(path);
     }
 }
 
@@ -712,17 +713,17 @@ void config0::LayListOver(ComboBox& list, FlexGrid& grid) {
     LayOverCell(list, grid);
     list.ZOrder(0);
     TryFocus(list);
-    list.setText(grid.Text());
+    list.setTextBytes(grid.CellBytes(grid.Row(), grid.Col()));
 }
 
 void config0::GridClick(ItemGrid grid) {
     FlexGrid& g = GridOf(grid);
     const int r = g.Row(), c = g.Col();
     const struct GridClick click = grids_->Click(grid, r, c);
-    SetStatus(kGreen, Q(click.hint));
+    SetStatus(kGreen, DisplayText(click.hint));
     activeGrid() = static_cast<int>(grid);
     if (!click.refusal.empty()) {
-        SetStatus(kRed, Q(click.refusal));
+        SetStatus(kRed, DisplayText(click.refusal));
         return;
     }
     if (click.unmarked >= 0) {
@@ -786,12 +787,12 @@ void config0::ChooseListItem(ComboBox& list, MissingSide file) {
     }
     const auto grid = static_cast<ItemGrid>(activeGrid());
     const int row = GridOf(grid).Row();
-    const std::string item = Bytes(list.List(list.ListIndex()));
+    const std::string item = list.ListBytes(list.ListIndex());
     // A row the choice appends gets its height from the grid model.
     const ItemChoice choice = file == MissingSide::File1 ? grids_->ChooseItem(grid, row, item)
                                                          : grids_->ChooseItem0(grid, row, item);
     if (!choice.refusal.empty()) {
-        SetStatus(kRed, Q(choice.refusal));
+        SetStatus(kRed, DisplayText(choice.refusal));
         return;
     }
     if (choice.written && grid == ItemGrid::Link) {
@@ -801,7 +802,7 @@ void config0::ChooseListItem(ComboBox& list, MissingSide file) {
 
 void config0::cmbSoundex_Click() {
     if (cmbSoundex.ListIndex() >= 0 && cmbSoundex.Visible()) {
-        grids_->ChoosePhonetic(GridBlk.Row(), Bytes(cmbSoundex.List(cmbSoundex.ListIndex())));
+        grids_->ChoosePhonetic(GridBlk.Row(), cmbSoundex.ListBytes(cmbSoundex.ListIndex()));
     }
 }
 
@@ -809,7 +810,7 @@ void config0::cmbMethod_Click() {
     if (cmbMethod.ListIndex() < 0 || !cmbMethod.Visible()) {
         return;
     }
-    grids_->ChooseMethod(gridLink.Row(), Bytes(cmbMethod.List(cmbMethod.ListIndex())));
+    grids_->ChooseMethod(gridLink.Row(), cmbMethod.ListBytes(cmbMethod.ListIndex()));
     ShowMissing(MissingSide::File1);
     ShowMissing(MissingSide::File2);
 }
@@ -860,7 +861,7 @@ void config0::SetMethodOptions() {
     if (gridLink.Row() == 0) {
         return;
     }
-    const std::vector<std::string> parts = SplitList(Bytes(gridLink.TextMatrix(gridLink.Row(), 8)), ';');
+    const std::vector<std::string> parts = SplitList(gridLink.CellBytes(gridLink.Row(), 8), ';');
     if (parts.empty()) {
         ClearMethodOptions();
         return;
@@ -921,7 +922,7 @@ void config0::MissingClick(MissingSide side) {
     LayOverCell(editor, g);
     editor.setVisible(true);
     editor.ZOrder(0);
-    editor.setText(g.Text());
+    editor.setBytes(g.CellBytes(g.Row(), g.Col()));
     TryFocus(editor);
     if (MissingValueEditor::IsFormatCell(g.Row(), g.Col())) {
         ComboBox& format = MisFormat(side);
@@ -932,7 +933,7 @@ void config0::MissingClick(MissingSide side) {
         format.ZOrder(0);
         TryFocus(format);
         try {
-            format.setText(g.Text());
+            format.setTextBytes(g.CellBytes(g.Row(), g.Col()));
         } catch (const std::exception&) {
             // An empty or unknown format leaves the list without a choice.
         }
@@ -947,11 +948,11 @@ void config0::MissingChange(MissingSide side) {
     }
     FlexGrid& g = MisGrid(side);
     TextBox& editor = MisEditor(side);
-    const std::string message = Missing(side).Edit(g.Row(), Bytes(editor.Text()));
+    const std::string message = Missing(side).Edit(g.Row(), editor.Bytes());
     if (!message.empty()) {
-        SetStatus(kRed, Q(message));
+        SetStatus(kRed, DisplayText(message));
         restoring_ = true;
-        editor.setText(g.Text());
+        editor.setBytes(g.CellBytes(g.Row(), g.Col()));
         restoring_ = false;
     }
 }
@@ -959,13 +960,13 @@ void config0::MissingChange(MissingSide side) {
 void config0::MissingFormat(MissingSide side) {
     ComboBox& format = MisFormat(side);
     if (format.ListIndex() >= 0) {
-        Missing(side).ChooseFormat(Bytes(format.List(format.ListIndex())));
+        Missing(side).ChooseFormat(format.ListBytes(format.ListIndex()));
     }
 }
 
 void config0::MissingStep(MissingSide side, const MissingValueEditor::Step& step) {
     if (!step.message.empty()) {
-        SetStatus(kRed, Q(step.message));
+        SetStatus(kRed, DisplayText(step.message));
         return;
     }
     FlexGrid& g = MisGrid(side);

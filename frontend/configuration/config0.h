@@ -44,6 +44,7 @@ public:
 
     // ImportTarget.
     QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
+    std::string dataFileBoxBytes(ImportTarget::DataFileBox box) const override;
     void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 
     // The help topic of the control that last had the focus; kept across loads of the window.

@@ -36,10 +36,6 @@ constexpr long kGreen = 0x8000L;
 constexpr long kRed = 255;
 constexpr const char* kDefaultPrompt = "Please configure your linkage,  and then click the Run button.";
 
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // A file or folder below the program folder (stored as "\Data\"), as shown, stored and given to the file
 // dialogs.
 QString InProgramFolder(const char* stored) {
@@ -69,7 +65,7 @@ GridTable TableOf(const FlexGrid& grid) {
     GridTable table(static_cast<size_t>(grid.Rows()));
     for (int r = 0; r < grid.Rows(); ++r) {
         for (int c = 0; c < grid.Cols(); ++c) {
-            table[static_cast<size_t>(r)].push_back(Utf8(grid.TextMatrix(r, c)));
+            table[static_cast<size_t>(r)].push_back(grid.CellBytes(r, c));
         }
     }
     return table;
@@ -326,7 +322,7 @@ void config1::Form_Load() {
         s.DataSource(source);
     }
     for (const std::string& method : MatchingMethodList()) {
-        cmbMethod.AddItem(QString::fromStdString(method));
+        cmbMethod.AddItemBytes(method);
     }
     main.mnuSave.setEnabled(true);
     main.mnuSaveConfigAs.setEnabled(true);
@@ -345,19 +341,17 @@ void config1::Form_Load() {
     PickList items;
     const ItemListLoad load = LoadItemPickList(ConfigKind::Deduplication, s, items);
     for (size_t i = 0; i < items.Entries().size(); ++i) {
-        cmbfldlist.AddItem(DisplayText(items.Entries()[i]), static_cast<int>(i));
+        cmbfldlist.AddItemBytes(items.Entries()[i], static_cast<int>(i));
     }
     grids_->FillGrids();
     missing_->Init();
     FitMissingRows();
 
-    txtcutoffval.setText(DisplayText(s.cutoffval()));
+    txtcutoffval.setBytes(s.cutoffval());
     if (s.reportName().empty()) {
-        reportName.setText(InProgramFolder("\\report\\LinkageReport.txt"));
-        s.reportName(Utf8(reportName.Text()));
-    } else {
-        reportName.setText(DisplayText(s.reportName()));
+        s.reportName(text::ProgramFolderPath("\\report\\LinkageReport.txt"));
     }
+    reportName.setBytes(s.reportName());
     file1_.Show(ShownFile1(s));
     optcomp.setValue(s.compMprob() ? 0 : 1);
     chkRowNum.setValue(s.RowNum() ? 1 : 0);
@@ -410,7 +404,7 @@ ConfigBoxes config1::Boxes() const {
     ConfigBoxes boxes;
     boxes.dataSource = file1_.DataSource();
     boxes.directMethod = optcomp.Value() == 1 ? 1 : 0;
-    boxes.cutoff = Utf8(txtcutoffval.Text());
+    boxes.cutoff = txtcutoffval.Bytes();
     boxes.rowNum = chkRowNum.Value() == 1 ? 1 : 0;
     return boxes;
 }
@@ -443,7 +437,7 @@ bool config1::Save() {
         comdlg.Filter = QStringLiteral("(Configuration Files)|*.cfg");
         comdlg.FilterIndex = 1;
         comdlg.InitDir = InProgramFolder("\\Configuration\\");
-        path = ShowFileDialog(comdlg, true) ? Utf8(comdlg.FileName)
+        path = ShowFileDialog(comdlg, true) ? TypedBytes(comdlg.FileName)
                                             : text::ProgramFolderPath("\\Configuration\\dupworking.cfg");
     }
     // A file that was not written is not reported as saved, not remembered and not run.
@@ -472,8 +466,8 @@ RunWindowState config1::WindowState() const {
     RunWindowState state;
     state.kind = RunKind::Deduplication;
     state.dataFile = file1_.DataSource();
-    state.cutoff = Utf8(txtcutoffval.Text());
-    state.configFile = ConfigFilePath(configFile.Text());
+    state.cutoff = txtcutoffval.Bytes();
+    state.configFile = configFile.Bytes();
     state.optcomp = optcomp.Value();
     state.blocking = TableOf(GridBlk);
     state.matching = TableOf(gridLink);
@@ -521,15 +515,16 @@ void config1::cmdopendataset_Click() {
     comdlg.InitDir = DataFileDialogFolder(file1_.DataSource());
     // A choice that is no data file at all is said at once, as the import dialogs' own button says it: it
     // opens no import dialog and becomes no data file.
-    if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(Utf8(comdlg.FileName))) {
+    if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(TypedBytes(comdlg.FileName))) {
         return;
     }
-    file1_.Show(ShownFile1(Utf8(comdlg.FileName), gMatchSetting->datatype(), gMatchSetting->Password()));
+    file1_.Show(
+        ShownFile1(TypedBytes(comdlg.FileName), gMatchSetting->datatype(), gMatchSetting->Password()));
     const auto showSettingsFile = [this] { ShowFile1(); };
     if (gMatchSetting->datatype() == 3) {
         ImportIntoBox(*this, veltro::forms::forms::get<Importer>(), showSettingsFile);
     } else if (gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) {
-        gMatchSetting->DataSource(Utf8(comdlg.FileName));
+        gMatchSetting->DataSource(TypedBytes(comdlg.FileName));
     } else if (gMatchSetting->datatype() == 2) {
         ImportIntoBox(*this, veltro::forms::forms::get<importerFix>(), showSettingsFile);
     }
@@ -544,8 +539,8 @@ void config1::cmdReport_Click() {
     if (!ShowFileDialog(comdlg, true)) {
         return;
     }
-    gMatchSetting->reportName(Utf8(comdlg.FileName));
-    reportName.setText(DisplayText(gMatchSetting->reportName()));
+    gMatchSetting->reportName(TypedBytes(comdlg.FileName));
+    reportName.setBytes(gMatchSetting->reportName());
 }
 
 void config1::cmdadv_Click() {
@@ -561,7 +556,7 @@ void config1::Combofmt_Click() {
     if (placingList_ || gridMis.Rows() < 4 || gridMis.Cols() < 2) {
         return;
     }
-    missing_->ChooseFormat(Utf8(Combofmt.Text()));
+    missing_->ChooseFormat(Combofmt.TextBytes());
 }
 
 // Grids and their floating lists.
@@ -575,7 +570,7 @@ void config1::PlaceList(ComboBox& list, FlexGrid& grid) {
     placingList_ = true;
     placedText_ = grid.Text();
     try {
-        list.setText(placedText_);
+        list.setTextBytes(grid.CellBytes(grid.Row(), grid.Col()));
     } catch (const FormsError&) {
         // A text the list cannot take leaves it as it was.
     }
@@ -633,7 +628,7 @@ void config1::AfterClick(FlexGrid& grid, const GridClick& click, bool twoColumns
 void config1::gridLink_Click() {
     const int row = gridLink.Row();
     const GridClick click = grids_->Click(ItemGrid::Link, row, gridLink.Col());
-    Status(kGreen, QString::fromStdString(click.hint));
+    Status(kGreen, DisplayText(click.hint));
     itemListGrid = 2;
     AfterClick(gridLink, click, true);
     txtgrid.setVisible(false);
@@ -643,10 +638,10 @@ void config1::gridLink_Click() {
 
 void config1::GridBlk_Click() {
     const GridClick click = grids_->Click(ItemGrid::Blk, GridBlk.Row(), GridBlk.Col());
-    Status(kGreen, QString::fromStdString(click.hint));
+    Status(kGreen, DisplayText(click.hint));
     itemListGrid = 0;
     if (!click.refusal.empty()) {
-        Status(kRed, QString::fromStdString(click.refusal));
+        Status(kRed, DisplayText(click.refusal));
         return;
     }
     AfterClick(GridBlk, click, true);
@@ -729,7 +724,7 @@ void config1::cmbfldlist_Click() {
     const ItemGrid which = ListGrid(itemListGrid);
     FlexGrid& grid = which == ItemGrid::Blk ? GridBlk : which == ItemGrid::ID ? gridID : gridLink;
     const int row = grid.Row();
-    const ItemChoice choice = grids_->ChooseItem(which, row, Utf8(cmbfldlist.Text()));
+    const ItemChoice choice = grids_->ChooseItem(which, row, cmbfldlist.TextBytes());
     if (!choice.refusal.empty()) {
         Status(kRed, DisplayText(choice.refusal));
         return;
@@ -743,7 +738,7 @@ void config1::cmbSoundex_Click() {
     if (!IsPick(cmbSoundex)) {
         return;
     }
-    grids_->ChoosePhonetic(GridBlk.Row(), Utf8(cmbSoundex.Text()));
+    grids_->ChoosePhonetic(GridBlk.Row(), cmbSoundex.TextBytes());
 }
 
 void config1::cmbMethod_Click() {
@@ -751,7 +746,7 @@ void config1::cmbMethod_Click() {
         return;
     }
     const int row = gridLink.Row();
-    grids_->ChooseMethod(row, Utf8(cmbMethod.Text()));
+    grids_->ChooseMethod(row, cmbMethod.TextBytes());
     LayOutMissingValues(row);
 }
 
@@ -762,7 +757,7 @@ void config1::ShowRowMethod() {
     if (row < 1) {
         return;
     }
-    const std::vector<std::string> parts = SplitList(Utf8(gridLink.TextMatrix(row, 8)), ';');
+    const std::vector<std::string> parts = SplitList(gridLink.CellBytes(row, 8), ';');
     if (parts.empty()) {
         ClearMethodOptions();
         return;
@@ -827,7 +822,7 @@ void config1::gridMis_Click() {
         return;
     }
     txtgrid.setVisible(true);
-    txtgrid.setText(gridMis.Text());
+    txtgrid.setBytes(gridMis.CellBytes(gridMis.Row(), gridMis.Col()));
     LayOverCell(txtgrid, gridMis, ssframe3.Left(), ssframe3.Top());
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
@@ -841,7 +836,7 @@ void config1::gridMis_Click() {
         txtgrid.setVisible(false);
         placingList_ = true;
         try {
-            Combofmt.setText(gridMis.Text());
+            Combofmt.setTextBytes(gridMis.CellBytes(gridMis.Row(), gridMis.Col()));
         } catch (const FormsError&) {
             // An empty or unknown format selects nothing.
         }
@@ -853,12 +848,12 @@ void config1::txtgrid_Change() {
     if (writingMissing_ || gridMis.Rows() < 1) {
         return;
     }
-    const std::string message = missing_->Edit(gridMis.Row(), Utf8(txtgrid.Text()));
+    const std::string message = missing_->Edit(gridMis.Row(), txtgrid.Bytes());
     if (!message.empty()) {
         Status(kRed, DisplayText(message));
         // The cell keeps its value; the editor shows it again.
         writingMissing_ = true;
-        txtgrid.setText(gridMis.Text());
+        txtgrid.setBytes(gridMis.CellBytes(gridMis.Row(), gridMis.Col()));
         writingMissing_ = false;
     }
 }
@@ -899,6 +894,10 @@ void config1::cmdremove_Click() {
 
 QString config1::dataFileBoxText(ImportTarget::DataFileBox /*box*/) const {
     return txtdatasetname.Text();
+}
+
+std::string config1::dataFileBoxBytes(ImportTarget::DataFileBox /*box*/) const {
+    return file1_.DataSource();
 }
 
 void config1::reshowWithDataFile(ImportTarget::DataFileBox /*box*/, const std::string& path) {

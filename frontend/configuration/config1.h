@@ -39,6 +39,7 @@ public:
 
     // ImportTarget.
     QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
+    std::string dataFileBoxBytes(ImportTarget::DataFileBox box) const override;
     void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 
     void Form_Load() override;

@@ -16,7 +16,7 @@ namespace {
 
 // What the opener said when it showed the dialog.
 bool gUserSourceSelected = false;
-std::function<void(const QString&)> gSourceNameBox;
+std::function<void(const std::string&)> gSourceNameBox;
 
 constexpr long kFileBoxColor = 0xC0E0FFL;
 
@@ -78,12 +78,12 @@ DLGNameDesp::DLGNameDesp() : Form(QStringLiteral("DLGNameDesp")) {
     CancelButton.Click.connect(this, &DLGNameDesp::CancelButton_Click);
 }
 
-void DLGNameDesp::SetOpener(bool userSourceSelected, std::function<void(const QString&)> sourceNameBox) {
+void DLGNameDesp::SetOpener(bool userSourceSelected, std::function<void(const std::string&)> sourceNameBox) {
     gUserSourceSelected = userSourceSelected;
     gSourceNameBox = std::move(sourceNameBox);
 }
 
-void DLGNameDesp::ShowFor(bool userSourceSelected, std::function<void(const QString&)> sourceNameBox) {
+void DLGNameDesp::ShowFor(bool userSourceSelected, std::function<void(const std::string&)> sourceNameBox) {
     SetOpener(userSourceSelected, std::move(sourceNameBox));
     veltro::forms::forms::get<DLGNameDesp>().Show(vbModal);
 }
@@ -93,13 +93,13 @@ void DLGNameDesp::Form_Load() {
     if (s.namefreq() == 4 && gUserSourceSelected) {
         if (s.nameFileType() == 0) {
             Option1.setValue(true);
-            File1.setText(DisplayText(s.firstNamePath()));
-            File2.setText(DisplayText(s.lastNamePath()));
+            File1.setBytes(s.firstNamePath());
+            File2.setBytes(s.lastNamePath());
         } else if (s.nameFileType() == 1) {
             Option2.setValue(true);
-            File3.setText(DisplayText(s.NamePath()));
+            File3.setBytes(s.NamePath());
         }
-        sourceText.setText(DisplayText(s.NameSource()));
+        sourceText.setBytes(s.NameSource());
     }
     CancelButton.SetFocus();
 }
@@ -111,14 +111,14 @@ void DLGNameDesp::ChooseFile(CommonDialog& dialog, OptionButton& option, TextBox
     dialog.FilterIndex = 1;
     dialog.FileName.clear();
     // In the folder of the file named already, else in the program folder.
-    const std::string named = box.Text().toUtf8().toStdString();
-    dialog.InitDir = QString::fromStdString(
-        FolderOfPath(named).empty() ? text::ProgramFolder() : text::WritablePath(FolderOfPath(named)));
+    const std::string named = box.Bytes();
+    dialog.InitDir = DisplayText(FolderOfPath(named).empty() ? text::ProgramFolder()
+                                                             : text::WritablePath(FolderOfPath(named)));
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { dialog.ShowOpen(); });
     // The run reads the table: a choice that is no file for it keeps the box as it was.
-    if (err.number() == 0 && !RefuseNotRegularFile(dialog.FileName.toStdString())) {
+    if (err.number() == 0 && !RefuseNotRegularFile(TypedBytes(dialog.FileName))) {
         box.setText(dialog.FileName);
     }
 }
@@ -136,16 +136,16 @@ void DLGNameDesp::Command3_Click() {
 void DLGNameDesp::cmdOK_Click() {
     MatchSetting& s = *gMatchSetting;
     if (gSourceNameBox) {
-        gSourceNameBox(sourceText.Text());
+        gSourceNameBox(sourceText.Bytes());
     }
-    s.NameSource(sourceText.Text().toStdString());
+    s.NameSource(sourceText.Bytes());
     if (Option1.Value()) {
         s.nameFileType(0);
-        s.firstNamePath(File1.Text().toStdString());
-        s.lastNamePath(File2.Text().toStdString());
+        s.firstNamePath(File1.Bytes());
+        s.lastNamePath(File2.Bytes());
     } else {
         s.nameFileType(1);
-        s.NamePath(File3.Text().toStdString());
+        s.NamePath(File3.Bytes());
     }
     s.namefreq(4);
     Unload();

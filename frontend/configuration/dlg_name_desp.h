@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace veltro {
 
@@ -18,10 +19,10 @@ public:
 
     // Shows the dialog modally for its opener: whether the opener's "User-specified source " option is
     // selected (the dialog then starts from the settings when they name such a source), and where OK puts
-    // the source name.
-    static void ShowFor(bool userSourceSelected, std::function<void(const QString&)> sourceNameBox);
+    // the source name (as the bytes to store).
+    static void ShowFor(bool userSourceSelected, std::function<void(const std::string&)> sourceNameBox);
     // The same without showing: the next load of the dialog starts from these.
-    static void SetOpener(bool userSourceSelected, std::function<void(const QString&)> sourceNameBox);
+    static void SetOpener(bool userSourceSelected, std::function<void(const std::string&)> sourceNameBox);
 
     void Form_Load() override;
     void Command1_Click();

@@ -12,7 +12,8 @@
 namespace veltro {
 
 void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpty) {
-    const QString path = WithoutQuotesAround(box.Text());
+    const QString shown = box.Text();
+    const QString path = WithoutQuotesAround(shown);
     if (path.isEmpty() && !askWhenEmpty) {
         return;
     }
@@ -21,10 +22,11 @@ void TakeReportBox(MatchSetting& settings, forms::TextBox& box, bool askWhenEmpt
                       QString::fromLatin1(kAppTitle));
         return;
     }
-    if (path != box.Text()) {
+    if (path != shown) {
         box.setText(path);
     }
-    settings.reportName(path.toStdString());
+    // A path left as the box was filled keeps its bytes.
+    settings.reportName(box.Bytes());
 }
 
 void ImportIntoBox(forms::Form& window, forms::Form& dialog, const std::function<void()>& showSettingsFile) {

@@ -53,7 +53,7 @@ std::string GetHistoryEntry(std::int16_t n, const std::string& file) {
 
 std::string RecentItemPath(std::int16_t n, const QString& shown, const std::string& file) {
     const std::string entry = GetHistoryEntry(n, file);
-    return !entry.empty() && DisplayText(entry) == shown ? entry : shown.toStdString();
+    return !entry.empty() && DisplayText(entry) == shown ? entry : TypedBytes(shown);
 }
 
 bool AddHistoryEntry(const std::string& path, const std::string& file) {

@@ -18,6 +18,8 @@ public:
     virtual void apply() = 0;
     // The text of one of the window's data-file boxes.
     virtual QString dataFileBoxText(DataFileBox box) const = 0;
+    // The data file (bytes) one of the window's data-file boxes stands for.
+    virtual std::string dataFileBoxBytes(DataFileBox box) const = 0;
     // Unloads the window and shows it again (modeless), so that it fills itself from the settings object,
     // then shows the data file `path` (bytes) in the box. The object this is called on is unloaded by the
     // call.

@@ -42,19 +42,6 @@ ConfigWindow* ShowConfigWindow(ConfigKind kind) {
     return window;
 }
 
-void ConfigWindow::ShowConfigFile(const std::string& path) {
-    configFilePath_ = path;
-    ConfigFileBox().setText(DisplayText(path));
-}
-
-std::string ConfigWindow::ConfigFilePath(const QString& shown) const {
-    // A path that is no UTF-8 shows as Latin-1, which reads back as other bytes.
-    if (!configFilePath_.empty() && shown == DisplayText(configFilePath_)) {
-        return configFilePath_;
-    }
-    return shown.toStdString();
-}
-
 ConfigWindow* AsConfigWindow(forms::Form* form) {
     return dynamic_cast<ConfigWindow*>(form);
 }

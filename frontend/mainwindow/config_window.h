@@ -15,13 +15,12 @@ class ConfigWindow {
 public:
     // The window's configuration-file box (`configFile`).
     virtual forms::TextBox& ConfigFileBox() = 0;
-    // Shows the path `path` (a file's name as its bytes) in the configuration-file box as DisplayText shows
-    // bytes: the box stands for those bytes, also where they are no UTF-8 and show as Latin-1, until its
-    // text changes.
-    void ShowConfigFile(const std::string& path);
+    // Shows the path `path` (a file's name as its bytes) in the configuration-file box, which stands for
+    // those bytes until its text changes (TextBox::setBytes).
+    void ShowConfigFile(const std::string& path) { ConfigFileBox().setBytes(path); }
     // The path the configuration-file box stands for: the bytes ShowConfigFile gave it while the box shows
     // them, else its text as UTF-8.
-    std::string ConfigFilePath() { return ConfigFilePath(ConfigFileBox().Text()); }
+    std::string ConfigFilePath() { return ConfigFileBox().Bytes(); }
     // Its status box (`txtstatus`).
     virtual forms::TextBox& StatusBox() = 0;
     // Its common dialog (`comdlg`).
@@ -49,11 +48,6 @@ public:
 
 protected:
     ~ConfigWindow() = default;
-    // ConfigFilePath for the box's text `shown`.
-    std::string ConfigFilePath(const QString& shown) const;
-
-private:
-    std::string configFilePath_;
 };
 
 // The window name ("config0", "config1") and caption of a kind.

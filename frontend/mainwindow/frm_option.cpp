@@ -372,8 +372,7 @@ void frmOption::saveOptions(const std::string& path) {
                           &refusal)) {
         // The options stay in force for this session; the next start would not find them.
         veltro::forms::MsgBox(QStringLiteral("The options could not be saved to ") +
-                              QString::fromStdString(text::FileSystemPath(path) + refusal) +
-                              QStringLiteral("."));
+                              DisplayText(text::FileSystemPath(path) + refusal) + QStringLiteral("."));
     }
 }
 

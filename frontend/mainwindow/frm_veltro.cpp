@@ -41,10 +41,6 @@ std::string ViewHistory() {
     return InProgramFolder("\\veltroview.his");
 }
 
-QString Display(const std::string& bytes) {
-    return DisplayText(bytes);
-}
-
 // Replaces the settings object with a fresh one (false, 0 and empty everywhere). The new configuration has
 // no file yet: the one an earlier database logon was given must not become a new window's file, which its
 // Save would then overwrite unasked. The open commands name theirs afterwards.
@@ -70,7 +66,7 @@ void RebuildRecent(const std::array<forms::Menu*, 4>& items, const std::string& 
         }
         forms::Menu& item = *items[static_cast<size_t>(n - 1)];
         item.setVisible(true);
-        item.setCaption(QStringLiteral("&%1 ").arg(n) + Display(entry));
+        item.setCaption(QStringLiteral("&%1 ").arg(n) + DisplayText(entry));
     }
     for (; n <= 4; ++n) {
         items[static_cast<size_t>(n - 1)]->setVisible(false);
@@ -80,7 +76,7 @@ void RebuildRecent(const std::array<forms::Menu*, 4>& items, const std::string& 
 } // namespace
 
 QString UsersGuide() {
-    const QString guide = QString::fromStdString(InProgramFolder("\\Veltro_Users_Guide.chm"));
+    const QString guide = DisplayText(InProgramFolder("\\Veltro_Users_Guide.chm"));
     if (!QFileInfo(guide).isFile()) {
         forms::MsgBox(QStringLiteral("The user's guide is not installed: ") + guide);
         return QString();
@@ -499,7 +495,7 @@ void frmVeltro::mnuConfig_Click() {
     cmdConfig.DialogTitle = QStringLiteral("Open Configuration File");
     cmdConfig.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     cmdConfig.FilterIndex = 1;
-    cmdConfig.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
+    cmdConfig.InitDir = DisplayText(InProgramFolder("\\Configuration\\"));
     cmdConfig.CancelError = true;
     // From here a failing step is passed over and the next one runs.
     vb::ResumeNext err;
@@ -507,7 +503,7 @@ void frmVeltro::mnuConfig_Click() {
     if (err.number() > 0) {
         return;
     }
-    const std::string path = cmdConfig.FileName.toStdString();
+    const std::string path = TypedBytes(cmdConfig.FileName);
     bool unusable = false;
     err.Run([&] {
         // Half-read settings must not reach a window.
@@ -548,7 +544,7 @@ void frmVeltro::mnuRecent_Click(int n) {
     if (ShowConfigurationFailure(ReadConfigFile(path))) {
         return;
     }
-    setCaption(QStringLiteral("[") + Display(path) + QStringLiteral("]"));
+    setCaption(QStringLiteral("[") + DisplayText(path) + QStringLiteral("]"));
     openConfiguration(path, false);
     mnuSave.setEnabled(true);
 }
@@ -578,25 +574,25 @@ void frmVeltro::mnuSaveConfigAs_Click() {
     dialog.DialogTitle = QStringLiteral("Save Configuration");
     dialog.Filter = QStringLiteral("(Configuration Files)|*.cfg");
     dialog.FilterIndex = 1;
-    dialog.InitDir = QString::fromStdString(InProgramFolder("\\Configuration\\"));
+    dialog.InitDir = DisplayText(InProgramFolder("\\Configuration\\"));
     dialog.CancelError = true;
     vb::ResumeNext err;
     err.Run([&] { dialog.ShowSave(); });
     if (err.number() > 0) {
         return;
     }
-    const QString name = dialog.FileName;
+    const std::string name = TypedBytes(dialog.FileName);
     bool written = false;
     RefusedValue refused;
-    err.Run([&] { written = WriteConfigFile(name.toStdString(), &refused); });
+    err.Run([&] { written = WriteConfigFile(name, &refused); });
     if (!written) {
         // The old file, the history, the window's file name and the caption stay as they were.
         w->StatusBox().setForeColor(kRed);
-        w->StatusBox().setText(QString::fromStdString(UnsavedConfigText(name.toStdString(), refused)));
+        w->StatusBox().setText(DisplayText(UnsavedConfigText(name, refused)));
         return;
     }
-    err.Run([&] { w->ShowConfigFile(name.toStdString()); });
-    err.Run([&] { AddHistoryEntry(name.toStdString(), ConfigHistory()); });
+    err.Run([&] { w->ShowConfigFile(name); });
+    err.Run([&] { AddHistoryEntry(name, ConfigHistory()); });
     err.Run([&] {
         w->StatusBox().setForeColor(kGreen);
         w->StatusBox().setText(QStringLiteral("The configuration file ") + w->ConfigFileBox().Text() +

@@ -119,11 +119,11 @@ QString dlgProgress::RunHidden() {
         Run();
     } catch (const vb::VbError& e) {
         error = QStringLiteral("Error occurred while running linkage. Error: %1(%2)")
-                    .arg(QString::fromStdString(e.description()))
+                    .arg(DisplayText(e.description()))
                     .arg(e.number());
     } catch (const std::exception& e) {
         error = QStringLiteral("Error occurred while running linkage. Error: %1(%2)")
-                    .arg(QString::fromStdString(e.what()))
+                    .arg(DisplayText(e.what()))
                     .arg(vb::kInternalError);
     }
     return error;

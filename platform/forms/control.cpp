@@ -271,14 +271,18 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         form_->controlKey_ = event;
         int code = VbKeyCode(*key);
         const int shift = VbShift(key->modifiers());
-        if (form_->KeyPreview()) {
-            form_->handle([&] { form_->Form_KeyDown(code, shift); });
+        // A key without a key code of the runtime's (one that types € or ’) fires no KeyDown: only a
+        // handler that sets the code to 0 takes a key away from the control.
+        if (code != 0) {
+            if (form_->KeyPreview()) {
+                form_->handle([&] { form_->Form_KeyDown(code, shift); });
+                if (code == 0)
+                    return true;
+            }
+            raise(KeyDown, code, shift);
             if (code == 0)
                 return true;
         }
-        raise(KeyDown, code, shift);
-        if (code == 0)
-            return true;
         const int original = VbKeyAscii(*key);
         if (original == 0)
             return false;
@@ -306,6 +310,8 @@ bool Control::filterEvent(QObject*, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         form_->controlKey_ = event;
         int code = VbKeyCode(*key);
+        if (code == 0)
+            return false;
         const int shift = VbShift(key->modifiers());
         if (form_->KeyPreview()) {
             form_->handle([&] { form_->Form_KeyUp(code, shift); });

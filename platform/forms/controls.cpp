@@ -2,6 +2,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/services.h"
+#include "platform/forms/stored_text.h"
 #include "platform/forms/units.h"
 
 #include <QCheckBox>
@@ -150,6 +151,33 @@ QString TextBox::Text() const {
 }
 
 void TextBox::setText(const QString& text) {
+    hasBytes_ = false;
+    bytes_.clear();
+    show(text);
+}
+
+void TextBox::setBytes(std::string_view bytes) {
+    // Change handlers that read Bytes() while the text is shown get the new bytes.
+    bytes_.assign(bytes);
+    hasBytes_ = true;
+    filling_ = true;
+    try {
+        show(DisplayText(bytes));
+    } catch (...) {
+        filling_ = false;
+        throw;
+    }
+    filling_ = false;
+    bytesShown_ = Text();
+}
+
+std::string TextBox::Bytes() const {
+    if (hasBytes_ && (filling_ || Text() == bytesShown_))
+        return bytes_;
+    return TypedBytes(Text());
+}
+
+void TextBox::show(const QString& text) {
     if (QLineEdit* l = line()) {
         l->setText(text);
         return;
@@ -193,7 +221,9 @@ void TextBox::setMultiLine(bool on) {
         replaceWidget(new QLineEdit);
     build();
     QSignalBlocker block(widget());
-    setText(text);
+    show(text);
+    if (hasBytes_)
+        bytesShown_ = Text();
 }
 
 int TextBox::SelStart() const {
@@ -238,6 +268,25 @@ void TextBox::setSelLength(int length) {
 
 // ---- ListControl ----
 
+namespace {
+
+// Where an entry keeps the bytes it was added with (ItemData lives in Qt::UserRole).
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+QVariant BytesData(std::string_view bytes) {
+    return QVariant(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+bool BytesOf(const QVariant& data, std::string* bytes) {
+    if (!data.isValid())
+        return false;
+    const QByteArray b = data.toByteArray();
+    bytes->assign(b.constData(), static_cast<size_t>(b.size()));
+    return true;
+}
+
+} // namespace
+
 ListControl::ListControl(Container& parent, const QString& name, QWidget* widget)
     : Control(parent, name, widget) {
     setBackColor(vbWindowBackground);
@@ -278,6 +327,20 @@ void ListControl::AddItem(const QString& text, int index) {
     setCurrent(selected);
     quiet_ = false;
     newIndex_ = pos;
+}
+
+void ListControl::AddItemBytes(std::string_view bytes, int index) {
+    AddItem(DisplayText(bytes), index);
+    setItemBytes(newIndex_, bytes);
+}
+
+std::string ListControl::ListBytes(int index) const {
+    if (index < 0 || index >= count())
+        return std::string();
+    std::string bytes;
+    if (itemBytes(index, &bytes))
+        return bytes;
+    return TypedBytes(itemText(index));
 }
 
 void ListControl::RemoveItem(int index) {
@@ -444,6 +507,8 @@ QString ComboBox::Text() const {
 }
 
 void ComboBox::setText(const QString& text) {
+    hasTextBytes_ = false;
+    textBytes_.clear();
     QComboBox* c = combo();
     if (!c->isEditable()) {
         for (int i = 0; i < c->count(); ++i) {
@@ -454,6 +519,11 @@ void ComboBox::setText(const QString& text) {
         }
         throw FormsError(383, QStringLiteral("'Text' property is read-only"));
     }
+    showEditText(text);
+}
+
+void ComboBox::showEditText(const QString& text) {
+    QComboBox* c = combo();
     typed_ = false;
     if (c->currentText() == text)
         return;
@@ -461,6 +531,35 @@ void ComboBox::setText(const QString& text) {
     if (c->hasFocus())
         c->lineEdit()->selectAll();
     raise(Change);
+}
+
+void ComboBox::setTextBytes(std::string_view bytes) {
+    QComboBox* c = combo();
+    if (!c->isEditable()) {
+        for (int i = 0; i < c->count(); ++i) {
+            std::string entry;
+            if (itemBytes(i, &entry) && entry == bytes) {
+                setListIndex(i);
+                return;
+            }
+        }
+        setText(DisplayText(bytes));
+        return;
+    }
+    textBytes_.assign(bytes);
+    textBytesShown_ = DisplayText(bytes);
+    hasTextBytes_ = true;
+    showEditText(textBytesShown_);
+}
+
+std::string ComboBox::TextBytes() const {
+    const QString text = Text();
+    const int selected = current();
+    if (selected >= 0 && itemText(selected) == text)
+        return ListBytes(selected);
+    if (hasTextBytes_ && textBytesShown_ == text)
+        return textBytes_;
+    return TypedBytes(text);
 }
 
 int ComboBox::count() const {
@@ -483,6 +582,13 @@ void ComboBox::removeAll() {
 }
 void ComboBox::setItemText(int i, const QString& text) {
     combo()->setItemText(i, text);
+    combo()->setItemData(i, QVariant(), kBytesRole);
+}
+bool ComboBox::itemBytes(int i, std::string* bytes) const {
+    return BytesOf(combo()->itemData(i, kBytesRole), bytes);
+}
+void ComboBox::setItemBytes(int i, std::string_view bytes) {
+    combo()->setItemData(i, BytesData(bytes), kBytesRole);
 }
 long ComboBox::data(int i) const {
     return combo()->itemData(i).value<long>();
@@ -520,6 +626,9 @@ QListWidget* ListBox::list() const {
 QString ListBox::Text() const {
     return current() >= 0 ? itemText(current()) : QString();
 }
+std::string ListBox::TextBytes() const {
+    return current() >= 0 ? ListBytes(current()) : std::string();
+}
 int ListBox::count() const {
     return list()->count();
 }
@@ -539,6 +648,13 @@ void ListBox::removeAll() {
 }
 void ListBox::setItemText(int i, const QString& text) {
     list()->item(i)->setText(text);
+    list()->item(i)->setData(kBytesRole, QVariant());
+}
+bool ListBox::itemBytes(int i, std::string* bytes) const {
+    return BytesOf(list()->item(i)->data(kBytesRole), bytes);
+}
+void ListBox::setItemBytes(int i, std::string_view bytes) {
+    list()->item(i)->setData(kBytesRole, BytesData(bytes));
 }
 long ListBox::data(int i) const {
     return list()->item(i)->data(Qt::UserRole).value<long>();

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -55,7 +57,13 @@ class TextBox : public Control {
 public:
     TextBox(Container& parent, const QString& name);
     QString Text() const;
+    // Sets the text by code; bytes the box was filled with are forgotten.
     void setText(const QString& text);
+    // Fills the box with stored bytes, shown by DisplayText.
+    void setBytes(std::string_view bytes);
+    // The bytes the box was filled with while its text is the one they were shown as, else the text as
+    // typed (UTF-8).
+    std::string Bytes() const;
     bool Locked() const { return locked_; }
     void setLocked(bool on);
     QString PasswordChar() const { return passwordChar_; }
@@ -73,8 +81,14 @@ public:
 
 private:
     void build();
+    void show(const QString& text);
     QLineEdit* line() const;
     QPlainTextEdit* area() const;
+    // The bytes given to setBytes, and Text() as it was once they were shown.
+    std::string bytes_;
+    QString bytesShown_;
+    bool hasBytes_ = false;
+    bool filling_ = false;
     bool locked_ = false;
     QString passwordChar_;
     int maxLength_ = 0;
@@ -87,6 +101,11 @@ public:
     // Adds an entry: at `index` when given (it stays there even when Sorted), else at the end, or, when
     // Sorted, at its place in case-insensitive order.
     void AddItem(const QString& text, int index = -1);
+    // Adds an entry for stored bytes, shown by DisplayText, placed as AddItem places it.
+    void AddItemBytes(std::string_view bytes, int index = -1);
+    // The bytes an entry was added with while its text is unchanged, else its text as typed (UTF-8); empty
+    // past the end.
+    std::string ListBytes(int index) const;
     void RemoveItem(int index);
     void Clear();
     QString List(int index) const;
@@ -110,6 +129,9 @@ protected:
     virtual void remove(int i) = 0;
     virtual void removeAll() = 0;
     virtual void setItemText(int i, const QString& text) = 0;
+    // The bytes entry i was added with; false for an entry added as text.
+    virtual bool itemBytes(int i, std::string* bytes) const = 0;
+    virtual void setItemBytes(int i, std::string_view bytes) = 0;
     virtual long data(int i) const = 0;
     virtual void setData(int i, long value) = 0;
     virtual int current() const = 0;
@@ -133,6 +155,12 @@ public:
     // The edit text; in a drop-down list, the selected entry (setting it selects the entry with that text).
     QString Text() const;
     void setText(const QString& text);
+    // Shows stored bytes as the edit text (a drop-down list selects the entry added with those bytes, else
+    // the one whose text they show as).
+    void setTextBytes(std::string_view bytes);
+    // The edit text as bytes: those of the selected entry, or of the last setTextBytes, while the text is
+    // what they show; else the text as typed (UTF-8).
+    std::string TextBytes() const;
     Event<> Change;
     Event<> DropDown;
 
@@ -144,6 +172,8 @@ protected:
     void remove(int i) override;
     void removeAll() override;
     void setItemText(int i, const QString& text) override;
+    bool itemBytes(int i, std::string* bytes) const override;
+    void setItemBytes(int i, std::string_view bytes) override;
     long data(int i) const override;
     void setData(int i, long value) override;
     int current() const override;
@@ -151,7 +181,13 @@ protected:
 
 private:
     friend class VbComboWidget;
+    // The bytes of the last setTextBytes and the text they were shown as.
+    std::string textBytes_;
+    QString textBytesShown_;
+    bool hasTextBytes_ = false;
     QComboBox* combo() const;
+    // Shows text in an editable box's edit field, with Change when it differs from what it shows.
+    void showEditText(const QString& text);
     // Text the user typed that names an entry chooses that entry, with its Click, when the user leaves the
     // box by Return, Tab or a click elsewhere: the entry spelt as typed, else the only one of the same
     // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing.
@@ -164,6 +200,8 @@ class ListBox : public ListControl {
 public:
     ListBox(Container& parent, const QString& name);
     QString Text() const;
+    // The selected entry's bytes (ListBytes); empty when none is selected.
+    std::string TextBytes() const;
 
 protected:
     int count() const override;
@@ -172,6 +210,8 @@ protected:
     void remove(int i) override;
     void removeAll() override;
     void setItemText(int i, const QString& text) override;
+    bool itemBytes(int i, std::string* bytes) const override;
+    void setItemBytes(int i, std::string_view bytes) override;
     long data(int i) const override;
     void setData(int i, long value) override;
     int current() const override;

@@ -539,6 +539,19 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     changed();
 }
 
+void FlexGrid::setCellBytes(int row, int col, std::string_view bytes) {
+    checkRow(row);
+    checkCol(col);
+    cells_.setBytes(row, col, bytes);
+    changed();
+}
+
+std::string FlexGrid::CellBytes(int row, int col) const {
+    checkRow(row);
+    checkCol(col);
+    return std::string(cells_.bytes(row, col));
+}
+
 void FlexGrid::moveTo(int row, int col, int rowSel, int colSel) {
     const bool moved = row != row_ || col != col_;
     const bool selection = moved || rowSel != rowSel_ || colSel != colSel_;

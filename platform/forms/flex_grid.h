@@ -9,6 +9,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QTableView;
@@ -77,7 +79,12 @@ public:
 
     // Cells.
     QString TextMatrix(int row, int col) const;
+    // Sets a cell's text by code; it is held as UTF-8.
     void setTextMatrix(int row, int col, const QString& text);
+    // Fills a cell with stored bytes, shown by DisplayText.
+    void setCellBytes(int row, int col, std::string_view bytes);
+    // The bytes a cell was filled with, or the UTF-8 of the text code set there.
+    std::string CellBytes(int row, int col) const;
     QString Text() const { return TextMatrix(row_, col_); }
     void setText(const QString& text) { setTextMatrix(row_, col_, text); }
     int Row() const { return row_; }

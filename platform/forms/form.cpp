@@ -650,9 +650,11 @@ void Form::keyPressed(int keyCode, int shift, int keyAscii, bool fromControl) {
     // A control's keys reach the form only through KeyPreview, which has run already.
     if (fromControl)
         return;
+    // A key without a key code (one that types € or ’) fires KeyPress alone.
     int code = keyCode;
-    Form_KeyDown(code, shift);
-    if (code != 0 && keyAscii != 0) {
+    if (keyCode != 0)
+        Form_KeyDown(code, shift);
+    if ((keyCode == 0 || code != 0) && keyAscii != 0) {
         int ascii = keyAscii;
         Form_KeyPress(ascii);
     }
@@ -699,10 +701,10 @@ void FormWindow::keyReleaseEvent(QKeyEvent* event) {
         QMainWindow::keyReleaseEvent(event);
         return;
     }
-    form_.handle([&] {
-        int code = VbKeyCode(*event);
-        form_.Form_KeyUp(code, VbShift(event->modifiers()));
-    });
+    int code = VbKeyCode(*event);
+    if (code == 0)
+        return;
+    form_.handle([&] { form_.Form_KeyUp(code, VbShift(event->modifiers())); });
 }
 
 void FormWindow::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "platform/forms/grid_cells.h"
 
+#include "platform/forms/stored_text.h"
 #include "platform/forms/units.h"
 
 #include <algorithm>
@@ -38,7 +39,14 @@ QString GridCells::text(int row, int col) const {
     const Span s = cellSpan(row, col);
     if (s.length == 0)
         return QString();
-    return QString::fromUtf8(buffer_.at(s.offset), qsizetype(s.length));
+    return DisplayText(std::string_view(buffer_.at(s.offset), s.length));
+}
+
+std::string_view GridCells::bytes(int row, int col) const {
+    const Span s = cellSpan(row, col);
+    if (s.length == 0)
+        return std::string_view();
+    return std::string_view(buffer_.at(s.offset), s.length);
 }
 
 // UTF-8 of the text into `out`; plain ASCII (nearly every cell) is copied without a converter.
@@ -60,8 +68,13 @@ static void ToUtf8(const QString& text, QByteArray& out) {
 
 void GridCells::setText(int row, int col, const QString& text) {
     ToUtf8(text, scratch_);
-    const QByteArray& utf8 = scratch_;
-    const size_t length = size_t(utf8.size());
+    setBytes(row, col, std::string_view(scratch_.constData(), size_t(scratch_.size())));
+}
+
+void GridCells::setBytes(int row, int col, std::string_view bytes) {
+    const size_t length = bytes.size();
+    if (length > std::numeric_limits<uint32_t>::max())
+        throw FormsError(7, QStringLiteral("Out of memory"));
     Span old = cellSpan(row, col);
     if (length <= old.length) {
         // Shorter or equal text goes where the old one was.
@@ -72,7 +85,7 @@ void GridCells::setText(int row, int col, const QString& text) {
             text_[index(row, col)] = Span{0, 0};
             return;
         }
-        std::memcpy(buffer_.at(old.offset), utf8.constData(), length);
+        std::memcpy(buffer_.at(old.offset), bytes.data(), length);
         garbage_ += old.length - length;
         text_[index(row, col)].length = uint32_t(length);
         return;
@@ -81,11 +94,11 @@ void GridCells::setText(int row, int col, const QString& text) {
         text_ = ZeroArray<Span>(size_t(rows_) * size_t(cols_));
     Span fresh{0, uint32_t(length)};
     size_t skipped = 0;
-    if (!buffer_.append(utf8.constData(), length, &fresh.offset, &skipped)) {
+    if (!buffer_.append(bytes.data(), length, &fresh.offset, &skipped)) {
         // Offsets ran out: squeeze out the dead text and try once more; on failure the cell keeps its text.
         compactIfWasteful(true);
         old = cellSpan(row, col);
-        if (!buffer_.append(utf8.constData(), length, &fresh.offset, &skipped))
+        if (!buffer_.append(bytes.data(), length, &fresh.offset, &skipped))
             throw FormsError(7, QStringLiteral("Out of memory"));
     }
     garbage_ += skipped;

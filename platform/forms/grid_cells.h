@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,8 +75,9 @@ private:
     size_t end_ = 0;
 };
 
-// The cells of a grid, row by row in flat arrays: the text of every cell as a slice of one UTF-8 buffer,
-// and colours, bold, alignments and pictures in arrays made only once some cell sets them.
+// The cells of a grid, row by row in flat arrays: the bytes of every cell as a slice of one buffer (text set
+// as text is held as UTF-8, stored bytes as given, and either is shown by DisplayText), and colours, bold,
+// alignments and pictures in arrays made only once some cell sets them.
 class GridCells {
 public:
     struct Span {
@@ -96,8 +98,13 @@ public:
     // becomes row first + k), with everything they hold.
     void reorderRows(int first, const std::vector<int>& order);
 
+    // The cell's bytes as DisplayText shows them.
     QString text(int row, int col) const;
+    // Holds the text's UTF-8.
     void setText(int row, int col, const QString& text);
+    // The cell's bytes, valid until the next change of any cell.
+    std::string_view bytes(int row, int col) const;
+    void setBytes(int row, int col, std::string_view bytes);
     bool hasText(int row, int col) const { return cellSpan(row, col).length != 0; }
 
     // Colours as the runtime's longs; `set` false where no colour was given.

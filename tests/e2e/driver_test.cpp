@@ -29,5 +29,18 @@ TEST(Driver, AStepThatCannotBeDoneEndsTheRunWithItsReason) {
     EXPECT_TRUE(std::filesystem::exists(s.Root() / "out" / "1" / "failure.png"));
 }
 
+// A box takes every character a keyboard types, so a step types every one: accented letters of both cases,
+// the euro sign and a typographic quote as well as ASCII.
+TEST(Driver, TypesEveryCharacterABoxTakes) {
+    Scenario s("typing");
+    const QString typed = QStringLiteral(u"MOR\u00E9NO \u00C9t\u00E9 \u20AC \u2019 x");
+    const RunOutcome r = s.Run(QStringLiteral("wait frmVeltro\nmenu frmVeltro mnuLink\nwait config0\n"
+                                              "type config0 txtcutoffval %1\n"
+                                              "expect text config0 txtcutoffval %1\nquit\n")
+                                   .arg(typed));
+    EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
+    EXPECT_TRUE(r.done()) << r.log.toStdString();
+}
+
 } // namespace
 } // namespace veltro::e2e

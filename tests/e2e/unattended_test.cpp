@@ -9,6 +9,9 @@
 #include <QFile>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <utility>
@@ -174,6 +177,70 @@ TEST(Unattended, AConfigurationInAFolderNamedInLatin1IsKeptByItsBytes) {
         }
     }
     ExpectReviewFindsTheConfiguration(s);
+}
+
+// The report `file` with the program folder's real path `real` put back as the scenario's name for it, the
+// clock and the folder as placeholders. `real` must name the data files on the File 1 and File 2 lines.
+QString ReportNamedAsTheScenario(const Scenario& s, const fs::path& file, const fs::path& real) {
+    std::ifstream in(file, std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = real.string() + "/Data/link_file";
+    EXPECT_NE(report.find("File 1 = " + data + "1.csv\r\n"), std::string::npos) << file;
+    EXPECT_NE(report.find("File 2 = " + data + "2.csv\r\n"), std::string::npos) << file;
+    for (size_t at = report.find(real.string()); at != std::string::npos; at = report.find(real.string()))
+        report.replace(at, real.string().size(), s.Program().string());
+    const fs::path named = s.Root() / "named_report.txt";
+    std::ofstream(named, std::ios::binary) << report;
+    return s.ReadLeft(named, kClock);
+}
+
+// The program folder under a folder named in Latin-1 (café): the paths the sample's configuration holds
+// relative to it (the data files, the report, the name tables' folder) reach the checks and the engine by
+// their bytes, unattended and from the window (File > Open, Run), and both runs write the sample's report.
+// The window's Save keeps the folder's bytes in the paths it writes. A missing value INCONN\xC9 of LASTNAME
+// runs alike both ways.
+TEST(Unattended, AProgramFolderUnderAFolderNamedInLatin1RunsTheSampleAlikeUnattendedAndFromTheWindow) {
+    Scenario s("scenario5");
+    InstallSample(s);
+    // The program's own folder is where its executable really is: the scenario's folder name leads there.
+    const fs::path real = s.Root() / "caf\xE9" / "prog";
+    fs::create_directories(real.parent_path());
+    fs::rename(s.Program(), real);
+    fs::create_directory_symlink(real, s.Program());
+    ChangedSample(s, "inconnu.cfg",
+                  {{"Field Missing Values=,", "Field Missing Values=INCONN\xC9,"},
+                   {"Report File=\\Report\\LinkageReport.txt", "Report File=\\Report\\Inconnu.txt"}});
+
+    std::vector<QString> reports;
+    for (const char* name : {"linkage_delimited.cfg", "inconnu.cfg"}) {
+        const auto p = RunUnattended(s, s.Program() / "Configuration" / name);
+        EXPECT_EQ(p.status, 0) << name;
+        EXPECT_EQ(p.standardError.toStdString(), "") << name;
+    }
+    reports.push_back(ReportNamedAsTheScenario(s, real / "report" / "LinkageReport.txt", real));
+    reports.push_back(ReportNamedAsTheScenario(s, real / "report" / "Inconnu.txt", real));
+    s.ExpectGolden(reports[0], "LinkageReport.txt");
+
+    QString script = QStringLiteral("wait frmVeltro\n");
+    for (const char* name : {"linkage_delimited.cfg", "inconnu.cfg"}) {
+        script +=
+            QStringLiteral("answer file ${PROGRAM}/Configuration/%1\n"
+                           "menu frmVeltro mnuConfig\nwait config0\nclick config0 cmdRun\n"
+                           "wait dlgProgress\nwaittext dlgProgress cmdcancel Conduct Manual Review Now\n"
+                           "click dlgProgress cmdclose\nwaitgone dlgProgress\n")
+                .arg(QString::fromLatin1(name));
+    }
+    const RunOutcome r = s.Run(script + QStringLiteral("quit\n"));
+    EXPECT_EQ(r.status, 0) << r.standardError.toStdString();
+    EXPECT_TRUE(r.done()) << r.log.toStdString();
+    EXPECT_EQ(ReportNamedAsTheScenario(s, real / "report" / "LinkageReport.txt", real), reports[0]);
+    EXPECT_EQ(ReportNamedAsTheScenario(s, real / "report" / "Inconnu.txt", real), reports[1]);
+    EXPECT_TRUE(reports[1].contains(QStringLiteral("Number of Matched Pairs =    1489\r\n")));
+    // Save before the run wrote the data files' paths as the window resolved them: the folder's bytes.
+    std::ifstream saved(real / "Configuration" / "inconnu.cfg", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("File Name=" + real.string() + "/Data/link_file2.csv\r\n"), std::string::npos);
+    EXPECT_NE(written.find("Field Missing Values=INCONN\xC9,"), std::string::npos);
 }
 
 // Hostile settings in a configuration: each is refused by the run's checks with a message naming the key

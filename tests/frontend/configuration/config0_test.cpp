@@ -185,6 +185,18 @@ protected:
         return w;
     }
 
+    // The main window shown, and in it the linkage `path` opened by File > Open.
+    config0& OpenThroughTheMenu(const std::string& path) {
+        RegisterLinkageWindow();
+        frmVeltro& main = forms::forms::get<frmVeltro>();
+        main.Move(0, 0, 16200, 11400);
+        main.Show();
+        settle();
+        fake.QueueFileName(QString::fromStdString(path));
+        forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuConfig});
+        settle();
+        return forms::forms::get<config0>();
+    }
     // File > Save As of the linkage window: the file written.
     std::string SaveLinkageAs() {
         frmVeltro& main = forms::forms::get<frmVeltro>();
@@ -1121,6 +1133,85 @@ TEST_F(Config0Test, ATypedItemIsTheOneSpeltAsTyped) {
     }
 }
 
+// ---- Stored bytes ----
+
+// Replaces the first `from` in `bytes` by `to` (every one with `all`).
+void Replace(std::string& bytes, const std::string& from, const std::string& to, bool all = false) {
+    size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    for (; at != std::string::npos; at = all ? bytes.find(from, at + to.size()) : std::string::npos)
+        bytes.replace(at, from.size(), to);
+}
+
+// A registry's linkage written on Windows, in Latin-1: File 1's header names the first names PR\xC9NOM (and
+// so does File 1's item list, as the import of that header stores it), File 2 and the report are named with
+// an \xE9, and LASTNAME's missing value is INCONN\xC9 on both sides. Every path is whole, so that Save has
+// nothing to resolve. `firstNames` is what the matching row of the first names holds for File 1. The
+// configuration's path.
+std::string WriteLatin1Linkage(const TempProgramFolder& folder, const std::string& firstNames) {
+    std::string file1 = folder.Read("Data/link_file1.csv");
+    Replace(file1, "ID,LASTNAME,FIRSTNAME,", "ID,LASTNAME,PR\xC9NOM,");
+    folder.Write("Data/link_file1_latin1.csv", file1);
+    folder.Write("Data/fichier2_\xE9.csv", folder.Read("Data/link_file2.csv"));
+    std::string cfg = folder.Read("Configuration/linkage_delimited.cfg");
+    Replace(cfg, "File Name=\\Data\\link_file2.csv", "File Name=" + folder.Path("Data/fichier2_\xE9.csv"));
+    Replace(cfg, "File Name=\\Data\\link_file1.csv",
+            "File Name=" + folder.Path("Data/link_file1_latin1.csv"));
+    Replace(cfg, "Report File=\\Report\\LinkageReport.txt",
+            "Report File=" + folder.Path("report/Liaison\xC9.txt"));
+    Replace(cfg, "Data Items=ID,LASTNAME,FIRSTNAME,", "Data Items=ID,LASTNAME,PR\xC9NOM,");
+    Replace(cfg, "Data Items=LASTNAME,FIRSTNAME,", "Data Items=LASTNAME," + firstNames + ",");
+    Replace(cfg, "Field Missing Values=,", "Field Missing Values=INCONN\xC9,", true);
+    return folder.Write("Configuration/latin1.cfg", cfg);
+}
+
+// A linkage written in Latin-1, opened and saved through the File menu without an edit, is written byte for
+// byte as it was read; run from the window, its missing value INCONN\xC9 and its names reach the engine as
+// read: the sample's 1,489 pairs, in the report the configuration names.
+TEST_F(Config0Test, ALatin1ConfigurationOpenedAndSavedKeepsItsBytesAndRunsAsRead) {
+    const std::string path = WriteLatin1Linkage(folder, "PR\xC9NOM");
+    const std::string read = folder.Read("Configuration/latin1.cfg");
+    config0& w = OpenThroughTheMenu(path);
+    ASSERT_TRUE(w.Visible());
+    EXPECT_EQ(w.datasetname0.Text(), QString::fromStdString(folder.Path("Data/fichier2_\xC3\xA9.csv")));
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 2), QStringLiteral(u"PR\u00C9NOM"));
+    frmVeltro& main = forms::forms::get<frmVeltro>();
+    forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuSave});
+    settle();
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
+    EXPECT_EQ(folder.Read("Configuration/latin1.cfg"), read);
+
+    ClickOn(w.cmdRun);
+    settle();
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>()) << w.txtstatus.Text().toStdString();
+    EXPECT_EQ(folder.Read("Configuration/latin1.cfg"), read);
+    const std::string report = folder.Read("report/Liaison\xC9.txt");
+    EXPECT_NE(report.find("Number of Matched Pairs =    1489\r\n"), std::string::npos);
+    EXPECT_TRUE(forms::forms::get<::veltro::dlgProgress>().Unload());
+}
+
+// A field that File 1's header names in Latin-1 (PR\xC9NOM), chosen with the mouse from the item list laid
+// over a matching cell, is saved, checked and run as the header holds it, and the report names it so.
+TEST_F(Config0Test, AFieldNamedInLatin1IsChosenSavedAndRunAsItsHeaderHoldsIt) {
+    config0& w = OpenThroughTheMenu(WriteLatin1Linkage(folder, "FIRSTNAME"));
+    ASSERT_TRUE(w.Visible());
+    forms::testing::ClickCell(w.gridLink, 2, 2);
+    settle();
+    forms::testing::Pick(w.cmbfldlist, QStringLiteral(u"PR\u00C9NOM"));
+    settle();
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 2), QStringLiteral(u"PR\u00C9NOM"));
+    ClickOn(w.cmdRun);
+    settle();
+    EXPECT_NE(folder.Read("Configuration/latin1.cfg")
+                  .find("[Matching Fields]\r\nData Items=LASTNAME,PR\xC9NOM,MIDDLENAME,"),
+              std::string::npos);
+    ASSERT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>()) << w.txtstatus.Text().toStdString();
+    const std::string report = folder.Read("report/Liaison\xC9.txt");
+    EXPECT_NE(report.find("                 PR\xC9NOM  0.9"), std::string::npos);
+    EXPECT_NE(report.find("Number of Matched Pairs =    1489\r\n"), std::string::npos);
+    EXPECT_TRUE(forms::forms::get<::veltro::dlgProgress>().Unload());
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
@@ -1924,8 +2015,8 @@ TEST_F(Config0Test, NameSourceDialog) {
         s.NamePath("n");
         s.NameSource("src");
         const char* box = nullptr;
-        QString boxText;
-        DLGNameDesp::SetOpener(c.userOption, [&](const QString& t) {
+        std::string boxText;
+        DLGNameDesp::SetOpener(c.userOption, [&](const std::string& t) {
             boxText = t;
             box = "set";
         });
@@ -1955,7 +2046,7 @@ TEST_F(Config0Test, NameSourceDialog) {
         EXPECT_EQ(s.namefreq(), c.freq);
         if (c.box) {
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(boxText.toStdString(), c.box);
+            EXPECT_EQ(boxText, c.box);
             EXPECT_EQ(s.NameSource(), c.box);
         } else {
             EXPECT_EQ(box, nullptr);
@@ -2091,6 +2182,19 @@ TEST_F(ScreensLinkage, ItemListTypedIntoOverTheFile2Cell) {
 
 // After Save: File 2's zip typed into the ZIP row, the report path pasted in double quotes shown as saved,
 // without them, and the missing value typed with blanks around it shown without them.
+// A linkage written in Latin-1 opened through the File menu: its names, paths and missing value shown by
+// their characters.
+TEST_F(ScreensLinkage, Latin1ConfigurationOpened) {
+    config0& w = OpenThroughTheMenu(WriteLatin1Linkage(folder, "PR\xC9NOM"));
+    forms::testing::ClickWhereCellIs(w.gridLink, 2, 2);
+    settle();
+    forms::testing::ClickWhereCellIs(w.gridLink, 1, 2);
+    settle();
+    EXPECT_EQ(w.gridMis.TextMatrix(0, 0), QStringLiteral(u"INCONN\u00C9"));
+    ExpectNothingClipped(w);
+    EXPECT_TRUE(forms::SaveScreenshot(forms::forms::get<frmVeltro>(), ScreenPath("config0_latin1.png")));
+}
+
 TEST_F(ScreensLinkage, TypedItemReportPathAndMissingValueAfterSave) {
     config0& w = ShowSample([](MatchSetting& s) {
         s.dataItems0(s.dataItems0() + ",zip");

@@ -44,6 +44,9 @@ public:
     QString dataFileBoxText(DataFileBox box) const override {
         return box == DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
     }
+    std::string dataFileBoxBytes(DataFileBox box) const override {
+        return box == DataFileBox::File1 ? txtdatasetname.Bytes() : datasetname0.Bytes();
+    }
     void reshowWithDataFile(DataFileBox box, const std::string& bytes) override {
         Unload();
         auto& again = forms::forms::get<StandInConfigWindow>();

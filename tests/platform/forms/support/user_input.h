@@ -4,6 +4,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/typing.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,13 @@ template <class F> void WhenShown(const std::function<void(F&)>& act, int triesL
     });
 }
 
+using veltro::forms::TypeKeys;
+
 // Replaces the text of a box as a person does: a click into it, Ctrl+A, and `text` typed over the selection.
 inline void TypeOver(Control& box, const QString& text) {
     QTest::mouseClick(box.widget(), Qt::LeftButton);
     QTest::keyClick(box.widget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box.widget(), text);
+    TypeKeys(box.widget(), text);
 }
 
 // How the user leaves a box after typing into it.
@@ -103,7 +106,7 @@ inline const char* LeaveByName(LeaveBy by) {
 inline void TypeAndLeave(const QString& text, LeaveBy by, Control& elsewhere) {
     QWidget* typedInto = QApplication::focusWidget();
     ASSERT_NE(typedInto, nullptr) << "nothing has the keyboard";
-    QTest::keyClicks(typedInto, text);
+    TypeKeys(typedInto, text);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "the keyboard went nowhere while typing";
     switch (by) {
