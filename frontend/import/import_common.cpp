@@ -83,6 +83,10 @@ void WidenToShow(forms::FlexGrid& grid, int col, const QString& text) {
         grid.setColWidth(col, wanted);
 }
 
+std::string Bytes(const QString& text) {
+    return text.toStdString();
+}
+
 void OpenPreviewFile(text::LineReader& in, const std::string& path) {
     if (IsStoredPathNotRegularFile(path))
         throw vb::VbError(vb::kPathFileAccessError, StoredPathNotRegularFileMessage(path));

@@ -46,6 +46,8 @@ using forms::FitToButton;
 double WidthToShow(const forms::FlexGrid& grid, double least, const QString& text);
 // Widens the column where its cell's `text` would not show whole, as WidthToShow.
 void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
+// Bytes of a box or cell to the bytes the settings and files hold, and back.
+std::string Bytes(const QString& text);
 
 // Opens the data file a preview shows (the path its box stands for) for reading a few lines. A line longer
 // than kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole.
