@@ -1,5 +1,5 @@
 // The review's work on a range of 60,000 pairs: expanding a report with three fields, marking, sorting,
-// the uncertain-only switch and view files. Windows add their drawing of the visible rows on top.
+// the uncertain-only switch, Find and view files. Windows add their drawing of the visible rows on top.
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_state.h"
 #include "platform/text/program_paths.h"
@@ -18,7 +18,8 @@ constexpr int kPairs = 60000;
 
 std::string Folder() {
     static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("veltro_review_bench_" + std::to_string(::getpid()));
+        auto dir =
+            std::filesystem::temp_directory_path() / ("veltro_review_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         return dir.string();
     }();
@@ -38,7 +39,8 @@ const std::string& Report() {
         std::ofstream f1(dir + "/f1.csv", std::ios::binary);
         std::ofstream f2(dir + "/f2.csv", std::ios::binary);
         for (int r = 0; r < 20000; ++r) {
-            f1 << "P" << r << ",SMITH" << r % 977 << ",JOHN,19600101,CITY" << r % 31 << ",STREET " << r << "\n";
+            f1 << "P" << r << ",SMITH" << r % 977 << ",JOHN,19600101,CITY" << r % 31 << ",STREET " << r
+               << "\n";
             f2 << "Q" << r << ",SMYTH" << r % 977 << ",JON,19600101,TOWN" << r % 29 << ",ROAD " << r << "\n";
         }
         const std::string report = dir + "/report.txt";
@@ -51,9 +53,10 @@ const std::string& Report() {
             const int rec2 = (k * 13) % 20000 + 1;
             char score[16];
             std::snprintf(score, sizeof score, "%6.1f", 30.0 - k * 0.0004);
-            out << id << "\t     0\t" << Padded(std::to_string(rec1), 8) << "\tP\tSMITH\tJOHN\t19600101\t\t\r\n";
-            out << id << "\t     0\t" << Padded(std::to_string(rec2), 8) << "\tQ\tSMYTH\tJON\t19600101\t" << "     5\t"
-                << score << "\r\n\r\n";
+            out << id << "\t     0\t" << Padded(std::to_string(rec1), 8)
+                << "\tP\tSMITH\tJOHN\t19600101\t\t\r\n";
+            out << id << "\t     0\t" << Padded(std::to_string(rec2), 8) << "\tQ\tSMYTH\tJON\t19600101\t"
+                << "     5\t" << score << "\r\n\r\n";
         }
         return report;
     }();
@@ -141,6 +144,22 @@ void BM_UncertainSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UncertainSwitch)->Unit(benchmark::kMillisecond);
+
+// Find of a value no line holds: every line of the review is compared. Typed as plain letters, and with an
+// accent, which no ASCII value can equal.
+void BM_FindNothing(benchmark::State& state) {
+    veltro::ReviewState& review = Loaded();
+    review.displayAll();
+    if (review.downfind("city;town", "town0", 1) != 1) {
+        state.SkipWithError("the column is not searched");
+        return;
+    }
+    const char* typed = state.range(0) == 0 ? "TOWNS" : "TOWNŸ";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(review.downfind("city;town", typed, 1));
+    }
+}
+BENCHMARK(BM_FindNothing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveView(benchmark::State& state) {
     for (auto _ : state) {

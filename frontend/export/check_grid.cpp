@@ -27,8 +27,7 @@ void ShapeCheckGrid(forms::FlexGrid& grid, double nameWidth) {
 std::vector<CheckRow> LayoutCheckRows(const FieldList& list) {
     std::vector<CheckRow> rows;
     for (const FieldRow& row : list.checkRows()) {
-        rows.push_back({QString(), QString::fromStdString(row.name), QString::fromStdString(row.start),
-                        QString::fromStdString(row.length)});
+        rows.push_back({std::string(), row.name, row.start, row.length});
     }
     return rows;
 }
@@ -38,8 +37,8 @@ std::vector<CheckRow> DelimitedCheckRows(FieldList& list) {
     std::vector<CheckRow> rows;
     for (size_t i = 0; i < list.fieldNames.size(); ++i) {
         const std::int16_t seq = list.fieldPos[i];
-        rows.push_back({QString(), QString::fromStdString(list.fieldNames[i]),
-                        seq > 0 ? QString::number(seq) : QString(), QString()});
+        rows.push_back({std::string(), list.fieldNames[i], seq > 0 ? std::to_string(seq) : std::string(),
+                        std::string()});
     }
     return rows;
 }
@@ -50,10 +49,10 @@ void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
     for (size_t k = 0; k < rows.size(); ++k) {
         const int r = static_cast<int>(k) + 1;
         grid.setRowHeight(r, kRowHeight);
-        grid.setTextMatrix(r, 0, rows[k][0]);
-        grid.setTextMatrix(r, 2, rows[k][1]);
-        grid.setTextMatrix(r, 3, rows[k][2]);
-        grid.setTextMatrix(r, 4, rows[k][3]);
+        grid.setCellBytes(r, 0, rows[k][0]);
+        grid.setCellBytes(r, 2, rows[k][1]);
+        grid.setCellBytes(r, 3, rows[k][2]);
+        grid.setCellBytes(r, 4, rows[k][3]);
     }
     flags.assign(static_cast<size_t>(grid.Rows()), 0);
     for (int r = 1; r < grid.Rows(); ++r) {
@@ -71,9 +70,9 @@ void ShowTick(forms::FlexGrid& grid, int row, bool on, std::vector<std::int16_t>
     flags.at(static_cast<size_t>(row) - 1) = on ? -1 : 0;
 }
 
-std::optional<std::int16_t> GridPosition(const QString& cell) {
+std::optional<std::int16_t> GridPosition(const std::string& cell) {
     try {
-        const std::int16_t value = vb::CInt(cell.toStdString());
+        const std::int16_t value = vb::CInt(cell);
         if (value > 0) {
             return value;
         }
@@ -90,9 +89,8 @@ std::optional<std::vector<TickedField>> TickedFields(const forms::FlexGrid& grid
         if (flags[static_cast<size_t>(r) - 1] == 0) {
             continue;
         }
-        const auto start = GridPosition(grid.TextMatrix(r, 3));
-        const auto length =
-            cutByLength ? GridPosition(grid.TextMatrix(r, 4)) : std::optional<std::int16_t>(0);
+        const auto start = GridPosition(grid.CellBytes(r, 3));
+        const auto length = cutByLength ? GridPosition(grid.CellBytes(r, 4)) : std::optional<std::int16_t>(0);
         if (!start || !length) {
             forms::MsgBox(QStringLiteral("The field ") + grid.TextMatrix(r, 2) +
                               QStringLiteral(" has no position in the description of File ") +
@@ -100,7 +98,7 @@ std::optional<std::vector<TickedField>> TickedFields(const forms::FlexGrid& grid
                           forms::vbOKOnly + forms::vbExclamation);
             return std::nullopt;
         }
-        fields.push_back({grid.TextMatrix(r, 2), *start, *length});
+        fields.push_back({grid.CellBytes(r, 2), *start, *length});
     }
     return fields;
 }
@@ -111,9 +109,9 @@ void MoveListEntry(forms::ListBox& list, int step) {
     if (i < 0 || j < 0 || j >= list.ListCount()) {
         return;
     }
-    const QString entry = list.List(i);
-    list.setList(i, list.List(j));
-    list.setList(j, entry);
+    const std::string entry = list.ListBytes(i);
+    list.RemoveItem(i);
+    list.AddItemBytes(entry, j);
     list.setListIndex(j);
 }
 
@@ -122,7 +120,7 @@ void SetExportOrder(const forms::ListBox& list, const std::vector<std::string>& 
     request.columnNames.clear();
     request.exportOrder.clear();
     for (int i = 0; i < list.ListCount(); ++i) {
-        const std::string entry = list.List(i).toStdString();
+        const std::string entry = list.ListBytes(i);
         const auto found = std::find(tickedNames.begin(), tickedNames.end(), entry);
         request.exportOrder.push_back(static_cast<std::int16_t>(found - tickedNames.begin()));
         request.columnNames.push_back(found != tickedNames.end() ? *found : std::string());

@@ -16,8 +16,8 @@ class FieldList;
 
 namespace veltro::exports {
 
-// A field row: column 0, 2, 3 and 4.
-using CheckRow = std::array<QString, 4>;
+// A field row: the bytes of column 0, 2, 3 and 4.
+using CheckRow = std::array<std::string, 4>;
 
 // Five columns of the widths the dialogs use (the box 1000 twips, the name `nameWidth`, the rest hidden)
 // and no field rows.
@@ -31,13 +31,13 @@ void FillCheckRows(forms::FlexGrid& grid, const std::vector<CheckRow>& rows,
 // Shows row `row`'s box ticked or empty and sets its flag (entry row - 1).
 void ShowTick(forms::FlexGrid& grid, int row, bool on, std::vector<std::int16_t>& flags);
 // A whole number above 0 in a grid cell, or nothing.
-std::optional<std::int16_t> GridPosition(const QString& cell);
-// Moves the selected entry of a list box up (-1) or down (1) with its selection.
+std::optional<std::int16_t> GridPosition(const std::string& cell);
+// Moves the selected entry of a list box up (-1) or down (1) with its selection and its bytes.
 void MoveListEntry(forms::ListBox& list, int step);
 
 // A ticked field and where it lies: its start or column number and, when cut by length, its length.
 struct TickedField {
-    QString name;
+    std::string name; // the bytes its cell stands for
     std::int16_t start = 0;
     std::int16_t length = 0;
 };

@@ -1,6 +1,7 @@
 #include "frontend/export/data_descriptor.h"
 
 #include "frontend/core/dialogs.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/input_file.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
@@ -36,7 +37,7 @@ struct FixedField {
 };
 
 std::int32_t LayoutNumber(const std::string& text) {
-    const auto value = GridPosition(QString::fromStdString(text));
+    const auto value = GridPosition(text);
     return value ? *value : -1;
 }
 
@@ -44,7 +45,7 @@ std::int32_t LayoutNumber(const std::string& text) {
 void ShowReadError(const std::string& path, const vb::VbError& e) {
     MsgBox(e.number() == vb::kFileNotFound
                ? DisplayText(ShownDataFile(path)) + QStringLiteral(" is not found!")
-               : QString::fromStdString(e.description()),
+               : DisplayText(e.description()),
            vbOKOnly + vbExclamation);
 }
 
@@ -155,7 +156,7 @@ void Dialog::Form_Load() {
         opt2.setValue(true);
     } else if (type == 2) {
         opt4.setValue(true);
-        reclayFile.setText(DisplayText(one ? m.recLayout() : m.RecLayout0()));
+        reclayFile.setBytes(one ? m.recLayout() : m.RecLayout0());
     } else if (type == 3) {
         opt3.setValue(true);
         switch (one ? m.delimiter() : m.Delimiter0()) {
@@ -238,23 +239,21 @@ void Dialog::previewFixedWidth(const std::string& dataFile, bool naaccr) {
     // Both NAACCR versions are shown with the version 10 item list.
     MatchSetting settings = *gMatchSetting;
     settings.datatype(naaccr ? 1 : 2);
-    settings.recLayout(reclayFile.Text().toStdString());
+    settings.recLayout(reclayFile.Bytes());
     FieldList list(naaccr ? FieldListOptions::DelimitedExport(1) : FieldListOptions::FixedWidthExport(1),
                    settings);
     if (!list.read()) {
-        MsgBox(QString::fromStdString(list.message()), vbOKOnly + vbExclamation);
+        MsgBox(DisplayText(list.message()), vbOKOnly + vbExclamation);
         return;
     }
     std::vector<FixedField> fields;
     if (naaccr) {
         for (const ItemRow& item : list.itemRows()) {
-            fields.push_back(
-                {QString::fromStdString(item.name), LayoutNumber(item.start), LayoutNumber(item.length)});
+            fields.push_back({DisplayText(item.name), LayoutNumber(item.start), LayoutNumber(item.length)});
         }
     } else {
         for (const FieldRow& row : list.checkRows()) {
-            fields.push_back(
-                {QString::fromStdString(row.name), LayoutNumber(row.start), LayoutNumber(row.length)});
+            fields.push_back({DisplayText(row.name), LayoutNumber(row.start), LayoutNumber(row.length)});
         }
     }
 
@@ -389,7 +388,7 @@ void Dialog::OKButton_Click() {
         type = 1;
     } else if (opt4.Value()) {
         type = 2;
-        (one ? s.layoutFile1 : s.layoutFile2) = reclayFile.Text().toStdString();
+        (one ? s.layoutFile1 : s.layoutFile2) = reclayFile.Bytes();
     } else if (opt3.Value()) {
         type = 3;
         (one ? s.itemNames1 : s.itemNames2) = chkdataitem.Value() == vbChecked ? vb::kTrue : vb::kFalse;

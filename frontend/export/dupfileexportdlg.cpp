@@ -1,6 +1,7 @@
 #include "frontend/export/dupfileexportdlg.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/export/check_grid.h"
@@ -76,7 +77,7 @@ void dupfileexportdlg::Form_Load() {
         }
     }
     s.dataFile1 = m.DataSource();
-    reclay1.setText(QString::fromStdString(s.dataFile1));
+    reclay1.setBytes(s.dataFile1);
     readRec1();
 }
 
@@ -93,7 +94,7 @@ void dupfileexportdlg::readRec1() {
             return;
         }
         if (!list.read()) {
-            MsgBox(QString::fromStdString(list.message()), vbOKOnly + vbExclamation);
+            MsgBox(DisplayText(list.message()), vbOKOnly + vbExclamation);
             return;
         }
         s.layoutFile1 = settings.recLayout();
@@ -112,12 +113,12 @@ void dupfileexportdlg::readRec1() {
 }
 
 bool dupfileexportdlg::isListed(int row) const {
-    const QString name = MSFlexGrid1.TextMatrix(row, 2);
-    if (name.isEmpty()) {
+    const std::string name = MSFlexGrid1.CellBytes(row, 2);
+    if (name.empty()) {
         return true;
     }
     for (int i = 0; i < List1.ListCount(); ++i) {
-        if (List1.List(i) == name) {
+        if (List1.ListBytes(i) == name) {
             return true;
         }
     }
@@ -134,23 +135,23 @@ void dupfileexportdlg::MSFlexGrid1_Click() {
     for (int i = List1.ListCount() - 1; i >= 0; --i) {
         bool named = false;
         for (int k = 1; k < g.Rows() && !named; ++k) {
-            named = g.TextMatrix(k, 2) == List1.List(i);
+            named = g.CellBytes(k, 2) == List1.ListBytes(i);
         }
         if (!named) {
             List1.RemoveItem(i);
         }
     }
-    const QString name = g.TextMatrix(r, 2);
+    const std::string name = g.CellBytes(r, 2);
     if (fieldFlags1[static_cast<size_t>(r) - 1] == 0) {
         const bool listed = isListed(r);
         ShowTick(g, r, true, fieldFlags1);
         if (!listed) {
-            List1.AddItem(name);
+            List1.AddItemBytes(name);
         }
     } else {
         ShowTick(g, r, false, fieldFlags1);
         for (int i = 0; i < List1.ListCount(); ++i) {
-            if (List1.List(i) == name) {
+            if (List1.ListBytes(i) == name) {
                 List1.RemoveItem(i);
                 break;
             }
@@ -197,7 +198,7 @@ void dupfileexportdlg::cmdexport_Click() {
     std::vector<std::string> tickedNames;
     std::vector<std::int16_t> sel, len;
     for (const TickedField& field : *fields) {
-        tickedNames.push_back(field.name.toStdString());
+        tickedNames.push_back(field.name);
         sel.push_back(field.start);
         len.push_back(field.length);
     }
@@ -210,9 +211,9 @@ void dupfileexportdlg::cmdexport_Click() {
     sel.push_back(0);
     len.push_back(0);
 
-    s.dataFile1 = reclay1.Text().toStdString();
+    s.dataFile1 = reclay1.Bytes();
     s.layoutMode = layoutMode;
-    s.exportFile = output.toStdString();
+    s.exportFile = TypedBytes(output);
     s.fieldSel1 = sel;
     s.fieldLen1 = len;
     s.columnNames = request.columnNames;

@@ -1,6 +1,7 @@
 #include "frontend/export/export_dialogs.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/mainwindow/frm_option.h"
 #include "frontend/review/review_export.h"
@@ -38,7 +39,7 @@ void OpenWritten(const QString& path) {
         return;
     }
     // The file the writer wrote: a stored path names its file-system place.
-    const QString written = QString::fromStdString(text::FileSystemPath(path.toStdString()));
+    const QString written = DisplayText(text::FileSystemPath(TypedBytes(path)));
     if (!ShellOpen(written)) {
         MsgBox(written + QStringLiteral(" has been written, but no program could open it."),
                vbOKOnly + vbInformation);
@@ -48,7 +49,7 @@ void OpenWritten(const QString& path) {
 QString AskExportFile(CommonDialog& dialog, const QString& title) {
     dialog.DialogTitle = title;
     dialog.Filter = QStringLiteral("Text Files|*.txt");
-    dialog.InitDir = QString::fromStdString(text::ProgramFolderPath("\\export\\"));
+    dialog.InitDir = DisplayText(text::ProgramFolderPath("\\export\\"));
     dialog.FileName.clear();
     dialog.CancelError = true;
     try {
@@ -66,14 +67,14 @@ bool ReportOutcome(const ExportOutcome& outcome) {
     if (outcome.message.empty()) {
         return outcome.result != ExportOutcome::Result::Failed;
     }
-    MsgBox(QString::fromStdString(outcome.message), vbOKOnly + vbExclamation);
+    MsgBox(DisplayText(outcome.message), vbOKOnly + vbExclamation);
     return false;
 }
 
 QString AskOutputFile(CommonDialog& dialog, const QString& title) {
     dialog.DialogTitle = title;
     dialog.Filter = QStringLiteral("Text Files|*.txt");
-    dialog.InitDir = QString::fromStdString(text::ProgramFolderPath("\\export\\"));
+    dialog.InitDir = DisplayText(text::ProgramFolderPath("\\export\\"));
     dialog.FileName.clear();
     dialog.CancelError = false;
     dialog.ShowSave();
@@ -84,7 +85,7 @@ std::optional<QString> AskOpenFile(CommonDialog& dialog, const QString& title, c
                                    std::string_view storedFolder) {
     dialog.DialogTitle = title;
     dialog.Filter = filter;
-    dialog.InitDir = QString::fromStdString(text::WritablePath(storedFolder));
+    dialog.InitDir = DisplayText(text::WritablePath(storedFolder));
     dialog.CancelError = true;
     try {
         dialog.ShowOpen();
@@ -106,7 +107,7 @@ void ChooseDataFile(CommonDialog& dialog, int fileNo, TextBox& shownIn, std::str
         return;
     }
     isFile1 = fileNo == 1;
-    dataFile = chosen->toStdString();
+    dataFile = TypedBytes(*chosen);
     shownIn.setText(*chosen);
 }
 
@@ -156,7 +157,7 @@ void Tabardexportdlg::cmdopen1_Click() {
 void Tabardexportdlg::OKButton_Click() {
     ReviewExport review{TheReview()};
     const QString name = Tabardreport.Text();
-    if (!ReportOutcome(tabardFinal(review, name.toStdString()))) {
+    if (!ReportOutcome(tabardFinal(review, TypedBytes(name)))) {
         return;
     }
     OpenWritten(name);
@@ -224,7 +225,7 @@ void DupexportDlg::OKButton_Click() {
     ReviewExport review{TheReview()};
     const QString records = dupreport1.Text();
     const QString pairs = dupreport2.Text();
-    if (!ReportOutcome(dupFinal(review, records.toStdString(), pairs.toStdString()))) {
+    if (!ReportOutcome(dupFinal(review, TypedBytes(records), TypedBytes(pairs)))) {
         return;
     }
     OpenWritten(records);
@@ -309,7 +310,7 @@ void nonexportdlg::cmdok_Click() {
     Sleep(1000);
     SetScreenMousePointer(vbHourglass);
     const ReviewExport review{TheReview()};
-    const ExportOutcome outcome = nonmatch(review, file2Path, output.toStdString());
+    const ExportOutcome outcome = nonmatch(review, file2Path, TypedBytes(output));
     SetScreenMousePointer(vbDefault);
     if (ReportOutcome(outcome)) {
         MsgBox(QStringLiteral("The result has been saved to ") + output);

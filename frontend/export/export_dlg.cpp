@@ -1,6 +1,7 @@
 #include "frontend/export/export_dlg.h"
 
 #include "frontend/core/config_file.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/export/check_grid.h"
@@ -41,8 +42,8 @@ DelimitedExportState& TheDelimitedExportState() {
     return state;
 }
 
-QString ExportEntryName(const QString& name, int file) {
-    return name + (file == 1 ? QStringLiteral("_File1") : QStringLiteral("_File2"));
+std::string ExportEntryName(const std::string& name, int file) {
+    return name + (file == 1 ? "_File1" : "_File2");
 }
 
 ExportDlg::ExportDlg() : Form(QStringLiteral("ExportDlg")) {
@@ -160,8 +161,8 @@ void ExportDlg::Form_Load() {
     }
     s.dataFile1 = m.DataSource();
     s.dataFile2 = m.DataSource0();
-    reclay1.setText(QString::fromStdString(s.dataFile1));
-    reclay2.setText(QString::fromStdString(s.dataFile2));
+    reclay1.setBytes(s.dataFile1);
+    reclay2.setBytes(s.dataFile2);
     readRec1();
     readRec2();
 }
@@ -193,7 +194,7 @@ void ExportDlg::readRec(int fileNo) {
     }
     FieldList list(FieldListOptions::DelimitedExport(fileNo), settings);
     if (!list.read()) {
-        MsgBox(QString::fromStdString(list.message()), vbOKOnly + vbExclamation);
+        MsgBox(DisplayText(list.message()), vbOKOnly + vbExclamation);
         flags(fileNo).assign(1, 0);
         return;
     }
@@ -201,8 +202,7 @@ void ExportDlg::readRec(int fileNo) {
     if (type == 0 || type == 1) {
         layoutFile = text::ReadablePath(list.listPath());
         for (const ItemRow& item : list.itemRows()) {
-            rows.push_back({QString::fromStdString(item.item), QString::fromStdString(item.name),
-                            QString::fromStdString(item.start), QString::fromStdString(item.length)});
+            rows.push_back({item.item, item.name, item.start, item.length});
         }
         g.setTextMatrix(0, 2, QStringLiteral("Data Item Name"));
         g.setTextMatrix(0, 0, QStringLiteral("Data Item"));
@@ -229,22 +229,22 @@ void ExportDlg::setTicked(int fileNo, int row, bool on) {
 
 bool ExportDlg::isListed(int fileNo, int row) const {
     const FlexGrid& g = fileNo == 1 ? MSFlexGrid1 : MSFlexGrid2;
-    const QString name = g.TextMatrix(row, 2);
-    if (name.isEmpty()) {
+    const std::string name = g.CellBytes(row, 2);
+    if (name.empty()) {
         return true;
     }
-    const QString entry = ExportEntryName(name, fileNo);
+    const std::string entry = ExportEntryName(name, fileNo);
     for (int i = 0; i < List1.ListCount(); ++i) {
-        if (List1.List(i) == entry) {
+        if (List1.ListBytes(i) == entry) {
             return true;
         }
     }
     return false;
 }
 
-void ExportDlg::removeListEntry(const QString& text) {
+void ExportDlg::removeListEntry(const std::string& entry) {
     for (int i = 0; i < List1.ListCount(); ++i) {
-        if (List1.List(i) == text) {
+        if (List1.ListBytes(i) == entry) {
             List1.RemoveItem(i);
             return;
         }
@@ -253,12 +253,12 @@ void ExportDlg::removeListEntry(const QString& text) {
 
 void ExportDlg::dropStaleEntries() {
     for (int i = List1.ListCount() - 1; i >= 0; --i) {
-        const QString entry = List1.List(i);
+        const std::string entry = List1.ListBytes(i);
         bool named = false;
         for (int fileNo = 1; fileNo <= 2 && !named; ++fileNo) {
             const FlexGrid& g = grid(fileNo);
             for (int r = 1; r < g.Rows() && !named; ++r) {
-                named = ExportEntryName(g.TextMatrix(r, 2), fileNo) == entry;
+                named = ExportEntryName(g.CellBytes(r, 2), fileNo) == entry;
             }
         }
         if (!named) {
@@ -275,12 +275,12 @@ void ExportDlg::tick(int fileNo) {
     }
     dropStaleEntries();
     g.setCol(0);
-    const QString entry = ExportEntryName(g.TextMatrix(r, 2), fileNo);
+    const std::string entry = ExportEntryName(g.CellBytes(r, 2), fileNo);
     if (flags(fileNo)[static_cast<size_t>(r) - 1] == 0) {
         const bool listed = isListed(fileNo, r);
         setTicked(fileNo, r, true);
         if (!listed) {
-            List1.AddItem(entry);
+            List1.AddItemBytes(entry);
         }
     } else {
         setTicked(fileNo, r, false);
@@ -298,7 +298,7 @@ void ExportDlg::tickAll(int fileNo) {
     for (int r = 1; r < g.Rows() && static_cast<size_t>(r) < flags(fileNo).size(); ++r) {
         if (!isListed(fileNo, r)) {
             setTicked(fileNo, r, true);
-            List1.AddItem(ExportEntryName(g.TextMatrix(r, 2), fileNo));
+            List1.AddItemBytes(ExportEntryName(g.CellBytes(r, 2), fileNo));
         }
     }
 }
@@ -322,25 +322,26 @@ void ExportDlg::SortGridByColumn(int col) {
     if (col < 0 || col >= g.Cols() || g.Rows() < 3 || fieldFlags2.size() < static_cast<size_t>(g.Rows())) {
         return;
     }
+    // Sorted by the cells' text; each cell keeps the bytes it stands for.
     struct Row {
-        QString cells[5];
+        QString key;
+        std::string cells[5];
         std::int16_t flag;
     };
     std::vector<Row> rows;
     for (int r = 1; r < g.Rows(); ++r) {
-        Row row{{}, fieldFlags2[static_cast<size_t>(r) - 1]};
+        Row row{g.TextMatrix(r, col), {}, fieldFlags2[static_cast<size_t>(r) - 1]};
         for (int c = 0; c < 5; ++c) {
-            row.cells[c] = g.TextMatrix(r, c);
+            row.cells[c] = g.CellBytes(r, c);
         }
         rows.push_back(row);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [col](const Row& a, const Row& b) { return a.cells[col] < b.cells[col]; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     g.setRedraw(false);
     for (size_t k = 0; k < rows.size(); ++k) {
         const int r = static_cast<int>(k) + 1;
         for (int c = 0; c < 5; ++c) {
-            g.setTextMatrix(r, c, rows[k].cells[c]);
+            g.setCellBytes(r, c, rows[k].cells[c]);
         }
         setTicked(2, r, rows[k].flag != 0);
     }
@@ -363,16 +364,16 @@ void ExportDlg::open_Click() {
     // Export settings are named here but never read.
     if (const auto chosen =
             AskOpenFile(Comdlg1, QStringLiteral("Open"), QStringLiteral("*.exp"), "\\Export\\")) {
-        TheDelimitedExportState().settingsFile = chosen->toStdString();
+        TheDelimitedExportState().settingsFile = TypedBytes(*chosen);
     }
 }
 
 void ExportDlg::Saveas_Click() {
     // Export settings are named here but never written.
-    Comdlg1.FileName = QString::fromStdString(TheDelimitedExportState().settingsFile);
+    Comdlg1.FileName = DisplayText(TheDelimitedExportState().settingsFile);
     Comdlg1.DialogTitle = QStringLiteral("Save Current Settings");
     Comdlg1.Filter = QStringLiteral("*.exp");
-    Comdlg1.InitDir = QString::fromStdString(text::ProgramFolderPath("\\Export\\"));
+    Comdlg1.InitDir = DisplayText(text::ProgramFolderPath("\\Export\\"));
     Comdlg1.CancelError = true;
     try {
         Comdlg1.ShowSave();
@@ -390,7 +391,7 @@ void ExportDlg::cellWritten(int fileNo, int row, int col) {
     }
     dropStaleEntries();
     if (!isListed(fileNo, row)) {
-        List1.AddItem(ExportEntryName(grid(fileNo).TextMatrix(row, 2), fileNo));
+        List1.AddItemBytes(ExportEntryName(grid(fileNo).CellBytes(row, 2), fileNo));
     }
 }
 
@@ -411,8 +412,7 @@ void ExportDlg::fillTemplateGrids() {
         FlexGrid& g = grid(fileNo);
         std::vector<CheckRow> rows;
         for (int k = 1; k <= 9; ++k) {
-            rows.push_back(
-                {QString::number(k), QStringLiteral("Field") + QString::number(k), QString(), QString()});
+            rows.push_back({std::to_string(k), "Field" + std::to_string(k), std::string(), std::string()});
         }
         ShapeCheckGrid(g, 2500);
         g.setTextMatrix(0, 0, QStringLiteral("Field"));
@@ -471,7 +471,7 @@ void ExportDlg::cmdexport_Click() {
             return;
         }
         for (const TickedField& field : *fields) {
-            tickedNames.push_back(ExportEntryName(field.name, fileNo).toStdString());
+            tickedNames.push_back(ExportEntryName(field.name, fileNo));
             sel[fileNo - 1].push_back(field.start);
             len[fileNo - 1].push_back(field.length);
         }
@@ -480,13 +480,13 @@ void ExportDlg::cmdexport_Click() {
     MergeRequest request;
     SetExportOrder(List1, tickedNames, request);
 
-    s.dataFile1 = reclay1.Text().toStdString();
-    s.dataFile2 = reclay2.Text().toStdString();
+    s.dataFile1 = reclay1.Bytes();
+    s.dataFile2 = reclay2.Bytes();
     DoEvents();
     Sleep(1000);
     SetScreenMousePointer(vbHourglass);
     s.layoutMode = layoutMode;
-    s.exportFile = Text1.Text().toStdString();
+    s.exportFile = Text1.Bytes();
 
     const ReviewExport review{TheReview()};
     s.numSelected = getSelectSize(review);
@@ -524,7 +524,7 @@ void ExportDlg::cmdexport_Click() {
     if (!ReportOutcome(outcome)) {
         return;
     }
-    OpenWritten(QString::fromStdString(s.exportFile));
+    OpenWritten(DisplayText(s.exportFile));
 }
 
 } // namespace veltro::exports

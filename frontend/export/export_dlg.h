@@ -117,7 +117,7 @@ private:
     void tickAll(int fileNo);
     void setTicked(int fileNo, int row, bool on);
     bool isListed(int fileNo, int row) const;
-    void removeListEntry(const QString& text);
+    void removeListEntry(const std::string& entry);
     void dropStaleEntries();
     void chooseDataFile(int fileNo);
     // A name typed into a ticked row joins the export list.
@@ -128,6 +128,6 @@ private:
 };
 
 // The list entry of a field: its name followed by "_File1" or "_File2".
-QString ExportEntryName(const QString& name, int file);
+std::string ExportEntryName(const std::string& name, int file);
 
 } // namespace veltro::exports

@@ -1,5 +1,6 @@
 #include "frontend/export/fixexportdlg.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/export/check_grid.h"
 #include "frontend/export/export_dialogs.h"
@@ -117,19 +118,19 @@ void fixexportdlg::readRec(int fileNo) {
     FieldList fields(FieldListOptions::FixedWidthExport(fileNo), settings);
     list.Clear();
     if (!fields.read()) {
-        MsgBox(QString::fromStdString(fields.message()), vbOKOnly + vbExclamation);
+        MsgBox(DisplayText(fields.message()), vbOKOnly + vbExclamation);
         return;
     }
     const int base = fileNo == 1 ? 0 : 3;
     int r = 0;
     for (const FieldRow& row : fields.checkRows()) {
-        list.AddItem(QString::fromStdString(row.name));
+        list.AddItemBytes(row.name);
         if (r >= MSHFlexGrid2.Rows()) {
             MSHFlexGrid2.setRows(r + 1);
         }
-        MSHFlexGrid2.setTextMatrix(r, base, QString::fromStdString(row.name));
-        MSHFlexGrid2.setTextMatrix(r, base + 1, QString::fromStdString(row.start));
-        MSHFlexGrid2.setTextMatrix(r, base + 2, QString::fromStdString(row.length));
+        MSHFlexGrid2.setCellBytes(r, base, row.name);
+        MSHFlexGrid2.setCellBytes(r, base + 1, row.start);
+        MSHFlexGrid2.setCellBytes(r, base + 2, row.length);
         ++r;
     }
     if (r >= MSHFlexGrid2.Rows()) {
@@ -185,17 +186,17 @@ void fixexportdlg::chooseField(int fileNo) {
         return;
     }
     const int col = kNameCol[fileNo];
-    const QString name = list.List(item);
+    const std::string name = list.ListBytes(item);
     for (int r = 1; r <= g.Rows() - 2; ++r) {
-        if (g.TextMatrix(r, col) == name) {
+        if (g.CellBytes(r, col) == name) {
             return;
         }
     }
     const int row = g.Row();
-    g.setTextMatrix(row, col, name);
+    g.setCellBytes(row, col, name);
     const int from = fileNo == 1 ? 1 : 4;
-    g.setTextMatrix(row, col + 1, MSHFlexGrid2.TextMatrix(item, from));
-    g.setTextMatrix(row, col + 2, MSHFlexGrid2.TextMatrix(item, from + 1));
+    g.setCellBytes(row, col + 1, MSHFlexGrid2.CellBytes(item, from));
+    g.setCellBytes(row, col + 2, MSHFlexGrid2.CellBytes(item, from + 1));
     if (row == g.Rows() - 1 && g.Col() == 2) {
         g.setRows(g.Rows() + 1);
         g.setRowHeight(g.Rows() - 1, kRowHeight);
@@ -252,8 +253,8 @@ void fixexportdlg::OKButton_Click() {
                    vbOKOnly + vbExclamation);
             return;
         }
-        const auto s1 = GridPosition(g.TextMatrix(r, 3)), l1 = GridPosition(g.TextMatrix(r, 4));
-        const auto s2 = GridPosition(g.TextMatrix(r, 6)), l2 = GridPosition(g.TextMatrix(r, 7));
+        const auto s1 = GridPosition(g.CellBytes(r, 3)), l1 = GridPosition(g.CellBytes(r, 4));
+        const auto s2 = GridPosition(g.CellBytes(r, 6)), l2 = GridPosition(g.CellBytes(r, 7));
         if (!s1 || !l1 || !s2 || !l2) {
             const int fileNo = !s1 || !l1 ? 1 : 2;
             MsgBox(QStringLiteral("The field ") + g.TextMatrix(r, kNameCol[fileNo]) +
@@ -274,7 +275,7 @@ void fixexportdlg::OKButton_Click() {
     DoEvents();
     Sleep(1000);
     SetScreenMousePointer(vbHourglass);
-    outputPath = Text1.Text().toStdString();
+    outputPath = Text1.Bytes();
     const ReviewExport review{TheReview()};
     static_cast<SelectedPairs&>(request) = getSubset(review);
     request.file1Path = file1Path;

@@ -1,5 +1,6 @@
 #include "frontend/export/frm_export_splash.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/export/export_dlg.h"
 #include "platform/forms/window_helpers.h"
 
@@ -26,7 +27,7 @@ frmexportSplash::frmexportSplash() : Form(QStringLiteral("frmexportSplash")) {
 void frmexportSplash::Form_Load() {
     CenterForm(*this);
     Label1.setCaption(QStringLiteral("The results has been saved to ") +
-                      QString::fromStdString(TheDelimitedExportState().exportFile));
+                      DisplayText(TheDelimitedExportState().exportFile));
 }
 
 void frmexportSplash::Form_KeyPress(int& /*KeyAscii*/) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -16,14 +15,16 @@ namespace veltro {
 constexpr int kMaxNamedColumns = 50;
 // The naming list's entry that leaves a column unnamed.
 inline const QString kNotSelected = QStringLiteral("[NOT SELECTED]");
+inline constexpr std::string_view kNotSelectedBytes = "[NOT SELECTED]";
 
-// A header names its column unless it reads "[NOT SELECTED]", begins with "Column" or is blank (letter case
-// counts).
-bool IsNamedColumn(const QString& header);
+// A header (the bytes its cell stands for) names its column unless it reads "[NOT SELECTED]", begins with
+// "Column" or is blank (letter case counts).
+bool IsNamedColumn(std::string_view header);
 
-// The data item name a header gives its column: the header without blanks around it and without one pair of
-// enclosing double quotes, as other programs write names ("ID","LASTNAME" or ID, LASTNAME).
-QString ColumnName(const QString& header);
+// The data item name a header gives its column, as the header's own bytes: the header without blanks around
+// it and without one pair of enclosing double quotes, as other programs write names ("ID","LASTNAME" or ID,
+// LASTNAME).
+std::string ColumnName(std::string_view header);
 // A value enclosed in double quotes, blanks around them aside ("SMITH"). The run reads the quotes as part of
 // the value.
 bool IsQuotedValue(const QString& value);
@@ -50,9 +51,10 @@ inline const QString kCommaInNameReason =
 // The key of the configuration file that holds the names, in the section of File 1 ("Fields") or File 2
 // ("Client Fields").
 inline constexpr std::string_view kDataItemsKey = "Data Items";
-// The description of the columns `headers` name, checked against what the configuration file's section
-// `fieldsSection` keeps under kDataItemsKey: every name it stores, the configuration writer stores and
-// reads back equal.
-ColumnDescription DescribeColumns(const QStringList& headers, std::string_view fieldsSection = "Fields");
+// The description of the columns `headers` (their cells' bytes) name, checked against what the configuration
+// file's section `fieldsSection` keeps under kDataItemsKey: every name it stores, the configuration writer
+// stores and reads back equal.
+ColumnDescription DescribeColumns(const std::vector<std::string>& headers,
+                                  std::string_view fieldsSection = "Fields");
 
 } // namespace veltro

@@ -1,6 +1,7 @@
 #include "frontend/import/delimited_import.h"
 
 #include "frontend/core/dialogs.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/column_naming.h"
@@ -150,7 +151,7 @@ bool DelimitedImportDialog::ShowDelimiterOptions() {
 
 std::string DelimitedImportDialog::splitDelimiter(const QString& delimiterText) {
     // Only the first character is stored, so the preview splits where the run will.
-    return delimiterText.isEmpty() ? std::string() : Bytes(delimiterText.left(1));
+    return delimiterText.isEmpty() ? std::string() : TypedBytes(delimiterText.left(1));
 }
 
 void DelimitedImportDialog::showMessage(const QString& text, int buttonsAndIcon) {
@@ -173,11 +174,11 @@ int DelimitedImportDialog::setUp(text::LineReader& in, const std::string& delimi
     shapeGrid();
     MSFlexGrid1.setRow(0);
     MSFlexGrid1.setRowHeight(0, kHeaderHeight);
-    OpenPreviewFile(in, txtdatasetname.Text());
+    OpenPreviewFile(in, txtdatasetname.Bytes());
     std::string line;
     if (!in.ReadLine(line)) {
         if (in.TooLong())
-            throw PreviewLineTooLong(txtdatasetname.Text());
+            throw PreviewLineTooLong(txtdatasetname.Bytes());
         throw vb::VbError(in.Failed() ? vb::kDeviceIoError : vb::kInputPastEndOfFile);
     }
     const int n = split(line, delimiter, fields);
@@ -200,12 +201,12 @@ void DelimitedImportDialog::writeRow(int row, const Fields& fields, int n) {
     // Fields beyond the columns of the first line are not shown.
     n = std::min(n, MSFlexGrid1.Cols());
     for (int c = 0; c < n; ++c)
-        showInColumn(row, c, DisplayText(fields[static_cast<size_t>(c)]));
+        showInColumn(row, c, fields[static_cast<size_t>(c)]);
 }
 
-void DelimitedImportDialog::showInColumn(int row, int col, const QString& text) {
-    MSFlexGrid1.setTextMatrix(row, col, text);
-    WidenToShow(MSFlexGrid1, col, text);
+void DelimitedImportDialog::showInColumn(int row, int col, std::string_view bytes) {
+    MSFlexGrid1.setCellBytes(row, col, bytes);
+    WidenToShow(MSFlexGrid1, col, MSFlexGrid1.TextMatrix(row, col));
 }
 
 void DelimitedImportDialog::init() {
@@ -229,13 +230,13 @@ void DelimitedImportDialog::init() {
         for (int k = 0; k < count; ++k) {
             const std::int32_t column = vb::CLng(columns[static_cast<size_t>(k)]);
             if (column >= 1 && column <= n)
-                showInColumn(0, column - 1, DisplayText(vb::At(std::span<std::string>(names), k)));
+                showInColumn(0, column - 1, vb::At(std::span<std::string>(names), k));
         }
         std::string line;
         for (int row = 2; row <= kRecordRows && in.ReadLine(line); ++row)
             writeRow(row, fields, split(line, delimiter, fields));
     } catch (const vb::VbError& e) {
-        showMessage(QString::fromStdString(e.description()));
+        showMessage(DisplayText(e.description()));
     }
 }
 
@@ -243,7 +244,7 @@ void DelimitedImportDialog::cmdopendataset_Click() {
     comdlg.DialogTitle = QStringLiteral("Select DataFile");
     comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     comdlg.FilterIndex = 1;
-    comdlg.InitDir = QString::fromStdString(text::ProgramFolder());
+    comdlg.InitDir = DisplayText(text::ProgramFolder());
     comdlg.FileName.clear();
     comdlg.CancelError = true;
     try {
@@ -256,7 +257,7 @@ void DelimitedImportDialog::cmdopendataset_Click() {
     lblcolheader.setVisible(true);
     txtdatasetname.setText(comdlg.FileName);
     // The preview passes over what it cannot read, but a choice that is no data file at all is said.
-    if (RefuseNotRegularFile(Bytes(comdlg.FileName)))
+    if (RefuseNotRegularFile(TypedBytes(comdlg.FileName)))
         return;
     previewAfterFileChoice();
 }
@@ -276,7 +277,7 @@ void DelimitedImportDialog::previewAfterFileChoice() {
     if (opt1strow.Value() == vbUnchecked) {
         rowOffset_ = 0;
         for (int c = 0; c < n; ++c)
-            showInColumn(0, c, QStringLiteral("Column %1").arg(c + 1));
+            showInColumn(0, c, "Column " + std::to_string(c + 1));
         writeRow(1, fields, n);
     } else {
         rowOffset_ = 1;
@@ -313,18 +314,18 @@ void DelimitedImportDialog::cmdApply_Click() {
         for (; row <= kRecordRows && in.ReadLine(line); ++row)
             writeRow(row, fields, split(line, delimiter, fields));
     } catch (const vb::VbError& e) {
-        showMessage(QString::fromStdString(e.description()));
+        showMessage(DisplayText(e.description()));
         return;
     }
     lblcolheader.setVisible(true);
 }
 
-QStringList DelimitedImportDialog::headers() const {
-    QStringList h;
+std::vector<std::string> DelimitedImportDialog::headers() const {
+    std::vector<std::string> h;
     if (MSFlexGrid1.Rows() == 0)
         return h;
     for (int c = 0; c < MSFlexGrid1.Cols(); ++c)
-        h << MSFlexGrid1.TextMatrix(0, c);
+        h.push_back(MSFlexGrid1.CellBytes(0, c));
     return h;
 }
 
@@ -341,7 +342,7 @@ void DelimitedImportDialog::tellOfQuotedValues(const ColumnDescription& d) {
                                "and \"\" is not taken as a missing value.")
                     .arg(value.trimmed())
                     .arg(col + 1)
-                    .arg(ColumnName(MSFlexGrid1.TextMatrix(0, col))),
+                    .arg(DisplayText(ColumnName(MSFlexGrid1.CellBytes(0, col)))),
                 vbInformation);
             return;
         }
@@ -378,7 +379,7 @@ void DelimitedImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
     // Said before the delimiter: a file that is none has no columns to look at.
-    if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
+    if (RefuseNotRegularFile(txtdatasetname.Bytes()))
         return;
     const QString delimiterText = SelectedDelimiter();
     // Without a delimiter there is no character code to store.
@@ -427,7 +428,7 @@ void DelimitedImportDialog::cmdok_Click() {
         s.delimiter(code);
         s.datatype(3);
         s.startrow(startRow);
-        s.DataSource(Bytes(txtdatasetname.Text()));
+        s.DataSource(txtdatasetname.Bytes());
     } else {
         s.dataItems0(d.dataItems);
         s.fldSeqNums0(d.fldSeqNums);
@@ -435,7 +436,7 @@ void DelimitedImportDialog::cmdok_Click() {
         s.deduplicating(vb::kFalse);
         s.dataType0(3);
         s.startrow0(startRow);
-        s.DataSource0(Bytes(txtdatasetname.Text()));
+        s.DataSource0(txtdatasetname.Bytes());
     }
     Unload();
     ReturnToConfigurationWindow(role_);
@@ -464,7 +465,7 @@ void DelimitedImportDialog::FillColumnNameList() {
             n = static_cast<int>(fields.size()); // a longer line: its first nine fields
         }
         if (n >= 3)
-            Combo1.AddItem(DisplayText(fields[2]));
+            Combo1.AddItemBytes(fields[2]);
     }
 }
 
@@ -491,7 +492,7 @@ void DelimitedImportDialog::MSFlexGrid1_Scroll() {
 
 void DelimitedImportDialog::Combo1_Change() {
     if (Combo1.Visible())
-        MSFlexGrid1.setText(Combo1.Text());
+        MSFlexGrid1.setCellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col(), Combo1.TextBytes());
 }
 
 void DelimitedImportDialog::Combo1_Click() {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltro::text {
 class LineReader;
@@ -67,8 +69,8 @@ public:
     // Fills the naming list: "[NOT SELECTED]", then the third field of each line of "\VeclarV9.csv".
     void FillColumnNameList();
 
-    // The header texts of the preview, left to right.
-    QStringList headers() const;
+    // The bytes the preview's header cells stand for, left to right.
+    std::vector<std::string> headers() const;
     // 1 when the last preview after a file choice skipped a header line, else 0.
     int rowOffset() const { return rowOffset_; }
 
@@ -87,8 +89,8 @@ private:
     // Splits one line into `fields` (all emptied first); throws when it holds more than 601 fields.
     static int split(const std::string& line, const std::string& delimiter, Fields& fields);
     void writeRow(int row, const Fields& fields, int n);
-    // Puts the text into a preview cell; the column widens where it would not show the text whole.
-    void showInColumn(int row, int col, const QString& text);
+    // Puts stored bytes into a preview cell; the column widens where it would not show them whole.
+    void showInColumn(int row, int col, std::string_view bytes);
     // The delimiter the previews split at: the first character of the delimiter text.
     static std::string splitDelimiter(const QString& delimiterText);
     std::int32_t storedDelimiter() const;

@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/dialogs.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/column_naming.h"
@@ -131,7 +132,7 @@ void FixedWidthImportDialog::Form_Load() {
         Label2.setCaption(QStringLiteral("Data File"));
     const std::string& layout = role_ == Role::File1 ? s.recLayout() : s.RecLayout0();
     if (!layout.empty()) {
-        txtRecLayout.setText(DisplayText(layout));
+        txtRecLayout.setBytes(layout);
         ReadRecordLayoutFile();
     } else if (role_ == Role::File1) {
         Label1.setCaption(kInstructionFile1);
@@ -197,7 +198,7 @@ bool FixedWidthImportDialog::isInt() {
     if (col != kStartCol && col != kLengthCol)
         return true;
     try {
-        const std::int32_t value = vb::CLng(Bytes(MSFlexGrid1.Text()));
+        const std::int32_t value = vb::CLng(MSFlexGrid1.CellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col()));
         MSFlexGrid1.setText(QString::number(value));
         if (value >= 1)
             return true;
@@ -390,7 +391,7 @@ bool FixedWidthImportDialog::ValidateRecordLayout() {
     }
     try {
         for (int r = 1; r <= rows; ++r) {
-            if (vb::CLng(Bytes(g.TextMatrix(r, kStartCol))) < 1) {
+            if (vb::CLng(g.CellBytes(r, kStartCol)) < 1) {
                 showMessage(QStringLiteral("Start Position should be greater than 0"), vbCritical);
                 return false;
             }
@@ -398,8 +399,8 @@ bool FixedWidthImportDialog::ValidateRecordLayout() {
         std::vector<std::int32_t> start(static_cast<size_t>(rows)), end(start.size()), length(start.size());
         for (int r = 1; r <= rows; ++r) {
             const size_t i = static_cast<size_t>(r - 1);
-            start[i] = vb::CLng(Bytes(g.TextMatrix(r, kStartCol)));
-            length[i] = vb::CLng(Bytes(g.TextMatrix(r, kLengthCol)));
+            start[i] = vb::CLng(g.CellBytes(r, kStartCol));
+            length[i] = vb::CLng(g.CellBytes(r, kLengthCol));
             const long long last = static_cast<long long>(start[i]) + length[i] - 1;
             if (last > INT32_MAX || last < INT32_MIN)
                 throw vb::VbError(vb::kOverflow);
@@ -431,14 +432,13 @@ bool FixedWidthImportDialog::ValidateRecordLayout() {
 std::vector<RecordLayoutItem> FixedWidthImportDialog::layoutItems() const {
     std::vector<RecordLayoutItem> items;
     for (int r = 1; r <= layoutRows(); ++r)
-        items.push_back({Bytes(MSFlexGrid1.TextMatrix(r, kNameCol)),
-                         Bytes(MSFlexGrid1.TextMatrix(r, kStartCol)),
-                         Bytes(MSFlexGrid1.TextMatrix(r, kLengthCol))});
+        items.push_back({MSFlexGrid1.CellBytes(r, kNameCol), MSFlexGrid1.CellBytes(r, kStartCol),
+                         MSFlexGrid1.CellBytes(r, kLengthCol)});
     return items;
 }
 
 void FixedWidthImportDialog::ReadRecordLayoutFile() {
-    const std::string path = Bytes(txtRecLayout.Text());
+    const std::string path = txtRecLayout.Bytes();
     const RecordLayoutRead read =
         RecordLayoutFile::Read(path, role_ == Role::File1 ? kFieldsFile1 : kFieldsFile2);
     FlexGrid& g = MSFlexGrid1;
@@ -447,19 +447,18 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
     for (int r = 1; r <= n; ++r) {
         const RecordLayoutItem& item = read.items[static_cast<size_t>(r - 1)];
         g.setTextMatrix(r, kMarkerCol, QString());
-        g.setTextMatrix(r, kNameCol, DisplayText(item.name));
-        g.setTextMatrix(r, kStartCol, DisplayText(item.start));
-        g.setTextMatrix(r, kLengthCol, DisplayText(item.length));
+        g.setCellBytes(r, kNameCol, item.name);
+        g.setCellBytes(r, kStartCol, item.start);
+        g.setCellBytes(r, kLengthCol, item.length);
     }
     g.setTextMatrix(n + 1, kMarkerCol, QStringLiteral("*"));
     if (read.ok())
         return;
     if (read.status == RecordLayoutRead::Status::NotFound && IsStoredPathNotRegularFile(path)) {
-        showMessage(QString::fromStdString(StoredPathNotRegularFileMessage(path, "record layout file")),
-                    vbExclamation);
+        showMessage(DisplayText(StoredPathNotRegularFileMessage(path, "record layout file")), vbExclamation);
     } else if (read.status == RecordLayoutRead::Status::NotFound && IsDefaultLayoutPath(path)) {
         const std::string name = std::filesystem::path(text::FileSystemPath(path)).filename().string();
-        showMessage(QString::fromStdString(MissingDefaultLayoutMessage(name)), vbExclamation);
+        showMessage(DisplayText(MissingDefaultLayoutMessage(name)), vbExclamation);
     } else {
         showMessage(QStringLiteral("Record Layout File %1 does not exist").arg(txtRecLayout.Text()),
                     vbExclamation);
@@ -469,17 +468,17 @@ void FixedWidthImportDialog::ReadRecordLayoutFile() {
 
 bool FixedWidthImportDialog::WriteRecordLayoutFile() {
     std::string reason;
-    if (RecordLayoutFile::Write(Bytes(txtRecLayout.Text()), layoutItems(), &reason))
+    if (RecordLayoutFile::Write(txtRecLayout.Bytes(), layoutItems(), &reason))
         return true;
     showMessage(QStringLiteral("Record Layout File %1 could not be written: %2")
-                    .arg(txtRecLayout.Text(), QString::fromStdString(reason)),
+                    .arg(txtRecLayout.Text(), DisplayText(reason)),
                 vbExclamation);
     return false;
 }
 
 void FixedWidthImportDialog::menuNaaccr_Click(int version) {
     InitLayoutGrid();
-    txtRecLayout.setText(DisplayText(DefaultLayoutPath(version)));
+    txtRecLayout.setBytes(DefaultLayoutPath(version));
     hideEditor();
     ReadRecordLayoutFile();
 }
@@ -490,7 +489,7 @@ void FixedWidthImportDialog::menuOpen_Click() {
     Comdlg.DialogTitle = QStringLiteral("Open Record Layout File");
     Comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     Comdlg.FilterIndex = 1;
-    Comdlg.InitDir = QString::fromStdString(text::ProgramFolder());
+    Comdlg.InitDir = DisplayText(text::ProgramFolder());
     Comdlg.FileName.clear();
     Comdlg.CancelError = true;
     try {
@@ -517,7 +516,7 @@ bool FixedWidthImportDialog::askLayoutPath() {
     Comdlg.DialogTitle = QStringLiteral("Save Record Layout File");
     Comdlg.Filter = QStringLiteral("(ALL Files)|*.*");
     Comdlg.FilterIndex = 1;
-    Comdlg.InitDir = QString::fromStdString(text::ProgramFolder());
+    Comdlg.InitDir = DisplayText(text::ProgramFolder());
     Comdlg.FileName.clear();
     Comdlg.CancelError = true;
     try {
@@ -539,7 +538,7 @@ void FixedWidthImportDialog::menuSave_Click() {
     if (refuseComma())
         return;
     if (!txtRecLayout.Text().isEmpty()) {
-        if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text()))) {
+        if (IsProtectedLayoutPath(txtRecLayout.Bytes())) {
             cannotOverwrite();
             menuSaveas_Click();
         } else {
@@ -549,7 +548,7 @@ void FixedWidthImportDialog::menuSave_Click() {
     }
     if (!askLayoutPath())
         return;
-    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+    if (IsProtectedLayoutPath(txtRecLayout.Bytes()))
         cannotOverwrite();
     else
         WriteRecordLayoutFile();
@@ -560,7 +559,7 @@ void FixedWidthImportDialog::menuSaveas_Click() {
         return;
     if (!askLayoutPath())
         return;
-    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+    if (IsProtectedLayoutPath(txtRecLayout.Bytes()))
         cannotOverwrite();
     else
         WriteRecordLayoutFile();
@@ -570,7 +569,7 @@ bool FixedWidthImportDialog::saveForOk() {
     if (txtRecLayout.Text().isEmpty() && !askLayoutPath())
         return false;
     // A protected default is used as it is.
-    if (IsProtectedLayoutPath(Bytes(txtRecLayout.Text())))
+    if (IsProtectedLayoutPath(txtRecLayout.Bytes()))
         return true;
     return WriteRecordLayoutFile();
 }
@@ -594,8 +593,8 @@ void FixedWidthImportDialog::fillPreview() {
     text::LineReader in(text::LineEnds::Data);
     try {
         for (int i = 0; i < n; ++i) {
-            starts[static_cast<size_t>(i)] = vb::CLng(Bytes(MSFlexGrid1.TextMatrix(i + 1, kStartCol)));
-            lengths[static_cast<size_t>(i)] = vb::CLng(Bytes(MSFlexGrid1.TextMatrix(i + 1, kLengthCol)));
+            starts[static_cast<size_t>(i)] = vb::CLng(MSFlexGrid1.CellBytes(i + 1, kStartCol));
+            lengths[static_cast<size_t>(i)] = vb::CLng(MSFlexGrid1.CellBytes(i + 1, kLengthCol));
         }
         p.setFixedRows(0);
         p.setRows(2);
@@ -604,13 +603,13 @@ void FixedWidthImportDialog::fillPreview() {
         for (int j = 0; j < n; ++j) {
             const QString name = MSFlexGrid1.TextMatrix(j + 1, kNameCol);
             const int shown = std::clamp(lengths[static_cast<size_t>(j)], 0, 40);
-            p.setTextMatrix(0, j, name);
+            p.setCellBytes(0, j, MSFlexGrid1.CellBytes(j + 1, kNameCol));
             p.setColWidth(
                 j, WidthToShow(p, WidthToShow(p, kPreviewColWidth, name), QString(shown, QLatin1Char('0'))));
             // Raw text, read from the left: a column the scroll bar cuts still shows how its values begin.
             p.setColAlignment(j, flexAlignLeftCenter);
         }
-        OpenPreviewFile(in, txtdatasetname.Text());
+        OpenPreviewFile(in, txtdatasetname.Bytes());
         std::string line;
         for (int r = 1; r <= kPreviewRecords && in.ReadLine(line); ++r) {
             SplitFixedWidth(line, n, starts, lengths, fields);
@@ -618,24 +617,23 @@ void FixedWidthImportDialog::fillPreview() {
                 p.setRows(r + 1);
             for (int j = 0; j < n; ++j) {
                 // Capitals are wider than digits: the column widens to show each value whole.
-                const QString value = DisplayText(fields[static_cast<size_t>(j)]);
-                p.setTextMatrix(r, j, value);
-                WidenToShow(p, j, value);
+                p.setCellBytes(r, j, fields[static_cast<size_t>(j)]);
+                WidenToShow(p, j, p.TextMatrix(r, j));
             }
         }
         if (in.Failed())
             throw vb::VbError(vb::kDeviceIoError);
         if (in.TooLong())
-            throw PreviewLineTooLong(txtdatasetname.Text());
+            throw PreviewLineTooLong(txtdatasetname.Bytes());
     } catch (const vb::VbError& e) {
-        showMessage(QString::fromStdString(e.description()));
+        showMessage(DisplayText(e.description()));
     }
 }
 
 void FixedWidthImportDialog::cmdok_Click() {
     // The dialog unloads itself on the way; it must outlive this handler.
     EventScope alive(*this);
-    if (RefuseNotRegularFile(Bytes(txtdatasetname.Text())))
+    if (RefuseNotRegularFile(txtdatasetname.Bytes()))
         return;
     if (refuseComma() || refuseUnstoredName())
         return;
@@ -656,8 +654,8 @@ void FixedWidthImportDialog::cmdok_Click() {
         begins += item.start;
     }
     MatchSetting& s = ImportSettings();
-    const std::string layout = Bytes(txtRecLayout.Text());
-    const std::string data = Bytes(txtdatasetname.Text());
+    const std::string layout = txtRecLayout.Bytes();
+    const std::string data = txtdatasetname.Bytes();
     if (role_ == Role::File1) {
         s.startrow(1);
         s.recLayout(layout);

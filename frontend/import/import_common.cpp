@@ -1,5 +1,6 @@
 #include "frontend/import/import_common.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
 #include "platform/forms/flex_grid.h"
@@ -55,8 +56,8 @@ void ReturnToConfigurationWindow(ImportRole role) {
 }
 
 void ShowUsersGuide(long context) {
-    forms::HtmlHelp(QString::fromStdString(text::ReadablePath("\\Veltro_Users_Guide.chm")),
-                    forms::HH_HELP_CONTEXT, context);
+    forms::HtmlHelp(DisplayText(text::ReadablePath("\\Veltro_Users_Guide.chm")), forms::HH_HELP_CONTEXT,
+                    context);
 }
 
 QPixmap OpenFilePicture() {
@@ -86,16 +87,16 @@ std::string Bytes(const QString& text) {
     return text.toStdString();
 }
 
-void OpenPreviewFile(text::LineReader& in, const QString& path) {
-    if (IsStoredPathNotRegularFile(Bytes(path)))
-        throw vb::VbError(vb::kPathFileAccessError, StoredPathNotRegularFileMessage(Bytes(path)));
-    if (!in.Open(text::ReadablePath(Bytes(path))))
+void OpenPreviewFile(text::LineReader& in, const std::string& path) {
+    if (IsStoredPathNotRegularFile(path))
+        throw vb::VbError(vb::kPathFileAccessError, StoredPathNotRegularFileMessage(path));
+    if (!in.Open(text::ReadablePath(path)))
         throw vb::VbError(vb::kFileNotFound);
     in.SetLongestLine(kLongestCheckedLine);
 }
 
-vb::VbError PreviewLineTooLong(const QString& path) {
-    return vb::VbError(vb::kOverflow, ShownDataFile(Bytes(path)) + " has a line longer than " +
+vb::VbError PreviewLineTooLong(const std::string& path) {
+    return vb::VbError(vb::kOverflow, ShownDataFile(path) + " has a line longer than " +
                                           std::to_string(kLongestCheckedLine) +
                                           " bytes: it is not a data file that can be shown.");
 }

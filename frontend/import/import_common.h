@@ -49,11 +49,11 @@ void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
 // Bytes of a box or cell to the bytes the settings and files hold, and back.
 std::string Bytes(const QString& text);
 
-// Opens the data file a preview shows (the path of a box) for reading a few lines. A line longer than
-// kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole. Throws
-// VbError(kFileNotFound) when the file cannot be opened.
-void OpenPreviewFile(text::LineReader& in, const QString& path);
+// Opens the data file a preview shows (the path its box stands for) for reading a few lines. A line longer
+// than kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole.
+// Throws VbError(kFileNotFound) when the file cannot be opened.
+void OpenPreviewFile(text::LineReader& in, const std::string& path);
 // The error of a preview that stopped at such a line: the file's name and why it is not shown.
-vb::VbError PreviewLineTooLong(const QString& path);
+vb::VbError PreviewLineTooLong(const std::string& path);
 
 } // namespace veltro

@@ -79,8 +79,8 @@ void compareViews::browse(TextBox& box) {
 
 void compareViews::OKButton_Click() {
     gReviewOpenMode = 3;
-    gReviewFile = Text1.Text().toStdString();
-    gReviewFile2 = Text2.Text().toStdString();
+    gReviewFile = Text1.Bytes();
+    gReviewFile2 = Text2.Bytes();
     gCompareCancelled = vb::kFalse;
     Unload();
 }

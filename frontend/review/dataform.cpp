@@ -1,5 +1,6 @@
 #include "frontend/review/dataform.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
@@ -124,7 +125,7 @@ void dataform::refreshform() {
     const std::int32_t line1 = review.lineBase() + pairRow_ - 1;
     const auto gridCol = [&review](int k) { return review.colIndex[static_cast<size_t>(k)] + 1; };
     const auto shown = [&review](std::int32_t line, int col) {
-        return QString::fromStdString(review.cellText(line, col));
+        return DisplayText(review.cellText(line, col));
     };
     Label2.setCaption(QStringLiteral("Linkage ID=") + shown(line1 + 1, gridCol(2)));
     Label3.setCaption(QStringLiteral("Score=") + shown(line1 + 1, gridCol(0)));
@@ -155,11 +156,11 @@ void dataform::refreshform() {
     for (int k = 4; k < review.numCols; ++k) {
         const int r = gridCol(k);
         g.setRowHeight(r, review.colHide[static_cast<size_t>(k)] ? 0 : rowHeight_);
-        g.setTextMatrix(r, 0, QString::fromStdString(review.headerText[static_cast<size_t>(r)]));
+        g.setCellBytes(r, 0, review.headerText[static_cast<size_t>(r)]);
         for (int side = 0; side < 2; ++side) {
+            g.setCellBytes(r, side + 1, review.cellText(line1 + side, r));
             g.setRow(r);
             g.setCol(side + 1);
-            g.setText(shown(line1 + side, r));
             g.setCellBackColor(window != nullptr ? window->getColor(pairRow_ + side, r) : kWindowBackground);
         }
     }

@@ -61,7 +61,7 @@ void DlgFind::Form_Load() {
         const std::string name = vb::Trim(review.headerText[static_cast<size_t>(j)]);
         const int k = review.locateCol(name);
         if (k >= 4 && !review.colHide[static_cast<size_t>(k)]) {
-            Combo1.AddItem(QString::fromStdString(name));
+            Combo1.AddItemBytes(name);
             colMap_.push_back(j);
         }
     }
@@ -79,10 +79,9 @@ void DlgFind::OKButton_Click() {
     const bool down = opDown.Value();
     std::int32_t line = -1;
     if (entry >= 0 && static_cast<size_t>(entry) < colMap_.size()) {
-        const std::string name = Combo1.List(entry).toStdString();
+        const std::string name = Combo1.ListBytes(entry);
         const std::int32_t topRow = review.searchTopRow(window != nullptr ? window->GridTopRow() : 1);
-        line = down ? review.downfind(name, text.toStdString(), topRow)
-                    : review.upfind(name, text.toStdString(), topRow);
+        line = down ? review.downfind(name, text, topRow) : review.upfind(name, text, topRow);
     }
     if (line < 0) {
         MsgBox(QStringLiteral("Cannot find '") + text + QLatin1Char('\''), vbOKOnly + vbExclamation);

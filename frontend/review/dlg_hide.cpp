@@ -1,5 +1,6 @@
 #include "frontend/review/dlg_hide.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/review/review_window.h"
 #include "platform/forms/pictures.h"
 #include "platform/forms/window_helpers.h"
@@ -134,7 +135,7 @@ void dlgHide::Form_Load() {
     for (const auto& [list, columns] :
          {std::pair{&List1, &lists.hidden}, std::pair{&List2, &lists.displayed}}) {
         for (const std::int16_t c : *columns) {
-            AddColumn(*list, QString::fromStdString(review.colName[static_cast<size_t>(c)]), c);
+            AddColumn(*list, DisplayText(review.colName[static_cast<size_t>(c)]), c);
         }
     }
     CenterForm(*this);

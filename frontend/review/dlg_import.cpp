@@ -1,5 +1,6 @@
 #include "frontend/review/dlg_import.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/shown_data_source.h"
@@ -29,18 +30,14 @@ namespace {
 constexpr double kRowHeight = 280;
 constexpr double kTextMargin = 90; // twips of room beside a cell's text
 
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 void ShowFieldListMessage(const FieldList& list) {
     if (!list.message().empty()) {
-        MsgBox(Q(list.message()));
+        MsgBox(DisplayText(list.message()));
     }
 }
 
 QString HelpFile() {
-    return Q(text::ProgramFolderPath("\\Veltro_Users_Guide.chm"));
+    return DisplayText(text::ProgramFolderPath("\\Veltro_Users_Guide.chm"));
 }
 
 } // namespace
@@ -67,7 +64,7 @@ ReviewFieldDialog::ReviewFieldDialog(const QString& name) : Form(name) {
 std::vector<std::string> ReviewFieldDialog::reviewList() const {
     std::vector<std::string> out;
     for (int i = 0; i < List1.ListCount(); ++i) {
-        out.push_back(List1.List(i).toStdString());
+        out.push_back(List1.ListBytes(i));
     }
     return out;
 }
@@ -85,9 +82,9 @@ void ReviewFieldDialog::fillCheckGrid(FlexGrid& grid, const FieldList& list, con
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
         grid.setRowHeight(r, kRowHeight);
-        grid.setTextMatrix(r, 2, Q(rows[i].name));
-        grid.setTextMatrix(r, 3, Q(rows[i].start));
-        grid.setTextMatrix(r, 4, Q(rows[i].length));
+        grid.setCellBytes(r, 2, rows[i].name);
+        grid.setCellBytes(r, 3, rows[i].start);
+        grid.setCellBytes(r, 4, rows[i].length);
         grid.setRow(r);
         grid.setCol(0);
         grid.setCellPicture(Image4.Picture());
@@ -107,12 +104,13 @@ void ReviewFieldDialog::toggleCheckRow(FlexGrid& grid, std::vector<bool>& chosen
         return;
     }
     grid.setCol(0);
-    const std::string entry = grid.TextMatrix(r, 2).toStdString() + suffix;
+    const std::string name = grid.CellBytes(r, 2);
+    const std::string entry = name + suffix;
     if (!chosen[static_cast<size_t>(r - 1)]) {
         grid.setCellPicture(Image3.Picture());
         chosen[static_cast<size_t>(r - 1)] = true;
-        if (!grid.TextMatrix(r, 2).isEmpty() && !listed(entry)) {
-            List1.AddItem(Q(entry));
+        if (!name.empty() && !listed(entry)) {
+            List1.AddItemBytes(entry);
         }
     } else {
         grid.setCellPicture(Image4.Picture());
@@ -123,7 +121,7 @@ void ReviewFieldDialog::toggleCheckRow(FlexGrid& grid, std::vector<bool>& chosen
 
 bool ReviewFieldDialog::listed(const std::string& entry) const {
     for (int i = 0; i < List1.ListCount(); ++i) {
-        if (List1.List(i).toStdString() == entry) {
+        if (List1.ListBytes(i) == entry) {
             return true;
         }
     }
@@ -132,7 +130,7 @@ bool ReviewFieldDialog::listed(const std::string& entry) const {
 
 void ReviewFieldDialog::removeListEntry(const std::string& entry) {
     for (int i = List1.ListCount() - 1; i >= 0; --i) {
-        if (List1.List(i).toStdString() == entry) {
+        if (List1.ListBytes(i) == entry) {
             List1.RemoveItem(i);
         }
     }
@@ -141,21 +139,23 @@ void ReviewFieldDialog::removeListEntry(const std::string& entry) {
 void ReviewFieldDialog::cmdUP_Click() {
     const int i = List1.ListIndex();
     if (i > 0) {
-        const QString moved = List1.List(i);
-        List1.setList(i, List1.List(i - 1));
-        List1.setList(i - 1, moved);
-        List1.setListIndex(i - 1);
+        moveEntry(i, i - 1);
     }
 }
 
 void ReviewFieldDialog::cmdDOWN_Click() {
     const int i = List1.ListIndex();
     if (i >= 0 && i < List1.ListCount() - 1) {
-        const QString moved = List1.List(i);
-        List1.setList(i, List1.List(i + 1));
-        List1.setList(i + 1, moved);
-        List1.setListIndex(i + 1);
+        moveEntry(i, i + 1);
     }
+}
+
+void ReviewFieldDialog::moveEntry(int from, int to) {
+    // The entry keeps the bytes it stands for: names are handed on as the files hold them.
+    const std::string moved = List1.ListBytes(from);
+    List1.RemoveItem(from);
+    List1.AddItemBytes(moved, to);
+    List1.setListIndex(to);
 }
 
 void ReviewFieldDialog::cmdcancel_Click() {
@@ -193,7 +193,7 @@ void ReviewFieldDialog::finishOk(const std::function<HandOverResult(ExpansionReq
     const HandOverResult h = build(request);
     if (!h.ok) {
         setWorking(false);
-        MsgBox(Q(h.message));
+        MsgBox(DisplayText(h.message));
         return;
     }
     r.isCancel = false;
@@ -221,7 +221,7 @@ void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
     Comdlg1.DialogTitle = title;
     Comdlg1.Filter = QStringLiteral("*.txt");
     Comdlg1.FilterIndex = 1;
-    Comdlg1.InitDir = Q(text::ProgramFolderPath("\\data\\"));
+    Comdlg1.InitDir = DisplayText(text::ProgramFolderPath("\\data\\"));
     Comdlg1.CancelError = true;
     try {
         Comdlg1.ShowOpen();
@@ -310,7 +310,7 @@ void DlgImport::Form_Load() {
     fillCheckGrid(MSFlexGrid3, *file2_, QStringLiteral("Field Name"), rowChosen2);
     fillCheckGrid(MSFlexGrid2, *file1_, QStringLiteral("Field Name"), rowChosen1);
     showFile1(reclay1);
-    reclay2.setText(Q(gMatchSetting->DataSource0()));
+    reclay2.setBytes(gMatchSetting->DataSource0());
 
     FlexGrid& g = MSFlexGrid1;
     g.setFixedRows(1);
@@ -327,10 +327,10 @@ void DlgImport::Form_Load() {
         fillItemRows();
     }
     for (const std::string& n : file1_->pickNames()) {
-        cmbfldlist.AddItem(Q(n));
+        cmbfldlist.AddItemBytes(n);
     }
     for (const std::string& n : file2_->pickNames()) {
-        cmbfldlist0.AddItem(Q(n));
+        cmbfldlist0.AddItemBytes(n);
     }
     fillReviewList();
     CenterForm(*this);
@@ -349,10 +349,10 @@ void DlgImport::fillItemRows() {
     for (size_t i = 0; i < items.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
         g.setRowHeight(k, kRowHeight);
-        g.setTextMatrix(k, 0, Q(items[i].item));
-        g.setTextMatrix(k, 2, Q(items[i].name));
-        g.setTextMatrix(k, 3, Q(items[i].start));
-        g.setTextMatrix(k, 4, Q(items[i].length));
+        g.setCellBytes(k, 0, items[i].item);
+        g.setCellBytes(k, 2, items[i].name);
+        g.setCellBytes(k, 3, items[i].start);
+        g.setCellBytes(k, 4, items[i].length);
     }
     g.setRowHeight(g.Rows() - 1, kRowHeight);
     rowChosen1.assign(static_cast<size_t>(g.Rows()), false);
@@ -396,14 +396,14 @@ void DlgImport::fillReviewList() {
         match1 = names;
     }
     for (const std::string& id : ids1) {
-        List1.AddItem(Q(id + "_File1"));
+        List1.AddItemBytes(id + "_File1");
     }
     for (const std::string& id : review_text::ListItems(s.IDDataItems0())) {
-        List1.AddItem(Q(id + "_File2"));
+        List1.AddItemBytes(id + "_File2");
     }
     const auto match2 = review_text::ListItems(s.MatchDataItems0());
     for (size_t i = 0; i < match1.size(); ++i) {
-        List1.AddItem(Q(match1[i] + ";" + (i < match2.size() ? match2[i] : std::string())));
+        List1.AddItemBytes(match1[i] + ";" + (i < match2.size() ? match2[i] : std::string()));
     }
 }
 
@@ -455,17 +455,17 @@ void DlgImport::showPickList(ComboBox& list) {
 
 void DlgImport::choosePairName(ComboBox& list, int col) {
     FlexGrid& g = MSFlexGrid1;
-    const QString name = list.Text();
-    if (name.isEmpty() || g.Row() < 1) {
+    const std::string name = list.TextBytes();
+    if (name.empty() || g.Row() < 1) {
         return;
     }
     for (int r = 1; r <= g.Rows() - 2; ++r) {
-        if (g.TextMatrix(r, col) == name) {
+        if (g.CellBytes(r, col) == name) {
             return;
         }
     }
     const int row = g.Row();
-    g.setTextMatrix(row, col, name);
+    g.setCellBytes(row, col, name);
     // Choosing a File 1 name in the empty last row opens the next one.
     if (row == g.Rows() - 1 && col == 2) {
         g.setRows(g.Rows() + 1);
@@ -482,7 +482,7 @@ void DlgImport::MSFlexGrid1_KeyDown(int& KeyCode, int /*Shift*/) {
     if (r < 1 || r > g.Rows() - 2) {
         return;
     }
-    removeListEntry(g.TextMatrix(r, 2).toStdString() + ";" + g.TextMatrix(r, 5).toStdString());
+    removeListEntry(g.CellBytes(r, 2) + ";" + g.CellBytes(r, 5));
     if (highlightedRow == r) {
         highlightedRow = 0;
     }
@@ -515,9 +515,9 @@ bool DlgImport::isPairListed(const std::string& name1, const std::string& name2)
 void DlgImport::cmdtolist_Click() {
     FlexGrid& g = MSFlexGrid1;
     for (int r = 1; r <= g.Rows() - 2; ++r) {
-        const std::string a = g.TextMatrix(r, 2).toStdString(), b = g.TextMatrix(r, 5).toStdString();
+        const std::string a = g.CellBytes(r, 2), b = g.CellBytes(r, 5);
         if (!a.empty() && !b.empty() && !isPairListed(a, b)) {
-            List1.AddItem(Q(a + ";" + b));
+            List1.AddItemBytes(a + ";" + b);
         }
     }
 }
@@ -540,7 +540,7 @@ void DlgImport::cmdok_Click() {
         MsgBox(MaskedPasswordTyped(QStringLiteral("File 1")));
         return;
     }
-    const std::string file1 = *typed1, file2 = reclay2.Text().toStdString();
+    const std::string file1 = *typed1, file2 = reclay2.Bytes();
     if (RefuseNotRegularFile(file1) || RefuseNotRegularFile(file2)) {
         return;
     }
@@ -554,17 +554,16 @@ void DlgImport::cmdok_Click() {
             choice.reviewList = reviewList();
             const FlexGrid& g = MSFlexGrid1;
             for (int r = 1; r <= g.Rows() - 2; ++r) {
-                choice.pairRows.emplace_back(g.TextMatrix(r, 2).toStdString(),
-                                             g.TextMatrix(r, 5).toStdString());
+                choice.pairRows.emplace_back(g.CellBytes(r, 2), g.CellBytes(r, 5));
             }
             for (int r = 1; r < MSFlexGrid2.Rows(); ++r) {
-                choice.checkNames1.push_back(MSFlexGrid2.TextMatrix(r, 2).toStdString());
+                choice.checkNames1.push_back(MSFlexGrid2.CellBytes(r, 2));
             }
             for (int r = 1; r < MSFlexGrid3.Rows(); ++r) {
-                choice.checkNames2.push_back(MSFlexGrid3.TextMatrix(r, 2).toStdString());
+                choice.checkNames2.push_back(MSFlexGrid3.CellBytes(r, 2));
             }
             choice.dataFile1 = file1;
-            choice.dataFile2 = reclay2.Text().toStdString();
+            choice.dataFile2 = reclay2.Bytes();
             return BuildLinkRequest(choice, *file1_, *file2_, *gMatchSetting, request);
         },
         false);
@@ -617,7 +616,7 @@ void dlgimportDup::Form_Load() {
             items = names;
         }
         for (const std::string& item : items) {
-            List1.AddItem(Q(item));
+            List1.AddItemBytes(item);
         }
     }
     CenterForm(*this);

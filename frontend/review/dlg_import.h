@@ -46,6 +46,8 @@ protected:
     void toggleCheckRow(forms::FlexGrid& grid, std::vector<bool>& chosen, const char* suffix);
     bool listed(const std::string& entry) const;
     void removeListEntry(const std::string& entry);
+    // Moves List1's entry `from` to place `to`, chosen there.
+    void moveEntry(int from, int to);
     // The common end of OK: the notice, then the hand-over `build`; on success the report is read and
     // expanded and the dialog unloads, else the refusal is shown and the dialog stays open.
     void finishOk(const std::function<HandOverResult(ExpansionRequest&)>& build, bool dedup);

@@ -1,5 +1,6 @@
 #include "frontend/review/frm_sum.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
 #include "platform/forms/pictures.h"
@@ -69,7 +70,7 @@ void frmSum::Form_Paint() {
     const ReviewSummary s = TheReview().summary();
     const auto put = [](TextBox& box, const std::string& text) {
         // Setting the same text again would only fire Change on every paint.
-        const QString value = QString::fromStdString(text);
+        const QString value = DisplayText(text);
         if (box.Text() != value) {
             box.setText(value);
         }

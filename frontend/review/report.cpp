@@ -1,5 +1,6 @@
 #include "frontend/review/report.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/globals.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/options.h"
@@ -36,10 +37,6 @@ constexpr int kDrawRows = 100;
 std::function<double(const QString&)>& Measure() {
     static std::function<double(const QString&)> measure;
     return measure;
-}
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 QPixmap StatusPicture(std::int16_t status) {
@@ -210,7 +207,7 @@ bool Report::openReport() {
     }
     gDoubleReview = 0;
     subSetID.setEnabled(true);
-    setCaption(QStringLiteral("Linkage Report=") + Q(gReviewFile));
+    setCaption(QStringLiteral("Linkage Report=") + DisplayText(gReviewFile));
     showLoaded();
     setMainDisplayMenus();
     return true;
@@ -220,13 +217,14 @@ bool Report::openView() {
     ReviewState& r = review();
     ViewOutcome outcome = ViewOutcome::Failed;
     if (gReviewOpenMode == 3) {
-        setCaption(QStringLiteral("View 1=") + Q(gReviewFile) + QStringLiteral("; View 2=") +
-                   Q(gReviewFile2));
+        setCaption(QStringLiteral("View 1=") + DisplayText(gReviewFile) + QStringLiteral("; View 2=") +
+                   DisplayText(gReviewFile2));
         r.viewFile.clear();
         outcome = r.open2views(gReviewFile, gReviewFile2);
     } else {
         const std::string path = gReviewOpenMode == 2 ? std::string(ReviewState::kWorkingView) : gReviewFile;
-        setCaption(QStringLiteral("View=") + Q(gReviewOpenMode == 2 ? text::FileSystemPath(path) : path));
+        setCaption(QStringLiteral("View=") +
+                   DisplayText(gReviewOpenMode == 2 ? text::FileSystemPath(path) : path));
         r.viewFile = path;
         outcome = r.OpenView(path);
     }
@@ -277,7 +275,7 @@ void Report::applyHeader() {
     FlexGrid& g = MSHFlexGrid1;
     const int row = g.Row(), col = g.Col();
     for (int c = 0; c < g.Cols() && static_cast<size_t>(c) < r.headerText.size(); ++c) {
-        g.setTextMatrix(0, c, Q(r.headerText[static_cast<size_t>(c)]));
+        g.setCellBytes(0, c, r.headerText[static_cast<size_t>(c)]);
         g.setRow(0);
         g.setCol(c);
         const SortPicture p = r.headerPicture[static_cast<size_t>(c)];
@@ -408,7 +406,7 @@ void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCo
             const std::int64_t j = k == 0 ? nCols - 1 : k == 1 ? nCols - 2 : k - 2;
             const int gc = r.colIndex[static_cast<size_t>(k)] + 1;
             if (gc >= 1 && gc < g.Cols()) {
-                g.setTextMatrix(row, gc, Q(r.formatValue(k, cell(j))));
+                g.setCellBytes(row, gc, r.formatValue(k, cell(j)));
             }
         }
     }
@@ -428,9 +426,8 @@ void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCo
             if (hc < 1 || hc >= g.Cols() || c < 1 || c >= g.Cols()) {
                 continue;
             }
-            const auto mark =
-                fields.Mark(g.TextMatrix(0, hc).toStdString(), g.TextMatrix(row, c).toStdString(),
-                            g.TextMatrix(row + 1, c).toStdString(), missing, nomatch);
+            const auto mark = fields.Mark(g.CellBytes(0, hc), g.CellBytes(row, c), g.CellBytes(row + 1, c),
+                                          missing, nomatch);
             if (mark) {
                 for (int rr : {row, row + 1}) {
                     g.setRow(rr);
@@ -447,7 +444,7 @@ void Report::updateGrid(std::int32_t first, std::int32_t count, std::int16_t nCo
             const int row = static_cast<int>(r0 + 1);
             const size_t p = static_cast<size_t>((base + row) / 2);
             if (r0 >= 0 && r0 < 2 * shown && row % 2 == 1 && row < g.Rows() && p < r.pairStatus2.size()) {
-                g.setTextMatrix(row, 0, Q(r.pairStatus2[p]));
+                g.setCellBytes(row, 0, r.pairStatus2[p]);
             }
         }
     }
@@ -563,13 +560,13 @@ void Report::fitColumnWidths(FlexGrid& grid) {
 }
 
 void Report::fitDoubleReviewColumn() {
-    double widest = textWidth(Q(ReviewState::kDoubleReviewHeader));
+    double widest = textWidth(DisplayText(ReviewState::kDoubleReviewHeader));
     std::string label;
     std::int16_t status = 0;
     for (std::int16_t s1 = 1; s1 <= 3; ++s1) {
         for (std::int16_t s2 = 1; s2 <= 3; ++s2) {
             ReviewState::DoubleReviewLabel(s1, s2, label, status);
-            widest = std::max(widest, textWidth(Q(label)));
+            widest = std::max(widest, textWidth(DisplayText(label)));
         }
     }
     review().statusColWidth = std::max<std::int32_t>(ReviewState::kDoubleReviewColWidth,
@@ -609,7 +606,7 @@ void Report::refreshform() {
 
 int Report::locateName(const std::string& name) const {
     for (int i = 0; i < review().numCols && i + 1 < MSHFlexGrid1.Cols(); ++i) {
-        if (vb::Trim(MSHFlexGrid1.TextMatrix(0, i + 1).toStdString()) == name) {
+        if (vb::Trim(MSHFlexGrid1.CellBytes(0, i + 1)) == name) {
             return i;
         }
     }
@@ -847,7 +844,7 @@ void Report::preparePopup() {
     }
     if (gMatchSetting->deduplicating() == 0 && r.clickedCol >= 0 && r.clickedCol < MSHFlexGrid1.Cols()) {
         const MatchingFields fields(*gMatchSetting, r.rptColName, r.numRptCols);
-        const int p = fields.findNameIndex(MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString());
+        const int p = fields.findNameIndex(MSHFlexGrid1.CellBytes(0, r.clickedCol));
         if (p > 0) {
             const auto m = static_cast<size_t>(p - (r.numRptCols - gMatchSetting->NumofMatchFlds()));
             const auto methods = review_text::ListItems(gMatchSetting->pmatchvals());
@@ -882,7 +879,7 @@ void Report::setFormat(std::int16_t code) {
     if (!r.reviewLoaded || r.clickedCol < 0 || r.clickedCol >= MSHFlexGrid1.Cols()) {
         return;
     }
-    const int k = r.locateCol(MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString());
+    const int k = r.locateCol(MSHFlexGrid1.CellBytes(0, r.clickedCol));
     if (k < 0) {
         return;
     }
@@ -896,7 +893,7 @@ void Report::popmenuhideCol_Click() {
         return;
     }
     if (r.clickedCol >= 0 && r.clickedCol < MSHFlexGrid1.Cols()) {
-        const std::string header = MSHFlexGrid1.TextMatrix(0, r.clickedCol).toStdString();
+        const std::string header = MSHFlexGrid1.CellBytes(0, r.clickedCol);
         for (int k = 0; k < r.numCols; ++k) {
             if (r.colName[static_cast<size_t>(k)] == header) {
                 r.colHide[static_cast<size_t>(k)] = true;

@@ -1,4 +1,5 @@
 // Marking, the display switch, paging, sorting, finding and the summary counts of a review.
+#include "frontend/core/display_text.h"
 #include "frontend/core/options.h"
 #include "frontend/core/sorting.h"
 #include "frontend/review/review_state.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace veltro {
 
@@ -553,38 +555,72 @@ bool ReviewState::sortColumn(std::int32_t col) {
 
 namespace {
 
-bool Matches(std::string_view line, size_t cell, const std::string& wanted) {
-    return vb::UCaseAscii(CellOf(line, cell)) == wanted;
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text typed into Find, compared with a cell as the review shows it, without regard to case: É and é
+// alike, whether the file holds the letter in UTF-8 or as one Latin-1 byte.
+class ShownValueMatch {
+public:
+    explicit ShownValueMatch(const QString& typed) : folded_(typed.toCaseFolded()) {
+        for (const QChar ch : std::as_const(folded_)) {
+            if (ch.unicode() >= 0x80) {
+                foldsToAscii_ = false;
+                break;
+            }
+            ascii_.push_back(static_cast<char>(ch.unicode()));
+        }
+    }
+    bool operator()(std::string_view line, size_t cell) const {
+        const std::string value = CellOf(line, cell);
+        if (IsAscii(value)) {
+            // Plain letters, the usual value, are compared as they are; they fold to plain letters alone.
+            return foldsToAscii_ && value.size() == ascii_.size() &&
+                   std::equal(value.begin(), value.end(), ascii_.begin(),
+                              [](char a, char b) { return AsciiLower(a) == b; });
+        }
+        return DisplayText(value).toCaseFolded() == folded_;
+    }
+
+private:
+    QString folded_;
+    bool foldsToAscii_ = true;
+    std::string ascii_;
+};
 
 } // namespace
 
-std::int32_t ReviewState::downfind(std::string_view name, std::string_view text, std::int32_t topRow) const {
+std::int32_t ReviewState::downfind(std::string_view name, const QString& text, std::int32_t topRow) const {
     const int c = locateCol(name);
     if (c < 2) {
         return -1;
     }
-    const std::string wanted = vb::UCaseAscii(text);
+    const ShownValueMatch matches(text);
     const std::int64_t end = std::min<std::int64_t>(2 * static_cast<std::int64_t>(numDisplayed),
                                                     static_cast<std::int64_t>(pairLines.size()));
     for (std::int64_t i = std::max<std::int64_t>(lineBase() + topRow, 0); i < end; ++i) {
-        if (Matches(pairLines[static_cast<size_t>(i)], static_cast<size_t>(c) - 2, wanted)) {
+        if (matches(pairLines[static_cast<size_t>(i)], static_cast<size_t>(c) - 2)) {
             return static_cast<std::int32_t>(i);
         }
     }
     return -1;
 }
 
-std::int32_t ReviewState::upfind(std::string_view name, std::string_view text, std::int32_t topRow) const {
+std::int32_t ReviewState::upfind(std::string_view name, const QString& text, std::int32_t topRow) const {
     const int c = locateCol(name);
     if (c < 2) {
         return -1;
     }
-    const std::string wanted = vb::UCaseAscii(text);
+    const ShownValueMatch matches(text);
     const std::int64_t start =
         std::min<std::int64_t>(lineBase() + topRow - 1, static_cast<std::int64_t>(pairLines.size()) - 1);
     for (std::int64_t i = start; i >= 0; --i) {
-        if (Matches(pairLines[static_cast<size_t>(i)], static_cast<size_t>(c) - 2, wanted)) {
+        if (matches(pairLines[static_cast<size_t>(i)], static_cast<size_t>(c) - 2)) {
             return static_cast<std::int32_t>(i);
         }
     }

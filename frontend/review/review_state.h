@@ -2,6 +2,8 @@
 
 #include "frontend/review/expansion_request.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -244,10 +246,11 @@ public:
     SortPicture statePicture(size_t gridCol, std::int16_t state) const;
 
     // --- Find -------------------------------------------------------------------------------------------
-    // The record line whose column `name` equals `text` (blanks trimmed, case ignored), searching down from
-    // the line below the grid's top row `topRow`, or up from the top row's line; -1 when none.
-    std::int32_t downfind(std::string_view name, std::string_view text, std::int32_t topRow) const;
-    std::int32_t upfind(std::string_view name, std::string_view text, std::int32_t topRow) const;
+    // The record line whose column `name` equals `text` (the cell's blanks trimmed; the value as the review
+    // shows it, case ignored), searching down from the line below the grid's top row `topRow`, or up from
+    // the top row's line; -1 when none.
+    std::int32_t downfind(std::string_view name, const QString& text, std::int32_t topRow) const;
+    std::int32_t upfind(std::string_view name, const QString& text, std::int32_t topRow) const;
     // Turns to the page of line `lineIndex` and gives the rows to show it at (found going down or up).
     // Going down the found row counts as the top row for the next search, although the grid shows the
     // row above it too when that is the first row of the found pair.

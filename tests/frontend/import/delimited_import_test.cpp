@@ -1,6 +1,7 @@
 #include "frontend/import/delimited_import.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/import/import_test_support.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include "frontend/core/config_file.h"
 
@@ -36,13 +37,17 @@ protected:
         fake.QueueFileName(PathOf(name));
         d.cmdopendataset_Click();
     }
-    // The registrar's clicks: Comma, names in the first row, View Data, OK.
-    static void DescribeWithHeaderAndOk(DelimitedImportDialog& d) {
+    // The registrar's clicks: Comma, names in the first row, View Data.
+    static void DescribeWithHeader(DelimitedImportDialog& d) {
         d.Show();
         settle();
         QTest::mouseClick(d.optcomma.widget(), Qt::LeftButton);
         QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
         QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    }
+    // The same, then OK.
+    static void DescribeWithHeaderAndOk(DelimitedImportDialog& d) {
+        DescribeWithHeader(d);
         QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
     }
     void ExpectNothingStored() {
@@ -82,10 +87,13 @@ TEST_F(DelimitedImport, OkStoresTheNamedColumnsAndReturnsToTheLinkageWindow) {
 TEST_F(DelimitedImport, FiftyNamedColumnsAreTheMost) {
     for (int named : {50, 51}) {
         SCOPED_TRACE(named);
-        QStringList names;
-        for (int i = 1; i <= named; ++i)
-            names << QStringLiteral("v%1").arg(i);
-        DataFile(names.join(QLatin1Char(',')).toStdString() + "\n" + std::string(named - 1, ',') + "\n");
+        std::vector<std::string> names;
+        std::string line;
+        for (int i = 1; i <= named; ++i) {
+            names.push_back("v" + std::to_string(i));
+            line += (i > 1 ? "," : "") + names.back();
+        }
+        DataFile(line + "\n" + std::string(named - 1, ',') + "\n");
         auto& d = forms::get<Importer>();
         d.optcomma.setValue(true);
         d.opt1strow.setValue(vbChecked);
@@ -95,7 +103,7 @@ TEST_F(DelimitedImport, FiftyNamedColumnsAreTheMost) {
             fake.QueueMsgBox(vbOK);
         d.cmdok_Click();
         if (named == 50) {
-            EXPECT_EQ(gMatchSetting->dataItems(), names.join(QLatin1Char(',')).toStdString());
+            EXPECT_EQ(gMatchSetting->dataItems(), line);
             EXPECT_FALSE(forms::isLoaded<Importer>());
         } else {
             ASSERT_EQ(fake.MessageBoxes().size(), 1u);
@@ -166,7 +174,7 @@ TEST_F(DelimitedImport, AHeaderHoldingACommaIsRefusedUntilRenamed) {
     QTest::mouseClick(d.opttab.widget(), Qt::LeftButton);
     QTest::mouseClick(d.opt1strow.widget(), Qt::LeftButton);
     QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
-    ASSERT_EQ(d.headers(), (QStringList{"ID", "LAST,NAME", "FIRST"}));
+    ASSERT_EQ(d.headers(), (std::vector<std::string>{"ID", "LAST,NAME", "FIRST"}));
     fake.QueueMsgBox(vbOK);
     QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
     ASSERT_EQ(Messages(),
@@ -183,11 +191,34 @@ TEST_F(DelimitedImport, AHeaderHoldingACommaIsRefusedUntilRenamed) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(d.MSFlexGrid1.widget(), cell));
     ASSERT_TRUE(d.Combo1.Visible());
     QTest::keyClick(d.Combo1.widget(), Qt::Key_End);
-    ASSERT_EQ(d.headers(), (QStringList{"ID", "LastName", "FIRST"}));
+    ASSERT_EQ(d.headers(), (std::vector<std::string>{"ID", "LastName", "FIRST"}));
     QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
     EXPECT_EQ(gMatchSetting->dataItems(), "ID,LastName,FIRST");
     EXPECT_EQ(gMatchSetting->fldSeqNums(), "1,2,3");
     EXPECT_EQ(gMatchSetting->delimiter(), 9);
+    EXPECT_FALSE(forms::isLoaded<Importer>());
+}
+
+// A data file written in Latin-1: the preview shows its names and values by their letters, and OK stores the
+// names as the header holds them, and a name chosen from the list (itself in Latin-1) as the list holds it.
+TEST_F(DelimitedImport, NamesInLatin1AreShownByTheirLettersAndStoredAsTheFileHoldsThem) {
+    folder.Write("veclarv9.csv", "1,a,D\xC9"
+                                 "C\xC8S\r\n");
+    DataFile("ID,PR\xC9NOM,NOM\r\n1,H\xC9L\xC8NE,X\r\n");
+    auto& d = forms::get<Importer>();
+    DescribeWithHeader(d);
+    EXPECT_EQ(Row(d, 0), (QStringList{"ID", "PRÉNOM", "NOM"}));
+    EXPECT_EQ(Row(d, 1), (QStringList{"1", "HÉLÈNE", "X"}));
+    // The third column named from the list.
+    ::veltro::forms::testing::ClickCell(d.MSFlexGrid1, 1, 2);
+    ASSERT_TRUE(d.Combo1.Visible());
+    QTest::keyClick(d.Combo1.widget(), Qt::Key_End);
+    EXPECT_EQ(d.MSFlexGrid1.TextMatrix(0, 2), QStringLiteral("DÉCÈS"));
+    QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    EXPECT_EQ(gMatchSetting->dataItems(), "ID,PR\xC9NOM,D\xC9"
+                                          "C\xC8S");
+    EXPECT_EQ(gMatchSetting->fldSeqNums(), "1,2,3");
     EXPECT_FALSE(forms::isLoaded<Importer>());
 }
 
@@ -518,7 +549,7 @@ TEST_F(DelimitedImport, Importer0WritesFile2AndReturnsToTheLinkageWindow) {
     auto& d = forms::get<Importer0>();
     EXPECT_EQ(d.Label1.Caption(), QStringLiteral("File 2"));
     EXPECT_EQ(d.txtdatasetname.Text(), path);
-    EXPECT_EQ(d.headers(), (QStringList{"", "x"}));
+    EXPECT_EQ(d.headers(), (std::vector<std::string>{"", "x"}));
     d.cmdok_Click();
     const MatchSetting& s = *gMatchSetting;
     EXPECT_EQ(s.dataItems0(), "x");
@@ -596,18 +627,18 @@ TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
     ASSERT_TRUE(d.Combo1.Visible());
     // "Column 2" is no entry of the list: the list shows nothing chosen and the header stays.
     EXPECT_EQ(d.Combo1.Text(), QString());
-    EXPECT_EQ(d.headers()[1], QStringLiteral("Column 2"));
+    EXPECT_EQ(d.headers()[1], "Column 2");
     // The list covers the header cell exactly.
     const QRect header = d.MSFlexGrid1.cellRectPixels(0, 1);
     const QPoint onForm = d.MSFlexGrid1.widget()->mapTo(d.clientWidget(), header.topLeft());
     EXPECT_EQ(d.Combo1.widget()->geometry(), QRect(onForm, header.size()));
 
     d.Combo1.setListIndex(2);
-    EXPECT_EQ(d.headers(), (QStringList{"Column 1", "FirstName", "Column 3"}));
+    EXPECT_EQ(d.headers(), (std::vector<std::string>{"Column 1", "FirstName", "Column 3"}));
     d.MSFlexGrid1_Click(); // again on a named header: its entry is shown
     EXPECT_EQ(d.Combo1.ListIndex(), 2);
     d.Combo1.setListIndex(0);
-    EXPECT_EQ(d.headers()[1], QStringLiteral("[NOT SELECTED]"));
+    EXPECT_EQ(d.headers()[1], "[NOT SELECTED]");
     d.MSFlexGrid1_Scroll();
     EXPECT_FALSE(d.Combo1.Visible());
 }

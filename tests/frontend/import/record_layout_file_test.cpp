@@ -143,39 +143,41 @@ TEST(RecordLayoutFile, ProtectedDefaults) {
 
 TEST(ColumnNaming, OnlyNamedHeadersDescribeTheFile) {
     struct Case {
-        QString header;
+        const char* header;
         bool named;
     } cases[] = {
-        {QStringLiteral("id"), true},        {QStringLiteral(" id "), true},
-        {QStringLiteral("column 2"), true}, // letter case counts
-        {QStringLiteral("Column 2"), false}, {QStringLiteral("Columns"), false},
-        {QStringLiteral("ColumnX"), false},  {QStringLiteral("[NOT SELECTED]"), false},
-        {QStringLiteral("   "), false},      {QString(), false},
+        {"id", true},        {" id ", true},     {"column 2", true}, // letter case counts
+        {"Column 2", false}, {"Columns", false}, {"ColumnX", false}, {"[NOT SELECTED]", false},
+        {"   ", false},      {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsNamedColumn(c.header), c.named) << c.header.toStdString();
-    const ColumnDescription d = DescribeColumns({QStringLiteral(" id"), QStringLiteral("Column 2"),
-                                                 QStringLiteral("\"name\""), QStringLiteral("\"\"")});
-    EXPECT_EQ(d.dataItems, "id,name");
-    EXPECT_EQ(d.fldSeqNums, "1,3");
-    EXPECT_EQ(d.named, 2);
+        EXPECT_EQ(IsNamedColumn(c.header), c.named) << c.header;
+    // A name in Latin-1 is taken as the header holds it.
+    const ColumnDescription d = DescribeColumns({" id", "Column 2", "\"name\"", "\"\"", "PR\xC9NOM"});
+    EXPECT_EQ(d.dataItems, "id,name,PR\xC9NOM");
+    EXPECT_EQ(d.fldSeqNums, "1,3,5");
+    EXPECT_EQ(d.named, 3);
     EXPECT_EQ(d.refused, -1);
 }
 
 // A name is the header without blanks around it and one pair of enclosing double quotes; a value is quoted
 // when double quotes enclose it.
 TEST(ColumnNaming, NamesAndValuesAsOtherProgramsQuoteThem) {
-    const std::pair<QString, QString> names[] = {
-        {QStringLiteral("\"ID\""), QStringLiteral("ID")},
-        {QStringLiteral(" LASTNAME "), QStringLiteral("LASTNAME")},
-        {QStringLiteral(" \" LAST NAME \" "), QStringLiteral("LAST NAME")},
-        {QStringLiteral("\"\"ID\"\""), QStringLiteral("\"ID\"")},
-        {QStringLiteral("\"\""), QString()},
-        {QStringLiteral("\""), QStringLiteral("\"")},
-        {QStringLiteral("O\"NEIL"), QStringLiteral("O\"NEIL")},
+    const std::pair<std::string, std::string> names[] = {
+        {"\"ID\"", "ID"},
+        {" LASTNAME ", "LASTNAME"},
+        {" \" LAST NAME \" ", "LAST NAME"},
+        {"\"\"ID\"\"", "\"ID\""},
+        {"\"\"", ""},
+        {"\"", "\""},
+        {"O\"NEIL", "O\"NEIL"},
+        // The header's own bytes, Latin-1 or UTF-8; a blank is any the text shows as one.
+        {" \"PR\xC9NOM\" ", "PR\xC9NOM"},
+        {"\xA0PR\xC9NOM\t", "PR\xC9NOM"},
+        {"\xC2\xA0PR\xC3\x89NOM ", "PR\xC3\x89NOM"},
     };
     for (const auto& [header, name] : names)
-        EXPECT_EQ(ColumnName(header), name) << header.toStdString();
+        EXPECT_EQ(ColumnName(header), name) << header;
     const std::pair<QString, bool> values[] = {
         {QStringLiteral("\"SMITH\""), true}, {QStringLiteral(" \"SMITH\" "), true},
         {QStringLiteral("\"\""), true},      {QStringLiteral("\""), false},
@@ -215,15 +217,17 @@ TEST(ColumnNaming, EveryDescriptionTheImportTakesIsSavedAndReadBackEqual) {
     int taken = 0;
     int refused = 0;
     for (int round = 0; round < 400; ++round) {
-        QStringList headers;
+        std::vector<std::string> headers;
+        std::string trace;
         for (int h = 1 + below(4); h > 0; --h) {
             QString header;
             for (int p = below(4); p >= 0; --p)
                 header += pieces[below(static_cast<int>(std::size(pieces)))];
-            headers << header;
+            headers.push_back(header.toStdString());
+            trace += (trace.empty() ? "" : "|") + headers.back();
         }
         const bool file1 = round % 2 == 0;
-        SCOPED_TRACE(headers.join(QLatin1Char('|')).left(200).toStdString());
+        SCOPED_TRACE(trace.substr(0, 200));
         const ColumnDescription d = DescribeColumns(headers, file1 ? "Fields" : "Client Fields");
         if (d.refused >= 0) {
             ++refused;

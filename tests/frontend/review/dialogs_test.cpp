@@ -9,9 +9,11 @@
 #include "frontend/review/review_dialogs.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -313,6 +315,46 @@ TEST_F(Find, FirstLineIsFoundGoingUpNotDownAndEachMatchOnceThenTheMessage) {
     fake.QueueMsgBox(forms::vbOK);
     d.OKButton_Click();
     EXPECT_EQ(Messages().size(), 2);
+}
+
+// Find compares the typed text with each value as the review shows it, without regard to case: a letter typed
+// with its accent, capital or small, finds the value whether the file holds it as one Latin-1 byte or in
+// UTF-8, and Windows' letters of 0x80-0x9F alike; a value without the accent is another value.
+TEST_F(Find, ATypedLetterFindsTheValueAsShownWhateverItsBytesAndCase) {
+    // The second line of pair i is review row 2i + 2.
+    Load(Named({"x", "MOR\xE9NO", "MOR\xC3\xA9NO", "MORENO",
+                "\x8C"
+                "UVRE",
+                "mor\xC9no", "\xC5\x92uvre"}));
+    struct Case {
+        QString typed;
+        std::vector<std::string> found;
+    } cases[] = {
+        {QStringLiteral("MORÉNO"), {"found 4", "found 6", "found 12"}},
+        {QStringLiteral("moréno"), {"found 4", "found 6", "found 12"}},
+        {QStringLiteral("MORENO"), {"found 8"}},
+        {QStringLiteral("œuvre"), {"found 10", "found 14"}},
+        {QStringLiteral("MORÈNO"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        forms::DestroyAllForms();
+        report();
+        auto& d = forms::forms::get<DlgFind>();
+        d.Show();
+        forms::testing::Pick(d.Combo1, QStringLiteral("name"));
+        QTest::mouseClick(d.Text1.widget(), Qt::LeftButton);
+        forms::testing::TypeKeys(d.Text1.widget(), c.typed);
+        ASSERT_EQ(d.Text1.Text(), c.typed);
+        for (size_t k = 0; k <= c.found.size(); ++k) {
+            if (k == c.found.size()) {
+                fake.QueueMsgBox(forms::vbOK);
+            }
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+        }
+        EXPECT_EQ(report().calls, c.found);
+        EXPECT_EQ(Messages().back(), QStringLiteral("Cannot find '") + c.typed + QLatin1Char('\''));
+    }
 }
 
 TEST_F(Find, TurnsPagesDownAndUp) {

@@ -404,6 +404,33 @@ protected:
         }
         return -1;
     }
+    // The review of the linkage report `report`, opened with no fields added, shown and active.
+    Report& OpenReview(const std::string& report) {
+        gReviewFile = report;
+        gReviewOpenMode = 0;
+        handlers[QStringLiteral("DlgImport")] = [](forms::Form& f) {
+            static_cast<DlgImport&>(f).cmdok.click();
+        };
+        Report& w = forms::forms::get<Report>();
+        EXPECT_TRUE(w.IsLoaded());
+        w.Show();
+        w.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        settle();
+        return w;
+    }
+    // Find, opened from the top bar's first cell: `text` typed, `column` chosen, Find Next, Cancel.
+    void Find(Report& w, const QString& text, const QString& column) {
+        QTimer::singleShot(0, [text, column] {
+            auto& d = forms::forms::get<DlgFind>();
+            forms::testing::TypeKeys(d.Text1.widget(), text);
+            Pick(d.Combo1, column);
+            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
+            QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
+        });
+        clickCell(w.MSHFlexGrid2, 0, 0);
+        settle();
+    }
 };
 
 TEST_F(ScreensReview, ReviewOfTheSampleLinkageAndItsDialogs) {
@@ -529,33 +556,14 @@ TEST_F(ScreensReview, MarkedSortedPagedAndUncertainOnlyReview) {
 // the top; sorted by last name with a click on the column's header, the second row shows B000001591, which
 // the next Find finds there. The picture shows the review with the cell found.
 TEST_F(ScreensReview, FindAfterASortFindsTheLineShownBelowTheTopRow) {
-    gReviewFile = SampleLinkageReport();
-    gReviewOpenMode = 0;
-    handlers[QStringLiteral("DlgImport")] = [](forms::Form& f) { static_cast<DlgImport&>(f).cmdok.click(); };
-    Report& w = forms::forms::get<Report>();
+    Report& w = OpenReview(SampleLinkageReport());
     ASSERT_TRUE(w.IsLoaded());
-    w.Show();
-    w.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
-    settle();
     forms::FlexGrid& g = w.MSHFlexGrid1;
     const int id2 = ColumnNamed(g, QStringLiteral("ID_File2"));
     const int last = ColumnNamed(g, QStringLiteral("LASTNAME;LASTNAME"));
     ASSERT_GT(id2, 0);
     ASSERT_GT(last, 0);
-    // Find, opened from the top bar's first cell: the text typed, ID_File2 chosen, Find Next, Cancel.
-    const auto find = [&](const QString& text) {
-        QTimer::singleShot(0, [text] {
-            auto& d = forms::forms::get<DlgFind>();
-            QTest::keyClicks(d.Text1.widget(), text);
-            Pick(d.Combo1, QStringLiteral("ID_File2"));
-            QTest::mouseClick(d.OKButton.widget(), Qt::LeftButton);
-            QTest::mouseClick(d.CancelButton.widget(), Qt::LeftButton);
-        });
-        clickCell(w.MSHFlexGrid2, 0, 0);
-        settle();
-    };
-    find(QStringLiteral("B000001320"));
+    Find(w, QStringLiteral("B000001320"), QStringLiteral("ID_File2"));
     EXPECT_EQ(g.Row(), 2);
     EXPECT_EQ(g.TopRow(), 1);
     EXPECT_EQ(g.TextMatrix(2, id2), QStringLiteral("B000001320"));
@@ -565,7 +573,7 @@ TEST_F(ScreensReview, FindAfterASortFindsTheLineShownBelowTheTopRow) {
     settle();
     ASSERT_EQ(g.TopRow(), 1);
     ASSERT_EQ(g.TextMatrix(2, id2), QStringLiteral("B000001591"));
-    find(QStringLiteral("B000001591"));
+    Find(w, QStringLiteral("B000001591"), QStringLiteral("ID_File2"));
     EXPECT_TRUE(fake.MessageBoxes().empty());
     EXPECT_EQ(g.Row(), 2);
     EXPECT_EQ(g.Col(), id2);
@@ -594,6 +602,75 @@ TEST_F(ScreensReview, DeduplicationDialog) {
     };
     forms::forms::get<Report>();
     EXPECT_FALSE(forms::forms::isLoaded<Report>());
+}
+
+// The sample linkage with File 2 written in Latin-1, record B000001320's MORENO as MOR\xE9NO: the pair links
+// as before, and the review shows the value as MORéNO, in its grid and in the pair view. Find, typed MORÉNO
+// in the last names' column, finds it and makes its row current. The picture shows the review there.
+TEST_F(ScreensReview, ALatin1ValueIsShownAsItsLetterAndFoundTypedWithIt) {
+    namespace fs = std::filesystem;
+    review_test::TempProgramFolder program;
+    const std::string sample = VELTRO_SAMPLE_DIR;
+    for (const char* sub : {"Configuration", "Data", "report"}) {
+        fs::create_directories(program.Path(sub));
+    }
+    fs::copy_file(sample + "/Configuration/linkage_delimited.cfg",
+                  program.Path("Configuration/linkage_delimited.cfg"));
+    fs::copy_file(sample + "/Data/link_file1.csv", program.Path("Data/link_file1.csv"));
+    fs::create_directory_symlink(fs::absolute(sample + "/Names"), program.Path("Names"));
+    std::ifstream in(sample + "/Data/link_file2.csv", std::ios::binary);
+    std::string file2((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = file2.find("\nB000001320,MORENO,");
+    ASSERT_NE(at, std::string::npos);
+    file2[at + 15] = '\xE9';
+    program.Write("Data/link_file2.csv", file2);
+
+    EngineConfig c;
+    corvane::testing::UseSampleFiles(c, "");
+    c.appPath = program.Path("");
+    c.configFile = program.Path("Configuration/linkage_delimited.cfg");
+    c.file1.path = program.Path("Data/link_file1.csv");
+    c.file2.path = program.Path("Data/link_file2.csv");
+    c.reportName = program.Path("report/LinkageReport.txt");
+    c.nonmatchReportName = program.Path("report/nonmatch.txt");
+    corvane::testing::RecordingSink sink;
+    corvane::testing::RunRoutine(&sink, c, nullptr, &ICallbackServer::SimulateCallback1);
+    ASSERT_EQ(sink.StatusCodes().back(), 0);
+
+    Report& w = OpenReview(c.reportName);
+    ASSERT_TRUE(w.IsLoaded());
+    forms::FlexGrid& g = w.MSHFlexGrid1;
+    const int last = ColumnNamed(g, QStringLiteral("LASTNAME;LASTNAME"));
+    const int id2 = ColumnNamed(g, QStringLiteral("ID_File2"));
+    ASSERT_GT(last, 0);
+    ASSERT_GT(id2, 0);
+    Find(w, QStringLiteral("MORÉNO"), QStringLiteral("LASTNAME;LASTNAME"));
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+    EXPECT_EQ(g.Col(), last);
+    EXPECT_EQ(g.TextMatrix(g.Row(), last), QStringLiteral("MORéNO"));
+    EXPECT_EQ(g.TextMatrix(g.Row(), id2), QStringLiteral("B000001320"));
+    EXPECT_EQ(g.TextMatrix(g.Row() - 1, last), QStringLiteral("MORENO"));
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    settle();
+    Save(w, "review_Report_latin1_found.png");
+
+    // The pair view of the pair found shows the value alike.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* view = dynamic_cast<dataform*>(forms::FindForm(QStringLiteral("dataform")))) {
+            forms::FlexGrid& v = view->MSFlexGrid1;
+            for (int r = 1; r < v.Rows(); ++r) {
+                if (v.TextMatrix(r, 0) == QStringLiteral("LASTNAME;LASTNAME")) {
+                    shown = v.TextMatrix(r, 1) + QLatin1Char('|') + v.TextMatrix(r, 2);
+                }
+            }
+            view->Unload();
+        }
+    });
+    QTest::keyClick(g.widget(), Qt::Key_F2);
+    settle();
+    EXPECT_EQ(shown, QStringLiteral("MORENO|MORéNO"));
 }
 
 } // namespace
