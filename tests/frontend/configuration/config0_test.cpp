@@ -1319,7 +1319,7 @@ TEST_F(Config0Test, FilesAsOtherProgramsWriteThemAreDescribedSavedAndRun) {
         SCOPED_TRACE(f.file);
         config0& w = forms::forms::get<config0>();
         fake.QueueFileName(QString::fromStdString(folder.Path(f.file)));
-        QStringList headers;
+        std::vector<std::string> headers;
         QTimer::singleShot(0, [&] {
             auto* d = dynamic_cast<DelimitedImportDialog*>(
                 forms::FindForm(f.file2 ? QStringLiteral("Importer0") : QStringLiteral("Importer")));
@@ -1333,7 +1333,7 @@ TEST_F(Config0Test, FilesAsOtherProgramsWriteThemAreDescribedSavedAndRun) {
         });
         ClickOn(f.file2 ? w.cmdopendataset0 : w.cmdopendataset);
         ASSERT_EQ(headers.size(), 14);
-        EXPECT_EQ(headers[1], f.file2 ? QStringLiteral("\"LASTNAME\"") : QStringLiteral(" LASTNAME"));
+        EXPECT_EQ(headers[1], f.file2 ? "\"LASTNAME\"" : " LASTNAME");
         EXPECT_FALSE(forms::forms::isLoaded<Importer>() || forms::forms::isLoaded<Importer0>());
     }
     EXPECT_EQ(gMatchSetting->dataItems(), names);
