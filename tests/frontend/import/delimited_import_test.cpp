@@ -90,8 +90,11 @@ TEST_F(DelimitedImport, FiftyNamedColumnsAreTheMost) {
         std::vector<std::string> names;
         std::string line;
         for (int i = 1; i <= named; ++i) {
-            names.push_back("v" + std::to_string(i));
-            line += (i > 1 ? "," : "") + names.back();
+            names.emplace_back("v");
+            names.back() += std::to_string(i);
+            if (i > 1)
+                line += ',';
+            line += names.back();
         }
         DataFile(line + "\n" + std::string(named - 1, ',') + "\n");
         auto& d = forms::get<Importer>();
