@@ -148,7 +148,7 @@ const Behaviour kXServers[] = {
      {[](bool b) { return std::vector{XReplyHeader(1, 8, b) + std::string(32, 'v')}; }, false},
      true},
     {"a whole reply: refused",
-     {[](bool b) { return std::vector{XReplyHeader(0, 4, b) + "No protocol spec"}; }, true},
+     {[](bool b) { return std::vector{XReplyHeader(0, 4, b) + "Client is denied"}; }, true},
      true},
     {"a whole reply: authenticate",
      {[](bool b) { return std::vector{XReplyHeader(2, 2, b) + "more...."}; }, false},
