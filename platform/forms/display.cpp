@@ -3,14 +3,21 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <X11/X.h>
+#include <X11/Xauth.h>
+
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Request = std::vector<unsigned char>;
+// The first request of a connection to the address `peer`, which may depend on it (an X client's cookie is
+// the one for that address).
+using Speech = std::function<Request(const sockaddr* peer)>;
 
 // ---- Trying a display: connect, send the first request, read the server's whole answer to it ----
 
@@ -122,8 +132,9 @@ Tried AwaitAnswer(int fd, Judge judge, Clock::time_point deadline) {
     }
 }
 
-// Connects a non-blocking socket to `address`, sends `request` and reads the answer, until the deadline.
-Attempt TryAddress(const sockaddr* address, socklen_t length, const Request& request, Judge judge,
+// Connects a non-blocking socket to `address`, sends what `speech` says there and reads the answer, until
+// the deadline. The request is wiped once sent: it may hold a cookie.
+Attempt TryAddress(const sockaddr* address, socklen_t length, const Speech& speech, Judge judge,
                    Clock::time_point deadline) {
     Attempt attempt{Tried::Silent,
                     Socket(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))};
@@ -145,7 +156,10 @@ Attempt TryAddress(const sockaddr* address, socklen_t length, const Request& req
             return error == ECONNREFUSED ? Attempt{Tried::NotThere, Socket()} : std::move(attempt);
         }
     }
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    Request request = speech(address);
+    const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ::explicit_bzero(request.data(), request.size());
+    if (sent != static_cast<ssize_t>(request.size())) {
         return attempt;
     }
     attempt.tried = AwaitAnswer(fd, judge, deadline);
@@ -153,7 +167,7 @@ Attempt TryAddress(const sockaddr* address, socklen_t length, const Request& req
 }
 
 // The Unix socket at `path`; with `abstract`, the one of that name in Linux's abstract namespace.
-Attempt TryUnixSocket(const std::string& path, bool abstract, const Request& request, Judge judge,
+Attempt TryUnixSocket(const std::string& path, bool abstract, const Speech& speech, Judge judge,
                       Clock::time_point deadline) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -164,13 +178,13 @@ Attempt TryUnixSocket(const std::string& path, bool abstract, const Request& req
     std::memcpy(a.sun_path + at, path.data(), path.size());
     // An abstract name is as long as it is; a path ends at its NUL.
     const size_t length = offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1);
-    return TryAddress(reinterpret_cast<const sockaddr*>(&a), static_cast<socklen_t>(length), request, judge,
+    return TryAddress(reinterpret_cast<const sockaddr*>(&a), static_cast<socklen_t>(length), speech, judge,
                       deadline);
 }
 
 // Host `host` (localhost when empty, an IPv6 address possibly in brackets) at `port`: its addresses in turn,
 // until one takes the connection.
-Attempt TryTcp(std::string host, int port, int family, const Request& request, Judge judge,
+Attempt TryTcp(std::string host, int port, int family, const Speech& speech, Judge judge,
                Clock::time_point deadline) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
@@ -186,15 +200,96 @@ Attempt TryTcp(std::string host, int port, int family, const Request& request, J
     }
     Attempt attempt;
     for (const addrinfo* a = found; a && attempt.tried == Tried::NotThere; a = a->ai_next) {
-        attempt = TryAddress(a->ai_addr, a->ai_addrlen, request, judge, deadline);
+        attempt = TryAddress(a->ai_addr, a->ai_addrlen, speech, judge, deadline);
     }
     ::freeaddrinfo(found);
     return attempt;
 }
 
-// An X connection setup: little-endian, protocol 11.0, no authorisation. Any server answers it, if only to
-// refuse it.
-const Request kXSetup{'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// ---- An X client's connection setup, with the display's cookie as Xlib sends it ----
+
+// The one authorisation sent: the cookie that the server compares with its own.
+constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
+
+// An authority file's entry, its data wiped before it is freed.
+struct DisposeAuth {
+    void operator()(Xauth* auth) const {
+        if (auth->data) {
+            ::explicit_bzero(auth->data, auth->data_length);
+        }
+        XauDisposeAuth(auth);
+    }
+};
+using AuthEntry = std::unique_ptr<Xauth, DisposeAuth>;
+
+// The cookie that the authority file (XAUTHORITY, else ~/.Xauthority) holds for display `number` reached
+// through a connection to `peer`, looked up as Xlib looks it up: a Unix socket or the loopback address
+// stands for this host, by its name; any other address for itself. None where the file holds none.
+AuthEntry DisplayCookie(const sockaddr* peer, const std::string& number) {
+    unsigned family = FamilyLocal;
+    const unsigned char* address = nullptr;
+    size_t length = 0;
+    if (peer->sa_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a)) {
+            address = a.s6_addr + 12;
+            length = 4;
+        } else if (!IN6_IS_ADDR_LOOPBACK(&a)) {
+            family = FamilyInternet6;
+            address = a.s6_addr;
+            length = sizeof a.s6_addr;
+        }
+    } else if (peer->sa_family == AF_INET) {
+        address =
+            reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(peer)->sin_addr);
+        length = 4;
+    } else if (peer->sa_family != AF_UNIX) {
+        return nullptr;
+    }
+    if (length == 4) {
+        in_addr_t ip = 0;
+        std::memcpy(&ip, address, sizeof ip);
+        if (ip != htonl(INADDR_LOOPBACK)) {
+            family = FamilyInternet;
+        }
+    }
+    char host[256] = {};
+    if (family == FamilyLocal) {
+        if (::gethostname(host, sizeof host - 1) != 0) {
+            return nullptr;
+        }
+        address = reinterpret_cast<const unsigned char*>(host);
+        length = std::strlen(host);
+    }
+    char* names[] = {const_cast<char*>(kCookieName)};
+    const int nameLengths[] = {static_cast<int>(sizeof kCookieName - 1)};
+    return AuthEntry(
+        XauGetBestAuthByAddr(family, static_cast<unsigned>(length), reinterpret_cast<const char*>(address),
+                             static_cast<unsigned>(number.size()), number.c_str(), 1, names, nameLengths));
+}
+
+// An X connection setup through a connection to `peer` for display `number`: little-endian, protocol 11.0,
+// and the display's cookie where the authority file holds one (its name and data, each padded to 4 bytes),
+// else no authorisation. Any server answers it, if only to refuse it.
+Request XSetup(const sockaddr* peer, const std::string& number) {
+    const AuthEntry auth = DisplayCookie(peer, number);
+    const size_t nameLength = auth ? auth->name_length : 0;
+    const size_t dataLength = auth ? auth->data_length : 0;
+    const auto padded = [](size_t n) { return (n + 3) / 4 * 4; };
+    // Sized once: the cookie is never left behind in memory a growing vector gave back.
+    Request request(12 + padded(nameLength) + padded(dataLength), 0);
+    request[0] = 'l';
+    request[2] = 11;
+    request[6] = static_cast<unsigned char>(nameLength & 0xFF);
+    request[7] = static_cast<unsigned char>(nameLength >> 8);
+    request[8] = static_cast<unsigned char>(dataLength & 0xFF);
+    request[9] = static_cast<unsigned char>(dataLength >> 8);
+    if (auth) {
+        std::memcpy(request.data() + 12, auth->name, nameLength);
+        std::memcpy(request.data() + 12 + padded(nameLength), auth->data, dataLength);
+    }
+    return request;
+}
 
 // The server's setup reply: success (1), failure (0) or authenticate (2) in its first byte, and the length of
 // what follows its 8-byte header in 4-byte units at bytes 6 and 7, in the byte order the setup asked for
@@ -369,6 +464,10 @@ XDisplayProbe TryXDisplay(const std::string& display, std::chrono::milliseconds 
         return {};
     }
     const int port = 6000 + std::stoi(number);
+    // The display's number as the authority file holds it: in decimal, without leading zeros.
+    const Speech setup = [display = std::to_string(port - 6000)](const sockaddr* peer) {
+        return XSetup(peer, display);
+    };
     const auto probe = [](Attempt attempt) {
         return XDisplayProbe(attempt.tried == Tried::Answered, attempt.connection.Release());
     };
@@ -379,18 +478,18 @@ XDisplayProbe TryXDisplay(const std::string& display, std::chrono::milliseconds 
         const int family = !protocol || *protocol == "tcp" ? AF_UNSPEC
                            : *protocol == "inet"           ? AF_INET
                                                            : AF_INET6;
-        return probe(TryTcp(host, port, family, kXSetup, JudgeXSetupReply, deadline));
+        return probe(TryTcp(host, port, family, setup, JudgeXSetupReply, deadline));
     }
     if (protocol && *protocol != "unix") {
         return {};
     }
     const std::string socket = "/tmp/.X11-unix/X" + number;
-    Attempt attempt = TryUnixSocket(socket, true, kXSetup, JudgeXSetupReply, deadline);
+    Attempt attempt = TryUnixSocket(socket, true, setup, JudgeXSetupReply, deadline);
     if (attempt.tried == Tried::NotThere) {
-        attempt = TryUnixSocket(socket, false, kXSetup, JudgeXSetupReply, deadline);
+        attempt = TryUnixSocket(socket, false, setup, JudgeXSetupReply, deadline);
     }
     if (attempt.tried == Tried::NotThere && !protocol && host.empty()) {
-        attempt = TryTcp("localhost", port, AF_UNSPEC, kXSetup, JudgeXSetupReply, deadline);
+        attempt = TryTcp("localhost", port, AF_UNSPEC, setup, JudgeXSetupReply, deadline);
     }
     return probe(std::move(attempt));
 }
@@ -404,7 +503,9 @@ bool WaylandDisplayAnswers(const std::string& socket, std::chrono::milliseconds 
         }
         path = Variable("XDG_RUNTIME_DIR") + "/" + path;
     }
-    return TryUnixSocket(path, false, WaylandSync(), JudgeWaylandSyncDone, deadline).tried == Tried::Answered;
+    return TryUnixSocket(
+               path, false, [](const sockaddr*) { return WaylandSync(); }, JudgeWaylandSyncDone, deadline)
+               .tried == Tried::Answered;
 }
 
 void UseNoDisplay() {

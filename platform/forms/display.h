@@ -51,8 +51,9 @@ bool HasDisplay();
 
 // What trying an X display found: whether its server answered, and the connection the try made. An X server
 // counts every open connection as a client, and when the last one closes it resets, or ends where it was
-// started with -terminate: a server that asks no cookie takes the try's connection as a client, so the
-// connection stays open as long as this lives, to be closed once another client (Qt's) holds the server.
+// started with -terminate: the try speaks as Xlib does, with the display's cookie, so that a server that asks
+// for one takes it as a client too; the connection stays open as long as this lives, to be closed once
+// another client (Qt's) holds the server.
 class XDisplayProbe {
 public:
     XDisplayProbe() = default;
@@ -76,6 +77,9 @@ private:
 // Tries the X display that `display` (a DISPLAY value: "[protocol/][host]:number[.screen]") names with a
 // connection setup, bounded by `bound`: through its Unix socket (Linux's abstract one first) for a local
 // display, falling back to TCP on localhost as Qt's connection does, through TCP for a display on a host.
+// The setup carries the MIT-MAGIC-COOKIE-1 that the X authority file (XAUTHORITY, else ~/.Xauthority) holds
+// for the address connected to and the display's number, as Xlib finds it; none where it holds none. The
+// cookie is neither kept nor said anywhere.
 XDisplayProbe TryXDisplay(const std::string& display, std::chrono::milliseconds bound);
 
 // Whether the Wayland compositor at `socket` (a WAYLAND_DISPLAY value: a name in XDG_RUNTIME_DIR, or a

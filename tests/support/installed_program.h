@@ -45,6 +45,15 @@ inline int RegisterEngine(const std::string& registry, const std::string& binDir
     return regsvr.exitStatus() == QProcess::NormalExit ? regsvr.exitCode() : -1;
 }
 
+// Ends `process`, which a test left running: asked first, killed where it does not end within ten seconds.
+inline void EndProcess(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
 struct ProcessOutcome {
     bool finished = false; // false: killed at the time limit
     int status = -1;

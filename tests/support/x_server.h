@@ -1,7 +1,9 @@
 #pragma once
 
 // A real X server of the test's own (Xvfb) started with -terminate, as a kiosk's or a test run's server may
-// be: it ends when its last client leaves. And a look at the windows it shows, as a person would see them.
+// be: it ends when its last client leaves; one that asks no cookie, or one that asks for a cookie of the
+// test's own, which an X authority file holds as xauth writes it. And a look at the windows it shows, as a
+// person would see them.
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -23,34 +26,73 @@ extern char** environ;
 
 namespace veltro::test_support {
 
+// Starts `argv` with its output dropped and the write end `fd3` (unless -1) as its descriptor 3; its
+// process id, or -1.
+inline pid_t SpawnQuietly(std::vector<std::string> argv, int fd3 = -1) {
+    std::vector<char*> args;
+    for (std::string& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (fd3 >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    }
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A cookie of the test's own: 16 random bytes in hex, as mcookie makes one.
+inline std::string NewXCookie() {
+    std::random_device random;
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex += "0123456789abcdef"[random() % 16];
+        hex += "0123456789abcdef"[random() % 16];
+    }
+    return hex;
+}
+
+// Adds to the X authority file `file` the MIT-MAGIC-COOKIE-1 `cookie` (hex digits) for `display`
+// ("[host]:n", "host/unix:n"), as a user does with xauth; whether it was added.
+inline bool AddXCookie(const std::string& file, const std::string& display, const std::string& cookie) {
+    const pid_t pid = SpawnQuietly({"xauth", "-f", file, "add", display, ".", cookie});
+    int status = -1;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class TerminatingXServer {
 public:
-    // Starts the server, which asks no cookie, on a display number it finds free itself (-displayfd), and
-    // waits until it takes connections, without connecting to it.
-    TerminatingXServer() {
+    // Starts the server on a display number it finds free itself (-displayfd), and waits until it takes
+    // connections, without connecting to it. Without `cookie` the server asks no cookie; with it (hex digits)
+    // the server asks for it, and the X authority file `authority` holds it for the server's display.
+    explicit TerminatingXServer(const std::string& authority = {}, const std::string& cookie = {}) {
         using namespace std::chrono_literals;
+        std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-terminate", "-nolisten",
+                                      "tcp",  "-screen",    "0", "800x600x24"};
+        if (!cookie.empty()) {
+            // The server takes every cookie its file holds, whatever display it is written for; the number
+            // is known only once the server runs, so the entry a client finds is written then.
+            if (!AddXCookie(authority, "veltro-test-server/unix:0", cookie)) {
+                ADD_FAILURE() << "xauth could not write " << authority;
+                return;
+            }
+            argv.insert(argv.end(), {"-auth", authority});
+        }
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no pipe for Xvfb";
             return;
         }
-        std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-terminate", "-nolisten",
-                                      "tcp",  "-screen",    "0", "800x600x24"};
-        std::vector<char*> args;
-        for (std::string& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        if (::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = SpawnQuietly(argv, ready[1]);
         ::close(ready[1]);
         // The server writes its display number once it listens.
         std::string written;
@@ -73,6 +115,9 @@ public:
             return;
         }
         number_ = std::stoi(written);
+        if (!cookie.empty() && !AddXCookie(authority, display(), cookie)) {
+            ADD_FAILURE() << "xauth could not write " << authority;
+        }
     }
     ~TerminatingXServer() {
         if (pid_ > 0) {
@@ -124,10 +169,19 @@ private:
 };
 
 // Whether the X server `display` names shows, within `limit`, a top-level window named `name` (WM_NAME) that
-// is mapped. The look is a client of the server for as long as it takes.
+// is mapped. The look is a client of the server for as long as it takes; it gives the server `cookie` (hex
+// digits) where one is given, else none.
 inline bool ShowsWindowNamed(const std::string& display, const std::string& name,
-                             std::chrono::milliseconds limit) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+                             std::chrono::milliseconds limit, const std::string& cookie = {}) {
+    std::string authName = "MIT-MAGIC-COOKIE-1";
+    std::string authData;
+    for (size_t i = 0; i + 1 < cookie.size(); i += 2) {
+        authData += static_cast<char>(std::stoi(cookie.substr(i, 2), nullptr, 16));
+    }
+    xcb_auth_info_t auth{static_cast<int>(authName.size()), authName.data(),
+                         static_cast<int>(authData.size()), authData.data()};
+    xcb_connection_t* c =
+        xcb_connect_to_display_with_auth_info(display.c_str(), cookie.empty() ? nullptr : &auth, nullptr);
     const auto end = std::chrono::steady_clock::now() + limit;
     bool shown = false;
     while (!shown && !xcb_connection_has_error(c) && std::chrono::steady_clock::now() < end) {

@@ -7,6 +7,7 @@
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/support/displays.h"
 #include "tests/support/ended_process.h"
+#include "tests/support/installed_program.h"
 #include "tests/support/x_server.h"
 #include "tests/upgrade/test_process.h"
 #include "upgrade/setup/frm_setup.h"
@@ -347,38 +348,66 @@ TEST_F(Setup, TheProgramAppliesTheUpgradeWhereTheDisplayIsGoneOrFrozen) {
     }
 }
 
-// An X server that asks no cookie and ends with its last client (-terminate): the upgrade is applied, and its
-// message shows in a box on that server, which runs on after the installer tried the display.
+// An X server that ends with its last client (-terminate), asking no cookie or the one the X authority file
+// named by XAUTHORITY holds for it: the upgrade is applied, and its message shows in a box on that server,
+// which runs on after the installer tried the display. Where the file holds another cookie the server
+// refuses the installer: its message goes to standard output, as where no display is named.
 TEST_F(Setup, TheProgramShowsItsBoxOnAServerThatEndsWithItsLastClient) {
     using namespace std::chrono_literals;
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/qvSetup", installer_ / "qvSetup");
     WriteFile(installer_ / "setup.lst", "[ACTIONS]\r\nCOPY new.txt [APPPATH]/new.txt\r\n");
-    WriteFile(installer_ / "new.txt", "new");
-    WriteFile(installer_ / "upgrade.zip", "package");
-    veltro::test_support::TerminatingXServer server;
-    ASSERT_TRUE(server.started());
-    QStringList env;
-    for (const std::string& entry :
-         EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})) {
-        env << QString::fromStdString(entry);
-    }
-    env << QString::fromStdString("DISPLAY=" + server.display());
-    QProcess setup;
-    setup.setEnvironment(env);
-    setup.setWorkingDirectory(QString::fromStdString(installer_.string()));
-    setup.start(QString::fromStdString((installer_ / "qvSetup").string()), {});
-    // Trying the display takes milliseconds on this server; the test looks at it only later, so that its own
-    // look is not the client that keeps the server.
-    EXPECT_FALSE(setup.waitForFinished(2000))
-        << "qvSetup ended: " << setup.readAllStandardOutput().toStdString();
-    EXPECT_TRUE(veltro::test_support::ShowsWindowNamed(server.display(), "QV Setup", 60s)) << "no box";
-    EXPECT_TRUE(server.Running());
-    EXPECT_EQ(ReadFile(program_ / "new.txt"), "new");
-    EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
-    setup.terminate();
-    if (!setup.waitForFinished(10000)) {
-        setup.kill();
-        setup.waitForFinished(10000);
+    const std::string cookie = veltro::test_support::NewXCookie();
+    struct Case {
+        const char* name;
+        std::string serverCookie; // none: the server asks no cookie
+        std::string fileCookie;   // what XAUTHORITY's file holds for the display; none: no file
+        bool box;
+    } cases[] = {
+        {"no cookie asked", "", "", true},
+        {"the server's cookie", cookie, cookie, true},
+        {"another cookie", cookie, veltro::test_support::NewXCookie(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(installer_ / "new.txt", std::string("new ") + c.name);
+        WriteFile(installer_ / "upgrade.zip", "package");
+        const std::string authority = (outside_ / "Xauthority").string();
+        fs::remove(authority);
+        veltro::test_support::TerminatingXServer server((outside_ / "server.auth").string(), c.serverCookie);
+        ASSERT_TRUE(server.started());
+        if (!c.fileCookie.empty()) {
+            ASSERT_TRUE(veltro::test_support::AddXCookie(authority, server.display(), c.fileCookie));
+        }
+        QStringList env;
+        for (const std::string& entry :
+             EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})) {
+            env << QString::fromStdString(entry);
+        }
+        env << QString::fromStdString("DISPLAY=" + server.display())
+            << QString::fromStdString("XAUTHORITY=" + authority);
+        QProcess setup;
+        setup.setEnvironment(env);
+        setup.setWorkingDirectory(QString::fromStdString(installer_.string()));
+        setup.start(QString::fromStdString((installer_ / "qvSetup").string()), {});
+        if (c.box) {
+            // Trying the display takes milliseconds on this server; the test looks at it only later, so that
+            // its own look is not the client that keeps the server.
+            EXPECT_FALSE(setup.waitForFinished(2000))
+                << "qvSetup ended: " << setup.readAllStandardOutput().toStdString();
+            EXPECT_TRUE(
+                veltro::test_support::ShowsWindowNamed(server.display(), "QV Setup", 60s, c.serverCookie))
+                << "no box";
+            EXPECT_TRUE(server.Running());
+            veltro::test_support::EndProcess(setup);
+        } else {
+            ASSERT_TRUE(setup.waitForFinished(30000)) << "qvSetup did not end";
+            EXPECT_EQ(setup.exitCode(), 0);
+            EXPECT_EQ(setup.readAllStandardOutput().toStdString(), "QV Setup: Setup complete!\n");
+            EXPECT_EQ(setup.readAllStandardError().toStdString(), "");
+        }
+        EXPECT_EQ(ReadFile(program_ / "new.txt"), std::string("new ") + c.name);
+        EXPECT_FALSE(fs::exists(installer_ / "upgrade.zip"));
+        fs::remove(outside_ / "server.auth");
     }
 }
 

@@ -62,6 +62,11 @@ QStringList DisplaysNotThere(const test_support::UnansweringXServers& unanswerin
     return named;
 }
 
+// A linkage configuration whose File 1 is the database: the program shows the logon dialog first.
+constexpr const char* kDatabaseConfiguration =
+    "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
+    "Source=TabardDSN\r\n[General]\r\nDeduplicating=No\r\n";
+
 // A program folder holding a copy of the program, the sample's data and name tables, and the engine
 // registered in a store of its own.
 struct SampleProgramFolder {
@@ -162,8 +167,7 @@ TEST(Program, RunsUnattendedAsWithoutADisplayWhereTheDisplayNamedIsNotThere) {
 TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
     test_support::TempProgramFolder folder;
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
-    const std::string database = "[Data Type]\r\nData Source Type=4\r\n[Tabard Database]\r\nData "
-                                 "Source=TabardDSN\r\n[General]\r\nDeduplicating=No\r\n";
+    const std::string database = kDatabaseConfiguration;
     const QString db = QString::fromStdString(folder.Write("db.cfg", database));
     const test_support::UnansweringXServers unanswering;
     for (const QString& display : DisplaysNotThere(unanswering)) {
@@ -183,33 +187,76 @@ TEST(Program, WhereWindowsAreNeededNamesTheDisplayThatCouldNotBeOpened) {
     }
 }
 
-// An X server that asks no cookie and ends with its last client (-terminate): the main window opens on it,
-// and the server runs on after the program tried the display.
+// An X server that ends with its last client (-terminate), asking no cookie or the one the X authority file
+// named by XAUTHORITY holds for it: the main window, or a database configuration's logon, opens on it, and
+// the server runs on after the program tried the display. Where the file holds another cookie the server
+// refuses the program (and, left without a client, ends, as it does for any client it refuses): one line says
+// that the display could not be opened, and the program ends with status 2 at once.
 TEST(Program, OpensItsWindowOnAServerThatEndsWithItsLastClient) {
     using namespace std::chrono_literals;
     test_support::TempProgramFolder folder;
     fs::copy_file(std::string(VELTRO_BIN_DIR) + "/Veltro", folder.Path("Veltro"));
-    test_support::TerminatingXServer server;
-    ASSERT_TRUE(server.started());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-    QProcess veltro;
-    veltro.setProcessEnvironment(env);
-    veltro.setWorkingDirectory(QString::fromStdString(folder.Path("")));
-    veltro.start(QString::fromStdString(folder.Path("Veltro")), {});
-    // Trying the display takes milliseconds on this server; the test looks at it only later, so that its own
-    // look is not the client that keeps the server.
-    EXPECT_FALSE(veltro.waitForFinished(2000))
-        << "Veltro ended: " << veltro.readAllStandardError().toStdString();
-    EXPECT_TRUE(test_support::ShowsWindowNamed(server.display(), "Veltro", 60s)) << "no main window";
-    EXPECT_TRUE(server.Running());
-    veltro.terminate();
-    if (!veltro.waitForFinished(10000)) {
-        veltro.kill();
-        veltro.waitForFinished(10000);
+    const std::string database = kDatabaseConfiguration;
+    const QString db = QString::fromStdString(folder.Write("db.cfg", database));
+    const std::string cookie = test_support::NewXCookie();
+    const std::string another = test_support::NewXCookie();
+    struct Case {
+        const char* name;
+        std::string serverCookie; // none: the server asks no cookie
+        std::string fileCookie;   // what XAUTHORITY's file holds for the display; none: no file
+        bool database;
+        const char* window; // the window that opens; none: the program ends
+    } cases[] = {
+        {"no cookie asked", "", "", false, "Veltro"},
+        {"the server's cookie", cookie, cookie, false, "Veltro"},
+        {"the server's cookie, a database configuration", cookie, cookie, true, "ODBC Logon"},
+        {"another cookie", cookie, another, false, nullptr},
+        {"another cookie, a database configuration", cookie, another, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string authority = folder.Path("Xauthority");
+        fs::remove(authority);
+        test_support::TerminatingXServer server(folder.Path("server.auth"), c.serverCookie);
+        ASSERT_TRUE(server.started());
+        if (!c.fileCookie.empty()) {
+            ASSERT_TRUE(test_support::AddXCookie(authority, server.display(), c.fileCookie));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+        env.insert(QStringLiteral("XAUTHORITY"), QString::fromStdString(authority));
+        QProcess veltro;
+        veltro.setProcessEnvironment(env);
+        veltro.setWorkingDirectory(QString::fromStdString(folder.Path("")));
+        veltro.start(QString::fromStdString(folder.Path("Veltro")),
+                     c.database ? QStringList{db} : QStringList{});
+        if (c.window) {
+            // Trying the display takes milliseconds on this server; the test looks at it only later, so that
+            // its own look is not the client that keeps the server.
+            EXPECT_FALSE(veltro.waitForFinished(2000))
+                << "Veltro ended: " << veltro.readAllStandardError().toStdString();
+            EXPECT_TRUE(test_support::ShowsWindowNamed(server.display(), c.window, 60s, c.serverCookie))
+                << "no window";
+            EXPECT_TRUE(server.Running());
+            test_support::EndProcess(veltro);
+        } else {
+            ASSERT_TRUE(veltro.waitForFinished(30000)) << "Veltro did not end";
+            EXPECT_EQ(veltro.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(veltro.exitCode(), 2);
+            const std::string named = "DISPLAY=" + server.display();
+            EXPECT_EQ(veltro.readAllStandardError().toStdString(),
+                      c.database
+                          ? "Veltro: A configuration whose File 1 is a database needs the logon dialog; "
+                            "Veltro could not open a display for it (" +
+                                named + ").\n"
+                          : "Veltro could not open a display for its windows (" + named +
+                                "); give a configuration file to run it unattended.\n");
+            EXPECT_EQ(folder.Read("db.cfg"), database);
+        }
+        fs::remove(folder.Path("server.auth"));
     }
 }
 

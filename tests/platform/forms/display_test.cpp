@@ -1,6 +1,7 @@
 // Trying a display before Qt is given it: servers that answer the first request of the connection whole,
 // and ones that give part of an answer, bytes that are none, or no word at all, and none at all, at each
-// address a display may have; and a real X server that ends with its last client.
+// address a display may have; the cookie an X setup carries; and a real X server that ends with its last
+// client, asking no cookie or one.
 #include "platform/forms/display.h"
 #include "tests/support/displays.h"
 #include "tests/support/x_server.h"
@@ -13,6 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <span>
 #include <string>
@@ -82,6 +86,10 @@ public:
                     break;
                 }
                 request.append(buffer.data(), static_cast<size_t>(n));
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    request_ = request;
+                }
                 if (answered || !WellFormed(protocol, request)) {
                     continue;
                 }
@@ -107,8 +115,16 @@ public:
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
+    // What the client sent so far.
+    std::string Request() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return request_;
+    }
+
 private:
     int fd_;
+    mutable std::mutex mutex_;
+    std::string request_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -197,7 +213,8 @@ const Behaviour kCompositors[] = {
     {"silent", {[](bool) { return std::vector<std::string>{}; }, false}, false},
 };
 
-// A listening socket at `address` (a Unix path, "@" and an abstract name, or "tcp:" and a port).
+// A listening socket at `address` (a Unix path, "@" and an abstract name, or "tcp:", a port on 127.0.0.1 or
+// an IPv4 address, ":" and a port).
 int ListeningSocket(const std::string& address) {
     int fd = -1;
     if (address.rfind("tcp:", 0) == 0) {
@@ -206,8 +223,12 @@ int ListeningSocket(const std::string& address) {
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(std::stoi(address.substr(4))));
+        const size_t colon = address.rfind(':');
+        a.sin_port = htons(static_cast<uint16_t>(std::stoi(address.substr(colon + 1))));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (colon > 3) {
+            ::inet_pton(AF_INET, address.substr(4, colon - 4).c_str(), &a.sin_addr);
+        }
         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address;
     } else {
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -273,19 +294,124 @@ TEST(Display, ADisplayCountsAsOpenOnlyWhereItsServerAnswers) {
     fs::remove_all(runtime);
 }
 
+// XAUTHORITY naming a file of the test's own while this lives.
+class AuthorityFile {
+public:
+    AuthorityFile() {
+        if (const char* before = std::getenv("XAUTHORITY")) {
+            before_ = before;
+        }
+        ::setenv("XAUTHORITY", path_.c_str(), 1);
+    }
+    ~AuthorityFile() {
+        if (before_) {
+            ::setenv("XAUTHORITY", before_->c_str(), 1);
+        } else {
+            ::unsetenv("XAUTHORITY");
+        }
+        fs::remove(path_);
+    }
+    AuthorityFile(const AuthorityFile&) = delete;
+    AuthorityFile& operator=(const AuthorityFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_ = (fs::temp_directory_path() / ("veltro_xauth_" + std::to_string(::getpid()))).string();
+    std::optional<std::string> before_;
+};
+
+std::string Bytes(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+// The X setup carries the cookie that the authority file holds for the address connected to and the
+// display's number, as xauth wrote it: its name and data each padded to four bytes, the lengths in the byte
+// order the setup names. This host's name stands for a Unix socket and the loopback address; any other
+// address stands for itself.
+TEST(Display, AnXSetupCarriesTheCookieTheAuthorityFileHoldsForTheDisplay) {
+    const int n = test_support::UnheldDisplayNumber(593);
+    const std::string number = std::to_string(n);
+    const std::string port = std::to_string(6000 + n);
+    const std::string xSocket = "/tmp/.X11-unix/X" + number;
+    fs::create_directories("/tmp/.X11-unix");
+    const AuthorityFile authority;
+    const std::string other = std::to_string(n + 1);
+    for (const auto& [display, cookie] : {std::pair{":" + number, "00112233445566778899aabbccddeeff"},
+                                          {"127.0.0.2:" + number, "a1b2c3d4e5"},
+                                          {":" + other, "ffffffff"},
+                                          {"127.0.0.2:" + other, "eeeeeeee"},
+                                          {"127.0.0.3:" + number, "dddddddd"}}) {
+        ASSERT_TRUE(test_support::AddXCookie(authority.path(), display, cookie)) << display;
+    }
+    struct Case {
+        const char* name;
+        std::string listen;
+        std::string display;
+        std::string cookie; // the cookie the setup carries, in hex; none where empty
+    } cases[] = {
+        {"Unix socket", xSocket, ":" + number, "00112233445566778899aabbccddeeff"},
+        {"abstract socket", "@" + xSocket, "unix:" + number + ".0", "00112233445566778899aabbccddeeff"},
+        {"loopback, for this host", "tcp:" + port, "127.0.0.1:" + number, "00112233445566778899aabbccddeeff"},
+        {"another address, for itself", "tcp:127.0.0.2:" + port, "127.0.0.2:0" + number, "a1b2c3d4e5"},
+        {"an address the file holds nothing for", "tcp:127.0.0.4:" + port, "127.0.0.4:" + number, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeServer server(ListeningSocket(c.listen), Protocol::X, kXServers[0].answer);
+        EXPECT_TRUE(TryXDisplay(c.display, 500ms).answered());
+        const std::string cookie = Bytes(c.cookie);
+        // Byte order, protocol 11.0, the lengths of the name and the data, then each padded.
+        std::string expected{'l', 0, 11, 0, 0, 0};
+        if (cookie.empty()) {
+            expected += std::string(6, '\0');
+        } else {
+            expected += std::string{18, 0, static_cast<char>(cookie.size()), 0, 0, 0} + "MIT-MAGIC-COOKIE-1" +
+                        std::string(2, '\0') + cookie + std::string((4 - cookie.size() % 4) % 4, '\0');
+        }
+        EXPECT_EQ(server.Request(), expected);
+        if (c.listen[0] == '/') {
+            fs::remove(c.listen);
+        }
+    }
+}
+
 // An X server counts every open connection as a client, and one started with -terminate ends when the last
 // leaves: the try of a display whose server took it as a client holds its connection as long as the probe
-// lives, so that the program's own connection is made before the server is left without a client.
+// lives, so that the program's own connection is made before the server is left without a client. A server
+// that asks for a cookie takes the try as a client where it carries the cookie; one that refuses the try
+// (a cookie that is not the server's) has closed it itself, and the display still counts as answering.
 TEST(Display, TryingAnXDisplayLeavesItsServerRunningWhileTheProbeLives) {
-    test_support::TerminatingXServer server;
-    ASSERT_TRUE(server.started());
-    {
-        const XDisplayProbe probe = TryXDisplay(server.display(), 3s);
-        EXPECT_TRUE(probe.answered());
-        EXPECT_FALSE(server.EndsWithin(500ms)) << "the try ended the server";
+    const AuthorityFile authority;
+    const std::string cookie = test_support::NewXCookie();
+    struct Case {
+        const char* name;
+        std::string serverCookie; // none: the server asks no cookie
+        bool runs;                // whether the server runs on while the probe lives
+    } cases[] = {
+        {"no cookie asked", "", true},
+        {"the server's cookie", cookie, true},
+        {"another cookie", test_support::NewXCookie(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string serverFile = authority.path() + ".server";
+        test_support::TerminatingXServer server(serverFile, c.serverCookie);
+        ASSERT_TRUE(server.started());
+        fs::remove(authority.path());
+        ASSERT_TRUE(test_support::AddXCookie(authority.path(), server.display(), cookie));
+        {
+            const XDisplayProbe probe = TryXDisplay(server.display(), 3s);
+            EXPECT_TRUE(probe.answered());
+            EXPECT_EQ(server.EndsWithin(500ms), !c.runs);
+        }
+        // Its last client gone, the server ends: the test's server is one the try could have ended.
+        EXPECT_TRUE(server.EndsWithin(10s));
+        fs::remove(serverFile);
     }
-    // Its last client gone, the server ends: the test's server is one the try could have ended.
-    EXPECT_TRUE(server.EndsWithin(10s));
 }
 
 } // namespace
