@@ -210,7 +210,7 @@ void MProbabilityDialog::OpenEditor() {
         return;
     }
     txtgrid.setVisible(true);
-    txtgrid.setBytes(MSFlexGrid1.CellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col()));
+    FillCellEditor(txtgrid, MSFlexGrid1, MSFlexGrid1.Row(), MSFlexGrid1.Col());
     LayOverCell(txtgrid, MSFlexGrid1);
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
@@ -222,7 +222,7 @@ void MProbabilityDialog::MSFlexGrid1_Scroll() {
 
 void MProbabilityDialog::WriteEditor() {
     if (DataRows() >= 1 && MSFlexGrid1.Row() >= 1) {
-        MSFlexGrid1.setCellBytes(MSFlexGrid1.Row(), MSFlexGrid1.Col(), txtgrid.Bytes());
+        StoreCellEditor(txtgrid, MSFlexGrid1, MSFlexGrid1.Row(), MSFlexGrid1.Col());
     }
 }
 

@@ -922,7 +922,7 @@ void config0::MissingClick(MissingSide side) {
     LayOverCell(editor, g);
     editor.setVisible(true);
     editor.ZOrder(0);
-    editor.setBytes(g.CellBytes(g.Row(), g.Col()));
+    FillCellEditor(editor, g, g.Row(), g.Col());
     TryFocus(editor);
     if (MissingValueEditor::IsFormatCell(g.Row(), g.Col())) {
         ComboBox& format = MisFormat(side);
@@ -952,7 +952,7 @@ void config0::MissingChange(MissingSide side) {
     if (!message.empty()) {
         SetStatus(kRed, DisplayText(message));
         restoring_ = true;
-        editor.setBytes(g.CellBytes(g.Row(), g.Col()));
+        FillCellEditor(editor, g, g.Row(), g.Col());
         restoring_ = false;
     }
 }

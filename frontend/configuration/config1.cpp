@@ -822,7 +822,7 @@ void config1::gridMis_Click() {
         return;
     }
     txtgrid.setVisible(true);
-    txtgrid.setBytes(gridMis.CellBytes(gridMis.Row(), gridMis.Col()));
+    FillCellEditor(txtgrid, gridMis, gridMis.Row(), gridMis.Col());
     LayOverCell(txtgrid, gridMis, ssframe3.Left(), ssframe3.Top());
     txtgrid.ZOrder(0);
     txtgrid.SetFocus();
@@ -853,7 +853,7 @@ void config1::txtgrid_Change() {
         Status(kRed, DisplayText(message));
         // The cell keeps its value; the editor shows it again.
         writingMissing_ = true;
-        txtgrid.setBytes(gridMis.CellBytes(gridMis.Row(), gridMis.Col()));
+        FillCellEditor(txtgrid, gridMis, gridMis.Row(), gridMis.Col());
         writingMissing_ = false;
     }
 }

@@ -16,7 +16,7 @@ void GridCellEditor::write(int row, int col) {
     if (row < 0 || col < 0 || row >= grid_.Rows() || col >= grid_.Cols()) {
         return;
     }
-    grid_.setTextMatrix(row, col, box_.Text());
+    StoreCellEditor(box_, grid_, row, col);
     if (written) {
         written(row, col);
     }

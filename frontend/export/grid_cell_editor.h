@@ -5,7 +5,8 @@
 #include <functional>
 
 // A text box laid over one cell of a grid at a time, so that the user types into the grid. The box is a
-// control of the grid's form, placed by the grid's position; it edits rows and columns from 1 on.
+// control of the grid's form, placed by the grid's position; it edits rows and columns from 1 on. It stands
+// for the cell's bytes (PlaceCellEditor, StoreCellEditor): a cell left unchanged keeps them.
 namespace veltro::exports {
 
 class GridCellEditor {

@@ -187,6 +187,10 @@ void FixedWidthImportDialog::hideEditor() {
     txtgrid.setVisible(false);
 }
 
+void FixedWidthImportDialog::storeEditor(int row, int col) {
+    StoreCellEditor(txtgrid, MSFlexGrid1, row, col);
+}
+
 void FixedWidthImportDialog::placeEditor() {
     editRow = MSFlexGrid1.Row();
     editCol = MSFlexGrid1.Col();
@@ -214,7 +218,7 @@ void FixedWidthImportDialog::moveNextCell(std::int32_t direction) {
     FlexGrid& g = MSFlexGrid1;
     const int lastRow = g.Rows() - 1;
     auto storeAndCheck = [&] {
-        g.setText(txtgrid.Text());
+        storeEditor(g.Row(), g.Col());
         return isInt();
     };
     const int row = g.Row(), col = g.Col();
@@ -299,13 +303,13 @@ void FixedWidthImportDialog::txtgrid_KeyDown(int& KeyCode, int Shift) {
         break;
     case vbKeyUp:
         KeyCode = 0;
-        g.setText(txtgrid.Text());
+        storeEditor(row, col);
         if (row > 1)
             moveNextCell(3);
         break;
     case vbKeyDown:
         KeyCode = 0;
-        g.setText(txtgrid.Text());
+        storeEditor(row, col);
         if (row < g.Rows() - 1)
             moveNextCell(4);
         break;
@@ -344,9 +348,8 @@ void FixedWidthImportDialog::txtgrid_KeyPress(int& KeyAscii) {
 }
 
 void FixedWidthImportDialog::txtgrid_LostFocus() {
-    const QString text = txtgrid.Text();
-    if (!text.isEmpty() && editRow < MSFlexGrid1.Rows() && editCol < MSFlexGrid1.Cols())
-        MSFlexGrid1.setTextMatrix(editRow, editCol, text);
+    if (!txtgrid.Text().isEmpty() && editRow < MSFlexGrid1.Rows() && editCol < MSFlexGrid1.Cols())
+        storeEditor(editRow, editCol);
     hideEditor();
 }
 

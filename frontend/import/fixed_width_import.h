@@ -100,6 +100,8 @@ private:
     void shapeLayoutGrid(const QString& nameHeader);
     void emptyPreview();
     void placeEditor();
+    // Puts the editor's text into a layout cell: the cell's own bytes while the text is the one they show.
+    void storeEditor(int row, int col);
     void hideEditor();
     void showMessage(const QString& text, int buttonsAndIcon = forms::vbOKOnly);
     void cannotOverwrite();

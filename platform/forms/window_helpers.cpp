@@ -185,10 +185,18 @@ void LayOverCell(Control& editor, const FlexGrid& grid, double containerLeft, do
                 grid.CellWidth(), grid.CellHeight());
 }
 
+void FillCellEditor(TextBox& box, const FlexGrid& grid, int row, int col) {
+    box.setBytes(grid.CellBytes(row, col));
+}
+
+void StoreCellEditor(const TextBox& box, FlexGrid& grid, int row, int col) {
+    grid.setCellBytes(row, col, box.Bytes());
+}
+
 void PlaceCellEditor(FlexGrid& grid, TextBox& box) {
     ScrollToCurrentCell(grid);
     LayOverCell(box, grid);
-    box.setText(grid.Text());
+    FillCellEditor(box, grid, grid.Row(), grid.Col());
     box.setVisible(true);
     box.ZOrder(0);
     grid.setCellBackColor(0xFFFFFF);

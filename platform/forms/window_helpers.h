@@ -28,8 +28,14 @@ void SetFormFont(Form& form);
 // covers that cell and no other. `containerLeft` and `containerTop` place the grid's container in the
 // editor's when the two differ.
 void LayOverCell(Control& editor, const FlexGrid& grid, double containerLeft = 0, double containerTop = 0);
-// Lays an editor box over the grid's current cell (scrolled into view) with the cell's text, turns the cell
-// white and gives the box the focus.
+// An editor box laid over a grid cell stands for the cell's bytes, as every box filled from stored bytes
+// does: FillCellEditor shows the cell's bytes in the box; StoreCellEditor puts back into a cell the bytes the
+// box was filled with while its text is the one they show, else the text as typed (UTF-8). A cell opened and
+// left without a change keeps every byte, whatever moves the editor on or takes its focus away.
+void FillCellEditor(TextBox& box, const FlexGrid& grid, int row, int col);
+void StoreCellEditor(const TextBox& box, FlexGrid& grid, int row, int col);
+// Lays an editor box over the grid's current cell (scrolled into view), filled from that cell
+// (FillCellEditor), turns the cell white and gives the box the focus.
 void PlaceCellEditor(FlexGrid& grid, TextBox& box);
 // Sets gReviewLoaded from whether a form named "Report" is loaded (hidden counts).
 void FindReviewWindow();

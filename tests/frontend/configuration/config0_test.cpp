@@ -1212,6 +1212,88 @@ TEST_F(Config0Test, AFieldNamedInLatin1IsChosenSavedAndRunAsItsHeaderHoldsIt) {
     EXPECT_TRUE(forms::forms::get<::veltro::dlgProgress>().Unload());
 }
 
+// File 1 of the sample of two fixed-width files described by a layout of the registry's own, written on
+// Windows, whose first-name item is PR\xC9NOM (Latin-1). The layout editor shows PRÉNOM; clicked, the cell
+// editor opens showing PRÉNOM. Left without a change (by a click on another cell, by Return, or for OK
+// straight away), the layout file written at OK and the configuration saved as keep PR\xC9NOM, a name the
+// data's other configurations still find; a letter typed there is stored as typed, in UTF-8.
+TEST_F(Config0Test, ALatin1LayoutNameOpenedInTheCellEditorAndLeftKeepsItsBytes) {
+    const MessagesThroughTheFake messages;
+    std::string layout = folder.Read("Data/link_file1_layout.txt");
+    Replace(layout, "FIRSTNAME,", "PR\xC9NOM,");
+    enum class Leave { OtherCell, Return, Ok };
+    const struct {
+        const char* name;
+        Leave leave;
+        QString typed;
+        std::string stored;
+    } cases[] = {
+        {"left by a click on another cell", Leave::OtherCell, {}, "PR\xC9NOM"},
+        {"left by Return", Leave::Return, {}, "PR\xC9NOM"},
+        {"left for OK", Leave::Ok, {}, "PR\xC9NOM"},
+        {"an S typed at its end", Leave::Return, QStringLiteral("S"), "PR\xC3\x89NOMS"},
+    };
+    std::string cfg = folder.Read("Configuration/linkage_two_fixed_width.cfg");
+    Replace(cfg, "Record Layout File=\\Data\\link_file1_layout.txt",
+            "Record Layout File=" + folder.Path("Data/prenom_layout.txt"));
+    Replace(cfg, "Data Items=ID,LASTNAME,FIRSTNAME,", "Data Items=ID,LASTNAME,PR\xC9NOM,");
+    Replace(cfg, "Data Items=LASTNAME,FIRSTNAME,", "Data Items=LASTNAME,PR\xC9NOM,");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Reset();
+        folder.Write("Data/prenom_layout.txt", layout);
+        config0& w = OpenThroughTheMenu(folder.Write("Configuration/prenom.cfg", cfg));
+        ASSERT_TRUE(w.Visible());
+        ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Fixed Width"));
+        fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+        QString shown, inEditor;
+        std::string cellAfterLeaving;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")));
+            ASSERT_NE(d, nullptr);
+            [&] {
+                FlexGrid& g = d->MSFlexGrid1;
+                shown = g.TextMatrix(3, 1);
+                forms::testing::Activate(*d);
+                forms::testing::ClickCell(g, 3, 1);
+                inEditor = d->txtgrid.Text();
+                ASSERT_EQ(QApplication::focusWidget(), d->txtgrid.widget());
+                if (!c.typed.isEmpty()) {
+                    QTest::keyClick(d->txtgrid.widget(), Qt::Key_End);
+                    forms::testing::TypeKeys(d->txtgrid.widget(), c.typed);
+                }
+                if (c.leave == Leave::OtherCell) {
+                    forms::testing::ClickCell(g, 4, 1);
+                } else if (c.leave == Leave::Return) {
+                    QTest::keyClick(d->txtgrid.widget(), Qt::Key_Return);
+                }
+                cellAfterLeaving = g.CellBytes(3, 1);
+                ClickOn(d->cmdok);
+            }();
+            if (forms::forms::isLoaded<importerFix>()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                ClickOn(d->cmdcancel);
+            }
+        });
+        ClickOn(w.cmdopendataset);
+        EXPECT_EQ(shown, QStringLiteral(u"PR\u00C9NOM"));
+        EXPECT_EQ(inEditor, QStringLiteral(u"PR\u00C9NOM"));
+        if (c.leave != Leave::Ok) {
+            EXPECT_EQ(cellAfterLeaving, c.stored);
+        }
+        EXPECT_EQ(MessageTexts(), QStringList());
+        std::string written = layout;
+        Replace(written, "PR\xC9NOM,", c.stored + ",");
+        EXPECT_EQ(folder.Read("Data/prenom_layout.txt"), written);
+        const std::string saved = SaveLinkageAs();
+        EXPECT_NE(saved.find("[Fields]\r\nData Items=ID,LASTNAME," + c.stored + ",MIDDLENAME,"),
+                  std::string::npos)
+            << saved;
+        forms::DestroyAllForms();
+    }
+    SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {

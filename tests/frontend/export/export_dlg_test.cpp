@@ -4,6 +4,7 @@
 #include "frontend/export/export_dlg.h"
 #include "frontend/export/frm_export_splash.h"
 #include "tests/frontend/core/support/not_regular_files.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QImage>
 
@@ -312,6 +313,58 @@ TEST_F(DelimitedExport, CellEditorsWriteTheGridsAndANameOfATickedRowJoinsTheList
         EXPECT_FALSE(d.txtgrid2.Visible());
     }
     settle();
+}
+
+// File 1's description names its third field in Latin-1 (PR\xC9NOM), as a registry's Windows file does.
+// Ticked, opened in its cell editor and left without a change, by Return or by a click on another cell, it is
+// exported under the name the description holds; a letter typed there is exported as typed, in UTF-8.
+TEST_F(DelimitedExport, ANameOpenedInTheCellEditorAndLeftIsExportedAsTheFileNamesIt) {
+    const struct {
+        const char* name;
+        bool byReturn;
+        QString typed;
+        std::string stored;
+    } cases[] = {
+        {"left by Return", true, {}, "PR\xC9NOM"},
+        {"left by a click on another cell", false, {}, "PR\xC9NOM"},
+        {"an S typed at its end", true, QStringLiteral("S"), "PR\xC3\x89NOMS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigureDelimited([](MatchSetting& s) { s.dataItems("ID,First,PR\xC9NOM,Year"); });
+        auto& d = forms::forms::get<ExportDlg>();
+        d.Show();
+        settle();
+        forms::testing::Activate(d);
+        forms::testing::ClickCell(d.MSFlexGrid1, 3, 0); // the check box ticks the field
+        ASSERT_EQ(Entries(d), QStringList{QStringLiteral(u"PR\u00C9NOM_File1")});
+        // Nothing in the dialog opens the editor; its public procedure does.
+        d.MSFlexGrid1.setRow(3);
+        d.MSFlexGrid1.setCol(2);
+        d.moveNextCell1(0);
+        ASSERT_TRUE(d.txtgrid1.Visible());
+        EXPECT_EQ(d.txtgrid1.Text(), QStringLiteral(u"PR\u00C9NOM"));
+        ASSERT_EQ(QApplication::focusWidget(), d.txtgrid1.widget());
+        if (!c.typed.isEmpty()) {
+            QTest::keyClick(d.txtgrid1.widget(), Qt::Key_End);
+            forms::testing::TypeKeys(d.txtgrid1.widget(), c.typed);
+        }
+        if (c.byReturn) {
+            QTest::keyClick(d.txtgrid1.widget(), Qt::Key_Return);
+        } else {
+            forms::testing::ClickCell(d.MSFlexGrid1, 1, 2);
+        }
+        EXPECT_EQ(d.MSFlexGrid1.CellBytes(3, 2), c.stored);
+        ASSERT_EQ(d.List1.ListCount(), 1);
+        EXPECT_EQ(d.List1.ListBytes(0), c.stored + "_File1");
+        ChooseOutput(d, QString::fromStdString(folder_.Path("out.txt")));
+        QTest::mouseClick(d.cmdexport.widget(), Qt::LeftButton);
+        const std::string out = folder_.Read("out.txt");
+        EXPECT_EQ(out.substr(0, out.find("\r\n")),
+                  "Match_Status\tScore\tClass\tLinkage_ID\tRecord #_File1\t" + c.stored + "_File1");
+        forms::DestroyAllForms();
+        exports::TheDelimitedExportState() = {};
+    }
 }
 
 TEST_F(DelimitedExport, RoutinesNothingCalls) {

@@ -3,6 +3,7 @@
 #include "platform/forms/screenshot.h"
 #include "tests/frontend/import/import_test_support.h"
 #include "tests/platform/forms/support/screen_checks.h"
+#include "tests/platform/forms/support/user_input.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -229,6 +230,32 @@ TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
     }
     const QString path = ScreenPath("import_importerfix.png");
     ASSERT_TRUE(image.save(path));
+}
+
+// A layout file written on Windows names the first names PR\xC9NOM: the layout editor, its cell editor opened
+// on that name with a click, and the preview's header show PRÉNOM.
+TEST_F(Screens, ImporterFixWithALatin1NameInTheCellEditor) {
+    folder.Write("layout.txt", "NOM,1,20\r\nPR\xC9NOM,21,10\r\nNAISSANCE,31,8\r\n");
+    folder.Write("fixed.txt", "DUPONT-LAFONTAINE   H\xC9L\xC8NE    19620315\r\n"
+                              "MARTIN              JOS\xC9      19710730\r\n");
+    gMatchSetting->recLayout(PathOf("layout.txt").toStdString());
+    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("fixed.txt"));
+    auto& d = forms::get<importerFix>();
+    d.Show();
+    settle();
+    testing::Activate(d);
+    QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+    testing::ClickCell(d.MSFlexGrid1, 2, 1);
+    settle();
+    ASSERT_FALSE(d.txtgrid.widget()->isHidden());
+    EXPECT_EQ(d.txtgrid.Text(), QStringLiteral(u"PR\u00C9NOM"));
+    EXPECT_EQ(d.MSFlexGrid2.TextMatrix(0, 1), QStringLiteral(u"PR\u00C9NOM"));
+    EXPECT_EQ(d.MSFlexGrid2.TextMatrix(1, 1), QStringLiteral(u"H\u00C9L\u00C8NE    "));
+    ExpectCovers(d.txtgrid, d.MSFlexGrid1, 2, 1);
+    ExpectNothingClipped(d);
+    ExpectCellsShowTheirText(d.MSFlexGrid1);
+    ExpectCellsShowTheirText(d.MSFlexGrid2);
+    ASSERT_TRUE(GrabForm(d).save(ScreenPath("import_importerfix_latin1.png")));
 }
 
 } // namespace

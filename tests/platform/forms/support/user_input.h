@@ -154,6 +154,16 @@ inline void Pick(ComboBox& list, const QString& text, PickBy by = PickBy::Mouse)
     EXPECT_FALSE(view->isVisible()) << "the list stayed open";
 }
 
+// Makes the form's window the one the keyboard goes to, as a click on its title bar does, and waits until the
+// platform says so: a click into the window then moves the focus as it moves the user's.
+inline void Activate(Form& form) {
+    QWindow* native = form.frameWidget()->window()->windowHandle();
+    ASSERT_NE(native, nullptr) << form.Name().toStdString() << " is not shown";
+    native->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([native] { return QGuiApplication::focusWindow() == native; }))
+        << form.Name().toStdString() << " never took the keyboard";
+}
+
 // The window the form stands in (its MDI parent's for an MDI child) uncovered by the window manager, as
 // when another window over it goes or it is restored from the task bar: the platform tells it that it is
 // exposed whole.
