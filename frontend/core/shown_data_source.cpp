@@ -195,9 +195,10 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     // A brace that a mask hides closes, or opens, a braced value: the text it stands for must read it so
     // again.
     const auto pieceOf = [this](size_t at) {
-        return static_cast<size_t>(std::upper_bound(pieces_.begin(), pieces_.end(), at,
-                                                    [](size_t a, const Piece& p) { return a < p.realBegin; }) -
-                                   pieces_.begin()) -
+        return static_cast<size_t>(
+                   std::upper_bound(pieces_.begin(), pieces_.end(), at,
+                                    [](size_t a, const Piece& p) { return a < p.realBegin; }) -
+                   pieces_.begin()) -
                1;
     };
     for (const auto& [open, close] : text::ClosedBracedValues(real_)) {
@@ -241,10 +242,11 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
     // beside other text, hides nothing: the password never lands where it is shown in the clear.
     const KeyValues typed(Structure(now));
     const auto betweenTheSameNeighbours = [&](size_t k, qsizetype at) {
-        return BetweenTheSameNeighbours(now, at, pieces_[k].shown.size(), k == 0 ? nullptr : &pieces_[k - 1].shown,
+        return BetweenTheSameNeighbours(now, at, pieces_[k].shown.size(),
+                                        k == 0 ? nullptr : &pieces_[k - 1].shown,
                                         k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
     };
-    // First where the text typed puts the keys.
+    // First as the text typed reads: under its keys.
     const auto standsWhereShown = [&](size_t k, qsizetype at) {
         const Piece& mask = pieces_[k];
         if (mask.key.empty()) {
@@ -505,7 +507,8 @@ ShownDataSource::Assembly ShownDataSource::Assembled(const QString& now, const P
             a.taken += bytes;
         } else {
             for (qsizetype i = run; i < c;) {
-                const qsizetype n = now[i].isHighSurrogate() && i + 1 < c && now[i + 1].isLowSurrogate() ? 2 : 1;
+                const qsizetype n =
+                    now[i].isHighSurrogate() && i + 1 < c && now[i + 1].isLowSurrogate() ? 2 : 1;
                 a.from[static_cast<size_t>(i)] = a.from[static_cast<size_t>(i + n - 1)] = a.taken.size();
                 a.taken += QStringView(now).mid(i, n).toUtf8().toStdString();
                 i += n;

@@ -77,8 +77,8 @@ private:
         bool wholeAfterBrace = false;
         bool wholeAfterOther = false;
     };
-    // A braced value of the data source that a brace closes, with its opening or its closing brace hidden by a
-    // mask: the two braces, and the pieces that show them.
+    // A braced value of the data source that a brace closes, with its opening or its closing brace hidden by
+    // a mask: the two braces, and the pieces that show them.
     struct Braces {
         size_t open = 0;
         size_t close = 0;
@@ -111,7 +111,8 @@ private:
     std::optional<std::string> Taken(const QString& now, Places place, const KeyValues& typed,
                                      bool asStars) const;
     // The masks left in `a` that it would not show again as they stand (OfTyped's last word), as pieces.
-    std::vector<size_t> MasksShownOtherwise(const Places& place, const Assembly& a, const KeyValues& typed) const;
+    std::vector<size_t> MasksShownOtherwise(const Places& place, const Assembly& a,
+                                            const KeyValues& typed) const;
     // The pieces left as shown as their bytes, every other character of `now` as itself.
     Assembly Assembled(const QString& now, const Places& place) const;
 

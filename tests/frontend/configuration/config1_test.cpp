@@ -1107,8 +1107,8 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
          "Description=PWD=********", "Description=PWD=secret"},
         {"UID typed over the PWD of two values masked as one", overlapping, typed("DSN=vt;UID=********"),
          "DSN=vt;PWD=********", "DSN=vt;PWD=secret PWD={a;b}"},
-        {"UID typed over PWD beside the settings' password", equals, uidOverPwd(14, "DSN********vt;UID********"),
-         "DSN********vt;PWD********", "DSN=vt;PWD=secret"},
+        {"UID typed over PWD beside the settings' password", equals,
+         uidOverPwd(14, "DSN********vt;UID********"), "DSN********vt;PWD********", "DSN=vt;PWD=secret"},
         {"the brace the mask hid typed after it", braced,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);

@@ -127,9 +127,10 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         // A mask left where it was shown stands for its value also where the text shown reads otherwise than
         // the one it stands for: a brace the mask hid leaves a shown '{' open, the display drops a byte-order
         // mark.
-        {"X={PWD=a}b;UID=u;PWD=zz9", "", "X={PWD=********;UID=u;PWD=********", "X={PWD=********;UID=v;PWD=********",
-         "X={PWD=a}b;UID=v;PWD=zz9"},
-        {"\xEF\xBB\xBFPWD=zz9;UID=u", "", "PWD=********;UID=u", "PWD=********;UID=v", "\xEF\xBB\xBFPWD=zz9;UID=v"},
+        {"X={PWD=a}b;UID=u;PWD=zz9", "", "X={PWD=********;UID=u;PWD=********",
+         "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
+        {"\xEF\xBB\xBFPWD=zz9;UID=u", "", "PWD=********;UID=u", "PWD=********;UID=v",
+         "\xEF\xBB\xBFPWD=zz9;UID=v"},
         // What was left as shown keeps its bytes: a tab shown as a blank, text not in UTF-8, a byte-order
         // mark the display drops.
         {"a\tb;PWD=x", "", "a b;PWD=********", "a b;PWD=********;c", "a\tb;PWD=x;c"},
@@ -154,7 +155,8 @@ TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
     int taken = 0;
     for (int k = 0; k < 2000; ++k) {
         const veltro::testing::DataSourceEdit e = edits.Next();
-        const std::optional<std::string> read = ShownDataSource::Masked(e.dataSource, e.password).OfTyped(e.typed);
+        const std::optional<std::string> read =
+            ShownDataSource::Masked(e.dataSource, e.password).OfTyped(e.typed);
         if (read) {
             ++taken;
             EXPECT_FALSE(veltro::testing::DataSourceEdits::ShowsASecret(e, *read))

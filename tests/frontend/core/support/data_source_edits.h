@@ -41,7 +41,7 @@ public:
         }
         switch (Between(0, 5)) {
         case 0:
-            e.password = "=";
+            e.password.assign(1, '=');
             break;
         case 1:
             e.password = e.secrets.empty() ? std::string() : e.secrets.front();
@@ -62,7 +62,8 @@ public:
     static bool ShowsASecret(const DataSourceEdit& e, std::string_view taken) {
         const auto stretches = text::PasswordStretches(taken, e.password);
         for (const std::string& secret : e.secrets) {
-            for (size_t at = taken.find(secret); at != std::string_view::npos; at = taken.find(secret, at + 1)) {
+            for (size_t at = taken.find(secret); at != std::string_view::npos;
+                 at = taken.find(secret, at + 1)) {
                 bool hidden = false;
                 for (const auto& [begin, end] : stretches) {
                     hidden = hidden || (begin <= at && at + secret.size() <= end);
@@ -80,10 +81,14 @@ private:
     const char* Pick(std::initializer_list<const char*> choices) {
         return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
     }
-    // A password no typed text can make: digits after a letter that no edit types.
-    std::string Secret(std::vector<std::string>& secrets) {
-        std::string s = "Q" + std::to_string(Between(100, 999));
-        secrets.push_back(s);
+    // `before`, a password no typed text can make (digits after a letter that no edit types), and `after`.
+    std::string Secret(const char* before, std::vector<std::string>& secrets, const char* after = "") {
+        std::string secret(1, 'Q');
+        secret += std::to_string(Between(100, 999));
+        secrets.push_back(secret);
+        std::string s = before;
+        s += secret;
+        s += after;
         return s;
     }
     std::string Attribute(std::vector<std::string>& secrets) {
@@ -93,23 +98,23 @@ private:
         case 1:
             return "UID=u";
         case 2:
-            return "PWD=" + Secret(secrets);
+            return Secret("PWD=", secrets);
         case 3:
-            return "PASSWORD=" + Secret(secrets);
+            return Secret("PASSWORD=", secrets);
         case 4:
-            return "PWD={" + Secret(secrets) + ";b}";
+            return Secret("PWD={", secrets, ";b}");
         case 5:
-            return "PWD={a;" + Secret(secrets) + "}";
+            return Secret("PWD={a;", secrets, "}");
         case 6:
-            return "DSN={x;PWD=" + Secret(secrets) + "}";
+            return Secret("DSN={x;PWD=", secrets, "}");
         case 7:
-            return "Description=PWD=" + Secret(secrets);
+            return Secret("Description=PWD=", secrets);
         case 8:
-            return "MYPWD=" + Secret(secrets);
+            return Secret("MYPWD=", secrets);
         case 9:
-            return " pwd = " + Secret(secrets) + " ";
+            return Secret(" pwd = ", secrets, " ");
         case 10:
-            return "X={PWD=a}" + Secret(secrets);
+            return Secret("X={PWD=a}", secrets);
         default:
             return "DATABASE=reg";
         }
@@ -120,8 +125,8 @@ private:
         switch (Between(0, 5)) {
         case 0:
         case 1:
-            t.insert(at(), QString::fromLatin1(
-                               Pick({";", " ", "=", "{", "}", "*", "x", "UID=", "PWD=", "PASSWORD=", "********"})));
+            t.insert(at(), QString::fromLatin1(Pick({";", " ", "=", "{", "}", "*", "x",
+                                                     "UID=", "PWD=", "PASSWORD=", "********"})));
             break;
         case 2: {
             const qsizetype from = at();
