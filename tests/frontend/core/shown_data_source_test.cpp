@@ -192,6 +192,7 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         const char* taken;
     } cases[] = {
         {"X={PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
+        {"X=PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=u;PWD=********", "X={PWD=a}b;UID=u;PWD=zz9"},
         {"\xEF\xBB\xBFPWD=zz9;UID=u", "PWD=********;UID=v", "\xEF\xBB\xBFPWD=zz9;UID=v"},
         {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
         {"vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", "vt;APP=********;UID=u"},
