@@ -73,6 +73,8 @@ public:
     // `text` a byte a character (Structure, for a text shown in a box).
     explicit KeyValues(std::string_view text) {
         for (const text::PasswordKey& key : text::PasswordKeys(text)) {
+            begins_.push_back(key.valueBegin);
+            furthest_.push_back(std::max(furthest_.empty() ? 0 : furthest_.back(), key.valueEnd));
             Values& v = values_[Slot(key.name, key.place)];
             const bool braced = key.valueBegin < text.size() && text[key.valueBegin] == '{';
             const size_t lastBraced = v.begins.empty() ? 0 : v.furthestBraced.back();
@@ -100,6 +102,18 @@ public:
                               (afterOther && v.furthestOther[before - 1] >= end));
     }
 
+    // The stretch that the values holding [begin, end) cover together, whatever their names and places;
+    // [begin, end) itself where none holds it.
+    std::pair<size_t, size_t> Around(size_t begin, size_t end) const {
+        const auto holding = std::upper_bound(begins_.begin(), begins_.end(), begin) - begins_.begin();
+        if (holding == 0 || furthest_[static_cast<size_t>(holding) - 1] < end) {
+            return {begin, end};
+        }
+        // The first value that reaches `end` begins first among those that hold [begin, end).
+        const auto first = std::lower_bound(furthest_.begin(), furthest_.end(), end) - furthest_.begin();
+        return {begins_[static_cast<size_t>(first)], furthest_[static_cast<size_t>(holding) - 1]};
+    }
+
 private:
     struct Values {
         std::vector<size_t> begins;
@@ -112,6 +126,9 @@ private:
         return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
     }
     Values values_[6];
+    // Every value's beginning, and the furthest end of the values up to each.
+    std::vector<size_t> begins_;
+    std::vector<size_t> furthest_;
 };
 
 QString MaskedPasswordTyped(const QString& box) {
@@ -121,7 +138,7 @@ QString MaskedPasswordTyped(const QString& box) {
 }
 
 ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource)
-    : real_(real), dataSource_(dataSource) {
+    : real_(real), password_(password), dataSource_(dataSource) {
     // The shown text is the masked text as the display shows it; each of its characters stands for the
     // bytes it shows, each mask for the stretch it hides.
     const std::string masked = text::WithoutPassword(real, password);
@@ -175,6 +192,21 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         p.wholeAfterBrace = NoCloseBeforeItsEnd(hidden);
         p.wholeAfterOther = noSemicolon;
     }
+    // A brace that a mask hides closes, or opens, a braced value: the text it stands for must read it so
+    // again.
+    const auto pieceOf = [this](size_t at) {
+        return static_cast<size_t>(
+                   std::upper_bound(pieces_.begin(), pieces_.end(), at,
+                                    [](size_t a, const Piece& p) { return a < p.realBegin; }) -
+                   pieces_.begin()) -
+               1;
+    };
+    for (const auto& [open, close] : text::ClosedBracedValues(real_)) {
+        const Braces b{open, close, pieceOf(open), pieceOf(close)};
+        if (pieces_[b.openPiece].mask || pieces_[b.closePiece].mask) {
+            braces_.push_back(b);
+        }
+    }
 }
 
 ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string_view password) {
@@ -208,50 +240,125 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
     // it), wherever that key now stands, and whole there; any other password stays between the same
     // neighbours (or the text's start or end). A mask anywhere else, moved with the password it hid or put
     // beside other text, hides nothing: the password never lands where it is shown in the clear.
-    const KeyValues values(Structure(now));
+    const KeyValues typed(Structure(now));
+    const auto betweenTheSameNeighbours = [&](size_t k, qsizetype at) {
+        return BetweenTheSameNeighbours(now, at, pieces_[k].shown.size(),
+                                        k == 0 ? nullptr : &pieces_[k - 1].shown,
+                                        k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
+    };
+    // First as the text typed reads: under its keys.
     const auto standsWhereShown = [&](size_t k, qsizetype at) {
         const Piece& mask = pieces_[k];
         if (mask.key.empty()) {
-            return BetweenTheSameNeighbours(now, at, mask.shown.size(),
-                                            k == 0 ? nullptr : &pieces_[k - 1].shown,
-                                            k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
+            return betweenTheSameNeighbours(k, at);
         }
-        return values.Within(mask.key, mask.place, static_cast<size_t>(at),
-                             static_cast<size_t>(at + mask.shown.size()), mask.wholeAtStart,
-                             mask.wholeAfterBrace, mask.wholeAfterOther);
+        return typed.Within(mask.key, mask.place, static_cast<size_t>(at),
+                            static_cast<size_t>(at + mask.shown.size()), mask.wholeAtStart,
+                            mask.wholeAfterBrace, mask.wholeAfterOther);
     };
     std::optional<Places> place = Aligned(now, standsWhereShown);
     if (!place) {
         // Far longer than any data source: taken as typed whole.
         return dataSource_ && now.contains(Mask()) ? std::nullopt : std::optional<std::string>(Utf8(now));
     }
+    if (!MaskStandsForNothing(now, *place)) {
+        if (std::optional<std::string> taken = Taken(now, *place, typed, false)) {
+            return taken;
+        }
+    }
+    // The text typed reads otherwise than the one it stands for where a mask hides a brace or a ';', or where
+    // the display does not show a byte: a key's mask may stand wherever it shows whole, and the text it makes
+    // decides.
+    place = Aligned(now, [&](size_t k, qsizetype at) {
+        return !pieces_[k].key.empty() || betweenTheSameNeighbours(k, at);
+    });
     if (dataSource_ && MaskStandsForNothing(now, *place)) {
         return std::nullopt;
     }
-    // What the text stands for, read again as the masking reads it: each key's mask must have put back a
-    // value that stands, whole, within a value of a key of its name and place, also where the values put
-    // back (a brace, a ';') change where the others end. A mask that does not stands for nothing: refused
-    // for a data source, stars of a path.
+    return Taken(now, *place, typed, !dataSource_);
+}
+
+std::optional<std::string> ShownDataSource::Taken(const QString& now, Places place, const KeyValues& typed,
+                                                  bool asStars) const {
     for (;;) {
-        std::vector<std::pair<size_t, size_t>> at;
-        std::string taken = Assembled(now, *place, at);
-        const KeyValues takenValues(taken);
-        bool stands = true;
-        for (size_t k = 0; k < pieces_.size(); ++k) {
-            const Piece& p = pieces_[k];
-            if (p.mask && !p.key.empty() && (*place)[k].first >= 0 &&
-                !takenValues.Within(p.key, p.place, at[k].first, at[k].second, true, true, true)) {
-                stands = false;
-                (*place)[k] = {-1, -1};
-            }
+        Assembly a = Assembled(now, place);
+        const std::vector<size_t> shownOtherwise = MasksShownOtherwise(place, a, typed);
+        if (shownOtherwise.empty()) {
+            return std::move(a.taken);
         }
-        if (stands) {
-            return taken;
-        }
-        if (dataSource_) {
+        if (!asStars) {
             return std::nullopt;
         }
+        for (const size_t k : shownOtherwise) {
+            place[k] = {-1, -1};
+        }
     }
+}
+
+std::vector<size_t> ShownDataSource::MasksShownOtherwise(const Places& place, const Assembly& a,
+                                                         const KeyValues& typed) const {
+    std::vector<bool> otherwise(pieces_.size(), false);
+    const auto kept = [&](size_t k) { return place[k].first >= 0; };
+    // Each key's mask put back a value that stands, whole, within a value of a key of its name and place, as
+    // the masking reads the text it stands for, also where the values put back (a brace, a ';') change where
+    // the others end.
+    const KeyValues takenValues(a.taken);
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        const Piece& p = pieces_[k];
+        if (p.mask && kept(k) && !p.key.empty() &&
+            !takenValues.Within(p.key, p.place, a.at[k].first, a.at[k].second, true, true, true)) {
+            otherwise[k] = true;
+        }
+    }
+    // Masked again, each mask left is hidden within one stretch, which holds no other mask and nothing but
+    // what was typed within the value that holds the mask as typed (characters typed beside a mask are
+    // characters of its password).
+    const auto stretches = text::PasswordStretches(a.taken, password_);
+    std::vector<size_t> holder(stretches.size(), pieces_.size());
+    size_t s = 0;
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        if (!pieces_[k].mask || !kept(k)) {
+            continue;
+        }
+        const auto [begin, end] = a.at[k];
+        while (s < stretches.size() && stretches[s].second < end) {
+            ++s;
+        }
+        if (s == stretches.size() || stretches[s].first > begin) {
+            otherwise[k] = true;
+            continue;
+        }
+        if (holder[s] < pieces_.size()) {
+            otherwise[k] = true;
+            otherwise[holder[s]] = true;
+        }
+        holder[s] = k;
+        const auto [valueBegin, valueEnd] =
+            typed.Around(static_cast<size_t>(place[k].first), static_cast<size_t>(place[k].second));
+        if (stretches[s].first < a.from[valueBegin] || stretches[s].second > a.from[valueEnd]) {
+            otherwise[k] = true;
+        }
+    }
+    // A brace a mask hid closes what it closed: text typed beside it never doubles it.
+    for (const Braces& b : braces_) {
+        if (!kept(b.openPiece) || !kept(b.closePiece)) {
+            continue;
+        }
+        const size_t open = a.at[b.openPiece].first + (b.open - pieces_[b.openPiece].realBegin);
+        const size_t close = a.at[b.closePiece].first + (b.close - pieces_[b.closePiece].realBegin);
+        if (text::ConnectionValueEnd(a.taken, open) != close + 1) {
+            for (const size_t k : {b.openPiece, b.closePiece}) {
+                otherwise[k] = otherwise[k] || pieces_[k].mask;
+            }
+        }
+    }
+    std::vector<size_t> masks;
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        if (otherwise[k]) {
+            masks.push_back(k);
+        }
+    }
+    return masks;
 }
 
 std::optional<ShownDataSource::Places>
@@ -383,31 +490,52 @@ bool ShownDataSource::MaskStandsForNothing(const QString& now, const Places& pla
     return false;
 }
 
-std::string ShownDataSource::Assembled(const QString& now, const Places& place,
-                                       std::vector<std::pair<size_t, size_t>>& at) const {
+ShownDataSource::Assembly ShownDataSource::Assembled(const QString& now, const Places& place) const {
     // Pieces left as shown stand for their bytes, typed characters for themselves, in the order of `now`.
-    at.assign(pieces_.size(), {0, 0});
-    std::string taken;
-    QString run;
+    Assembly a;
+    a.at.assign(pieces_.size(), {0, 0});
+    a.from.assign(static_cast<size_t>(now.size()) + 1, 0);
+    qsizetype run = 0;
+    // The characters typed from `run` to `c`, as UTF-8: each where its bytes begin.
+    const auto typedUpTo = [&](qsizetype c) {
+        const QStringView chars = QStringView(now).mid(run, c - run);
+        const std::string bytes = chars.toUtf8().toStdString();
+        if (bytes.size() == static_cast<size_t>(chars.size())) {
+            for (qsizetype i = run; i < c; ++i) {
+                a.from[static_cast<size_t>(i)] = a.taken.size() + static_cast<size_t>(i - run);
+            }
+            a.taken += bytes;
+        } else {
+            for (qsizetype i = run; i < c;) {
+                const qsizetype n =
+                    now[i].isHighSurrogate() && i + 1 < c && now[i + 1].isLowSurrogate() ? 2 : 1;
+                a.from[static_cast<size_t>(i)] = a.from[static_cast<size_t>(i + n - 1)] = a.taken.size();
+                a.taken += QStringView(now).mid(i, n).toUtf8().toStdString();
+                i += n;
+            }
+        }
+        run = c;
+    };
     size_t next = 0;
     for (qsizetype c = 0; c < now.size();) {
         while (next < pieces_.size() && place[next].first < c) {
             ++next;
         }
         if (next < pieces_.size() && place[next].first == c) {
-            taken += Utf8(run);
-            run.clear();
-            at[next] = {taken.size(), taken.size() + pieces_[next].realEnd - pieces_[next].realBegin};
-            taken.append(real_, pieces_[next].realBegin, pieces_[next].realEnd - pieces_[next].realBegin);
-            c = place[next].second;
+            typedUpTo(c);
+            const Piece& p = pieces_[next];
+            a.at[next] = {a.taken.size(), a.taken.size() + p.realEnd - p.realBegin};
+            std::fill(a.from.begin() + c, a.from.begin() + place[next].second, a.taken.size());
+            a.taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
+            c = run = place[next].second;
             ++next;
         } else {
-            run += now[c];
             ++c;
         }
     }
-    taken += Utf8(run);
-    return taken;
+    typedUpTo(now.size());
+    a.from.back() = a.taken.size();
+    return a;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

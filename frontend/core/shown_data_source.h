@@ -47,12 +47,15 @@ public:
     // case and blanks around the key aside) standing in the same kind of place (text::PasswordKeys: a key
     // of its own, the end of a longer key, or within a value, as the masking found it), wherever that key
     // now stands, the value it hid kept whole in it; or, for a password masked outside such a value,
-    // between the same neighbours. Every other
-    // character stands for itself (what was left as shown keeps the bytes it showed). For a data source,
-    // std::nullopt when a mask stands for no value it hid: the mask where none was shown, or moved from
-    // where it was; a mask cut into (stars alone where it was shown, fewer or more than its own, or more
-    // than half its stars left at the ends of what was typed in its place); or a data source that would
-    // give the mask as its password. For a path, such a mask is stars of the path.
+    // between the same neighbours. Every other character stands for itself (what was left as shown keeps
+    // the bytes it showed). And the last word: the text it stands for, masked again as the box masks it,
+    // shows every mask left in it again, each one stretch that masking hides with no other mask, beside
+    // nothing but what was typed within the same value, and with the braces it hid closing what they
+    // closed. For a data source, std::nullopt when a mask stands for no value it hid: the mask where none
+    // was shown, or moved from where it was; a mask cut into (stars alone where it was shown, fewer or more
+    // than its own, or more than half its stars left at the ends of what was typed in its place); a mask
+    // that the text would not show again so; or a data source that would give the mask as its password.
+    // For a path, such a mask is stars of the path.
     std::optional<std::string> OfTyped(const QString& now) const;
 
 private:
@@ -74,9 +77,24 @@ private:
         bool wholeAfterBrace = false;
         bool wholeAfterOther = false;
     };
+    // A braced value of the data source that a brace closes, with its opening or its closing brace hidden by
+    // a mask: the two braces, and the pieces that show them.
+    struct Braces {
+        size_t open = 0;
+        size_t close = 0;
+        size_t openPiece = 0;
+        size_t closePiece = 0;
+    };
     class KeyValues;
     // Where each piece stands in a text when it is left as shown: [begin, end), begin -1 when it is not.
     using Places = std::vector<std::pair<qsizetype, qsizetype>>;
+    // What a text stands for with pieces left as shown: its bytes, where each piece left as shown stands in
+    // them, and where each character of the text begins in them (the end of the bytes after the last).
+    struct Assembly {
+        std::string taken;
+        std::vector<std::pair<size_t, size_t>> at;
+        std::vector<size_t> from;
+    };
 
     // What `now` stands for (OfTyped, but for the mask given as a password).
     std::optional<std::string> Mapped(const QString& now) const;
@@ -84,16 +102,26 @@ private:
     // mask only where `mayStand(piece, at)`; std::nullopt for a text far longer than any data source.
     std::optional<Places> Aligned(const QString& now,
                                   const std::function<bool(size_t, qsizetype)>& mayStand) const;
-    // Whether the alignment leaves a mask that stands for no value it hid (OfTyped).
+    // Whether the alignment leaves stars that stand for no value a mask hid: a mask typed, moved or cut into
+    // (OfTyped).
     bool MaskStandsForNothing(const QString& now, const Places& place) const;
-    // The pieces left as shown as their bytes, every other character of `now` as itself; `at` is where each
-    // piece left as shown stands in it, as bytes.
-    std::string Assembled(const QString& now, const Places& place,
-                          std::vector<std::pair<size_t, size_t>>& at) const;
+    // What `now` stands for with the pieces left as `place` says, where every mask left in it stands for the
+    // value it hid (MasksShownOtherwise finds none): std::nullopt where one does not; with `asStars`, such
+    // masks taken as the stars they show, until every mask left stands. `typed` reads `now`.
+    std::optional<std::string> Taken(const QString& now, Places place, const KeyValues& typed,
+                                     bool asStars) const;
+    // The masks left in `a` that it would not show again as they stand (OfTyped's last word), as pieces.
+    std::vector<size_t> MasksShownOtherwise(const Places& place, const Assembly& a,
+                                            const KeyValues& typed) const;
+    // The pieces left as shown as their bytes, every other character of `now` as itself.
+    Assembly Assembled(const QString& now, const Places& place) const;
 
     std::string real_;
+    // The settings' password the box masks wherever it stands.
+    std::string password_;
     QString shown_;
     std::vector<Piece> pieces_;
+    std::vector<Braces> braces_;
     bool dataSource_ = false;
 };
 

@@ -168,6 +168,47 @@ std::vector<PasswordKey> PasswordKeys(std::string_view text) {
     return keys;
 }
 
+std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text) {
+    // Each value as [begin, end) of ConnectionValueEnd: the keys' values as PasswordKeys read them, then the
+    // attributes' values that are no key's (each read within its own attribute).
+    std::vector<std::pair<size_t, size_t>> values;
+    for (const PasswordKey& key : PasswordKeys(text)) {
+        if (key.valueBegin < text.size() && text[key.valueBegin] == '{') {
+            values.emplace_back(key.valueBegin, key.valueEnd);
+        }
+    }
+    const size_t keys = values.size();
+    for (const Attribute& a : Attributes(text)) {
+        size_t i = a.equals;
+        if (i == text.size() || text[i] != '=') {
+            continue;
+        }
+        for (++i; i < text.size() && IsBlank(text[i]);) {
+            ++i;
+        }
+        if (i < text.size() && text[i] == '{' &&
+            !std::binary_search(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(keys),
+                                std::pair<size_t, size_t>(i, 0),
+                                [](const auto& x, const auto& y) { return x.first < y.first; })) {
+            values.emplace_back(i, ConnectionValueEnd(text, i));
+        }
+    }
+    std::sort(values.begin(), values.end());
+    // A value that ends before the end of the text ends after its closing brace; one that reaches the end is
+    // closed by its last brace only where a run of braces ending there is odd ("}}" standing for a brace).
+    std::vector<std::pair<size_t, size_t>> closed;
+    for (const auto& [begin, end] : values) {
+        size_t run = 0;
+        while (end - run > begin + 1 && text[end - run - 1] == '}') {
+            ++run;
+        }
+        if (end < text.size() || run % 2 == 1) {
+            closed.emplace_back(begin, end - 1);
+        }
+    }
+    return closed;
+}
+
 namespace {
 
 // The values of the PWD and PASSWORD keys of `text`.

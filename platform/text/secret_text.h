@@ -65,6 +65,11 @@ struct PasswordKey {
 // read by ConnectionValueEnd.
 std::vector<PasswordKey> PasswordKeys(std::string_view text);
 
+// The braced values of `text` that a brace closes: every value of an attribute or of a password key
+// (PasswordKeys) that begins with '{', read by ConnectionValueEnd, as the positions of its opening and its
+// closing brace, in order of the opening one.
+std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text);
+
 // True when a password key of the connection string `connection` gives kPasswordMask as the password, as
 // written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
 bool GivesMaskAsPassword(std::string_view connection);

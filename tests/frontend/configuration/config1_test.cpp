@@ -878,6 +878,22 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
     const std::string a = database("A.cfg", "vt;PWD=zz9");
     const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
     const std::string s = database("S.cfg", "DSN=vt;UID=a*zz9;PWD=zz9", "zz9");
+    // Shown "X={PWD=********;UID=u;PWD=********" and "PWD=********;UID=u": the brace a mask hid, or the
+    // byte-order mark the display drops, make the text shown read otherwise than the data source.
+    const std::string x = database("X.cfg", "X={PWD=a}b;UID=u;PWD=zz9");
+    const std::string bom = database("Bom.cfg", "\xEF\xBB\xBFPWD=zz9;UID=u");
+    const std::string braced = database("Braced.cfg", "DSN={x;PWD=secret}");
+    // The "u" that ends at `fromEnd` characters before the end typed over with "v".
+    const auto uToV = [](int fromEnd) {
+        return [fromEnd](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            for (int i = 0; i < fromEnd; ++i) {
+                QTest::keyClick(box, Qt::Key_Left);
+            }
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_V);
+        };
+    };
     const auto typed = [](const char* text) {
         return [text](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -919,6 +935,9 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
              QTest::keyClicks(box, QStringLiteral("*b"));
          },
          "DSN=vt;UID=a*b*zz9;PWD=zz9"},
+        {x, uToV(13), "X={PWD=a}b;UID=v;PWD=zz9"},
+        {bom, uToV(0), "\xEF\xBB\xBFPWD=zz9;UID=v"},
+        {braced, [](QLineEdit*) {}, "DSN={x;PWD=secret}"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
@@ -1024,6 +1043,10 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
     const std::string mine = database("Mine.cfg", "DSN=vt;MYPWD=secret");
     const std::string braced = database("Braced.cfg", "DSN={x;PWD=secret}");
     const std::string described = database("Described.cfg", "Description=PWD=secret");
+    // Two password values that run into each other, shown as one mask; the settings' password "=" beside a
+    // value.
+    const std::string overlapping = database("Overlapping.cfg", "DSN=vt;PWD=secret PWD={a;b}");
+    const std::string equals = database("Equals.cfg", "DSN=vt;PWD=secret", "=");
     const auto typed = [](const char* text) {
         return [text](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -1082,6 +1105,17 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
          "DSN={x;PWD=********", "DSN={x;PWD=secret}"},
         {"UID typed over PWD within a value", described, uidOverPwd(12, "Description=UID=********"),
          "Description=PWD=********", "Description=PWD=secret"},
+        {"UID typed over the PWD of two values masked as one", overlapping, typed("DSN=vt;UID=********"),
+         "DSN=vt;PWD=********", "DSN=vt;PWD=secret PWD={a;b}"},
+        {"UID typed over PWD beside the settings' password", equals,
+         uidOverPwd(14, "DSN********vt;UID********"), "DSN********vt;PWD********", "DSN=vt;PWD=secret"},
+        {"the brace the mask hid typed after it", braced,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClicks(box, QStringLiteral("}"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN={x;PWD=********}"));
+         },
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,6 +1,7 @@
 #include "frontend/core/shown_data_source.h"
 
 #include "frontend/core/match_setting.h"
+#include "tests/frontend/core/support/data_source_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,30 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
         // The settings' password where it stands outside a key.
         {"srv-zz9", "zz9", "srv-********", "srv2-********", "srv2-zz9"},
+        // The text a mask stands for, masked again, shows it again: one stretch that masking hides, with no
+        // other mask and nothing beside it but text typed within its value, the braces it hid closing what
+        // they closed. Two values that run into each other, or the settings' password beside a key's value,
+        // make one mask that stands under no other key; a brace retyped beside the mask that hid it, or text
+        // that a hidden brace would swallow, is refused.
+        {"DSN=vt;PWD=secret PWD={a;b}", "", "DSN=vt;PWD=********", "DSN=vt;UID=********", refused},
+        {"DSN=vt;PWD=secret PWD={a;b}", "", "DSN=vt;PWD=********", "DSN=vt2;PWD=********",
+         "DSN=vt2;PWD=secret PWD={a;b}"},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt;UID********", refused},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt2;PWD********",
+         "DSN=vt2;PWD=secret"},
+        {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}", refused},
+        {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}}", refused},
+        {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********;UID=u",
+         "DSN={x;PWD=secret};UID=u"},
+        {"vt;PWD={a;b}", "", "vt;PWD=********", "vt;PWD={********}", refused},
+        {"vt;PWD={ab", "", "vt;PWD=********", "vt;PWD=********;UID=u", refused},
+        // A mask left where it was shown stands for its value also where the text shown reads otherwise than
+        // the one it stands for: a brace the mask hid leaves a shown '{' open, the display drops a byte-order
+        // mark.
+        {"X={PWD=a}b;UID=u;PWD=zz9", "", "X={PWD=********;UID=u;PWD=********",
+         "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
+        {"\xEF\xBB\xBFPWD=zz9;UID=u", "", "PWD=********;UID=u", "PWD=********;UID=v",
+         "\xEF\xBB\xBFPWD=zz9;UID=v"},
         // What was left as shown keeps its bytes: a tab shown as a blank, text not in UTF-8, a byte-order
         // mark the display drops.
         {"a\tb;PWD=x", "", "a b;PWD=********", "a b;PWD=********;c", "a\tb;PWD=x;c"},
@@ -123,6 +148,25 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
     }
 }
 
+// Edits made at random of data sources whose attributes are parted by ';' and by blanks: none taken shows a
+// password in the clear.
+TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
+    veltro::testing::DataSourceEdits edits(20240611);
+    int taken = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const veltro::testing::DataSourceEdit e = edits.Next();
+        const std::optional<std::string> read =
+            ShownDataSource::Masked(e.dataSource, e.password).OfTyped(e.typed);
+        if (read) {
+            ++taken;
+            EXPECT_FALSE(veltro::testing::DataSourceEdits::ShowsASecret(e, *read))
+                << e.dataSource << " (password " << e.password << ") typed as " << e.typed.toStdString()
+                << " taken as " << *read;
+        }
+    }
+    EXPECT_GT(taken, 0);
+}
+
 // A box only code writes stands for what it was shown while it shows that, and for what code put there
 // since. A data file's path has its password keys masked too; stars in a path are characters.
 TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
@@ -137,6 +181,29 @@ TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
     EXPECT_EQ(left.Text(), QStringLiteral("DSN=vt;PWD=********"));
     EXPECT_EQ(left.Of(left.Text()), "DSN=vt;PWD=zz9");
     EXPECT_EQ(ShownDataSource().OfTyped(QStringLiteral("x")), "x");
+}
+
+// A path box keeps the value of a mask left where it was shown, as a data source's box does, also where the
+// text shown reads otherwise than the path; stars that stand for no value a mask hid are characters.
+TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
+    const struct {
+        const char* path;
+        const char* typed;
+        const char* taken;
+    } cases[] = {
+        {"X={PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
+        {"X=PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=u;PWD=********", "X={PWD=a}b;UID=u;PWD=zz9"},
+        {"\xEF\xBB\xBFPWD=zz9;UID=u", "PWD=********;UID=v", "\xEF\xBB\xBFPWD=zz9;UID=v"},
+        {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
+        {"vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", "vt;APP=********;UID=u"},
+        {"DSN=vt;PWD=secret PWD={a;b}", "DSN=vt;UID=********", "DSN=vt;UID=********"},
+        {"DSN={x;PWD=secret}", "DSN={x;PWD=********}", "DSN={x;PWD=********}"},
+        {"PWD={p;2};PWD=q", "PWD=********x********", "PWD={p;2}x********"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " typed as " + c.typed);
+        EXPECT_EQ(ShownDataSource::Path(c.path).OfTyped(QString::fromUtf8(c.typed)), c.taken);
+    }
 }
 
 // File 1 by one rule: password keys masked whatever the type, the settings' password elsewhere only for

@@ -102,4 +102,28 @@ TEST(PasswordKeys, FindsEveryKeyWithItsPlaceAndValue) {
     }
 }
 
+// The braced values that a brace closes, of attributes and of password keys alike, as their two braces: "}}"
+// stands for a brace within, so a value that ends in a run of braces is closed by its last only where the
+// run is odd.
+TEST(ClosedBracedValues, GivesTheBracesOfEveryValueABraceCloses) {
+    using Braces = std::vector<std::pair<size_t, size_t>>;
+    const struct {
+        const char* text;
+        Braces braces;
+    } cases[] = {
+        {"DSN={x;PWD=secret}", {{4, 17}}},
+        {"X={PWD=a}b;UID=u;PWD={zz9}", {{2, 8}, {21, 25}}},
+        {"a={}", {{2, 3}}},
+        {"a={}}", {}},
+        {"a={}}}", {{2, 5}}},
+        {"DSN={x;PWD={y}}", {}},
+        {"pwd = {a;b} ;c={d", {{6, 10}}},
+        {"DSN=vt;PWD=a{b}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(veltro::text::ClosedBracedValues(c.text), c.braces);
+    }
+}
+
 } // namespace
