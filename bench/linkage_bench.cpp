@@ -9,6 +9,7 @@
 //   4  the quality configuration: blocked on the Soundex of the surname and on the birth year; linked on
 //      last, first and middle name, birth date, SSN, sex and zip with the default m values, no EM; its
 //      report is compared with the true pairs by bench/link_quality.py
+//   5  case 0 with missing values on every linking field, accented ones among them (UTF-8 and Windows-1252)
 // The files come from veltro_datagen (beside this program), written once into a temporary folder.
 #include "engine/interface/sink.h"
 #include "engine/phonetic/soundex.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -36,7 +38,14 @@ using namespace corvane;
 namespace fs = std::filesystem;
 using veltro::bench::TimingSink;
 
-enum Case { kDelimited = 0, kFixedWidth = 1, kHighScoreSet = 2, kEmptyBlocking = 3, kQuality = 4 };
+enum Case {
+    kDelimited = 0,
+    kFixedWidth = 1,
+    kHighScoreSet = 2,
+    kEmptyBlocking = 3,
+    kQuality = 4,
+    kMissingValues = 5
+};
 
 fs::path DataDir(std::uint32_t records) {
     return fs::temp_directory_path() / ("veltro_linkage_bench_" + std::to_string(records));
@@ -104,6 +113,17 @@ void Link(EngineSettings& s, int k, int method, double m, double u) {
     s.matchParams[k].u = u;
 }
 
+// The same missing values of linking field k for both files.
+void Missing(EngineSettings& s, int k, std::initializer_list<const char*> values) {
+    MatchFieldParams& p = s.matchParams[k];
+    p.numMissing = p.numMissing0 = static_cast<std::int32_t>(values.size());
+    int i = 0;
+    for (const char* v : values) {
+        p.missing[i] = p.missing0[i] = v;
+        ++i;
+    }
+}
+
 // The configuration of the quality check: the front end's default m for each method, u from the file.
 void ConfigureQuality(EngineSettings& s) {
     s.numBlockingOnlyFields = 2;
@@ -168,6 +188,14 @@ void Configure(std::uint32_t records, Case c) {
         Link(s, 5, kMethodZipCode, 0.95, 0.05);
         s.compMprob = 1;
         s.cutoff = 1.0;
+        if (c == kMissingValues) {
+            Missing(s, 0, {"UNKNOWN", "INCONN\xC3\x89"});
+            Missing(s, 1, {"INCONN\xC9", "NONE"});
+            Missing(s, 2, {"99999999"});
+            Missing(s, 3, {"9"});
+            Missing(s, 4, {"999999999", "000000000"});
+            Missing(s, 5, {"99999"});
+        }
     }
     // VELTRO_BENCH_LOW_CUTOFF sets the first-stage cutoff per linking field: a large value stops every pair
     // at the quick score, a very negative one sends every pair through the full score, so each rate can be
@@ -295,9 +323,11 @@ BENCHMARK(BM_LinkageRun)
     ->Args({100'000, kHighScoreSet})
     ->Args({100'000, kEmptyBlocking})
     ->Args({100'000, kQuality})
+    ->Args({100'000, kMissingValues})
     ->Args({1'000'000, kDelimited})
     ->Args({1'000'000, kFixedWidth})
     ->Args({1'000'000, kHighScoreSet})
+    ->Args({1'000'000, kMissingValues})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

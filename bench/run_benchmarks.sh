@@ -51,7 +51,7 @@ done
 python3 - "$out" <<'PY'
 import glob, json, os, sys
 cases = {0: "SC1 delimited", 1: "SC1 fixed-width file 1", 2: "SC2 delimited", 3: "SC1 20% empty blocking-only",
-         4: "SC1 quality configuration"}
+         4: "SC1 quality configuration", 5: "SC1 missing values"}
 rows = []
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     for b in json.load(open(path))["benchmarks"]:

@@ -24,7 +24,7 @@ class PatternCountThreads;
 // Whether a file-1 (file-2) value of linking field k counts as missing for the two-file pattern counts: an
 // empty value always; for a birth-date field a value whose first two characters equal those of the field's
 // first file-1 (file-2) missing value; for any other field a value equal to one of its first numMissing
-// (numMissing0) missing values.
+// (numMissing0) missing values or to one of their other forms.
 bool IsMissingInPattern1(int k, std::string_view value);
 bool IsMissingInPattern2(int k, std::string_view value);
 
@@ -111,6 +111,7 @@ private:
         bool birthDate = false;
         const std::string* values = nullptr;
         int count = 0;
+        const OtherMissingForms* forms = nullptr;
         bool Test(std::string_view value) const;
     };
 

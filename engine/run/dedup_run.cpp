@@ -4,6 +4,7 @@
 // KepEvent6: 0 finished; -1 the database could not be reached or its settings were refused; 1 no records,
 // or settings beyond the record's tables; 2 the report could not be written; 201 memory ran out.
 #include "engine/compare/jaro.h"
+#include "engine/compare/missing_values.h"
 #include "engine/estimate/em_step.h"
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/estimate/pattern_count.h"
@@ -83,6 +84,7 @@ void Deduplicate(const Sink& sink) {
         return;
     }
     SetDateMissingValues(s, false);
+    SetMissingValueForms(s);
     if (!ReadFile1(store, database, "time of reading data file=", sink, &*filePool)) {
         // Counted, then unreadable: a partly filled store must not be scored as if it were the file.
         sink.Event6(kStatusFileUnreadable);

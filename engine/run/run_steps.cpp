@@ -1,5 +1,6 @@
 #include "engine/run/run_steps.h"
 
+#include "engine/compare/missing_values.h"
 #include "engine/estimate/frequency_uprob.h"
 #include "engine/input/delimited_reader.h"
 #include "engine/input/fixed_width_reader.h"
@@ -510,6 +511,7 @@ std::unique_ptr<RecordStore> OpenFile1OfTwoFileRun(const Sink& sink, bool dumps)
     }
     filePool.reset(); // its threads go on to the pools that follow
     SetDateMissingValues(s, true);
+    SetMissingValueForms(s);
     if (!store1->InitSortIndexes()) {
         SendRunError(sink);
         return nullptr;

@@ -80,8 +80,9 @@ File1Count CountFile1(DatabaseInput& database, const Sink& sink, WorkerPool* poo
 // The opening that the two-file runs share: refuses settings beyond the limits and a report over an input
 // (RefuseReportOverInput, `dumps` for the run that writes them), copies the date formats,
 // clears RunErrorCode, loads the name tables, counts and reads file 1 into a new store with its sort indexes
-// (a file 1 that fails after it was counted sends 2), sets the missing birth dates of both files, then sends
-// 109 and counts file 2 into rows0. Returns the file-1 store, or null when the run has ended (its code sent).
+// (a file 1 that fails after it was counted sends 2), sets the missing birth dates of both files and the
+// other forms of the missing values (SetMissingValueForms), then sends 109 and counts file 2 into rows0.
+// Returns the file-1 store, or null when the run has ended (its code sent).
 std::unique_ptr<RecordStore> OpenTwoFileRun(const Sink& sink, bool dumps = false);
 // OpenTwoFileRun in two steps: file 1 up to its sort indexes (the store, or null when the run has ended),
 // then, unless it ended, file 2's count (sends 109, sets rows0 and file 2's field widths).

@@ -85,6 +85,15 @@ struct MatchFieldParams {
     std::int32_t dateFormat0 = 0;
 };
 
+// Byte strings besides a linking field's missing values that count as missing because they show the same
+// text: a missing value in the other of the two encodings a registry's files come in (UTF-8, Windows-1252).
+constexpr int kMaxOtherForms = 2 * kMaxMissing;
+constexpr int kMaxMissingForms = kMaxMissing + kMaxOtherForms; // the values and their other forms
+struct OtherMissingForms {
+    std::string value[kMaxOtherForms];
+    std::int32_t count = 0;
+};
+
 // Flags are one byte holding 0 or 1; a flag counts as set only when it holds 1.
 // The texts that were fixed-width character arrays are growable strings here, so no text can overflow.
 struct EngineSettings {
@@ -138,6 +147,10 @@ struct EngineSettings {
     std::string dateMissingValue;
     std::string dateMissingValue0;
     MatchFieldParams matchParams[kMaxLinkFields];
+    // Per linking field, the other forms of its first numMissing (numMissing0) missing values: worked out
+    // from them by every run before it tests a value (SetMissingValueForms), so that no comparison decodes.
+    OtherMissingForms missingForms[kMaxLinkFields];
+    OtherMissingForms missingForms0[kMaxLinkFields];
 
     // Linking field i is entry numBlockingOnlyFields + i of `fields`.
     FieldDesc& LinkField(int i) { return fields[numBlockingOnlyFields + i]; }

@@ -3,6 +3,7 @@
 #include "frontend/core/date_format.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_text.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/vb_values.h"
 
 #include <initializer_list>
@@ -112,9 +113,12 @@ bool MatchingFields::missingIn(const std::string& list, std::string_view value, 
     }
     const auto parts = review_text::ListItems(Entry(list, f), ';');
     if (Entry(settings_.pmatchvals(), f) != "D") {
+        // A value showing a missing value's text is missing whichever encoding either holds: the run's test.
         for (const std::string& p : parts) {
-            if (p == value) {
-                return true;
+            for (const std::string& form : text::SameTextForms(p)) {
+                if (form == value) {
+                    return true;
+                }
             }
         }
         return false;

@@ -27,7 +27,9 @@ public:
 
     // The rptColName index of the matching field a column header names; below 1 when none.
     int findNameIndex(std::string_view name) const;
-    // The value is missing for matching field f of File 1 (File 2).
+    // The value is missing for matching field f of File 1 (File 2): blank, or one of the field's missing
+    // values in bytes that show its text (text::SameTextForms, as the run takes them), or for a date field
+    // holding one of its missing codes.
     bool ismissing(std::string_view value, int f) const;
     bool ismissing0(std::string_view value, int f) const;
     // The File 1 and File 2 values of matching field f agree.

@@ -4,15 +4,16 @@
 
 namespace corvane::pattern_counting {
 
-// The missing test of a field of the given role and missing values, the first `n` of `missing` counted.
-bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n) {
+bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n,
+                 const OtherMissingForms& forms) {
     if (value.empty()) {
         return true;
     }
     if (birthDate) {
         return value.substr(0, 2) == std::string_view(missing[0]).substr(0, 2);
     }
-    return std::find(missing, missing + n, value) != missing + n;
+    return std::find(missing, missing + n, value) != missing + n ||
+           std::find(forms.value, forms.value + forms.count, value) != forms.value + forms.count;
 }
 
 void GatherValues(const RecordStore& store, std::int32_t first, std::uint32_t rows, int numFields,

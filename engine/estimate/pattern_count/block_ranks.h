@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/estimate/pattern_count/scratch.h"
+#include "engine/settings/engine_settings.h"
 #include "engine/store/record_store.h"
 
 #include <algorithm>
@@ -20,8 +21,10 @@ namespace corvane::pattern_counting {
 constexpr std::uint32_t kMissingRank = 0xFFFFFFFFu;
 constexpr std::uint32_t kAbsentRank = 0xFFFFFFFEu;
 
-// The missing test of a field of the given role and missing values, the first `n` of `missing` counted.
-bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n);
+// The missing test of a field of the given role and missing values, the first `n` of `missing` counted, with
+// their other forms.
+bool IsMissingIn(std::string_view value, bool birthDate, const std::string* missing, int n,
+                 const OtherMissingForms& forms);
 
 // The first sort position of a block of field 0.
 inline int BlockFirst(const BlockEntry& block) {

@@ -39,9 +39,10 @@ using pattern_counting::ShareOut;
 
 namespace {
 
-bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing) {
+bool IsMissingInPattern(int k, std::string_view value, const std::string* missing, int numMissing,
+                        const OtherMissingForms& forms) {
     return IsMissingIn(value, Settings().LinkField(k).role == kRoleBirthDate, missing,
-                       std::clamp(numMissing, 0, kMaxMissing));
+                       std::clamp(numMissing, 0, kMaxMissing), forms);
 }
 
 // A batch holds at most this many file-2 records before it is counted.
@@ -77,12 +78,12 @@ constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
 bool IsMissingInPattern1(int k, std::string_view value) {
     const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissingInPattern(k, value, p.missing, p.numMissing);
+    return IsMissingInPattern(k, value, p.missing, p.numMissing, Settings().missingForms[k]);
 }
 
 bool IsMissingInPattern2(int k, std::string_view value) {
     const MatchFieldParams& p = Settings().matchParams[k];
-    return IsMissingInPattern(k, value, p.missing0, p.numMissing0);
+    return IsMissingInPattern(k, value, p.missing0, p.numMissing0, Settings().missingForms0[k]);
 }
 
 void CountPatternsLink(const RecordStore& store1, const RecordStore& store2, PatternTable& table,
@@ -135,7 +136,7 @@ LinkPatternCounter::PreparedBatch::PreparedBatch() = default;
 LinkPatternCounter::PreparedBatch::~PreparedBatch() = default;
 
 bool LinkPatternCounter::MissingTest::Test(std::string_view value) const {
-    return IsMissingIn(value, birthDate, values, count);
+    return IsMissingIn(value, birthDate, values, count, *forms);
 }
 
 LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, PatternTable& table)
@@ -150,7 +151,7 @@ LinkPatternCounter::LinkPatternCounter(const RecordStore& store1, int numFields)
         // as IsMissingInPattern2
         const MatchFieldParams& p = Settings().matchParams[k];
         missing2_[k] = {Settings().LinkField(k).role == kRoleBirthDate, p.missing0,
-                        std::clamp(p.numMissing0, 0, kMaxMissing)};
+                        std::clamp(p.numMissing0, 0, kMaxMissing), &Settings().missingForms0[k]};
     }
     const BlockList& blocks = store1_.Field(0).blocks;
     const auto numBlocks = static_cast<std::size_t>(blocks.size());

@@ -28,7 +28,7 @@ struct QuickField {
     int numMissing = 0;
     std::uint32_t offset = 0; // of the field's slot in a file-1 record
     packed::PackedValue x;    // the scored record's value: folded for Equal, as it is for Count
-    packed::PackedValue missing[kMaxMissing];
+    packed::PackedValue missing[kMaxMissingForms];
 };
 
 // One field as the walk over a block compares it when the table of outcomes is made, laid out so that a

@@ -20,7 +20,8 @@ namespace corvane::link_scoring {
 enum class ScorerKind { Best, Alt, InMemory };
 
 // The file-1 values of linking field k (field f) that the quick score takes as missing, besides the empty
-// value, into `values`; returns how many.
+// value, into `values` (room for kMaxMissingForms): the missing values and their other forms; returns how
+// many.
 inline int QuickMissingValues(const EngineSettings& s, int f, int k, std::string_view* values) {
     if (s.fields[f].role == kRoleBirthDate) {
         values[0] = s.dateMissingValue;
@@ -28,7 +29,9 @@ inline int QuickMissingValues(const EngineSettings& s, int f, int k, std::string
     }
     const int n = std::clamp(s.matchParams[k].numMissing, 0, kMaxMissing);
     std::copy(s.matchParams[k].missing, s.matchParams[k].missing + n, values);
-    return n;
+    const OtherMissingForms& forms = s.missingForms[k];
+    std::copy(forms.value, forms.value + forms.count, values + n);
+    return n + forms.count;
 }
 
 // The quick score's outcome for every pattern of states of the L linking fields (L at most

@@ -38,7 +38,7 @@ template <ScorerKind Kind> inline void LinkScorer<Kind>::PrepareQuick() {
         } else {
             q.kind = count ? QuickKind::CountBytes : QuickKind::EqualBytes;
         }
-        std::string_view missing[kMaxMissing];
+        std::string_view missing[kMaxMissingForms];
         q.numMissing = QuickMissingValues(s_, static_cast<int>(f), k, missing);
         q.missingPacked = true;
         for (int i = 0; i < q.numMissing; ++i) {

@@ -145,7 +145,7 @@ struct LinkScoringTables::Setup {
         int k = 0;
         std::uint32_t f = 0;
         std::size_t bytes = 0;
-        std::string_view missing[kMaxMissing];
+        std::string_view missing[kMaxMissingForms];
         int numMissing = 0;
     };
     std::vector<DigitField> digitFields;
@@ -153,7 +153,7 @@ struct LinkScoringTables::Setup {
         int k = 0;
         std::uint32_t f = 0;
         int words = 0;
-        std::string_view missing[kMaxMissing];
+        std::string_view missing[kMaxMissingForms];
         int numMissing = 0;
         // By record, in buffers that the fields take in turn: the group (kNoGroup: no number) and the
         // number within it

@@ -207,6 +207,51 @@ TEST_F(LinkageRunTest, EstimatingMSendsItsPhaseAndKeepsMInTheBand) {
     }
 }
 
+// Files of one encoding whose first names INCONN\xC9 (in both records of a pair, and in one of a pair) show
+// as the missing value typed in the other: every routine, the deduplication and the estimation of m among
+// them, takes them as missing as it takes the files' own bytes, and writes that run's report; with no missing
+// value the report differs.
+TEST_F(LinkageRunTest, AMissingValueInTheFilesOtherEncodingIsMissingInEveryRoutine) {
+    struct Encoding {
+        const char* files;
+        const char* typed;
+    };
+    const Encoding encodings[] = {{"INCONN\xC9", "INCONN\xC3\x89"}, {"INCONN\xC3\x89", "INCONN\xC9"}};
+    const int kDeduplication = 4;
+    for (const Encoding& e : encodings) {
+        const std::string x = e.files;
+        const std::string file1 = "1,SMITH," + x + ",19500101,111223333\n2,JONES,MARY,19601212,222334444\n" +
+                                  "3,BROWN," + x + ",19700303,333445555\n4,SMITH," + x + ",19500101,\n";
+        const std::string file2 =
+            "a,SMITH," + x + ",19500101,111223333\nb,JONES," + x +
+            ",19601212,222334444\nc,WHITE,SUE,19990909,999887777\nd,BROWN,ROBERT,19700330,\n";
+        for (int routine = 0; routine <= kDeduplication; ++routine) {
+            SCOPED_TRACE(x + " routine " + std::to_string(routine));
+            auto report = [&](const char* missing) {
+                ResetSettingsForTesting();
+                Log().ReopenForTesting(files_.Path("log.txt"));
+                EngineConfig c = Config(file1, file2);
+                c.compMprob = true;
+                c.cutoffPerField = -1.0;
+                if (missing) {
+                    c.link[1].missing = c.link[1].missing0 = {missing};
+                }
+                if (routine == kDeduplication) {
+                    c.deduplicating = true;
+                    testing::RunRoutine(&sink_, c, nullptr, &ICallbackServer::SimulateCallback);
+                } else {
+                    Run(c, routine);
+                }
+                return Report();
+            };
+            const std::string asStored = report(e.files);
+            EXPECT_NE(asStored.find("SMITH"), std::string::npos) << asStored;
+            EXPECT_EQ(report(e.typed), asStored);
+            EXPECT_NE(report(nullptr), asStored);
+        }
+    }
+}
+
 TEST_F(LinkageRunTest, AFileThatFailsAfterItWasCountedEndsWithTwo) {
     EngineConfig c = Config();
     const std::string file1 = c.file1.path;

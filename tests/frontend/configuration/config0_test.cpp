@@ -7,6 +7,7 @@
 #include "frontend/configuration/dlg_name_desp.h"
 #include "frontend/core/config_file.h"
 #include "frontend/core/history.h"
+#include "frontend/core/options.h"
 #include "frontend/core/text_helpers.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/import/fixed_width_import.h"
@@ -22,6 +23,7 @@
 #include "platform/forms/screenshot.h"
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
+#include "platform/text/vb_values.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
@@ -57,6 +59,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace veltro {
@@ -129,6 +132,32 @@ struct MessagesThroughTheFake {
     FormsDialogs dialogs;
     Dialogs* previous;
 };
+
+// While it lives, the progress dialog reaches the review window as the program has it.
+struct ReviewWindowAsTheProgramHasIt {
+    ReviewWindowAsTheProgramHasIt() {
+        SetReviewWindowGetter([]() -> forms::Form& { return forms::forms::get<Report>(); });
+    }
+    ~ReviewWindowAsTheProgramHasIt() { SetReviewWindowGetter(nullptr); }
+    ReviewWindowAsTheProgramHasIt(const ReviewWindowAsTheProgramHasIt&) = delete;
+    ReviewWindowAsTheProgramHasIt& operator=(const ReviewWindowAsTheProgramHasIt&) = delete;
+};
+
+// "Conduct Manual Review Now" of the progress dialog a run left, the fields dialog's OK, and the review
+// window it opens (null when none opens).
+Report* ReviewAfterTheRun() {
+    if (!forms::forms::isLoaded<::veltro::dlgProgress>()) {
+        ADD_FAILURE() << "no progress dialog";
+        return nullptr;
+    }
+    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
+    EXPECT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
+    forms::testing::WhenShown<DlgImport>([](DlgImport& fields) { ClickOn(fields.cmdok); });
+    ClickOn(d.cmdcancel);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+}
 
 class Config0Test : public forms::testing::FormsTest {
 protected:
@@ -1294,6 +1323,154 @@ TEST_F(Config0Test, ALatin1LayoutNameOpenedInTheCellEditorAndLeftKeepsItsBytes) 
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// The sample's linkage over files of a registry in one encoding, `accent` being its É: the middle names of
+// three pairs that agree on every other matching field are INCONN+accent, and those records live in
+// MONTR+accent+AL. The middle names' missing value is `missing` on both sides (none when empty); the report
+// is report/missing.txt. The configuration's path.
+std::string WriteAccentedLinkage(const TempProgramFolder& folder, const std::string& accent,
+                                 const std::string& missing) {
+    auto lines = [&](const char* name) {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream in(folder.Read(std::string("Data/") + name));
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string>& cells = rows.emplace_back();
+            for (size_t from = 0;; ++from) {
+                const size_t at = line.find(',', from);
+                cells.push_back(line.substr(from, at - from));
+                if (at == std::string::npos)
+                    break;
+                from = at;
+            }
+        }
+        return rows;
+    };
+    auto file1 = lines("link_file1.csv"), file2 = lines("link_file2.csv");
+    std::map<std::string, size_t> byKey; // TRUEKEY: the record of file 2
+    for (size_t i = 1; i < file2.size(); ++i) {
+        byKey[file2[i][13]] = i;
+    }
+    int changed = 0;
+    for (size_t i = 1; i < file1.size() && changed < 3; ++i) {
+        const auto found = byKey.find(file1[i][13]);
+        if (found == byKey.end() || file1[i][3].empty())
+            continue;
+        std::vector<std::string>& other = file2[found->second];
+        if (other[1] != file1[i][1] || other[2] != file1[i][2] || other[5] != file1[i][5] ||
+            other[7] != file1[i][7] || other[3] != file1[i][3])
+            continue;
+        for (std::vector<std::string>* record : {&file1[i], &other}) {
+            (*record)[3] = "INCONN" + accent;
+            (*record)[9] = "MONTR" + accent + "AL";
+        }
+        ++changed;
+    }
+    EXPECT_EQ(changed, 3);
+    auto write = [&](const char* name, const std::vector<std::vector<std::string>>& rows) {
+        std::string text;
+        for (const auto& row : rows) {
+            for (size_t c = 0; c < row.size(); ++c) {
+                text += (c > 0 ? "," : "") + row[c];
+            }
+            text += "\n";
+        }
+        return folder.Write(std::string("Data/") + name, text);
+    };
+    std::string cfg = folder.Read("Configuration/linkage_delimited.cfg");
+    Replace(cfg, "File Name=\\Data\\link_file2.csv", "File Name=" + write("registre2.csv", file2));
+    Replace(cfg, "File Name=\\Data\\link_file1.csv", "File Name=" + write("registre1.csv", file1));
+    Replace(cfg, "Report File=\\Report\\LinkageReport.txt",
+            "Report File=" + folder.Path("report/missing.txt"));
+    Replace(cfg, "Field Missing Values=,,,", "Field Missing Values=,," + missing + ",", true);
+    return folder.Write("Configuration/missing.cfg", cfg);
+}
+
+// A report without its first line, which tells when it was written.
+std::string WithoutClock(const std::string& report) {
+    return report.substr(std::min(report.size(), report.find('\n')));
+}
+
+// A missing value shows as missing whichever of the two encodings the configuration and the files hold it
+// in. INCONN\xC9 in Windows-1252 files: INCONNÉ typed in the window (so stored as UTF-8) and run from there
+// gives the report of the byte C9 put in the configuration by hand, and the review opened on it colours
+// those middle names as missing; likewise INCONN\xC9 in a configuration written on Windows against UTF-8
+// files.
+TEST_F(Config0Test, AMissingValueMeetsTheFilesValueShowingItsTextInEitherEncoding) {
+    const ReviewWindowAsTheProgramHasIt program;
+    struct Direction {
+        const char* accent; // of the files
+        const char* asFilesHoldIt;
+        const char* other; // "": typed in the window
+    };
+    const Direction directions[] = {{"\xC9", "INCONN\xC9", ""}, {"\xC3\x89", "INCONN\xC3\x89", "INCONN\xC9"}};
+    for (const Direction& d : directions) {
+        SCOPED_TRACE(std::string("files holding ") + d.asFilesHoldIt);
+        // Runs the configuration from the window opened on it; the report, and the progress dialog left.
+        auto run = [&](const std::string& path, bool typed) {
+            config0& w = OpenThroughTheMenu(path);
+            EXPECT_TRUE(w.Visible());
+            if (typed) {
+                forms::testing::ClickCell(w.gridLink, 3, 2); // MIDDLENAME's row
+                settle();
+                for (auto [add, box] : {std::pair{&w.cmdadd, &w.txtgrid}, {&w.cmdadd0, &w.txtgrid0}}) {
+                    ClickOn(*add);
+                    settle();
+                    EXPECT_TRUE(box->widget()->hasFocus());
+                    forms::testing::TypeAndLeave(QStringLiteral(u"INCONN\u00C9"),
+                                                 forms::testing::LeaveBy::Return, w.txtcutoffval);
+                    settle();
+                }
+            }
+            ClickOn(w.cmdRun);
+            settle();
+            EXPECT_TRUE(forms::forms::isLoaded<::veltro::dlgProgress>()) << w.txtstatus.Text().toStdString();
+            return folder.Read("report/missing.txt");
+        };
+        auto close = [&] {
+            if (forms::forms::isLoaded<::veltro::dlgProgress>()) {
+                EXPECT_TRUE(forms::forms::get<::veltro::dlgProgress>().Unload());
+            }
+            forms::DestroyAllForms();
+        };
+        const std::string asStored = run(WriteAccentedLinkage(folder, d.accent, d.asFilesHoldIt), false);
+        EXPECT_NE(asStored.find("INCONN"), std::string::npos);
+        close();
+        const bool typed = *d.other == '\0';
+        const std::string report = run(WriteAccentedLinkage(folder, d.accent, d.other), typed);
+        if (typed) {
+            EXPECT_NE(folder.Read("Configuration/missing.cfg").find("Field Missing Values=,,INCONN\xC3\x89,"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(WithoutClock(report), WithoutClock(asStored));
+
+        // The review over that report: the three pairs' middle names both take the missing colour.
+        Report* review = ReviewAfterTheRun();
+        ASSERT_NE(review, nullptr);
+        FlexGrid& g = review->MSHFlexGrid1;
+        int col = 1;
+        while (col < g.Cols() && g.CellBytes(0, col) != "MIDDLENAME;MIDDLENAME")
+            ++col;
+        ASSERT_LT(col, g.Cols());
+        const ReviewState& r = TheReview();
+        int found = 0;
+        for (int p = 0; p < r.numPairs; ++p) {
+            if (r.pairLines[static_cast<size_t>(2 * p)].find(d.asFilesHoldIt) == std::string::npos)
+                continue;
+            ++found;
+            const int row = 2 * p + 1;
+            g.setTopRow(row);
+            settle();
+            for (int rr : {row, row + 1}) {
+                EXPECT_EQ(vb::Trim(g.CellBytes(rr, col)), d.asFilesHoldIt) << rr;
+                g.setRow(rr);
+                g.setCol(col);
+                EXPECT_EQ(g.CellBackColor(), gOptions.missingcolor()) << rr;
+            }
+        }
+        EXPECT_EQ(found, 3);
+        close();
+    }
+}
+
 // ---- Transfer ----
 
 TEST_F(Config0Test, SampleLoadedAppliedAndSavedGivesItsFileBack) {
@@ -1598,24 +1775,11 @@ TEST_F(Config0Test, TheProgressDialogStaysAboveTheMainWindowThroughAMenuClick) {
 // The review that "Conduct Manual Review Now" opens, after the fields dialog's OK, takes its keys where the
 // keyboard is, without a click: M marks the first pair a true match, and the view saved keeps it.
 TEST_F(Config0Test, TheReviewOpenedAfterTheRunTakesItsKeysWithoutAClick) {
-    // The progress dialog reaches the review window as the program has it.
-    struct ReviewWindow {
-        ReviewWindow() {
-            SetReviewWindowGetter([]() -> forms::Form& { return forms::forms::get<Report>(); });
-        }
-        ~ReviewWindow() { SetReviewWindowGetter(nullptr); }
-        ReviewWindow(const ReviewWindow&) = delete;
-        ReviewWindow& operator=(const ReviewWindow&) = delete;
-    } program;
+    const ReviewWindowAsTheProgramHasIt program;
     config0& w = ShowSample();
     w.configFile.setText(QString::fromStdString(folder.Path("run.cfg")));
     ClickOn(w.cmdRun);
-    ::veltro::dlgProgress& d = forms::forms::get<::veltro::dlgProgress>();
-    ASSERT_EQ(d.cmdcancel.Caption(), QStringLiteral("Conduct Manual Review Now"));
-    forms::testing::WhenShown<DlgImport>([](DlgImport& fields) { ClickOn(fields.cmdok); });
-    ClickOn(d.cmdcancel);
-    settle();
-    auto* review = dynamic_cast<Report*>(forms::FindForm(QStringLiteral("Report")));
+    Report* review = ReviewAfterTheRun();
     ASSERT_NE(review, nullptr);
     ASSERT_TRUE(TheReview().reviewLoaded);
     ASSERT_EQ(TheReview().pairStatus[0], 3);
