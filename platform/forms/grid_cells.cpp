@@ -75,6 +75,9 @@ void GridCells::setText(int row, int col, const QString& text) {
 
 void GridCells::setBytes(int row, int col, std::string_view bytes, const QString& shown) {
     setBytes(row, col, bytes);
+    // Only a text other than the display rule's needs the layer.
+    if (shown == DisplayText(bytes))
+        return;
     uint32_t number;
     if (freeShown_.empty()) {
         shownTexts_.push_back(shown);

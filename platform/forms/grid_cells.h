@@ -172,7 +172,8 @@ private:
     ZeroArray<uint8_t> align_;
     ZeroArray<uint16_t> picture_;
     ZeroArray<uint8_t> pictureAlign_;
-    // A cell's shown text given with its bytes: its number in shownTexts_ plus one. Freed numbers are reused.
+    // A cell's shown text given with its bytes, where the display rule shows them otherwise: its number in
+    // shownTexts_ plus one. Freed numbers are reused.
     ZeroArray<uint32_t> shown_;
     std::vector<QString> shownTexts_;
     std::vector<uint32_t> freeShown_;
