@@ -2,6 +2,7 @@
 // the uncertain-only switch, Find and view files. Windows add their drawing of the visible rows on top.
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_state.h"
+#include "frontend/review/value_marks.h"
 #include "platform/text/program_paths.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,6 +163,40 @@ void BM_FindNothing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindNothing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The marks of two matching fields over 60,000 pairs as the grid shows them (a drawn window holds 50): plain
+// letters, compared as bytes (range 0); every value with a letter that File 1 holds in Latin-1 and File 2 in
+// UTF-8, compared by the text shown (range 1). Half the pairs agree.
+void BM_MarkPairs(benchmark::State& state) {
+    veltro::MatchSetting s;
+    s.datatype(3);
+    s.NumofMatchFlds(2);
+    s.MissingVals("99,99");
+    s.MissingVals0("99,99");
+    s.pmatchvals("W,J");
+    const std::vector<std::string> names = {"Score",    "Class", "Linkage ID", "Set ID",
+                                            "Record #", "last",  "first"};
+    const veltro::MatchingFields fields(s, names, 7);
+    const bool accents = state.range(0) == 1;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int k = 0; k < kPairs; ++k) {
+        const std::string n = std::to_string(k % 977);
+        const std::string other = k % 2 == 0 ? "" : "X";
+        values.emplace_back(accents ? "FRAN\xC7OIS" + n : "FRANCOIS" + n,
+                            (accents ? "FRAN\xC3\x87OIS" + n : "FRANCOIS" + n) + other);
+    }
+    for (auto _ : state) {
+        int marked = 0;
+        for (const auto& [v1, v2] : values) {
+            marked += fields.Mark("first;first", v1, v2, 0xC0FFFF, 0xC0C0FF).has_value() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(marked);
+    }
+    state.counters["secondsPerPair"] =
+        benchmark::Counter(static_cast<double>(kPairs),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MarkPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveView(benchmark::State& state) {
     for (auto _ : state) {

@@ -156,7 +156,8 @@ void dataform::refreshform() {
     for (int k = 4; k < review.numCols; ++k) {
         const int r = gridCol(k);
         g.setRowHeight(r, review.colHide[static_cast<size_t>(k)] ? 0 : rowHeight_);
-        g.setCellBytes(r, 0, review.headerText[static_cast<size_t>(r)]);
+        const std::string& name = review.headerText[static_cast<size_t>(r)];
+        g.setCellBytes(r, 0, name, JoinedNameText(name));
         for (int side = 0; side < 2; ++side) {
             g.setCellBytes(r, side + 1, review.cellText(line1 + side, r));
             g.setRow(r);

@@ -1,5 +1,6 @@
 #include "frontend/review/dlg_find.h"
 
+#include "frontend/core/display_text.h"
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_window.h"
 #include "platform/forms/pictures.h"
@@ -61,7 +62,7 @@ void DlgFind::Form_Load() {
         const std::string name = vb::Trim(review.headerText[static_cast<size_t>(j)]);
         const int k = review.locateCol(name);
         if (k >= 4 && !review.colHide[static_cast<size_t>(k)]) {
-            Combo1.AddItemBytes(name);
+            Combo1.AddItemBytes(name, JoinedNameText(name));
             colMap_.push_back(j);
         }
     }

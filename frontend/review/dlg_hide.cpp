@@ -135,7 +135,7 @@ void dlgHide::Form_Load() {
     for (const auto& [list, columns] :
          {std::pair{&List1, &lists.hidden}, std::pair{&List2, &lists.displayed}}) {
         for (const std::int16_t c : *columns) {
-            AddColumn(*list, DisplayText(review.colName[static_cast<size_t>(c)]), c);
+            AddColumn(*list, JoinedNameText(review.colName[static_cast<size_t>(c)]), c);
         }
     }
     CenterForm(*this);

@@ -110,7 +110,7 @@ void ReviewFieldDialog::toggleCheckRow(FlexGrid& grid, std::vector<bool>& chosen
         grid.setCellPicture(Image3.Picture());
         chosen[static_cast<size_t>(r - 1)] = true;
         if (!name.empty() && !listed(entry)) {
-            List1.AddItemBytes(entry);
+            addListEntry(entry);
         }
     } else {
         grid.setCellPicture(Image4.Picture());
@@ -126,6 +126,10 @@ bool ReviewFieldDialog::listed(const std::string& entry) const {
         }
     }
     return false;
+}
+
+void ReviewFieldDialog::addListEntry(const std::string& entry, int index) {
+    List1.AddItemBytes(entry, JoinedNameText(entry), index);
 }
 
 void ReviewFieldDialog::removeListEntry(const std::string& entry) {
@@ -154,7 +158,7 @@ void ReviewFieldDialog::moveEntry(int from, int to) {
     // The entry keeps the bytes it stands for: names are handed on as the files hold them.
     const std::string moved = List1.ListBytes(from);
     List1.RemoveItem(from);
-    List1.AddItemBytes(moved, to);
+    addListEntry(moved, to);
     List1.setListIndex(to);
 }
 
@@ -396,14 +400,14 @@ void DlgImport::fillReviewList() {
         match1 = names;
     }
     for (const std::string& id : ids1) {
-        List1.AddItemBytes(id + "_File1");
+        addListEntry(id + "_File1");
     }
     for (const std::string& id : review_text::ListItems(s.IDDataItems0())) {
-        List1.AddItemBytes(id + "_File2");
+        addListEntry(id + "_File2");
     }
     const auto match2 = review_text::ListItems(s.MatchDataItems0());
     for (size_t i = 0; i < match1.size(); ++i) {
-        List1.AddItemBytes(match1[i] + ";" + (i < match2.size() ? match2[i] : std::string()));
+        addListEntry(match1[i] + ";" + (i < match2.size() ? match2[i] : std::string()));
     }
 }
 
@@ -517,7 +521,7 @@ void DlgImport::cmdtolist_Click() {
     for (int r = 1; r <= g.Rows() - 2; ++r) {
         const std::string a = g.CellBytes(r, 2), b = g.CellBytes(r, 5);
         if (!a.empty() && !b.empty() && !isPairListed(a, b)) {
-            List1.AddItemBytes(a + ";" + b);
+            addListEntry(a + ";" + b);
         }
     }
 }
@@ -616,7 +620,7 @@ void dlgimportDup::Form_Load() {
             items = names;
         }
         for (const std::string& item : items) {
-            List1.AddItemBytes(item);
+            addListEntry(item);
         }
     }
     CenterForm(*this);

@@ -45,6 +45,8 @@ protected:
     // A click on a checklist grid: toggles the row's box and its "<name><suffix>" entry in List1.
     void toggleCheckRow(forms::FlexGrid& grid, std::vector<bool>& chosen, const char* suffix);
     bool listed(const std::string& entry) const;
+    // Adds an entry to List1 (at `index`, else at the end), shown as JoinedNameText shows it.
+    void addListEntry(const std::string& entry, int index = -1);
     void removeListEntry(const std::string& entry);
     // Moves List1's entry `from` to place `to`, chosen there.
     void moveEntry(int from, int to);

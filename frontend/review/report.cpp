@@ -275,7 +275,8 @@ void Report::applyHeader() {
     FlexGrid& g = MSHFlexGrid1;
     const int row = g.Row(), col = g.Col();
     for (int c = 0; c < g.Cols() && static_cast<size_t>(c) < r.headerText.size(); ++c) {
-        g.setCellBytes(0, c, r.headerText[static_cast<size_t>(c)]);
+        const std::string& header = r.headerText[static_cast<size_t>(c)];
+        g.setCellBytes(0, c, header, JoinedNameText(header));
         g.setRow(0);
         g.setCol(c);
         const SortPicture p = r.headerPicture[static_cast<size_t>(c)];

@@ -555,10 +555,6 @@ bool ReviewState::sortColumn(std::int32_t col) {
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -578,7 +574,7 @@ public:
     }
     bool operator()(std::string_view line, size_t cell) const {
         const std::string value = CellOf(line, cell);
-        if (IsAscii(value)) {
+        if (review_text::IsAscii(value)) {
             // Plain letters, the usual value, are compared as they are; they fold to plain letters alone.
             return foldsToAscii_ && value.size() == ascii_.size() &&
                    std::equal(value.begin(), value.end(), ascii_.begin(),

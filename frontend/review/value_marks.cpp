@@ -1,12 +1,14 @@
 #include "frontend/review/value_marks.h"
 
 #include "frontend/core/date_format.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/review/review_text.h"
 #include "platform/text/shown_text.h"
 #include "platform/text/vb_values.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace veltro {
 
@@ -143,22 +145,79 @@ bool MatchingFields::ismissing0(std::string_view value, int f) const {
     return missingIn(settings_.MissingVals0(), value, f);
 }
 
-bool MatchingFields::isExactmatch(std::string_view value1, std::string_view value2, int f) const {
-    const std::string t1 = vb::Trim(value1);
-    const std::string t2 = vb::Trim(value2);
-    if (Entry(settings_.pmatchvals(), f) != "D") {
-        return vb::UCaseAscii(t1) == vb::UCaseAscii(t2);
+namespace {
+
+// The agreement marks compare the values as the grid shows them. Plain ASCII, nearly every value, is
+// compared byte for byte; any other value by the text the display rule shows for it, so that a letter one
+// file holds in Latin-1 and the other in UTF-8 is one letter. The same steps serve both kinds of text.
+using review_text::IsAscii;
+
+std::string Trimmed(std::string_view v) {
+    return vb::Trim(v);
+}
+QString Trimmed(const QString& v) {
+    qsizetype from = 0, to = v.size();
+    while (from < to && v[from] == QLatin1Char(' ')) {
+        ++from;
+    }
+    while (to > from && v[to - 1] == QLatin1Char(' ')) {
+        --to;
+    }
+    return v.mid(from, to - from);
+}
+
+// Letters of either case alike: A-Z in plain ASCII, every letter in shown text (as Find compares them).
+std::string Folded(std::string_view v) {
+    return vb::UCaseAscii(v);
+}
+QString Folded(const QString& v) {
+    return v.toCaseFolded();
+}
+
+QString Chars(const QString& v, qsizetype a, qsizetype b) {
+    return v.mid(a - 1, b - a + 1);
+}
+
+// isExactmatch over one kind of text; `mmdd` gives the date formats of the two files.
+template <class Text, class DateFormats>
+bool ExactMatch(const Text& value1, const Text& value2, bool date, const DateFormats& mmdd) {
+    const auto t1 = Trimmed(value1);
+    const auto t2 = Trimmed(value2);
+    if (!date) {
+        return Folded(t1) == Folded(t2);
     }
     if (t1.size() < 8 || t2.size() < 8) {
         return value1 == value2;
     }
-    // The formats as the run handed them to the engine: one file MMDDYYYY, the other YYYYMMDD.
-    const bool mmdd1 = IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals(), f), ';'), 3));
-    const bool mmdd2 = IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals0(), f), ';'), 3));
+    const auto [mmdd1, mmdd2] = mmdd();
     if (mmdd1 != mmdd2) {
         return Chars(value2, 5, 8) == Chars(value1, 1, 4) && Chars(value2, 1, 4) == Chars(value1, 5, 8);
     }
     return t1 == t2;
+}
+
+// The two values show the same text, letters of either case alike; blanks count.
+bool SameFolded(std::string_view value1, std::string_view value2) {
+    if (IsAscii(value1) && IsAscii(value2)) {
+        return Folded(value1) == Folded(value2);
+    }
+    return Folded(DisplayText(value1)) == Folded(DisplayText(value2));
+}
+
+} // namespace
+
+bool MatchingFields::isExactmatch(std::string_view value1, std::string_view value2, int f) const {
+    const bool date = Entry(settings_.pmatchvals(), f) == "D";
+    // The formats as the run handed them to the engine: one file MMDDYYYY, the other YYYYMMDD.
+    const auto mmdd = [this, f] {
+        return std::pair{
+            IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals(), f), ';'), 3)),
+            IsMMDDYYYY(Part(review_text::ListItems(Entry(settings_.MissingVals0(), f), ';'), 3))};
+    };
+    if (IsAscii(value1) && IsAscii(value2)) {
+        return ExactMatch(value1, value2, date, mmdd);
+    }
+    return ExactMatch(DisplayText(value1), DisplayText(value2), date, mmdd);
 }
 
 std::optional<std::int32_t> MatchingFields::Mark(std::string_view header, std::string_view shown1,
@@ -176,8 +235,7 @@ std::optional<std::int32_t> MatchingFields::Mark(std::string_view header, std::s
     if (missing) {
         return missingColor == kWhite ? std::nullopt : std::optional<std::int32_t>(missingColor);
     }
-    const bool agree =
-        dedup ? vb::UCaseAscii(shown1) == vb::UCaseAscii(shown2) : isExactmatch(shown1, shown2, f);
+    const bool agree = dedup ? SameFolded(shown1, shown2) : isExactmatch(shown1, shown2, f);
     if (!agree && noMatchColor != kWhite) {
         return noMatchColor;
     }

@@ -330,7 +330,11 @@ void ListControl::AddItem(const QString& text, int index) {
 }
 
 void ListControl::AddItemBytes(std::string_view bytes, int index) {
-    AddItem(DisplayText(bytes), index);
+    AddItemBytes(bytes, DisplayText(bytes), index);
+}
+
+void ListControl::AddItemBytes(std::string_view bytes, const QString& shown, int index) {
+    AddItem(shown, index);
     setItemBytes(newIndex_, bytes);
 }
 

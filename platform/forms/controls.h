@@ -103,6 +103,8 @@ public:
     void AddItem(const QString& text, int index = -1);
     // Adds an entry for stored bytes, shown by DisplayText, placed as AddItem places it.
     void AddItemBytes(std::string_view bytes, int index = -1);
+    // Adds an entry for stored bytes that shows `shown`, for bytes the caller shows by a rule of its own.
+    void AddItemBytes(std::string_view bytes, const QString& shown, int index = -1);
     // The bytes an entry was added with while its text is unchanged, else its text as typed (UTF-8); empty
     // past the end.
     std::string ListBytes(int index) const;

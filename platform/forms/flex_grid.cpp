@@ -546,6 +546,13 @@ void FlexGrid::setCellBytes(int row, int col, std::string_view bytes) {
     changed();
 }
 
+void FlexGrid::setCellBytes(int row, int col, std::string_view bytes, const QString& shown) {
+    checkRow(row);
+    checkCol(col);
+    cells_.setBytes(row, col, bytes, shown);
+    changed();
+}
+
 std::string FlexGrid::CellBytes(int row, int col) const {
     checkRow(row);
     checkCol(col);

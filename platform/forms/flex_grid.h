@@ -83,6 +83,8 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     // Fills a cell with stored bytes, shown by DisplayText.
     void setCellBytes(int row, int col, std::string_view bytes);
+    // Fills a cell with stored bytes that shows `shown`, for bytes the caller shows by a rule of its own.
+    void setCellBytes(int row, int col, std::string_view bytes, const QString& shown);
     // The bytes a cell was filled with, or the UTF-8 of the text code set there.
     std::string CellBytes(int row, int col) const;
     QString Text() const { return TextMatrix(row_, col_); }

@@ -36,6 +36,8 @@ void GridCells::setColor(ZeroArray<uint32_t>& layer, int row, int col, long colo
 }
 
 QString GridCells::text(int row, int col) const {
+    if (const uint32_t shown = shown_[index(row, col)])
+        return shownTexts_[shown - 1];
     const Span s = cellSpan(row, col);
     if (s.length == 0)
         return QString();
@@ -71,7 +73,33 @@ void GridCells::setText(int row, int col, const QString& text) {
     setBytes(row, col, std::string_view(scratch_.constData(), size_t(scratch_.size())));
 }
 
+void GridCells::setBytes(int row, int col, std::string_view bytes, const QString& shown) {
+    setBytes(row, col, bytes);
+    // Only a text other than the display rule's needs the layer.
+    if (shown == DisplayText(bytes))
+        return;
+    uint32_t number;
+    if (freeShown_.empty()) {
+        shownTexts_.push_back(shown);
+        number = uint32_t(shownTexts_.size());
+    } else {
+        number = freeShown_.back();
+        freeShown_.pop_back();
+        shownTexts_[number - 1] = shown;
+    }
+    set(shown_, row, col, number);
+}
+
+void GridCells::dropShown(size_t i) {
+    if (!shown_.allocated() || shown_[i] == 0)
+        return;
+    shownTexts_[shown_[i] - 1] = QString();
+    freeShown_.push_back(shown_[i]);
+    shown_[i] = 0;
+}
+
 void GridCells::setBytes(int row, int col, std::string_view bytes) {
+    dropShown(index(row, col));
     const size_t length = bytes.size();
     if (length > std::numeric_limits<uint32_t>::max())
         throw FormsError(7, QStringLiteral("Out of memory"));
@@ -152,11 +180,13 @@ void GridCells::resize(int rows, int cols) {
         return;
     const int keepRows = std::min(rows, rows_);
     const int keepCols = std::min(cols, cols_);
-    if (text_.allocated()) {
+    if (text_.allocated() || shown_.allocated()) {
         for (int r = 0; r < rows_; ++r)
             for (int c = 0; c < cols_; ++c)
-                if (r >= keepRows || c >= keepCols)
+                if (r >= keepRows || c >= keepCols) {
                     dropText(cellSpan(r, c));
+                    dropShown(index(r, c));
+                }
     }
     const size_t cells = size_t(rows) * size_t(cols);
     forEachLayer([&](auto& layer) {
@@ -187,9 +217,10 @@ void GridCells::insertRow(int at) {
 }
 
 void GridCells::removeRow(int at) {
-    if (text_.allocated())
-        for (int c = 0; c < cols_; ++c)
-            dropText(cellSpan(at, c));
+    for (int c = 0; c < cols_; ++c) {
+        dropText(cellSpan(at, c));
+        dropShown(index(at, c));
+    }
     const size_t cells = size_t(rows_ - 1) * size_t(cols_);
     const size_t before = size_t(at) * size_t(cols_);
     forEachLayer([&](auto& layer) {
@@ -208,6 +239,8 @@ void GridCells::clear() {
     forEachLayer([](auto& layer) { layer = std::remove_reference_t<decltype(layer)>(); });
     buffer_ = TextArena();
     garbage_ = 0;
+    shownTexts_.clear();
+    freeShown_.clear();
 }
 
 void GridCells::reorderRows(int first, const std::vector<int>& order) {
@@ -233,6 +266,9 @@ size_t GridCells::memoryBytes() const {
     add(align_);
     add(picture_);
     add(pictureAlign_);
+    add(shown_);
+    for (const QString& shown : shownTexts_)
+        bytes += sizeof(QString) + size_t(shown.capacity()) * sizeof(QChar);
     return bytes;
 }
 

@@ -76,8 +76,9 @@ private:
 };
 
 // The cells of a grid, row by row in flat arrays: the bytes of every cell as a slice of one buffer (text set
-// as text is held as UTF-8, stored bytes as given, and either is shown by DisplayText), and colours, bold,
-// alignments and pictures in arrays made only once some cell sets them.
+// as text is held as UTF-8, stored bytes as given, and either is shown by DisplayText, or by a text the
+// caller gave with the bytes), and colours, bold, alignments, pictures and the callers' shown texts in
+// arrays made only once some cell sets them.
 class GridCells {
 public:
     struct Span {
@@ -98,13 +99,15 @@ public:
     // becomes row first + k), with everything they hold.
     void reorderRows(int first, const std::vector<int>& order);
 
-    // The cell's bytes as DisplayText shows them.
+    // The cell's bytes as DisplayText shows them, or the text given with them.
     QString text(int row, int col) const;
     // Holds the text's UTF-8.
     void setText(int row, int col, const QString& text);
     // The cell's bytes, valid until the next change of any cell.
     std::string_view bytes(int row, int col) const;
     void setBytes(int row, int col, std::string_view bytes);
+    // Holds the bytes, shown as `shown` until the cell is set again.
+    void setBytes(int row, int col, std::string_view bytes, const QString& shown);
     bool hasText(int row, int col) const { return cellSpan(row, col).length != 0; }
 
     // Colours as the runtime's longs; `set` false where no colour was given.
@@ -150,8 +153,11 @@ private:
         f(align_);
         f(picture_);
         f(pictureAlign_);
+        f(shown_);
     }
     void dropText(Span span) { garbage_ += span.length; }
+    // Frees the shown text of the cell at `i`, if it has one.
+    void dropShown(size_t i);
     void compactIfWasteful(bool always = false);
 
     int rows_ = 0;
@@ -166,6 +172,11 @@ private:
     ZeroArray<uint8_t> align_;
     ZeroArray<uint16_t> picture_;
     ZeroArray<uint8_t> pictureAlign_;
+    // A cell's shown text given with its bytes, where the display rule shows them otherwise: its number in
+    // shownTexts_ plus one. Freed numbers are reused.
+    ZeroArray<uint32_t> shown_;
+    std::vector<QString> shownTexts_;
+    std::vector<uint32_t> freeShown_;
 };
 
 } // namespace veltro::forms

@@ -72,6 +72,33 @@ TEST_F(Marks, MissingAndDisagreeingValuesOfALinkage) {
     EXPECT_EQ(Mark("Link ID", "1", "2"), std::nullopt);
 }
 
+// Values compare as the grid shows them, whichever encoding each file holds: a letter in Latin-1 (or the
+// Windows code page) and the same letter in UTF-8 agree, blanks trimmed and either case alike.
+TEST_F(Marks, ValuesAgreeByTheTextTheyShow) {
+    struct Case {
+        const char* t1;
+        const char* t2;
+        bool agree;
+    };
+    const Case cases[] = {
+        {"FRAN\xC7OIS", "FRAN\xC3\x87OIS", true},
+        {"M\xDCLLER", "M\xC3\x9CLLER", true},
+        {"\x80URO", "\xE2\x82\xACURO", true},
+        {" fran\xE7ois", "FRAN\xC3\x87OIS ", true},
+        {"Jos\xE9", "JOS\xC9", true},
+        {"REN\xC9", "REN\xC3\x88", false},
+        {"FRAN\xC7OIS", "FRANCOIS", false},
+        {"\x80URO", "EURO", false},
+        {"Smith", "SMITH ", true},
+        {"Smith", "Smyth", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.t1) + " / " + c.t2);
+        EXPECT_EQ(MatchingFields(s_, names_, 7).isExactmatch(c.t1, c.t2, 0), c.agree);
+        EXPECT_EQ(Mark("last;lname", c.t1, c.t2), c.agree ? std::nullopt : std::optional(kNoMatch));
+    }
+}
+
 TEST_F(Marks, DateFieldsOfBothFormats) {
     const MatchingFields m(s_, names_, 7);
     EXPECT_TRUE(m.ismissing("99152000", 1));
@@ -120,6 +147,9 @@ TEST_F(Marks, DeduplicationComparesNamesWholeAndValuesByCase) {
     EXPECT_EQ(Mark("last", "Smith", "SMITH"), std::nullopt);
     EXPECT_EQ(Mark("last", "Smith", "Smith "), kNoMatch);
     EXPECT_EQ(Mark("last", "Smith", "99"), kMissing);
+    EXPECT_EQ(Mark("last", "FRAN\xC7OIS", "fran\xC3\xA7ois"), std::nullopt);
+    EXPECT_EQ(Mark("last", "FRAN\xC7OIS", "FRAN\xC3\x87OIS "), kNoMatch);
+    EXPECT_EQ(Mark("last", "REN\xC9", "REN\xC3\x88"), kNoMatch);
 }
 
 } // namespace

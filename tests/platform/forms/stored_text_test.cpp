@@ -132,6 +132,54 @@ TEST_F(StoredBytes, EveryControlShowsTheBytesAndGivesThemBackUntilCodeSetsText) 
     }
 }
 
+// Bytes shown by a rule of the caller's (two files' names joined, each shown as it shows alone): the entry or
+// cell shows the caller's text and stands for the bytes, moving with its row, until something else is set.
+TEST_F(StoredBytes, BytesShownAsTheCallerSaysAreGivenBackAndMoveWithTheirRow) {
+    auto& f = forms::get<frmBytes>();
+    const std::string joined = "PR\xC9NOM;PR\xC3\x89NOM";
+    const QString shown = QStringLiteral(u"PR\u00C9NOM;PR\u00C9NOM");
+
+    f.lstItem.AddItem(QStringLiteral("NOM"));
+    f.lstItem.AddItemBytes(joined, shown);
+    f.cboItem.AddItemBytes(joined, shown, 0);
+    f.lstItem.setListIndex(1);
+    f.cboItem.setListIndex(0);
+    EXPECT_EQ(f.lstItem.Text(), shown);
+    EXPECT_EQ(f.lstItem.TextBytes(), joined);
+    EXPECT_EQ(f.cboItem.Text(), shown);
+    EXPECT_EQ(f.cboItem.TextBytes(), joined);
+    f.lstItem.setList(1, QStringLiteral("NOM2"));
+    EXPECT_EQ(f.lstItem.TextBytes(), "NOM2");
+
+    FlexGrid& g = f.grdCells;
+    g.setRows(4);
+    g.setCellBytes(3, 1, joined, shown);
+    g.setCellBytes(2, 1, "x\xE9");
+    g.RemoveItem(1); // the rows below move up
+    EXPECT_EQ(g.TextMatrix(2, 1), shown);
+    EXPECT_EQ(g.CellBytes(2, 1), joined);
+    g.setRow(1);
+    g.setRowSel(2);
+    g.setCol(1);
+    g.setSort(flexSortGenericAscending);
+    EXPECT_EQ(g.TextMatrix(1, 1), shown);
+    EXPECT_EQ(g.CellBytes(1, 1), joined);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral(u"x\u00E9"));
+    // Filled again, the cell shows by the display rule; a row that goes and comes back is empty.
+    g.setCellBytes(1, 1, joined);
+    EXPECT_EQ(g.TextMatrix(1, 1), DisplayText(joined));
+    g.setCellBytes(2, 1, joined, shown);
+    g.setRows(2);
+    g.setRows(3);
+    EXPECT_EQ(g.TextMatrix(2, 1), QString());
+    g.setCellBytes(2, 1, "a", QStringLiteral("b"));
+    g.setTextMatrix(2, 1, QStringLiteral("c"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+    g.setCellBytes(2, 1, "a", QStringLiteral("b"));
+    g.Clear();
+    EXPECT_EQ(g.TextMatrix(2, 1), QString());
+}
+
 // Typing changes the text, and what is typed is UTF-8; typed back to what the bytes show, the box stands for
 // the bytes again (the person sees no difference, so none is stored).
 TEST_F(StoredBytes, TypedTextIsUtf8AndTextTypedBackGivesTheBytes) {
