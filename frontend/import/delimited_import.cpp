@@ -105,7 +105,7 @@ void DelimitedImportDialog::Form_Load() {
     if (role_ == Role::File1)
         Label1.setCaption(ImportSettings().deduplicating() ? QStringLiteral("Data File")
                                                            : QStringLiteral("File 1"));
-    txtdatasetname.setText(DataFileOfConfigurationWindow(role_));
+    txtdatasetname.setBytes(DataFileOfConfigurationWindow(role_));
     init();
     ShowDelimiterOptions();
     FillColumnNameList();

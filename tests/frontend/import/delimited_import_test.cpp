@@ -225,6 +225,49 @@ TEST_F(DelimitedImport, NamesInLatin1AreShownByTheirLettersAndStoredAsTheFileHol
     EXPECT_FALSE(forms::isLoaded<Importer>());
 }
 
+// The linkage window holds a data file named in Latin-1 (a configuration written on Windows): the dialog
+// reads that file and OK stores its bytes; a path the registrar types over it, or chooses with the file
+// button, is stored as given.
+TEST_F(DelimitedImport, ADataFileNamedInLatin1IsReadAndStoredAsTheWindowHoldsItUntilAnotherIsGiven) {
+    const std::string latin1 = folder.Write("fichier_\xE9.csv", "ID,NOM\r\n1,X\r\n");
+    const std::string other = folder.Write("autre.csv", "ID,NOM\r\n2,Y\r\n");
+    enum class Given { None, Typed, Chosen };
+    const struct {
+        const char* name;
+        Given given;
+        std::string stored;
+        QString firstId;
+    } cases[] = {
+        {"left as the window holds it", Given::None, latin1, QStringLiteral("1")},
+        {"another typed over it", Given::Typed, other, QStringLiteral("2")},
+        {"another chosen with the file button", Given::Chosen, other, QStringLiteral("2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMatchSetting->delimiter(44);
+        gMatchSetting->startrow(2);
+        forms::get<config0>().txtdatasetname.setBytes(latin1);
+        auto& d = forms::get<Importer>();
+        EXPECT_EQ(d.txtdatasetname.Text(), QString::fromStdString(folder.Path("fichier_\xC3\xA9.csv")));
+        EXPECT_EQ(Row(d, 1), (QStringList{"ID", "NOM"})); // the pre-fill read the file
+        d.Show();
+        settle();
+        if (c.given == Given::Typed) {
+            ::veltro::forms::testing::TypeOver(d.txtdatasetname, QString::fromStdString(other));
+        } else if (c.given == Given::Chosen) {
+            fake.QueueFileName(QString::fromStdString(other));
+            QTest::mouseClick(d.cmdopendataset.widget(), Qt::LeftButton);
+        }
+        QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 0), c.firstId);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_FALSE(forms::isLoaded<Importer>());
+        EXPECT_EQ(gMatchSetting->DataSource(), c.stored);
+        EXPECT_EQ(forms::get<config0>().txtdatasetname.Bytes(), c.stored);
+    }
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
 // Names as other programs write them (R's write.csv puts each in double quotes, a spreadsheet a blank after
 // each delimiter) are stored plain, and the configuration saves them; values in double quotes are told of
 // once, and OK goes on.
