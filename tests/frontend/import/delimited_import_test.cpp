@@ -689,6 +689,35 @@ TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
     EXPECT_FALSE(d.Combo1.Visible());
 }
 
+// The naming list opened over a header and left leaves the name as the file holds it where an entry holds
+// the same bytes, though an entry before it shows the same letters in another case or encoding; where none
+// does, the first entry of the same letters in any case is taken, as it is shown.
+TEST_F(DelimitedImport, TheNamingListOpenedOverAHeaderAndLeftKeepsItsBytesWhereAnEntryHoldsThem) {
+    const struct {
+        const char* name;
+        std::string list; // of veclarv9.csv
+        std::string header;
+        std::string stored;
+    } cases[] = {
+        {"another case before it", "1,a,LastName\r\n2,b,LASTNAME\r\n", "LASTNAME", "LASTNAME"},
+        {"UTF-8 before it", "1,a,PR\xC3\x89NOM\r\n2,b,PR\xC9NOM\r\n", "PR\xC9NOM", "PR\xC9NOM"},
+        {"no entry of its bytes", "1,a,LASTNAME\r\n", "lastname", "LASTNAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        folder.Write("veclarv9.csv", c.list);
+        DataFile(c.header + ",X\r\n1,2\r\n");
+        auto& d = forms::get<Importer>();
+        DescribeWithHeader(d);
+        ::veltro::forms::testing::ClickCell(d.MSFlexGrid1, 1, 0);
+        ASSERT_TRUE(d.Combo1.Visible());
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_FALSE(forms::isLoaded<Importer>());
+        EXPECT_EQ(gMatchSetting->dataItems(), c.stored + ",X");
+    }
+}
+
 TEST_F(DelimitedImport, WithoutTheVariableListOnlyNotSelectedIsOffered) {
     auto& d = forms::get<Importer>();
     ASSERT_EQ(d.Combo1.ListCount(), 1);
