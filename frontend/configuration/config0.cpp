@@ -656,10 +656,6 @@ void config0::ComboDataType2_Click() {
     gMatchSetting->dataType0(ComboDataType2.ListIndex() + 2);
 }
 
-QString config0::dataFileBoxText(ImportTarget::DataFileBox box) const {
-    return box == ImportTarget::DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
-}
-
 std::string config0::dataFileBoxBytes(ImportTarget::DataFileBox box) const {
     return box == ImportTarget::DataFileBox::File1 ? file1_.DataSource() : datasetname0.Bytes();
 }

@@ -43,7 +43,6 @@ public:
     void SendSettingsToEngine() override;
 
     // ImportTarget.
-    QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
     std::string dataFileBoxBytes(ImportTarget::DataFileBox box) const override;
     void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 

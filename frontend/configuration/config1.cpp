@@ -892,10 +892,6 @@ void config1::cmdremove_Click() {
 
 // Import windows.
 
-QString config1::dataFileBoxText(ImportTarget::DataFileBox /*box*/) const {
-    return txtdatasetname.Text();
-}
-
 std::string config1::dataFileBoxBytes(ImportTarget::DataFileBox /*box*/) const {
     return file1_.DataSource();
 }

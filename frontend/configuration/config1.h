@@ -38,7 +38,6 @@ public:
     forms::CommandButton* OpenDataFileButton() override { return &cmdopendataset; }
 
     // ImportTarget.
-    QString dataFileBoxText(ImportTarget::DataFileBox box) const override;
     std::string dataFileBoxBytes(ImportTarget::DataFileBox box) const override;
     void reshowWithDataFile(ImportTarget::DataFileBox box, const std::string& path) override;
 

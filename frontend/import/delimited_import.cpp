@@ -105,7 +105,7 @@ void DelimitedImportDialog::Form_Load() {
     if (role_ == Role::File1)
         Label1.setCaption(ImportSettings().deduplicating() ? QStringLiteral("Data File")
                                                            : QStringLiteral("File 1"));
-    txtdatasetname.setText(DataFileOfConfigurationWindow(role_));
+    txtdatasetname.setBytes(DataFileOfConfigurationWindow(role_));
     init();
     ShowDelimiterOptions();
     FillColumnNameList();
@@ -479,8 +479,10 @@ void DelimitedImportDialog::MSFlexGrid1_Click() {
                 MSFlexGrid1.CellHeight());
     Combo1.ZOrder(0);
     Combo1.SetFocus();
+    // The entry of the header's own bytes where the list has one, so that opening the list and leaving it
+    // leaves the name as it was; else the first whose text matches without regard to case.
     try {
-        Combo1.setText(MSFlexGrid1.Text());
+        Combo1.setTextBytes(MSFlexGrid1.CellBytes(0, MSFlexGrid1.Col()));
     } catch (const vb::VbError&) {
         // a text the list does not take leaves the list as it was
     }

@@ -137,7 +137,7 @@ void FixedWidthImportDialog::Form_Load() {
     } else if (role_ == Role::File1) {
         Label1.setCaption(kInstructionFile1);
     }
-    txtdatasetname.setText(DataFileOfConfigurationWindow(role_));
+    txtdatasetname.setBytes(DataFileOfConfigurationWindow(role_));
 }
 
 void FixedWidthImportDialog::showMessage(const QString& text, int buttonsAndIcon) {

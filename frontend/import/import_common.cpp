@@ -24,7 +24,7 @@ MatchSetting& ImportSettings() {
     return *gMatchSetting;
 }
 
-QString DataFileOfConfigurationWindow(ImportRole role) {
+std::string DataFileOfConfigurationWindow(ImportRole role) {
     using Box = ImportTarget::DataFileBox;
     ImportTarget* window = nullptr;
     Box box = Box::File1;
@@ -34,7 +34,7 @@ QString DataFileOfConfigurationWindow(ImportRole role) {
         window = ConfigurationWindow(QStringLiteral("config0"));
         box = role == ImportRole::File1 ? Box::File1 : Box::File2;
     }
-    return window ? window->dataFileBoxText(box) : QString();
+    return window ? window->dataFileBoxBytes(box) : std::string();
 }
 
 void ApplyConfigurationWindow() {
@@ -81,10 +81,6 @@ void WidenToShow(forms::FlexGrid& grid, int col, const QString& text) {
     const double wanted = WidthToShow(grid, width, text);
     if (wanted > width)
         grid.setColWidth(col, wanted);
-}
-
-std::string Bytes(const QString& text) {
-    return text.toStdString();
 }
 
 void OpenPreviewFile(text::LineReader& in, const std::string& path) {

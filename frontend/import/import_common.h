@@ -25,9 +25,9 @@ enum class ImportRole { File1, File2 };
 
 // The current settings object (made when the program has none yet).
 MatchSetting& ImportSettings();
-// The path the configuration window holds for the file: the deduplication window's box while
+// The data file (bytes) the configuration window holds for the file: the deduplication window's box while
 // deduplicating, else the linkage window's box of the role. Empty when that window is not loaded.
-QString DataFileOfConfigurationWindow(ImportRole role);
+std::string DataFileOfConfigurationWindow(ImportRole role);
 // Calls apply on the first loaded configuration window, if any.
 void ApplyConfigurationWindow();
 // After OK has written the settings: shows the configuration window again with the file's path in its box
@@ -46,8 +46,6 @@ using forms::FitToButton;
 double WidthToShow(const forms::FlexGrid& grid, double least, const QString& text);
 // Widens the column where its cell's `text` would not show whole, as WidthToShow.
 void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
-// Bytes of a box or cell to the bytes the settings and files hold, and back.
-std::string Bytes(const QString& text);
 
 // Opens the data file a preview shows (the path its box stands for) for reading a few lines. A line longer
 // than kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole.

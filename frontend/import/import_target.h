@@ -16,8 +16,6 @@ public:
     virtual ~ImportTarget() = default;
     // Copies the window's current entries into the settings object.
     virtual void apply() = 0;
-    // The text of one of the window's data-file boxes.
-    virtual QString dataFileBoxText(DataFileBox box) const = 0;
     // The data file (bytes) one of the window's data-file boxes stands for.
     virtual std::string dataFileBoxBytes(DataFileBox box) const = 0;
     // Unloads the window and shows it again (modeless), so that it fills itself from the settings object,

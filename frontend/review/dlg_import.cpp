@@ -450,8 +450,10 @@ void DlgImport::showPickList(ComboBox& list) {
     list.ZOrder(0);
     list.setVisible(true);
     list.SetFocus(); // a list that cannot take the focus now still shows
+    // The entry of the cell's own bytes, so that a name chosen before is shown chosen and not swapped for
+    // another whose text differs only in case or encoding.
     try {
-        list.setText(g.Text());
+        list.setTextBytes(g.CellBytes(g.Row(), g.Col()));
     } catch (const FormsError&) {
         // An empty cell, or a name the list does not hold: nothing is shown chosen.
     }

@@ -1323,6 +1323,64 @@ TEST_F(Config0Test, ALatin1LayoutNameOpenedInTheCellEditorAndLeftKeepsItsBytes) 
     SetConfigWindowGetter(ConfigKind::Linkage, nullptr);
 }
 
+// Shows the import dialog `D` named `name` modally over the linkage window, as the window's data-file button
+// shows it, and there clicks View Data and OK. The preview's first field of the first record.
+template <class D> std::string ViewDataAndOk(const QString& name, forms::FlexGrid D::*preview) {
+    std::string first;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<D*>(forms::FindForm(name));
+        ASSERT_NE(d, nullptr);
+        ClickOn(d->cmdApply);
+        first = (d->*preview).CellBytes(1, 0);
+        ClickOn(d->cmdok);
+        if (forms::forms::isLoaded<D>()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->Unload();
+        }
+    });
+    forms::forms::get<D>().Show(forms::vbModal);
+    QCoreApplication::processEvents();
+    return first;
+}
+
+// A configuration written on Windows names a data file in Latin-1, by its name (fichier2_\xE9.csv, File 2,
+// delimited) or its folder (Donn\xE9es, File 1, fixed width). The import dialog opened over the linkage
+// window that holds it reads that file: the preview shows its first record; OK hands its path back to the
+// window as the bytes it is, and Save As writes them.
+TEST_F(Config0Test, AnImportOfADataFileNamedInLatin1ReadsItAndSaveAsKeepsItsPath) {
+    const MessagesThroughTheFake messages;
+    {
+        SCOPED_TRACE("File 2 delimited, its name in Latin-1");
+        const std::string data = folder.Path("Data/fichier2_\xE9.csv");
+        config0& w = OpenThroughTheMenu(WriteLatin1Linkage(folder, "PR\xC9NOM"));
+        ASSERT_TRUE(w.Visible());
+        const std::string first =
+            ViewDataAndOk<Importer0>(QStringLiteral("Importer0"), &Importer0::MSFlexGrid1);
+        EXPECT_EQ(first, "B000000001");
+        EXPECT_EQ(forms::forms::get<config0>().datasetname0.Bytes(), data);
+        EXPECT_NE(SaveLinkageAs().find("\r\nFile Name=" + data + "\r\n"), std::string::npos);
+        forms::DestroyAllForms();
+    }
+    {
+        SCOPED_TRACE("File 1 fixed width, its folder in Latin-1");
+        fake.Reset();
+        fs::create_directories(folder.Path("Donn\xE9"
+                                           "es"));
+        const std::string data = folder.Write("Donn\xE9"
+                                              "es/link_file1_fixed.txt",
+                                              folder.Read("Data/link_file1_fixed.txt"));
+        std::string cfg = folder.Read("Configuration/linkage_two_fixed_width.cfg");
+        Replace(cfg, "File Name=\\Data\\link_file1_fixed.txt", "File Name=" + data);
+        config0& w = OpenThroughTheMenu(folder.Write("Configuration/donnees.cfg", cfg));
+        ASSERT_TRUE(w.Visible());
+        const std::string first =
+            ViewDataAndOk<importerFix>(QStringLiteral("importerFix"), &importerFix::MSFlexGrid2);
+        EXPECT_EQ(first, folder.Read("Data/link_file1_fixed.txt").substr(0, 10));
+        EXPECT_NE(SaveLinkageAs().find("\r\nFile Name=" + data + "\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(MessageTexts(), QStringList());
+}
+
 // The sample's linkage over files of a registry in one encoding, `accent` being its É: the middle names of
 // three pairs that agree on every other matching field are INCONN+accent, and those records live in
 // MONTR+accent+AL. The middle names' missing value is `missing` on both sides (none when empty); the report

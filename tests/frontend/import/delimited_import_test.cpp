@@ -225,6 +225,49 @@ TEST_F(DelimitedImport, NamesInLatin1AreShownByTheirLettersAndStoredAsTheFileHol
     EXPECT_FALSE(forms::isLoaded<Importer>());
 }
 
+// The linkage window holds a data file named in Latin-1 (a configuration written on Windows): the dialog
+// reads that file and OK stores its bytes; a path the registrar types over it, or chooses with the file
+// button, is stored as given.
+TEST_F(DelimitedImport, ADataFileNamedInLatin1IsReadAndStoredAsTheWindowHoldsItUntilAnotherIsGiven) {
+    const std::string latin1 = folder.Write("fichier_\xE9.csv", "ID,NOM\r\n1,X\r\n");
+    const std::string other = folder.Write("autre.csv", "ID,NOM\r\n2,Y\r\n");
+    enum class Given { None, Typed, Chosen };
+    const struct {
+        const char* name;
+        Given given;
+        std::string stored;
+        QString firstId;
+    } cases[] = {
+        {"left as the window holds it", Given::None, latin1, QStringLiteral("1")},
+        {"another typed over it", Given::Typed, other, QStringLiteral("2")},
+        {"another chosen with the file button", Given::Chosen, other, QStringLiteral("2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMatchSetting->delimiter(44);
+        gMatchSetting->startrow(2);
+        forms::get<config0>().txtdatasetname.setBytes(latin1);
+        auto& d = forms::get<Importer>();
+        EXPECT_EQ(d.txtdatasetname.Text(), QString::fromStdString(folder.Path("fichier_\xC3\xA9.csv")));
+        EXPECT_EQ(Row(d, 1), (QStringList{"ID", "NOM"})); // the pre-fill read the file
+        d.Show();
+        settle();
+        if (c.given == Given::Typed) {
+            ::veltro::forms::testing::TypeOver(d.txtdatasetname, QString::fromStdString(other));
+        } else if (c.given == Given::Chosen) {
+            fake.QueueFileName(QString::fromStdString(other));
+            QTest::mouseClick(d.cmdopendataset.widget(), Qt::LeftButton);
+        }
+        QTest::mouseClick(d.cmdApply.widget(), Qt::LeftButton);
+        EXPECT_EQ(d.MSFlexGrid1.TextMatrix(1, 0), c.firstId);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_FALSE(forms::isLoaded<Importer>());
+        EXPECT_EQ(gMatchSetting->DataSource(), c.stored);
+        EXPECT_EQ(forms::get<config0>().txtdatasetname.Bytes(), c.stored);
+    }
+    EXPECT_TRUE(fake.MessageBoxes().empty());
+}
+
 // Names as other programs write them (R's write.csv puts each in double quotes, a spreadsheet a blank after
 // each delimiter) are stored plain, and the configuration saves them; values in double quotes are told of
 // once, and OK goes on.
@@ -644,6 +687,35 @@ TEST_F(DelimitedImport, NamingListLiesOverTheHeaderCell) {
     EXPECT_EQ(d.headers()[1], "[NOT SELECTED]");
     d.MSFlexGrid1_Scroll();
     EXPECT_FALSE(d.Combo1.Visible());
+}
+
+// The naming list opened over a header and left leaves the name as the file holds it where an entry holds
+// the same bytes, though an entry before it shows the same letters in another case or encoding; where none
+// does, the first entry of the same letters in any case is taken, as it is shown.
+TEST_F(DelimitedImport, TheNamingListOpenedOverAHeaderAndLeftKeepsItsBytesWhereAnEntryHoldsThem) {
+    const struct {
+        const char* name;
+        std::string list; // of veclarv9.csv
+        std::string header;
+        std::string stored;
+    } cases[] = {
+        {"another case before it", "1,a,LastName\r\n2,b,LASTNAME\r\n", "LASTNAME", "LASTNAME"},
+        {"UTF-8 before it", "1,a,PR\xC3\x89NOM\r\n2,b,PR\xC9NOM\r\n", "PR\xC9NOM", "PR\xC9NOM"},
+        {"no entry of its bytes", "1,a,LASTNAME\r\n", "lastname", "LASTNAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMatchSetting = std::make_shared<MatchSetting>();
+        folder.Write("veclarv9.csv", c.list);
+        DataFile(c.header + ",X\r\n1,2\r\n");
+        auto& d = forms::get<Importer>();
+        DescribeWithHeader(d);
+        ::veltro::forms::testing::ClickCell(d.MSFlexGrid1, 1, 0);
+        ASSERT_TRUE(d.Combo1.Visible());
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        EXPECT_FALSE(forms::isLoaded<Importer>());
+        EXPECT_EQ(gMatchSetting->dataItems(), c.stored + ",X");
+    }
 }
 
 TEST_F(DelimitedImport, WithoutTheVariableListOnlyNotSelectedIsOffered) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/import/import_target.h"
 #include "frontend/mainwindow/program_services.h"
@@ -41,9 +42,6 @@ public:
         WindowLog() << Name() + QStringLiteral(".apply");
         gMatchSetting->deduplicating(Deduplicating ? vb::kTrue : vb::kFalse);
     }
-    QString dataFileBoxText(DataFileBox box) const override {
-        return box == DataFileBox::File1 ? txtdatasetname.Text() : datasetname0.Text();
-    }
     std::string dataFileBoxBytes(DataFileBox box) const override {
         return box == DataFileBox::File1 ? txtdatasetname.Bytes() : datasetname0.Bytes();
     }
@@ -51,8 +49,8 @@ public:
         Unload();
         auto& again = forms::forms::get<StandInConfigWindow>();
         again.Show();
-        const QString path = QString::fromStdString(bytes);
-        (box == DataFileBox::File1 ? again.txtdatasetname : again.datasetname0).setText(path);
+        const QString path = DisplayText(bytes);
+        (box == DataFileBox::File1 ? again.txtdatasetname : again.datasetname0).setBytes(bytes);
         WindowLog() << Name() +
                            (box == DataFileBox::File1 ? QStringLiteral(".reshow File1 ")
                                                       : QStringLiteral(".reshow File2 ")) +

@@ -232,15 +232,18 @@ TEST_F(Screens, ImporterFixWithLayoutEditorMenuAndPreview) {
     ASSERT_TRUE(image.save(path));
 }
 
-// A layout file written on Windows names the first names PR\xC9NOM: the layout editor, its cell editor opened
-// on that name with a click, and the preview's header show PRÉNOM.
+// A layout file written on Windows names the first names PR\xC9NOM, and the data file is named in Latin-1
+// too: the layout editor, its cell editor opened on that name with a click, and the preview's header show
+// PRÉNOM; the data file's box shows its name and the preview its records.
 TEST_F(Screens, ImporterFixWithALatin1NameInTheCellEditor) {
     folder.Write("layout.txt", "NOM,1,20\r\nPR\xC9NOM,21,10\r\nNAISSANCE,31,8\r\n");
-    folder.Write("fixed.txt", "DUPONT-LAFONTAINE   H\xC9L\xC8NE    19620315\r\n"
-                              "MARTIN              JOS\xC9      19710730\r\n");
+    const std::string data =
+        folder.Write("fichier_\xE9.txt", "DUPONT-LAFONTAINE   H\xC9L\xC8NE    19620315\r\n"
+                                         "MARTIN              JOS\xC9      19710730\r\n");
     gMatchSetting->recLayout(PathOf("layout.txt").toStdString());
-    forms::get<import_test::config0>().txtdatasetname.setText(PathOf("fixed.txt"));
+    forms::get<import_test::config0>().txtdatasetname.setBytes(data);
     auto& d = forms::get<importerFix>();
+    EXPECT_EQ(d.txtdatasetname.Text(), PathOf("fichier_\xC3\xA9.txt"));
     d.Show();
     settle();
     testing::Activate(d);

@@ -730,5 +730,38 @@ TEST_F(LinkageDialogLists, AbsentNaaccrListIsSaidTheOtherFileFillsAndOkRefusesIt
     EXPECT_EQ(TheReview().numCols, 9);
 }
 
+// A File 2 name chosen in the pairing grid, its list opened over it again and left, stays the name chosen,
+// though an entry before it shows the same letters in another case or encoding.
+TEST_F(LinkageDialogLists, APairNameOpenedAgainAndLeftStaysTheOneChosen) {
+    const struct {
+        const char* name;
+        std::string names; // of File 2: its ID, two names, the last of them chosen
+        std::string chosen;
+    } cases[] = {
+        {"another case before it", "id,NAME,name", "name"},
+        {"UTF-8 before it", "id,PR\xC3\x89NOM,PR\xC9NOM", "PR\xC9NOM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gMatchSetting->dataItems0(c.names);
+        fake.QueueMsgBox(vbOK); // File 1's NAACCR list is not there
+        auto& d = forms::forms::get<DlgImport>();
+        d.Show();
+        settle();
+        forms::FlexGrid& g = d.MSFlexGrid1;
+        forms::testing::ClickCell(g, 1, 5);
+        ASSERT_TRUE(d.cmbfldlist0.Visible());
+        QTest::keyClick(d.cmbfldlist0.widget(), Qt::Key_End);
+        EXPECT_EQ(g.CellBytes(1, 5), c.chosen);
+        forms::testing::ClickCell(g, 1, 0); // the row header: the list is left
+        forms::testing::ClickCell(g, 1, 5);
+        ASSERT_TRUE(d.cmbfldlist0.Visible());
+        EXPECT_EQ(d.cmbfldlist0.TextBytes(), c.chosen);
+        forms::testing::ClickCell(g, 1, 0);
+        EXPECT_EQ(g.CellBytes(1, 5), c.chosen);
+        d.Unload();
+    }
+}
+
 } // namespace
 } // namespace veltro
