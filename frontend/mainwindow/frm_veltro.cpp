@@ -19,7 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMetaObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -48,6 +48,24 @@ MatchSetting& FreshSettings() {
     gMatchSetting = std::make_shared<MatchSetting>();
     gConfigFile.clear();
     return *gMatchSetting;
+}
+
+// How often a rebuild that waits looks again whether the command it waits for has returned.
+constexpr int kRebuildRetryMs = 100;
+
+// Whether a command of the main window or of a configuration window is still running: a window's load that
+// a message holds (the engine not registered), a Save whose file dialog is open. It goes on with the
+// configuration window when it returns, so that window must not be unloaded and built afresh meanwhile.
+bool CommandRunning(const forms::Form& main) {
+    if (main.InHandler()) {
+        return true;
+    }
+    for (forms::Form* f : forms::LoadedForms()) {
+        if (AsConfigWindow(f) && f->InHandler()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void OpenWholeGuide() {
@@ -273,15 +291,20 @@ void frmVeltro::MDIForm_Resize() {
         return;
     }
     rebuildQueued_ = true;
-    QMetaObject::invokeMethod(
-        window(),
-        [this] {
-            rebuildQueued_ = false;
-            if (IsLoaded()) {
-                rebuildConfigWindows();
-            }
-        },
-        Qt::QueuedConnection);
+    queueRebuild(0);
+}
+
+void frmVeltro::queueRebuild(int delayMs) {
+    QTimer::singleShot(delayMs, window(), [this] {
+        if (IsLoaded() && CommandRunning(*this)) {
+            queueRebuild(kRebuildRetryMs);
+            return;
+        }
+        rebuildQueued_ = false;
+        if (IsLoaded()) {
+            rebuildConfigWindows();
+        }
+    });
 }
 
 void frmVeltro::rebuildConfigWindows() {

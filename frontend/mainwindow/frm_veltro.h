@@ -129,6 +129,9 @@ private:
     void newDeduplication(int datatype);
     void openConfiguration(const std::string& path, bool fromOpenDialog);
     void showLogonDialog();
+    // Rebuilds the open configuration window after `delayMs`, or later still while a command it would
+    // unload the window under is running.
+    void queueRebuild(int delayMs);
     void rebuildConfigWindows();
     bool rebuildQueued_ = false;
 };

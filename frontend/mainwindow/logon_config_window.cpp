@@ -13,9 +13,9 @@ void ShowConfigWindowAfterLogon() {
     const MatchSetting& s = *gMatchSetting;
     const ConfigKind kind = s.deduplicating() == vb::kTrue ? ConfigKind::Deduplication : ConfigKind::Linkage;
     // The window opens inside the main window, which a start on a database configuration given on the
-    // command line left hidden behind the logon. Its first layout settles before the window loads: the
-    // resize would rebuild a configuration window whose load is still running (held by a message, such as
-    // an engine that is not registered).
+    // command line left hidden behind the logon. Its first layout settles before the window loads, so that
+    // its resize does not rebuild the window as soon as it has loaded: a load that shows a message (an engine
+    // that is not registered) would show it twice.
     if (forms::MDIForm* main = forms::LoadedMDIForm(); main && Unattended() && !main->Visible()) {
         main->Show();
         forms::DoEvents();

@@ -63,6 +63,9 @@ public:
     // Returns false when a handler cancelled; the form then stays loaded.
     bool Unload();
     bool IsLoaded() const { return loaded_ && !unloaded_; }
+    // True while one of its handlers runs, its load included. A message box or a modal dialog inside the
+    // handler lets other events run before the handler goes on with the form.
+    bool InHandler() const { return busy_ > 0; }
 
     QString Caption() const;
     void setCaption(const QString& caption);

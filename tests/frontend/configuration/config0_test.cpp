@@ -1730,6 +1730,8 @@ TEST_F(Config0Test, NoOtherConfigurationOpensWhileTheProgressDialogIsLoaded) {
     RegisterDeduplicationWindow();
     frmVeltro& main = forms::forms::get<frmVeltro>();
     main.Show();
+    // The main window's first resize reloads an open configuration window, so it comes first.
+    settle();
     config0& w = LoadSample();
     const QString saved = QString::fromStdString(folder.Path("run.cfg"));
     w.configFile.setText(saved);
