@@ -5,6 +5,7 @@
 #include "frontend/review/review_state.h"
 #include "frontend/review/review_text.h"
 #include "frontend/review/value_marks.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/vb_values.h"
 
 #include <QLocale>
@@ -574,7 +575,7 @@ public:
     }
     bool operator()(std::string_view line, size_t cell) const {
         const std::string value = CellOf(line, cell);
-        if (review_text::IsAscii(value)) {
+        if (text::IsAscii(value)) {
             // Plain letters, the usual value, are compared as they are; they fold to plain letters alone.
             return foldsToAscii_ && value.size() == ascii_.size() &&
                    std::equal(value.begin(), value.end(), ascii_.begin(),

@@ -51,8 +51,4 @@ std::string CleanValue(std::string_view value) {
     return out;
 }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 } // namespace veltro::review_text

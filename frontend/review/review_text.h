@@ -20,7 +20,5 @@ bool IsReportHeader(std::string_view line);
 bool ReadWhole(std::string_view text, std::int32_t& out);
 // Every TAB, CR and LF of a value becomes a blank, so that a record line keeps its cells.
 std::string CleanValue(std::string_view value);
-// Every byte is plain ASCII (below 0x80): the text shows as its bytes, whichever file it came from.
-bool IsAscii(std::string_view text);
 
 } // namespace veltro::review_text

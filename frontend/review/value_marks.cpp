@@ -150,7 +150,7 @@ namespace {
 // The agreement marks compare the values as the grid shows them. Plain ASCII, nearly every value, is
 // compared byte for byte; any other value by the text the display rule shows for it, so that a letter one
 // file holds in Latin-1 and the other in UTF-8 is one letter. The same steps serve both kinds of text.
-using review_text::IsAscii;
+using text::IsAscii;
 
 std::string Trimmed(std::string_view v) {
     return vb::Trim(v);
