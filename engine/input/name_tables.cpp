@@ -51,15 +51,15 @@ template <typename Table, typename Value> void Assign(Table& table, std::string_
     }
 }
 
-// Loads the table at `path` into `table` (none: read and stored nowhere): each line that holds the separator
-// gives store(entries, name, rest) into a table of the file's own, which goes into `table` (a name there
-// taking its new value) once the file was read. A file far too large then costs no more than the table it
-// would give, and stores nothing. False when it cannot be opened for another reason than being no regular
-// file. A table that cannot be read whole (a folder, a device, a named pipe, which are not opened, or a read
-// error, after which the entries before it are stored) logs "cannot read <what> <path>": an empty or partial
-// table changes every name's weight, so the log must tell it from a table that is short. One of more than
-// kLargestNameTable bytes (a data file put in its place, a link to a file that never ends) stores nothing and
-// says so, as a table that is not there stores nothing.
+// Loads the table at `path` into `table` (none: read and stored nowhere), in place of what it held: each line
+// that holds the separator gives store(entries, name, rest) into a table of the file's own, which becomes
+// `table` once the file was read. A file far too large then costs no more than the table it would give, and
+// stores nothing. False when it cannot be opened for another reason than being no regular file. A table that
+// cannot be read whole (a folder, a device, a named pipe, which are not opened, or a read error, after which
+// the entries before it are stored) logs "cannot read <what> <path>": an empty or partial table changes every
+// name's weight, so the log must tell it from a table that is short. One of more than kLargestNameTable bytes
+// (a data file put in its place, a link to a file that never ends) stores nothing and says so, as a table
+// that is not there stores nothing.
 template <typename Table, typename Store>
 bool LoadTable(Table* table, const std::string& path, char separator, const char* what, Store store) {
     using veltro::text::WholeRead;
@@ -72,8 +72,15 @@ bool LoadTable(Table* table, const std::string& path, char separator, const char
                 store(entries, line.substr(0, at), line.substr(at + 1));
             }
         });
+    const int error = errno;
+    if (how == WholeRead::TooLarge) {
+        entries.clear();
+    }
+    if (table) {
+        table->swap(entries);
+    }
     if (how == WholeRead::NotOpened) {
-        const bool notRegular = errno == EISDIR || errno == EINVAL;
+        const bool notRegular = error == EISDIR || error == EINVAL;
         Log().Line("cannot read ", what, " ", path);
         return notRegular;
     }
@@ -84,11 +91,6 @@ bool LoadTable(Table* table, const std::string& path, char separator, const char
     }
     if (how == WholeRead::Failed) {
         Log().Line("cannot read ", what, " ", path);
-    }
-    if (table) {
-        // The names `entries` lacks move over to it, node by node; the old values of the others go with it.
-        entries.merge(*table);
-        table->swap(entries);
     }
     return true;
 }

@@ -278,20 +278,9 @@ HRESULT CallbackServer::getFldBaseNum(INT num, INT val) {
 }
 
 HRESULT CallbackServer::initSetting() {
-    EngineSettings& s = Settings();
-    for (FieldDesc& f : s.fields) {
-        f.valueSpecific = 0;
-        f.blocking = 0;
-        f.phoneticType = 0;
-        f.pos = 0;
-        // A field that was a date linking field in an earlier configuration must not keep its swap.
-        f.dateFormat = 0;
-        f.dateFormat0 = 0;
-    }
-    for (MatchFieldParams& p : s.matchParams) {
-        p.dateFormat = 0;
-        p.dateFormat0 = 0;
-    }
+    // Every setting of an earlier configuration goes: what this hand-over leaves unsent stands at its
+    // default.
+    ResetSettingsForHandOver();
     return S_OK;
 }
 

@@ -89,6 +89,8 @@ struct ICallbackServer : IUnknown {
     virtual HRESULT getfldSeqNum0(INT num, INT val) = 0;
     virtual HRESULT getDateFormat(INT num, INT val) = 0;
     virtual HRESULT getDateFormat0(INT num, INT val) = 0;
+    // Starts a hand-over: every setting returns to its default, but for a shared-item list (getArray1) and a
+    // database's subset (isSubsetting, getLowDxdate, getHighDxdate), which a hand-over sends before it.
     virtual HRESULT initSetting() = 0;
     virtual HRESULT getNumLinkFlds(INT num) = 0;
     virtual HRESULT getNameFreq(INT num) = 0;

@@ -52,6 +52,9 @@ std::string SettingsLimitReason(const EngineSettings& s, bool twoFile) {
                    " missing values";
         }
     }
+    if (!twoFile) {
+        return {};
+    }
     if (s.array1Count < 0 || s.array1Count > kMaxGroupEntries) {
         return "duplicate-item list of " + std::to_string(s.array1Count) + " entries";
     }

@@ -39,8 +39,9 @@ private:
 
 // Why the settings cannot be run, or empty when they can: counts and field numbers that would take the run
 // past the settings record's fixed tables (numLinkFields 1..15, field counts within 50, numMissing and
-// numMissing0 0..5, array1Count 0..12 with each entry a linking field). `twoFile` also checks the file-2
-// field count.
+// numMissing0 0..5). `twoFile` also checks what only a two-file run reads: the file-2 field count, and
+// array1Count 0..12 with each entry a linking field. A deduplication never reads the shared-item list, which
+// a linkage's hand-over may have left.
 std::string SettingsLimitReason(const EngineSettings& s, bool twoFile);
 
 // When SettingsLimitReason finds a reason: logs "settings refused: " and it, sends kStatusEmptyInput (the

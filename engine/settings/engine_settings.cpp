@@ -1,5 +1,9 @@
 #include "engine/settings/engine_settings.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace corvane {
 
 char delimiter = 0;
@@ -35,6 +39,19 @@ LinkRoles FindLinkRoles(const EngineSettings& s, int firstField, int numLink) {
 EngineSettings& Settings() {
     static EngineSettings settings;
     return settings;
+}
+
+void ResetSettingsForHandOver() {
+    EngineSettings& s = Settings();
+    EngineSettings fresh;
+    fresh.array1Count = s.array1Count;
+    std::copy(std::begin(s.array1), std::end(s.array1), std::begin(fresh.array1));
+    fresh.subsetting = s.subsetting;
+    fresh.lowDxdate = std::move(s.lowDxdate);
+    fresh.highDxdate = std::move(s.highDxdate);
+    s = std::move(fresh);
+    delimiter = 0;
+    delimiter0 = 0;
 }
 
 void ResetSettingsForTesting() {

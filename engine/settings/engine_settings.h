@@ -179,6 +179,13 @@ extern char delimiter0;
 // 202 when the file-2 record store cannot be allocated.
 extern std::int32_t RunErrorCode;
 
+// Starts a hand-over (initSetting): the record and both delimiters return to their state at library load,
+// but for the two things a hand-over sends before it: a linkage's shared-item list (array1Count, array1) and
+// a database's diagnosis-date subset (subsetting, lowDxdate, highDxdate). So no run reads a value that an
+// earlier configuration sent and its own left unsent. A run reads those two only where its own hand-over
+// sends them: every linkage sends its list, and only a database run reads the subset.
+void ResetSettingsForHandOver();
+
 // Resets the whole record, both delimiters and RunErrorCode to their state at library load. For tests.
 void ResetSettingsForTesting();
 

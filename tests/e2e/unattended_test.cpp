@@ -282,9 +282,16 @@ TEST(Unattended, HostileSettingsAreRefusedByTheirKey) {
              "[Matching Fields] M Weights holds abc for LASTNAME: an m-probability must be a number "
              "from 0 to 1")},
         {"5,000 matching fields",
-         {{"[Client Matching Fields]\r\nData Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,SSN,SEX,ZIP",
+         {{"[Matching Fields]\r\nData Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,SSN,SEX,ZIP",
+           "[Matching Fields]\r\n" + many},
+          {"[Client Matching Fields]\r\nData Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,SSN,SEX,ZIP",
            "[Client Matching Fields]\r\n" + many}},
          QStringLiteral("A maximum of  15 variables are allowed for linking")},
+        // The window holds a row a File 1 item: File 2's further items have none, as in the window's Run.
+        {"5,000 File 2 matching fields",
+         {{"[Client Matching Fields]\r\nData Items=LASTNAME,FIRSTNAME,MIDDLENAME,BIRTHDATE,SSN,SEX,ZIP",
+           "[Client Matching Fields]\r\n" + many}},
+         QStringLiteral("X0 is not a data item of File 2")},
         {"File 1 /dev/zero",
          {{"File Name=\\Data\\link_file1.csv", "File Name=/dev/zero"}},
          QStringLiteral("/dev/zero is a device, not a data file")},

@@ -48,12 +48,15 @@ TEST_F(NameTablesTest, FrequencyLinesGiveNameAndLeadingNumber) {
     EXPECT_EQ(SurnameFrequencies(), expected);
 }
 
-TEST_F(NameTablesTest, TablesAccumulateAndTheNewerValueWins) {
+// A load replaces what the table held: a run sees the names of its own tables only, and a table that is not
+// there leaves it empty, as in a process that never loaded one.
+TEST_F(NameTablesTest, ALoadReplacesTheTableAndTheLastLineOfANameWins) {
     EXPECT_EQ(LoadNameFrequencies(files_.Write("a.txt", "SMITH,1\nJONES,2\nSMITH,3\n"), ',', 0), 0);
+    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"JONES", 2}, {"SMITH", 3}}));
     EXPECT_EQ(LoadNameFrequencies(files_.Write("b.txt", "JONES,4\nBROWN,5\n"), ',', 0), 0);
-    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"BROWN", 5}, {"JONES", 4}, {"SMITH", 3}}));
+    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"BROWN", 5}, {"JONES", 4}}));
     EXPECT_EQ(LoadNameFrequencies(files_.Path("missing.txt"), ',', 0), 2);
-    EXPECT_EQ(SurnameFrequencies().size(), 3u);
+    EXPECT_TRUE(SurnameFrequencies().empty());
     EXPECT_EQ(files_.LogLines(),
               std::vector<std::string>{"cannot read name table " + files_.Path("missing.txt")});
 }
@@ -70,7 +73,7 @@ TEST_F(NameTablesTest, NicknameListsAreKeptVerbatim) {
 
     const std::string missing = files_.Path("nicknamesMap.txt");
     EXPECT_EQ(LoadNicknames(missing, ','), 2);
-    EXPECT_EQ(Nicknames().size(), 3u);
+    EXPECT_TRUE(Nicknames().empty());
     EXPECT_EQ(files_.LogLines(),
               (std::vector<std::string>{"cannot read nickname table " + missing, missing + " not found"}));
 }
@@ -92,8 +95,8 @@ TEST_F(NameTablesTest, TablesThatCannotBeReadAreLogged) {
                                                            "cannot read nickname table " + folder}));
 }
 
-// A table of more bytes than the bound stores nothing, not even its entries before the bound, and leaves what
-// earlier loads stored as it was; the log names it and says why.
+// A table of more bytes than the bound stores nothing, not even its entries before the bound: the table is
+// empty, as for a table that is not there; the log names it and says why.
 TEST_F(NameTablesTest, ATableFarTooLargeStoresNothing) {
     EXPECT_EQ(LoadNicknames(files_.Write("first.txt", "ROBERT,BOB;\n"), ','), 0);
     EXPECT_EQ(LoadNameFrequencies(files_.Write("surnames.txt", "SMITH,1\n"), ',', 0), 0);
@@ -110,8 +113,8 @@ TEST_F(NameTablesTest, ATableFarTooLargeStoresNothing) {
     std::filesystem::resize_file(path, kLargestNameTable + 1);
     EXPECT_EQ(LoadNicknames(path, ','), 0);
     EXPECT_EQ(LoadNameFrequencies(path, ',', 0), 0);
-    EXPECT_EQ(Nicknames(), (NicknameTable{{"ROBERT", "BOB;"}}));
-    EXPECT_EQ(SurnameFrequencies(), (NameFrequencyTable{{"SMITH", 1}}));
+    EXPECT_TRUE(Nicknames().empty());
+    EXPECT_TRUE(SurnameFrequencies().empty());
     EXPECT_EQ(files_.LogLines(),
               (std::vector<std::string>{"cannot read nickname table " + path +
                                             ": it holds more than 256 MiB, far more than a nickname table",

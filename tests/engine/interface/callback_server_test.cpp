@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace corvane {
@@ -109,39 +110,71 @@ TEST_F(CallbackServerTest, AFileNamedByAConnectionStringIsLoggedWithItsPasswordM
     s->Release();
 }
 
-TEST_F(CallbackServerTest, InitSettingClearsOnlyItsPart) {
+// initSetting starts a hand-over: what the configuration before sent, or a run left, is gone, so a setting
+// this hand-over leaves unsent stands at its default. Only what a hand-over sends before initSetting stays.
+TEST_F(CallbackServerTest, InitSettingReturnsEverySettingButWhatAHandOverSendsBeforeIt) {
     ICallbackServer* s = NewServer();
     for (int n = 0; n < kMaxFields; ++n) {
         s->getFldLen(n, 7);
+        s->getFldLen0(n, 8);
         s->getFldPos0(n, 9);
-        s->getFldPos(n, 11);
+        s->getfldSeqNum0(n, 3);
         s->getfldname(n, u"nm");
+        s->getfldname0(n, u"nm0");
         s->getFldBaseNum(n, 4);
         s->isBlocking(n, 1);
-        s->isFldVmatch(n, 1);
-        s->getFldTypeCode(n, 2);
-        Settings().fields[n].dateFormat = 1;
-        Settings().fields[n].dateFormat0 = 1;
     }
-    s->getDateFormat(14, 1);
-    s->getDateFormat0(0, 1);
     s->getwgts(0, 0.9, 0.1, 5);
+    s->getNumMiss0(2, 1);
+    s->getMissingvals0(2, 0, u"99");
+    s->getDateFormat0(0, 1);
+    s->getStartRow0(2);
+    s->getDelimiter0(9);
+    s->getDatasourceType0(3);
+    s->getNameFreq(3);
+    s->getFileName0(u"f2.csv");
+    s->getUserID(u"reg");
+    s->getPassword(u"pw");
+    s->isNonmatchrpt(1);
+    s->getNumIDFlds0(2);
+    s->getRows0(12);
+    Settings().dateMissingValue = "    0101";
+    // What a hand-over sends before initSetting: a linkage's shared items, a database's subset.
+    s->getSizeArray1Match(2);
+    s->getArray1(0, 1);
+    s->getArray1(1, 3);
+    s->isSubsetting(1);
+    s->getLowDxdate(u"20000101");
+    s->getHighDxdate(u"20101231");
     s->initSetting();
-    for (const FieldDesc& f : Settings().fields) {
-        EXPECT_EQ(f.len, 7);
-        EXPECT_EQ(f.pos0, 9);
-        EXPECT_EQ(f.name, "nm");
-        EXPECT_EQ(f.role, 4);
-        EXPECT_EQ(f.pos, 0);
-        EXPECT_EQ(f.blocking, 0);
-        EXPECT_EQ(f.valueSpecific, 0);
-        EXPECT_EQ(f.phoneticType, 0);
-        EXPECT_EQ(f.dateFormat, 0);
-        EXPECT_EQ(f.dateFormat0, 0);
+
+    const EngineSettings& after = Settings();
+    for (const FieldDesc& f : after.fields) {
+        EXPECT_EQ(std::make_tuple(f.len, f.len0, f.pos0, f.seqNum0, f.role, int{f.blocking}),
+                  std::make_tuple(0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(f.name, "");
+        EXPECT_EQ(f.name0, "");
     }
-    EXPECT_EQ(Settings().matchParams[14].dateFormat, 0);
-    EXPECT_EQ(Settings().matchParams[0].dateFormat0, 0);
-    EXPECT_EQ(Settings().matchParams[0].m, 0.9);
+    EXPECT_EQ(after.matchParams[0].m, 0.0);
+    EXPECT_EQ(after.matchParams[0].method, 0);
+    EXPECT_EQ(after.matchParams[2].numMissing0, 0);
+    EXPECT_EQ(after.matchParams[2].missing0[0], "");
+    EXPECT_EQ(after.matchParams[0].dateFormat0, 0);
+    EXPECT_EQ(std::make_tuple(after.startRow0, after.dataSourceType0, after.nameFreqSource,
+                              after.numIdFields0, after.rows0),
+              std::make_tuple(0, 0, 0, 0, 0));
+    EXPECT_EQ(delimiter0, 0);
+    EXPECT_EQ(after.nonmatchReport, 0);
+    EXPECT_EQ(after.fileName0, "");
+    EXPECT_EQ(after.userId, "");
+    EXPECT_EQ(after.password, "");
+    EXPECT_EQ(after.dateMissingValue, "");
+    EXPECT_EQ(after.array1Count, 2);
+    EXPECT_EQ(after.array1[0], 1);
+    EXPECT_EQ(after.array1[1], 3);
+    EXPECT_EQ(after.subsetting, 1);
+    EXPECT_EQ(after.lowDxdate, "20000101");
+    EXPECT_EQ(after.highDxdate, "20101231");
     s->Release();
 }
 
