@@ -24,6 +24,7 @@
 #include "platform/forms/window_helpers.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
+#include "real_engine.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
@@ -54,7 +55,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,32 +71,6 @@ using test_support::TempProgramFolder;
 
 constexpr long kRed = 255;
 constexpr long kGreen = 0x8000;
-
-// The engine registered once a process in a store of its own, from a folder of its own (loading the
-// library truncates log.txt in the current folder).
-void RegisterEngineOnce() {
-    static bool done = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("veltro_config0_engine_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        static const fs::path made = dir;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(made, ec);
-        });
-        ::setenv("VELTRO_COM_REGISTRY", (dir / "registry.ini").c_str(), 1);
-        const std::string library = std::string(VELTRO_LIB_DIR) + "/libcorvane.so";
-        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(handle, nullptr) << ::dlerror();
-        auto reg =
-            handle ? reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer")) : nullptr;
-        EXPECT_TRUE(reg && reg() == S_OK);
-        return true;
-    }();
-    (void)done;
-}
 
 // The driver manager settles where its configuration lies at its first call in the process: the test
 // database's configuration is in place before any test lists or reaches a data source.
@@ -163,7 +137,7 @@ class Config0Test : public forms::testing::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        RegisterEngineOnce();
+        test_support::RegisterEngineOnce("config0");
         folder.Write("VeclarV9.csv", SourceBytes("programdata/VeclarV9.csv"));
         for (const char* sub : {"Data", "Configuration"}) {
             fs::copy(fs::path(VELTRO_SAMPLE_DIR) / sub, folder.Path(sub), fs::copy_options::recursive);
