@@ -118,10 +118,12 @@ void RunUnattended() {
     } else {
         dynamic_cast<forms::Form&>(*w).setCaption(w->ConfigFileBox().Text());
     }
-    // The window's Run applies the window before its hand-over, and so rebuilds the item rows from the lists
-    // and the data-item table (an item's role among them). Applied here too, the hand-over reads the same
-    // rows and a configuration gives one report from both starts. Nothing is saved.
+    // The window's Run saves the window before its hand-over: it applies it, which rebuilds the item rows
+    // from the lists and the data-item table (an item's role among them), and takes the report box. Done here
+    // too, without the save, the hand-over reads what it reads there, and a configuration gives one report
+    // from both starts.
     w->apply();
+    w->takeReportName();
     w->SendSettingsToEngine();
     // A run ends the program; coming back here means the checks refused it.
     EndUnattended({2, w->StatusBox().Text()});

@@ -725,9 +725,8 @@ private:
             Text(&ICallbackServer::getFileName, box);
             e_.getStartRow(s_.startrow());
         } else if (type == 4) {
-            // The engine keeps every value until it is sent again: one left unsent, an empty one too, would
-            // be the last run's (its data file named on the report, its user ID and password used to
-            // connect).
+            // Every value of File 1 is sent, an empty one too: the report names no data file, and the
+            // connection uses the configuration's own user ID and password.
             if (link_) {
                 SendSubsetting();
             }

@@ -49,8 +49,10 @@ struct HandOverOutcome {
 // The text of a trapped run-time error, as both kinds of run show it.
 std::string TrappedErrorText(int number, const std::string& description);
 
-// Hands the settings of one run to an engine object. The engine keeps its settings process-wide and never
-// undoes one, so a hand-over that stops leaves the engine partly set; the next one sends everything again.
+// Hands the settings of one run to an engine object. The engine keeps its settings process-wide; its
+// initSetting returns them to their defaults, so what a hand-over leaves unsent stands at its default and no
+// run reads what an earlier configuration sent. A hand-over that stops leaves the engine partly set; the next
+// one starts again from the defaults.
 class SettingsHandOver {
 public:
     // `engine` and `settings` must outlive the object. The hand-over also writes into `settings`: the high

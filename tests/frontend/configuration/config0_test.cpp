@@ -2130,7 +2130,7 @@ TEST_F(Config0Test, EachDatabaseConfigurationOpenedRunsOnItsOwnDataSource) {
 // The sample linkage run, then a linkage of the database opened through the File menu and run twice in the
 // same session, the first time logged on with a user ID and a password, the second with neither: each
 // database run's report names no data file, and each connects with its own logon alone, not with the values
-// of the run before it (the engine keeps every value it is not sent again).
+// of the run before it.
 TEST_F(Config0Test, EachDatabaseRunOfASessionRunsOnItsOwnFile1Values) {
     const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
     database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/link_file1.csv' Patients\n");

@@ -118,11 +118,11 @@ TEST_F(StartUp, EachUnattendedLegOpensItsWindowHiddenOrSaysWhyNot) {
         {dedup,
          true,
          "Please choose the data file",
-         {"config1.Load", "config1.apply", "config1.SendSettingsToEngine"}},
+         {"config1.Load", "config1.apply", "config1.takeReportName", "config1.SendSettingsToEngine"}},
         {link,
          true,
          "Please choose the data file",
-         {"config0.Load", "config0.apply", "config0.SendSettingsToEngine"}},
+         {"config0.Load", "config0.apply", "config0.takeReportName", "config0.SendSettingsToEngine"}},
         {database,
          true,
          "A configuration whose File 1 is a database needs the logon dialog; start Veltro on a display.",
@@ -184,8 +184,8 @@ TEST_F(StartUp, ARelativeConfigurationIsRecordedByItsWholePath) {
         g_configLog.clear();
         Main(cfgs + "/link.cfg");
         EXPECT_EQ(gCommandLine, cfgs + "/link.cfg");
-        EXPECT_EQ(g_configLog,
-                  (QStringList{"config0.Load", "config0.apply", "config0.SendSettingsToEngine"}));
+        EXPECT_EQ(g_configLog, (QStringList{"config0.Load", "config0.apply", "config0.takeReportName",
+                                            "config0.SendSettingsToEngine"}));
         auto* w = dynamic_cast<TestConfig*>(forms::FindForm(QStringLiteral("config0")));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->ConfigFilePath(), whole + "/link.cfg");

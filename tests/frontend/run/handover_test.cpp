@@ -170,8 +170,8 @@ TEST_F(HandOverTest, HandsEverySettingOverInTheEnginesOrder) {
     }
 }
 
-// The engine keeps each value until it is sent again: a database run that left its empty ones unsent would
-// connect with the user ID and password of the run before it, and name that run's data file on its report.
+// A database run hands over each of File 1's values, empty ones too: the report names no data file, and the
+// connection uses the configuration's own user ID and password.
 TEST_F(HandOverTest, ADatabaseRunHandsOverEveryFile1ValueEmptyOnesToo) {
     // A linkage refuses an empty File 1 box before anything is sent; a deduplication sends it.
     const struct {
