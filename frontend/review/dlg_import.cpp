@@ -223,7 +223,9 @@ void ReviewFieldDialog::showFile1(TextBox& box) {
 
 void ReviewFieldDialog::chooseFile1(TextBox& box) {
     if (chooseFile(box, QStringLiteral("Select File 1"))) {
-        file1Shown_ = ShownDataSource();
+        file1Shown_ =
+            ShownFile1(TypedBytes(box.Text()), gMatchSetting->datatype(), gMatchSetting->Password());
+        box.setText(file1Shown_.Text());
     }
 }
 

@@ -58,8 +58,8 @@ protected:
     bool chooseFile(forms::TextBox& box, const QString& title);
     // Shows File 1 of gMatchSetting in `box` (ShownFile1), which stands for it until it is shown another.
     void showFile1(forms::TextBox& box);
-    // Open Data File's dialog for File 1's `box`: a file chosen is shown as it is named and stands for
-    // itself.
+    // Open Data File's dialog for File 1's `box`: a file chosen is shown as File 1 is (ShownFile1), and the
+    // box stands for it.
     void chooseFile1(forms::TextBox& box);
     virtual void setButtonsEnabled(bool on) = 0;
 

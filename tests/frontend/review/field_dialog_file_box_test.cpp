@@ -82,8 +82,8 @@ TEST_F(FieldDialogFile1, AMaskLeftWhereItWasShownKeepsItsValueWhenThePathAroundI
 
 // A path typed with real keys into the File 1 box and OK: taken where it keeps the value of every mask left
 // whole and shows again in the clear what the box showed so (the review then reads that file's records), else
-// refused with what to type again, the dialog left open; stars typed where every mask is left whole, or where
-// the box showed none, are characters of the path.
+// refused with what to type again, the dialog left open; stars typed where every mask is left whole, where
+// the box showed none, or in a file chosen with the button, are characters of the path.
 TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
     const auto keys = [](QWidget* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
         for (int i = 0; i < times; ++i) {
@@ -92,7 +92,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
     };
     // `typed` typed at `fromEnd` characters before the end, after `deleted` characters before it are deleted.
     const auto at = [&keys](int fromEnd, int deleted, const char* typed = "") {
-        return [&keys, fromEnd, deleted, typed](QWidget* box) {
+        return [&keys, fromEnd, deleted, typed](DlgImport& d) {
+            QWidget* box = d.reclay1.widget();
             QTest::keyClick(box, Qt::Key_End);
             keys(box, Qt::Key_Left, fromEnd);
             keys(box, Qt::Key_Backspace, deleted);
@@ -101,7 +102,7 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
     };
     const struct {
         const char* file1;
-        std::function<void(QWidget*)> edit;
+        std::function<void(DlgImport&)> edit;
         const char* typed;
         // The file whose records the review reads; nullptr where OK refuses the path.
         const char* read;
@@ -116,7 +117,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"DSN=vt;PWD={zz9", at(0, 0, ";UID=u"), "DSN=vt;PWD=********;UID=u", nullptr,
          TypedRefusal::ValueChanged},
         {"DSN=vt;PWD={zz9;b}",
-         [&keys](QWidget* box) {
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
              QTest::keyClick(box, Qt::Key_End);
              keys(box, Qt::Key_Left, 8);
              QTest::keyClicks(box, QStringLiteral("{"));
@@ -131,6 +133,15 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"DSN=vt;UID=u;PWD=zz9", at(13, 1, "v"), "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9", {}},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         {"X.csv;PWD=zz9", at(17, 0, "********"), "X********.csv;PWD=********", "X********.csv;PWD=zz9", {}},
+        // A file chosen with the button is File 1, whatever the box showed before.
+        {"DSN=vt;PWD=zz9",
+         [this](DlgImport& d) {
+             fake.QueueFileName(QString::fromStdString(folder.Path("********.csv")));
+             QTest::mouseClick(d.cmdopen1.widget(), Qt::LeftButton);
+         },
+         "********.csv",
+         "********.csv",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file1);
@@ -154,7 +165,7 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
                     clickCell(d.MSFlexGrid2, r, 1);
                 }
             }
-            c.edit(d.reclay1.widget());
+            c.edit(d);
             typed = d.reclay1.Text();
             QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
             refused = d.IsLoaded();
