@@ -102,10 +102,11 @@ public:
     // Whether `taken` lacks a password whose mask `e.typed` keeps whole: the mask taken as stars, or
     // dropped.
     static bool LosesASecret(const DataSourceEdit& e, std::string_view taken) {
+        const auto size = static_cast<size_t>(Mask().size());
         const auto keptWhole = [&](qsizetype mask) {
-            for (size_t i = 0; i + 8 <= e.from.size(); ++i) {
+            for (size_t i = 0; i + size <= e.from.size(); ++i) {
                 bool whole = true;
-                for (size_t j = 0; j < 8 && whole; ++j) {
+                for (size_t j = 0; j < size && whole; ++j) {
                     whole = e.from[i + j] == mask + static_cast<qsizetype>(j);
                 }
                 if (whole) {
