@@ -2,8 +2,11 @@
 // of a data source whose hidden values are long (one of 2,000,000 bytes, eight of 200,000), and edits as
 // long as the box holds (32,767 characters) made to cost the reading most. Each case reads one edit back
 // (ShownDataSource::OfTyped); "taken" is 1 where the edit was taken, 0 where it was refused. "random edits"
-// reads back 200,000 edits made at random of data sources that mix ';' and blank separators, and counts those
-// taken and those whose taken text shows a password in the clear ("shown").
+// reads back 200,000 edits made at random of data sources that mix ';' and blank separators, in the data
+// source's box and in a path box showing the same text, and counts those taken and, of these, those whose
+// taken text shows a password in the clear ("shown"), lacks the password of a mask the edit left whole
+// ("lost": taken as stars, or dropped), or hides text the box showed in the clear and the edit kept
+// ("hidden").
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
@@ -91,26 +94,39 @@ void ReadBack(benchmark::State& state, const Case& c) {
     state.counters["taken"] = taken ? 1 : 0;
 }
 
-void RandomEdits(benchmark::State& state) {
+void RandomEdits(benchmark::State& state, bool path) {
+    using veltro::testing::DataSourceEdits;
     int taken = 0;
     int shown = 0;
+    int lost = 0;
+    int hidden = 0;
     for (auto _ : state) {
-        veltro::testing::DataSourceEdits edits(1);
-        taken = 0;
-        shown = 0;
+        DataSourceEdits edits(1, path);
+        taken = shown = lost = hidden = 0;
         for (int k = 0; k < 200'000; ++k) {
             const veltro::testing::DataSourceEdit e = edits.Next();
-            const auto read = ShownDataSource::Masked(e.dataSource, e.password).OfTyped(e.typed);
-            taken += read ? 1 : 0;
-            shown += read && veltro::testing::DataSourceEdits::ShowsASecret(e, *read) ? 1 : 0;
+            const auto read = edits.Read(e);
+            if (read) {
+                ++taken;
+                shown += DataSourceEdits::ShowsASecret(e, *read) ? 1 : 0;
+                lost += DataSourceEdits::LosesASecret(e, *read) ? 1 : 0;
+                hidden += DataSourceEdits::HidesClearText(e, *read) ? 1 : 0;
+            }
         }
     }
     state.counters["taken"] = taken;
     state.counters["shown"] = shown;
+    state.counters["lost"] = lost;
+    state.counters["hidden"] = hidden;
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("random edits", RandomEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("random edits", RandomEdits, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("random edits/path box", RandomEdits, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     for (const Case& c : kCases) {
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) {
             ReadBack(state, c);

@@ -137,6 +137,22 @@ QString MaskedPasswordTyped(const QString& box) {
            QStringLiteral(" box, in place of the stars.");
 }
 
+QString TypedRefusalMessage(TypedRefusal why, const QString& box) {
+    switch (why) {
+    case TypedRefusal::ValueChanged:
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" where a password is hidden, but what was typed beside the stars would change "
+                              "that password. Please type the whole password in place of the stars.");
+    case TypedRefusal::ClearTextHidden:
+        return QStringLiteral("Text the ") + box +
+               QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
+                              "put back the ; that ends the password before that text.");
+    case TypedRefusal::MaskStandsForNothing:
+        break;
+    }
+    return MaskedPasswordTyped(box);
+}
+
 ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource)
     : real_(real), password_(password), dataSource_(dataSource) {
     // The shown text is the masked text as the display shows it; each of its characters stands for the
@@ -221,17 +237,22 @@ std::string ShownDataSource::Of(const QString& now) const {
     return now == shown_ ? real_ : Utf8(now);
 }
 
-std::optional<std::string> ShownDataSource::OfTyped(const QString& now) const {
-    std::optional<std::string> taken = Mapped(now);
+std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why) const {
+    TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
+    std::optional<std::string> taken = Mapped(now, refusal);
     // A data source that gives the mask itself as a password (saved so by an earlier version) hides no
     // password the box could stand for either.
     if (dataSource_ && taken && text::GivesMaskAsPassword(*taken)) {
-        return std::nullopt;
+        taken.reset();
+        refusal = TypedRefusal::MaskStandsForNothing;
+    }
+    if (!taken && why) {
+        *why = refusal;
     }
     return taken;
 }
 
-std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
+std::optional<std::string> ShownDataSource::Mapped(const QString& now, TypedRefusal& why) const {
     if (now == shown_) {
         return real_;
     }
@@ -247,7 +268,7 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
                                         k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
     };
     // First as the text typed reads: under its keys.
-    const auto standsWhereShown = [&](size_t k, qsizetype at) {
+    const std::function<bool(size_t, qsizetype)> standsWhereShown = [&](size_t k, qsizetype at) {
         const Piece& mask = pieces_[k];
         if (mask.key.empty()) {
             return betweenTheSameNeighbours(k, at);
@@ -256,47 +277,156 @@ std::optional<std::string> ShownDataSource::Mapped(const QString& now) const {
                             static_cast<size_t>(at + mask.shown.size()), mask.wholeAtStart,
                             mask.wholeAfterBrace, mask.wholeAfterOther);
     };
-    std::optional<Places> place = Aligned(now, standsWhereShown);
-    if (!place) {
-        // Far longer than any data source: taken as typed whole.
-        return dataSource_ && now.contains(Mask()) ? std::nullopt : std::optional<std::string>(Utf8(now));
+    const std::optional<Alignment> underKeys = Aligned(now, standsWhereShown);
+    if (!underKeys) {
+        return TypedWhole(now, why);
     }
-    if (!MaskStandsForNothing(now, *place)) {
-        if (std::optional<std::string> taken = Taken(now, *place, typed, false)) {
+    std::optional<std::string> taken;
+    if (!MaskStandsForNothing(now, underKeys->place)) {
+        taken = Taken(now, *underKeys, typed, standsWhereShown, why);
+        if (taken && !MaskGone(underKeys->place)) {
             return taken;
         }
     }
     // The text typed reads otherwise than the one it stands for where a mask hides a brace or a ';', or where
     // the display does not show a byte: a key's mask may stand wherever it shows whole, and the text it makes
-    // decides.
-    place = Aligned(now, [&](size_t k, qsizetype at) {
+    // decides. Where a mask shown is gone from the text read under its keys, another may have been taken for
+    // it (a mask cut into, the one after it taken for it): that reading stands only where no other leaves
+    // more as shown.
+    const Alignment anywhere = *Aligned(now, [&](size_t k, qsizetype at) {
         return !pieces_[k].key.empty() || betweenTheSameNeighbours(k, at);
     });
-    if (dataSource_ && MaskStandsForNothing(now, *place)) {
+    if (taken && Score(anywhere.place) == Score(underKeys->place)) {
+        return taken;
+    }
+    if (MaskStandsForNothing(now, anywhere.place)) {
+        why = TypedRefusal::MaskStandsForNothing;
         return std::nullopt;
     }
-    return Taken(now, *place, typed, !dataSource_);
+    return Taken(now, anywhere, typed, standsWhereShown, why);
 }
 
-std::optional<std::string> ShownDataSource::Taken(const QString& now, Places place, const KeyValues& typed,
-                                                  bool asStars) const {
-    for (;;) {
-        Assembly a = Assembled(now, place);
-        const std::vector<size_t> shownOtherwise = MasksShownOtherwise(place, a, typed);
-        if (shownOtherwise.empty()) {
-            return std::move(a.taken);
+std::optional<std::string> ShownDataSource::TypedWhole(const QString& now, TypedRefusal& why) const {
+    // Nothing of it is known to be left as shown: stars in it may be masks the box showed, and any of it may
+    // be text the box showed in the clear.
+    const bool masksShown =
+        std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.mask; });
+    if ((dataSource_ || masksShown) && now.contains(Mask())) {
+        why = TypedRefusal::MaskStandsForNothing;
+        return std::nullopt;
+    }
+    std::string whole = Utf8(now);
+    if (!shown_.isEmpty() && !text::PasswordStretches(whole, password_).empty()) {
+        why = TypedRefusal::ClearTextHidden;
+        return std::nullopt;
+    }
+    return whole;
+}
+
+std::optional<std::string>
+ShownDataSource::Taken(const QString& now, const Alignment& alignment, const KeyValues& typed,
+                       const std::function<bool(size_t, qsizetype)>& standsWhereShown,
+                       TypedRefusal& why) const {
+    const Places& place = alignment.place;
+    Assembly a = Assembled(now, place);
+    const auto stretches = text::PasswordStretches(a.taken, password_);
+    // Text left in the clear that the text would hide says most of what was changed around it (a ';' gone);
+    // else a mask moved from where it was shown, or that the text would not hide as a password of its own,
+    // stands in place of none; else what was typed around a mask changes the password it hides.
+    if (HidesClearText(alignment, a, stretches)) {
+        why = TypedRefusal::ClearTextHidden;
+        return std::nullopt;
+    }
+    const ShownOtherwise otherwise = MasksShownOtherwise(place, a, typed, stretches);
+    if (otherwise.notPassword || std::any_of(otherwise.masks.begin(), otherwise.masks.end(), [&](size_t k) {
+            return !standsWhereShown(k, place[k].first);
+        })) {
+        why = TypedRefusal::MaskStandsForNothing;
+        return std::nullopt;
+    }
+    if (!otherwise.masks.empty()) {
+        why = TypedRefusal::ValueChanged;
+        return std::nullopt;
+    }
+    return std::move(a.taken);
+}
+
+bool ShownDataSource::HidesClearText(const Alignment& alignment, const Assembly& a,
+                                     const std::vector<std::pair<size_t, size_t>>& stretches) const {
+    // Where a character of `now` stands in `a.taken`.
+    const auto byteOf = [&](qsizetype c) { return a.from[static_cast<size_t>(c)]; };
+    // A run of pieces that an alignment leaves as shown side by side in `now`, [begin, end) of `now`: how
+    // many, and the stretch that one of its characters shown in the clear lies in (none: stretches.size()).
+    struct Run {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        size_t pieces = 0;
+        size_t hidden = 0;
+    };
+    for (const Places* place : {&alignment.place, &alignment.other}) {
+        const auto kept = [&](size_t k) { return (*place)[k].first >= 0; };
+        std::vector<Run> runs;
+        // The stretches that hold a mask left as shown, and where a password typed afresh in place of a mask
+        // may begin: after the piece shown before a mask that is gone, left as shown (and blanks typed
+        // after).
+        std::vector<bool> masked(stretches.size(), false);
+        std::vector<size_t> afresh;
+        size_t s = 0;
+        for (size_t k = 0; k < pieces_.size(); ++k) {
+            if (pieces_[k].mask && !kept(k) && k > 0 && kept(k - 1) && !pieces_[k - 1].mask) {
+                size_t at = byteOf((*place)[k - 1].second);
+                while (at < a.taken.size() && a.taken[at] == ' ') {
+                    ++at;
+                }
+                afresh.push_back(at);
+            }
+            if (!kept(k)) {
+                continue;
+            }
+            const auto [first, last] = (*place)[k];
+            if (runs.empty() || runs.back().end != first) {
+                runs.push_back({first, last, 0, stretches.size()});
+            }
+            Run& run = runs.back();
+            run.end = last;
+            ++run.pieces;
+            const size_t begin = byteOf(first);
+            const size_t end = byteOf(last);
+            while (s < stretches.size() && stretches[s].second <= begin) {
+                ++s;
+            }
+            if (begin == end || s == stretches.size() || stretches[s].first >= end) {
+                continue;
+            }
+            if (pieces_[k].mask) {
+                masked[s] = true;
+            } else if (run.hidden == stretches.size()) {
+                run.hidden = s;
+            }
         }
-        if (!asStars) {
-            return std::nullopt;
-        }
-        for (const size_t k : shownOtherwise) {
-            place[k] = {-1, -1};
+        // Text left in the clear within a password is hidden, but where the password was typed afresh in
+        // place of a mask: what was typed may share characters with the text it replaced, which no reading
+        // can tell from characters left as they were. There a run is taken for typed where it stops short of
+        // the password's end, or is one character: text left after a password runs on to its end.
+        for (const Run& run : runs) {
+            const size_t h = run.hidden;
+            if (h == stretches.size()) {
+                continue;
+            }
+            const bool typedAfresh =
+                !masked[h] && std::find(afresh.begin(), afresh.end(), stretches[h].first) != afresh.end();
+            if (!typedAfresh || (byteOf(run.end) >= stretches[h].second && run.pieces > 1)) {
+                return true;
+            }
         }
     }
+    return false;
 }
 
-std::vector<size_t> ShownDataSource::MasksShownOtherwise(const Places& place, const Assembly& a,
-                                                         const KeyValues& typed) const {
+ShownDataSource::ShownOtherwise
+ShownDataSource::MasksShownOtherwise(const Places& place, const Assembly& a, const KeyValues& typed,
+                                     const std::vector<std::pair<size_t, size_t>>& stretches) const {
+    ShownOtherwise found;
     std::vector<bool> otherwise(pieces_.size(), false);
     const auto kept = [&](size_t k) { return place[k].first >= 0; };
     // Each key's mask put back a value that stands, whole, within a value of a key of its name and place, as
@@ -308,12 +438,12 @@ std::vector<size_t> ShownDataSource::MasksShownOtherwise(const Places& place, co
         if (p.mask && kept(k) && !p.key.empty() &&
             !takenValues.Within(p.key, p.place, a.at[k].first, a.at[k].second, true, true, true)) {
             otherwise[k] = true;
+            found.notPassword = true;
         }
     }
     // Masked again, each mask left is hidden within one stretch, which holds no other mask and nothing but
     // what was typed within the value that holds the mask as typed (characters typed beside a mask are
     // characters of its password).
-    const auto stretches = text::PasswordStretches(a.taken, password_);
     std::vector<size_t> holder(stretches.size(), pieces_.size());
     size_t s = 0;
     for (size_t k = 0; k < pieces_.size(); ++k) {
@@ -326,6 +456,7 @@ std::vector<size_t> ShownDataSource::MasksShownOtherwise(const Places& place, co
         }
         if (s == stretches.size() || stretches[s].first > begin) {
             otherwise[k] = true;
+            found.notPassword = true;
             continue;
         }
         if (holder[s] < pieces_.size()) {
@@ -352,16 +483,29 @@ std::vector<size_t> ShownDataSource::MasksShownOtherwise(const Places& place, co
             }
         }
     }
-    std::vector<size_t> masks;
     for (size_t k = 0; k < pieces_.size(); ++k) {
         if (otherwise[k]) {
-            masks.push_back(k);
+            found.masks.push_back(k);
         }
     }
-    return masks;
+    return found;
 }
 
-std::optional<ShownDataSource::Places>
+int ShownDataSource::Weight(size_t piece) const {
+    // Text shown in the clear outweighs a mask: where the one or the other can be left as shown, the mask may
+    // have moved over that text, and the mask is given up (so that it stands for nothing, and is refused).
+    return pieces_[piece].mask ? 1 : 2 * static_cast<int>(pieces_[piece].shown.size());
+}
+
+int ShownDataSource::Score(const Places& place) const {
+    int score = 0;
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        score += place[k].first >= 0 ? Weight(k) : 0;
+    }
+    return score;
+}
+
+std::optional<ShownDataSource::Alignment>
 ShownDataSource::Aligned(const QString& now, const std::function<bool(size_t, qsizetype)>& mayStand) const {
     const auto matches = [&](size_t piece, qsizetype at) {
         const QString& s = pieces_[piece].shown;
@@ -392,35 +536,77 @@ ShownDataSource::Aligned(const QString& now, const std::function<bool(size_t, qs
     if ((n + 1) * (m + 1) > kMostAlignmentCells) {
         return std::nullopt;
     }
-    // best[i][j]: the most shown characters that pieces first+i.. and now[from+j..to) can have in common,
-    // each piece left whole or not at all.
+    // best[i][j]: the most that pieces first+i.. and now[from+j..to) can have in common (Weight), each piece
+    // left whole or not at all.
     std::vector<int> best((n + 1) * (m + 1), 0);
     const auto at = [&](size_t i, size_t j) -> int& { return best[i * (m + 1) + j]; };
+    // The stars from each character of the middle on: a mask's text stands where a run holds it.
+    std::vector<qsizetype> stars(m + 1, 0);
+    const QChar* text = now.constData() + from;
+    for (size_t j = m; j-- > 0;) {
+        stars[j] = text[j] == QLatin1Char('*') ? stars[j + 1] + 1 : 0;
+    }
+    const auto shownAt = [&](size_t i, size_t j) {
+        const Piece& p = pieces_[first + i];
+        const auto size = static_cast<size_t>(p.shown.size());
+        if (p.mask) {
+            return stars[j] >= Mask().size() && mayStand(first + i, from + static_cast<qsizetype>(j));
+        }
+        return size == 1 ? text[j] == p.shown[0]
+                         : j + size <= m && QStringView(text + j, p.shown.size()) == p.shown;
+    };
     const auto kept = [&](size_t i, size_t j) {
-        const auto size = static_cast<size_t>(pieces_[first + i].shown.size());
-        return j + size <= m && matches(first + i, from + static_cast<qsizetype>(j))
-                   ? static_cast<int>(size) + at(i + 1, j + size)
+        return shownAt(i, j)
+                   ? Weight(first + i) + at(i + 1, j + static_cast<size_t>(pieces_[first + i].shown.size()))
                    : -1;
     };
     for (size_t i = n; i-- > 0;) {
+        const Piece& p = pieces_[first + i];
+        const int weight = Weight(first + i);
+        const int* below = &at(i + 1, 0);
+        int* row = &at(i, 0);
+        if (!p.mask && p.shown.size() == 1) {
+            // One character, as most pieces are: compared in the loop.
+            const QChar c = p.shown[0];
+            for (size_t j = m; j-- > 0;) {
+                row[j] = std::max({below[j], row[j + 1], text[j] == c ? weight + below[j + 1] : -1});
+            }
+            continue;
+        }
         for (size_t j = m; j-- > 0;) {
-            at(i, j) = std::max({at(i + 1, j), at(i, j + 1), kept(i, j)});
+            row[j] = std::max({below[j], row[j + 1], kept(i, j)});
         }
     }
-    // The traceback leaves a piece as shown at the first place that the best alignment allows.
-    for (size_t i = 0, j = 0; i < n && j < m;) {
-        if (kept(i, j) == at(i, j)) {
-            const qsizetype begin = from + static_cast<qsizetype>(j);
-            place[first + i] = {begin, begin + pieces_[first + i].shown.size()};
-            j += static_cast<size_t>(pieces_[first + i].shown.size());
-            ++i;
-        } else if (at(i, j + 1) == at(i, j)) {
-            ++j;
-        } else {
-            ++i;
+    // The traceback leaves a piece as shown where the best alignment lets it stand. Where the best alignment
+    // may give up either the piece or a character of the text, one traceback gives up the character (the
+    // piece stands further on), the other the piece (the pieces after it stand further back): a character
+    // that may be taken for one piece or another, or for typed, is taken so by one of the two.
+    const auto traceback = [&](bool characterFirst) {
+        Places traced = place;
+        for (size_t i = 0, j = 0; i < n && j < m;) {
+            if (kept(i, j) == at(i, j)) {
+                const qsizetype begin = from + static_cast<qsizetype>(j);
+                traced[first + i] = {begin, begin + pieces_[first + i].shown.size()};
+                j += static_cast<size_t>(pieces_[first + i].shown.size());
+                ++i;
+            } else if (characterFirst ? at(i, j + 1) != at(i, j) : at(i + 1, j) == at(i, j)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        return traced;
+    };
+    return Alignment{traceback(true), traceback(false)};
+}
+
+bool ShownDataSource::MaskGone(const Places& place) const {
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        if (pieces_[k].mask && place[k].first < 0) {
+            return true;
         }
     }
-    return place;
+    return false;
 }
 
 bool ShownDataSource::MaskStandsForNothing(const QString& now, const Places& place) const {
@@ -437,13 +623,25 @@ bool ShownDataSource::MaskStandsForNothing(const QString& now, const Places& pla
         }
     }
     // A mask where none was shown, or moved from where it was: typed, in part at least, and no mask left
-    // whole (stars typed beside one are characters of the password).
+    // whole (stars typed beside one are characters of the password). In a path, stars typed are characters
+    // of the path where they can be no mask the box showed (below).
     const auto any = [](const std::vector<bool>& marks, qsizetype begin) {
         return std::find(marks.begin() + begin, marks.begin() + begin + Mask().size(), true) !=
                marks.begin() + begin + Mask().size();
     };
-    for (qsizetype a = now.indexOf(Mask()); a >= 0; a = now.indexOf(Mask(), a + 1)) {
+    for (qsizetype a = dataSource_ ? now.indexOf(Mask()) : -1; a >= 0; a = now.indexOf(Mask(), a + 1)) {
         if (any(typed, a) && !any(keptMask, a)) {
+            return true;
+        }
+    }
+    // A mask shown and not left whole where it stands, with more than half a mask's stars typed: they may be
+    // what is left of it, or it moved, whichever mask the alignment takes a whole one for.
+    if (MaskGone(place)) {
+        qsizetype stars = 0;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            stars += typed[static_cast<size_t>(i)] && isStar(now[i]) ? 1 : 0;
+        }
+        if (2 * stars > Mask().size()) {
             return true;
         }
     }

@@ -18,9 +18,24 @@ namespace veltro {
 
 class MatchSetting;
 
+// Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
+enum class TypedRefusal {
+    // A mask that stands for no password it hid: typed where none was shown, moved from where it was or cut
+    // into; or a data source that would give the mask as its password.
+    MaskStandsForNothing,
+    // A mask left whole where it was shown, beside typed text that would change the value it stands for:
+    // a brace or a value run into it, braces typed around it.
+    ValueChanged,
+    // Text the box showed in the clear, left as shown, that would become part of a password and be hidden.
+    ClearTextHidden,
+};
+
 // What the user is told when the box named `box` ("DSN", "File 1") holds a mask that stands for no
 // password it hid.
 QString MaskedPasswordTyped(const QString& box);
+// What the user is told when the box named `box` refuses a typed text for `why`: what is wrong, and what to
+// type again.
+QString TypedRefusalMessage(TypedRefusal why, const QString& box);
 
 // The text a box was given for a data source or a data file, and what that text stands for. A box keeps it
 // from the moment code shows it until code shows another, whatever settings become current meanwhile.
@@ -51,12 +66,16 @@ public:
     // the bytes it showed). And the last word: the text it stands for, masked again as the box masks it,
     // shows every mask left in it again, each one stretch that masking hides with no other mask, beside
     // nothing but what was typed within the same value, and with the braces it hid closing what they
-    // closed. For a data source, std::nullopt when a mask stands for no value it hid: the mask where none
-    // was shown, or moved from where it was; a mask cut into (stars alone where it was shown, fewer or more
-    // than its own, or more than half its stars left at the ends of what was typed in its place); a mask
-    // that the text would not show again so; or a data source that would give the mask as its password.
-    // For a path, such a mask is stars of the path.
-    std::optional<std::string> OfTyped(const QString& now) const;
+    // closed; and it shows in the clear every character that the box showed in the clear and that was left
+    // as shown (only what was typed may be hidden).
+    // std::nullopt, with `why` set where it is given, when the text is refused: a mask that stands for no
+    // value it hid (the mask where none was shown, or moved from where it was; a mask cut into: stars alone
+    // where it was shown, fewer or more than its own, or more than half its stars left at the ends of what
+    // was typed in its place; more than half a mask's stars typed where a mask shown is not left whole); a
+    // mask that the text would not show again so; text shown in the clear that it would hide; or a data
+    // source that would give the mask as its password. A path box is refused alike, but for stars typed
+    // where every mask it showed is left whole: those are characters of the path.
+    std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
 
 private:
     ShownDataSource(std::string_view real, std::string_view password, bool dataSource);
@@ -88,6 +107,12 @@ private:
     class KeyValues;
     // Where each piece stands in a text when it is left as shown: [begin, end), begin -1 when it is not.
     using Places = std::vector<std::pair<qsizetype, qsizetype>>;
+    // An alignment of the pieces with a text (Aligned), and another that leaves as much as shown: the two
+    // differ where a character of the text may be taken for one piece or for another, or for typed.
+    struct Alignment {
+        Places place;
+        Places other;
+    };
     // What a text stands for with pieces left as shown: its bytes, where each piece left as shown stands in
     // them, and where each character of the text begins in them (the end of the bytes after the last).
     struct Assembly {
@@ -96,23 +121,47 @@ private:
         std::vector<size_t> from;
     };
 
-    // What `now` stands for (OfTyped, but for the mask given as a password).
-    std::optional<std::string> Mapped(const QString& now) const;
-    // The longest alignment of the pieces with `now` in which each piece is left whole or not at all, and a
-    // mask only where `mayStand(piece, at)`; std::nullopt for a text far longer than any data source.
-    std::optional<Places> Aligned(const QString& now,
-                                  const std::function<bool(size_t, qsizetype)>& mayStand) const;
+    // What `now` stands for (OfTyped, but for the mask given as a password), else why it is refused.
+    std::optional<std::string> Mapped(const QString& now, TypedRefusal& why) const;
+    // A text far longer than any data source, taken as typed whole only where that can lose and hide nothing
+    // the box showed.
+    std::optional<std::string> TypedWhole(const QString& now, TypedRefusal& why) const;
+    // The alignment of the pieces with `now` that leaves most as shown (Weight), each piece whole or not at
+    // all, and a mask only where `mayStand(piece, at)`; std::nullopt for a text far longer than any data
+    // source.
+    std::optional<Alignment> Aligned(const QString& now,
+                                     const std::function<bool(size_t, qsizetype)>& mayStand) const;
+    // What a piece left as shown counts for in an alignment: a character shown in the clear more than a mask.
+    int Weight(size_t piece) const;
+    // What the pieces left as `place` says count for together.
+    int Score(const Places& place) const;
+    // Whether a mask shown is not left as shown.
+    bool MaskGone(const Places& place) const;
     // Whether the alignment leaves stars that stand for no value a mask hid: a mask typed, moved or cut into
     // (OfTyped).
     bool MaskStandsForNothing(const QString& now, const Places& place) const;
-    // What `now` stands for with the pieces left as `place` says, where every mask left in it stands for the
-    // value it hid (MasksShownOtherwise finds none): std::nullopt where one does not; with `asStars`, such
-    // masks taken as the stars they show, until every mask left stands. `typed` reads `now`.
-    std::optional<std::string> Taken(const QString& now, Places place, const KeyValues& typed,
-                                     bool asStars) const;
-    // The masks left in `a` that it would not show again as they stand (OfTyped's last word), as pieces.
-    std::vector<size_t> MasksShownOtherwise(const Places& place, const Assembly& a,
-                                            const KeyValues& typed) const;
+    // What `now` stands for with the pieces left as `alignment.place` says, where every mask left in it
+    // stands for the value it hid (MasksShownOtherwise finds none) and no character left as shown in the
+    // clear is hidden (HidesClearText); else std::nullopt, and why. A mask that `standsWhereShown` (a piece
+    // and where it stands in `now`) does not let stand where it is was moved. `typed` reads `now`.
+    std::optional<std::string> Taken(const QString& now, const Alignment& alignment, const KeyValues& typed,
+                                     const std::function<bool(size_t, qsizetype)>& standsWhereShown,
+                                     TypedRefusal& why) const;
+    // The masks left in a text that it would not show again as they stand (OfTyped's last word), as pieces,
+    // and whether the text would hide one of them as no password of its own: not as the value of a key of
+    // its name and place, or not at all.
+    struct ShownOtherwise {
+        std::vector<size_t> masks;
+        bool notPassword = false;
+    };
+    // The masks of `a` shown otherwise; `stretches` are what masking `a.taken` again hides.
+    ShownOtherwise MasksShownOtherwise(const Places& place, const Assembly& a, const KeyValues& typed,
+                                       const std::vector<std::pair<size_t, size_t>>& stretches) const;
+    // Whether `stretches`, what masking `a.taken` (of `alignment.place`) again hides, hide a character that
+    // was shown in the clear and that either alignment leaves as shown; in a password typed afresh in place
+    // of a mask, only a run of such characters that runs on to the password's end.
+    bool HidesClearText(const Alignment& alignment, const Assembly& a,
+                        const std::vector<std::pair<size_t, size_t>>& stretches) const;
     // The pieces left as shown as their bytes, every other character of `now` as itself.
     Assembly Assembled(const QString& now, const Places& place) const;
 

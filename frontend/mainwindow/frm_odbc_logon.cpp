@@ -127,10 +127,12 @@ void frmODBCLogon::cmdOK_Click() {
         return;
     }
     // The box stands for the data source it was given, whatever the settings hold now; a mask that hides
-    // nothing it could stand for is no password, and nothing is written.
-    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text());
+    // nothing it could stand for is no password, a mask whose password the text typed would change or text
+    // it would hide are no data source the user saw, and nothing is written.
+    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text(), &why);
     if (!dataSource) {
-        Message(MaskedPasswordTyped(QStringLiteral("DSN")));
+        Message(TypedRefusalMessage(why, QStringLiteral("DSN")));
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;

@@ -221,7 +221,15 @@ void ReviewFieldDialog::showFile1(TextBox& box) {
     box.setText(file1Shown_.Text());
 }
 
-void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
+void ReviewFieldDialog::chooseFile1(TextBox& box) {
+    if (chooseFile(box, QStringLiteral("Select File 1"))) {
+        file1Shown_ =
+            ShownFile1(TypedBytes(box.Text()), gMatchSetting->datatype(), gMatchSetting->Password());
+        box.setText(file1Shown_.Text());
+    }
+}
+
+bool ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
     Comdlg1.DialogTitle = title;
     Comdlg1.Filter = QStringLiteral("*.txt");
     Comdlg1.FilterIndex = 1;
@@ -230,9 +238,10 @@ void ReviewFieldDialog::chooseFile(TextBox& box, const QString& title) {
     try {
         Comdlg1.ShowOpen();
     } catch (const FormsError&) {
-        return; // cancelled: nothing changes
+        return false; // cancelled: nothing changes
     }
     box.setText(Comdlg1.FileName);
+    return true;
 }
 
 // --- Linkage --------------------------------------------------------------------------------------------
@@ -541,9 +550,10 @@ void DlgImport::cmdok_Click() {
     if (working_) {
         return;
     }
-    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text());
+    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &why);
     if (!typed1) {
-        MsgBox(MaskedPasswordTyped(QStringLiteral("File 1")));
+        MsgBox(TypedRefusalMessage(why, QStringLiteral("File 1")));
         return;
     }
     const std::string file1 = *typed1, file2 = reclay2.Bytes();

@@ -54,9 +54,13 @@ protected:
     // expanded and the dialog unloads, else the refusal is shown and the dialog stays open.
     void finishOk(const std::function<HandOverResult(ExpansionRequest&)>& build, bool dedup);
     void setWorking(bool working);
-    void chooseFile(forms::TextBox& box, const QString& title);
+    // Open Data File's dialog for `box`: true where a file was chosen into it.
+    bool chooseFile(forms::TextBox& box, const QString& title);
     // Shows File 1 of gMatchSetting in `box` (ShownFile1), which stands for it until it is shown another.
     void showFile1(forms::TextBox& box);
+    // Open Data File's dialog for File 1's `box`: a file chosen is shown as File 1 is (ShownFile1), and the
+    // box stands for it.
+    void chooseFile1(forms::TextBox& box);
     virtual void setButtonsEnabled(bool on) = 0;
 
     bool working_ = false;
@@ -79,7 +83,7 @@ public:
     void cmbfldlist_Click() { choosePairName(cmbfldlist, 2); }
     void cmbfldlist0_Click() { choosePairName(cmbfldlist0, 5); }
     void cmdtolist_Click();
-    void cmdopen1_Click() { chooseFile(reclay1, QStringLiteral("Select File 1")); }
+    void cmdopen1_Click() { chooseFile1(reclay1); }
     void cmdopen2_Click() { chooseFile(reclay2, QStringLiteral("Select File 2")); }
     void cmdhelp_Click();
     void cmdok_Click();
@@ -131,7 +135,7 @@ public:
 
     void Form_Load() override;
     void MSFlexGrid1_Click() { toggleCheckRow(MSFlexGrid1, rowChosen, ""); }
-    void cmdopen1_Click() { chooseFile(reclay1, QStringLiteral("Select File 1")); }
+    void cmdopen1_Click() { chooseFile1(reclay1); }
     void cmdhelp_Click();
     void OKButton_Click();
 

@@ -6,6 +6,7 @@
 #include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/core/history.h"
+#include "frontend/core/shown_data_source.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_veltro.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace veltro {
@@ -809,6 +811,69 @@ protected:
         return qobject_cast<QComboBox*>(logon.cboDSNList.widget())->lineEdit();
     }
     static void ok(frmODBCLogon& logon) { QTest::mouseClick(logon.cmdOK.widget(), Qt::LeftButton); }
+    // The box's text selected and typed over with `text`.
+    static std::function<void(QLineEdit*)> typed(const char* text) {
+        return [text](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        };
+    }
+    static void keys(QLineEdit* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(box, key, modifiers);
+        }
+    }
+
+    // An edit of a configuration's data source that OK refuses.
+    struct Refused {
+        const char* what;
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* shown;
+        // The data source the configuration holds.
+        const char* dataSource;
+        TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+    };
+    // Opens `k.configuration`, makes its edit and presses OK: OK says why it refuses, writes nothing and
+    // leaves the dialog open. With the text shown typed back, OK and Save keep the data source as it was,
+    // and its passwords ("zz9", "secret", "yy8") nowhere else.
+    void expectRefused(const Refused& k) {
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        bool stayedOpen = false;
+        std::string left;
+        open(k.configuration, [&](frmODBCLogon& logon) {
+            k.edit(box(logon));
+            ok(logon);
+            stayedOpen = logon.IsLoaded() && logon.Visible();
+            left = gMatchSetting->DataSource();
+            if (stayedOpen) {
+                typed(k.shown)(box(logon));
+                ok(logon);
+            }
+        });
+        EXPECT_EQ(shownAtLogon, QString::fromLatin1(k.shown));
+        EXPECT_TRUE(stayedOpen);
+        QStringList messages;
+        for (const auto& m : fake.MessageBoxes()) {
+            messages << m.text;
+        }
+        EXPECT_EQ(messages, QStringList{TypedRefusalMessage(k.why, QStringLiteral("DSN"))});
+        EXPECT_EQ(left, k.dataSource);
+        const std::string saved = saveAs("refused.cfg");
+        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
+            << saved;
+        const auto count = [](std::string_view text, std::string_view part) {
+            int n = 0;
+            for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        for (const char* password : {"zz9", "secret", "yy8"}) {
+            EXPECT_EQ(count(saved, password), count(k.dataSource, password)) << saved;
+        }
+    }
 
     QString shownAtLogon;
 };
@@ -883,6 +948,7 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
     const std::string x = database("X.cfg", "X={PWD=a}b;UID=u;PWD=zz9");
     const std::string bom = database("Bom.cfg", "\xEF\xBB\xBFPWD=zz9;UID=u");
     const std::string braced = database("Braced.cfg", "DSN={x;PWD=secret}");
+    const std::string two = database("Two.cfg", "PWD=zz9;PWD=yy8");
     // The "u" that ends at `fromEnd` characters before the end typed over with "v".
     const auto uToV = [](int fromEnd) {
         return [fromEnd](QLineEdit* box) {
@@ -938,6 +1004,20 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
         {x, uToV(13), "X={PWD=a}b;UID=v;PWD=zz9"},
         {bom, uToV(0), "\xEF\xBB\xBFPWD=zz9;UID=v"},
         {braced, [](QLineEdit*) {}, "DSN={x;PWD=secret}"},
+        {two, [](QLineEdit*) {}, "PWD=zz9;PWD=yy8"},
+        // The password typed over its mask.
+        {c,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             for (int i = 0; i < 13; ++i) {
+                 QTest::keyClick(box, Qt::Key_Left);
+             }
+             for (int i = 0; i < 8; ++i) {
+                 QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+             }
+             QTest::keyClicks(box, QStringLiteral("n3w"));
+         },
+         "DSN=vt;UID=u;PWD=n3w;DATABASE=reg"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
@@ -1047,20 +1127,9 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
     // value.
     const std::string overlapping = database("Overlapping.cfg", "DSN=vt;PWD=secret PWD={a;b}");
     const std::string equals = database("Equals.cfg", "DSN=vt;PWD=secret", "=");
-    const auto typed = [](const char* text) {
-        return [text](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, QString::fromLatin1(text));
-        };
-    };
-    const auto keys = [](QLineEdit* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
-        for (int i = 0; i < times; ++i) {
-            QTest::keyClick(box, key, modifiers);
-        }
-    };
     // "PWD" at `at` selected with Shift+Right and typed over with "UID".
-    const auto uidOverPwd = [&keys](int at, const char* expected) {
-        return [&keys, at, expected](QLineEdit* box) {
+    const auto uidOverPwd = [](int at, const char* expected) {
+        return [at, expected](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_Home);
             keys(box, Qt::Key_Right, at);
             keys(box, Qt::Key_Right, 3, Qt::ShiftModifier);
@@ -1068,15 +1137,9 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
             EXPECT_EQ(box->text(), QString::fromLatin1(expected));
         };
     };
-    const struct {
-        const char* what;
-        const std::string& configuration;
-        std::function<void(QLineEdit*)> edit;
-        const char* shown;
-        const char* dataSource;
-    } cases[] = {
+    const Refused cases[] = {
         {"the mask cut and pasted after UID=u", c,
-         [&keys](QLineEdit* box) {
+         [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
              keys(box, Qt::Key_Right, 17);
              keys(box, Qt::Key_Right, 8, Qt::ShiftModifier);
@@ -1090,7 +1153,7 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
         {"the mask typed as the value of another key", a, typed("vt;APP=********"), "vt;PWD=********",
          "vt;PWD=zz9"},
         {"x typed inside the mask", a,
-         [&keys](QLineEdit* box) {
+         [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              keys(box, Qt::Key_Left, 4);
              QTest::keyClick(box, Qt::Key_X);
@@ -1115,42 +1178,68 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              QTest::keyClicks(box, QStringLiteral("}"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN={x;PWD=********}"));
          },
-         "DSN={x;PWD=********", "DSN={x;PWD=secret}"},
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::ValueChanged},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        fake.Reset();
-        fake.QueueMsgBox(forms::vbOK);
-        bool stayedOpen = false;
-        std::string left;
-        open(k.configuration, [&](frmODBCLogon& logon) {
-            k.edit(box(logon));
-            ok(logon);
-            stayedOpen = logon.IsLoaded() && logon.Visible();
-            left = gMatchSetting->DataSource();
-            if (stayedOpen) {
-                typed(k.shown)(box(logon));
-                ok(logon);
-            }
-        });
-        EXPECT_EQ(shownAtLogon, QString::fromLatin1(k.shown));
-        EXPECT_TRUE(stayedOpen);
-        QStringList messages;
-        for (const auto& m : fake.MessageBoxes()) {
-            messages << m.text;
-        }
-        EXPECT_EQ(messages, QStringList{MaskedPasswordTyped(QStringLiteral("DSN"))});
-        EXPECT_EQ(left, k.dataSource);
-        const std::string saved = saveAs("refused.cfg");
-        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
-            << saved;
-        // The password nowhere but after its own key.
-        for (const std::string password : {"zz9", "secret"}) {
-            for (size_t at = saved.find(password); at != std::string::npos;
-                 at = saved.find(password, at + 1)) {
-                EXPECT_EQ(saved.substr(at - 4, 4), "PWD=") << saved;
-            }
-        }
+        expectRefused(k);
+    }
+}
+
+// A mask left whole where it was shown, with text typed around it that would change the password it hides
+// (a value run into it, a brace it hides left open or doubled) or hide text shown in the clear after it (the
+// ';' between them deleted or typed over): OK says what to type again and writes nothing.
+TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextShownIsRefused) {
+    const std::string uid = database("Uid.cfg", "DSN=vt;PWD=zz9;UID=u");
+    const std::string two = database("Two.cfg", "PWD=zz9;PWD=yy8");
+    const std::string open = database("Open.cfg", "DSN=vt;PWD={zz9");
+    const std::string braced = database("Braced.cfg", "DSN=vt;PWD={zz9;b}");
+    // The ';' that stands `fromEnd` characters before the end deleted, or typed over with a blank.
+    const auto deleted = [](int fromEnd, const char* expected) {
+        return [fromEnd, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, fromEnd - 1);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
+    };
+    const auto blankOver = [](int fromEnd, const char* expected) {
+        return [fromEnd, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, fromEnd);
+            QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
+    };
+    const Refused cases[] = {
+        {"the ';' after the mask deleted", uid, deleted(6, "DSN=vt;PWD=********UID=u"),
+         "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=zz9;UID=u", TypedRefusal::ClearTextHidden},
+        {"a blank typed over the ';' after the mask", uid, blankOver(6, "DSN=vt;PWD=******** UID=u"),
+         "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=zz9;UID=u", TypedRefusal::ClearTextHidden},
+        {"the ';' between two masks deleted", two, deleted(13, "PWD=********PWD=********"),
+         "PWD=********;PWD=********", "PWD=zz9;PWD=yy8", TypedRefusal::ClearTextHidden},
+        {"text typed after a mask that hides a brace left open", open,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClicks(box, QStringLiteral(";UID=u"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=u"));
+         },
+         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9", TypedRefusal::ValueChanged},
+        {"braces typed around a mask that hides a braced value", braced,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 8);
+             QTest::keyClicks(box, QStringLiteral("{"));
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClicks(box, QStringLiteral("}"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD={********}"));
+         },
+         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9;b}", TypedRefusal::ValueChanged},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
     }
 }
 

@@ -124,6 +124,31 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "DSN={x;PWD=secret};UID=u"},
         {"vt;PWD={a;b}", "", "vt;PWD=********", "vt;PWD={********}", refused},
         {"vt;PWD={ab", "", "vt;PWD=********", "vt;PWD=********;UID=u", refused},
+        // Masked again, the text shows in the clear what was left as shown in the clear: a ';' deleted, or
+        // typed over, after a mask would hide the text after it with the password; a ';' typed beside a
+        // character moves it into the password in one reading of the text, which decides.
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=********UID=u", refused},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=******** UID=u", refused},
+        {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********PWD=********", refused},
+        {"Description=PWD=zz9;UID=u", "", "Description=PWD=********;UID=u", "Description=PWD=******** U;ID=u",
+         refused},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=new;UID=u",
+         "DSN=vt;PWD=new;UID=u"},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=longpasswordUID=u", refused},
+        {"DSN=vt;UID=u", "", "DSN=vt;UID=u", "DSN=vt;UID=PWD=u", refused},
+        // A password typed afresh in place of a mask and the text after it shares characters with that text,
+        // which are taken for typed where they stop short of the password's end.
+        {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg", "DSN=vt;PWD=Secret1",
+         "DSN=vt;PWD=Secret1"},
+        {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg", "DSN=vt;PWD=mypassg",
+         "DSN=vt;PWD=mypassg"},
+        {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********;PWD=********", "PWD=a;PWD=b"},
+        // A mask cut into, and the mask after it taken for it where that mask's key now reads otherwise: the
+        // password of the one left whole would be lost.
+        {"UID=u ; DSN={x;PWD=zz9};PWD=yy8", "", "UID=u ; DSN={x;PWD=********;PWD=********",
+         "UID=u ; DSN={x;PWD=*****;PWD=********", refused},
+        {"DATABASE=reg MYPWD=zz9; pwd = yy8 ", "", "DATABASE=reg MYPWD=********; pwd = ********",
+         "DATABASE=reg MYPWD=****pwd = ********", refused},
         // A mask left where it was shown stands for its value also where the text shown reads otherwise than
         // the one it stands for: a brace the mask hid leaves a shown '{' open, the display drops a byte-order
         // mark.
@@ -167,6 +192,30 @@ TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
     EXPECT_GT(taken, 0);
 }
 
+// The same edits in a data source's box and in a path box: none taken loses the password of a mask left
+// whole (as stars, or to another mask), shows a password, or hides a character the box showed in the clear
+// and the edit left as shown.
+TEST(ShownDataSource, NoRandomEditTakenLosesAPasswordOrHidesTextShown) {
+    using veltro::testing::DataSourceEdits;
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "path box" : "data source box");
+        DataSourceEdits edits(20240611, path);
+        int taken = 0;
+        for (int k = 0; k < 2000; ++k) {
+            const veltro::testing::DataSourceEdit e = edits.Next();
+            const std::optional<std::string> read = edits.Read(e);
+            if (read) {
+                ++taken;
+                EXPECT_FALSE(DataSourceEdits::LosesASecret(e, *read) ||
+                             DataSourceEdits::ShowsASecret(e, *read) ||
+                             DataSourceEdits::HidesClearText(e, *read))
+                    << e.dataSource << " typed as " << e.typed.toStdString() << " taken as " << *read;
+            }
+        }
+        EXPECT_GT(taken, 0);
+    }
+}
+
 // A box only code writes stands for what it was shown while it shows that, and for what code put there
 // since. A data file's path has its password keys masked too; stars in a path are characters.
 TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
@@ -184,25 +233,74 @@ TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
 }
 
 // A path box keeps the value of a mask left where it was shown, as a data source's box does, also where the
-// text shown reads otherwise than the path; stars that stand for no value a mask hid are characters.
+// text shown reads otherwise than the path, and refuses what the data source's box refuses: a mask it showed
+// never becomes stars of the path, nor does text it showed in the clear become part of a password. Stars
+// typed are characters of the path where every mask it showed is left whole, and where it showed none.
 TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
+    const std::optional<std::string> refused;
     const struct {
         const char* path;
         const char* typed;
-        const char* taken;
+        std::optional<std::string> taken;
     } cases[] = {
         {"X={PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
         {"X=PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=u;PWD=********", "X={PWD=a}b;UID=u;PWD=zz9"},
         {"\xEF\xBB\xBFPWD=zz9;UID=u", "PWD=********;UID=v", "\xEF\xBB\xBFPWD=zz9;UID=v"},
+        {"DSN=vt;UID=u;PWD=zz9", "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9"},
         {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
-        {"vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", "vt;APP=********;UID=u"},
-        {"DSN=vt;PWD=secret PWD={a;b}", "DSN=vt;UID=********", "DSN=vt;UID=********"},
-        {"DSN={x;PWD=secret}", "DSN={x;PWD=********}", "DSN={x;PWD=********}"},
-        {"PWD={p;2};PWD=q", "PWD=********x********", "PWD={p;2}x********"},
+        {"X.csv;PWD=zz9", "X********.csv;PWD=********", "X********.csv;PWD=zz9"},
+        // A mask under another key, or one that the path would not show again as it stands.
+        {"vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", refused},
+        {"DSN=vt;PWD=secret PWD={a;b}", "DSN=vt;UID=********", refused},
+        {"DSN={x;PWD=secret}", "DSN={x;PWD=********}", refused},
+        {"PWD={p;2};PWD=q", "PWD=********x********", refused},
+        {"PWD=a;PWD=b", "PWD=********PWD=********", refused},
+        {"PWD=a;UID=u;PWD=b", "PWD=********PWD=********", refused},
+        {"X.csv;PWD=zz9;DATABASE=reg;PWD=yy8", "X.csv;PWD=********PWD=********", refused},
+        {"DSN=vt;PWD={ab", "DSN=vt;PWD=********;UID=u", refused},
+        {"DSN=vt;PWD={a;b}", "DSN=vt;PWD={********}", refused},
+        // Text shown in the clear that would be hidden.
+        {"DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=********UID=u", refused},
+        {"DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=******** UID=u", refused},
+        // A mask cut into; stars typed where a mask shown is gone, which may be that mask moved.
+        {"X.csv;PWD=zz9", "X.csv;PWD=*******", refused},
+        {"X.csv;PWD=zz9", "/data/********.csv", refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " typed as " + c.typed);
         EXPECT_EQ(ShownDataSource::Path(c.path).OfTyped(QString::fromUtf8(c.typed)), c.taken);
+    }
+}
+
+// A box that refuses a typed text says why: a mask that stands for no password, a password that what was
+// typed beside its mask would change, or text shown in the clear that would be hidden.
+TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
+    using veltro::TypedRefusal;
+    const struct {
+        bool path;
+        const char* dataSource;
+        const char* typed;
+        TypedRefusal why;
+    } cases[] = {
+        {false, "vt;PWD=zz9", "vt;PWD=****x****", TypedRefusal::MaskStandsForNothing},
+        {false, "vt;PWD=zz9", "vt;APP=********", TypedRefusal::MaskStandsForNothing},
+        {true, "vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", TypedRefusal::MaskStandsForNothing},
+        {false, "DSN={x;PWD=secret}", "DSN={x;PWD=********}", TypedRefusal::ValueChanged},
+        {true, "DSN={x;PWD=secret}", "DSN={x;PWD=********}", TypedRefusal::ValueChanged},
+        {true, "DSN=vt;PWD={ab", "DSN=vt;PWD=********;UID=u", TypedRefusal::ValueChanged},
+        {true, "DSN=vt;PWD={a;b}", "DSN=vt;PWD={********}", TypedRefusal::ValueChanged},
+        {false, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=********UID=u", TypedRefusal::ClearTextHidden},
+        {true, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=******** UID=u", TypedRefusal::ClearTextHidden},
+        {true, "PWD=a;PWD=b", "PWD=********PWD=********", TypedRefusal::ClearTextHidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
+        const ShownDataSource shown =
+            c.path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, "");
+        TypedRefusal why =
+            c.why == TypedRefusal::ValueChanged ? TypedRefusal::ClearTextHidden : TypedRefusal::ValueChanged;
+        EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed), &why), std::nullopt);
+        EXPECT_EQ(why, c.why);
     }
 }
 

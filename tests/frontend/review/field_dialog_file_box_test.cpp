@@ -1,8 +1,11 @@
 // The linkage's field dialog shows File 1's path in a box the user may type into. A path that holds password
 // keys (one left from a database's data source) shows their values masked; a mask left where it was shown
 // stands for the value it hid, however the path around it is edited.
+#include "frontend/core/shown_data_source.h"
 #include "frontend/review/dlg_import.h"
 #include "tests/frontend/review/review_window_fixture.h"
+
+#include <functional>
 
 namespace veltro {
 namespace {
@@ -75,6 +78,116 @@ TEST_F(FieldDialogFile1, AMaskLeftWhereItWasShownKeepsItsValueWhenThePathAroundI
     const int city = TheReview().locateCol("city_File1") + 1;
     ASSERT_GT(city, 0);
     EXPECT_EQ(forms::forms::get<Report>().MSHFlexGrid1.TextMatrix(1, city), QStringLiteral("v1"));
+}
+
+// A path typed with real keys into the File 1 box and OK: taken where it keeps the value of every mask left
+// whole and shows again in the clear what the box showed so (the review then reads that file's records), else
+// refused with what to type again, the dialog left open; stars typed where every mask is left whole, where
+// the box showed none, or in a file chosen with the button, are characters of the path.
+TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
+    const auto keys = [](QWidget* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(box, key, modifiers);
+        }
+    };
+    // `typed` typed at `fromEnd` characters before the end, after `deleted` characters before it are deleted.
+    const auto at = [&keys](int fromEnd, int deleted, const char* typed = "") {
+        return [&keys, fromEnd, deleted, typed](DlgImport& d) {
+            QWidget* box = d.reclay1.widget();
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, fromEnd);
+            keys(box, Qt::Key_Backspace, deleted);
+            QTest::keyClicks(box, QString::fromLatin1(typed));
+        };
+    };
+    const struct {
+        const char* file1;
+        std::function<void(DlgImport&)> edit;
+        const char* typed;
+        // The file whose records the review reads; nullptr where OK refuses the path.
+        const char* read;
+        TypedRefusal why;
+    } cases[] = {
+        {"PWD=zz9;PWD=yy8", at(12, 1), "PWD=********PWD=********", nullptr, TypedRefusal::ClearTextHidden},
+        {"PWD=zz9;UID=u;PWD=yy8", at(12, 7), "PWD=********PWD=********", nullptr,
+         TypedRefusal::ClearTextHidden},
+        {"X.csv;PWD=zz9;DATABASE=reg;PWD=yy8", at(12, 14), "X.csv;PWD=********PWD=********", nullptr,
+         TypedRefusal::ClearTextHidden},
+        {"DSN={x;PWD=secret}", at(0, 0, "}"), "DSN={x;PWD=********}", nullptr, TypedRefusal::ValueChanged},
+        {"DSN=vt;PWD={zz9", at(0, 0, ";UID=u"), "DSN=vt;PWD=********;UID=u", nullptr,
+         TypedRefusal::ValueChanged},
+        {"DSN=vt;PWD={zz9;b}",
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 8);
+             QTest::keyClicks(box, QStringLiteral("{"));
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClicks(box, QStringLiteral("}"));
+         },
+         "DSN=vt;PWD={********}", nullptr, TypedRefusal::ValueChanged},
+        {"DSN=vt;PWD=zz9;UID=u", at(5, 1), "DSN=vt;PWD=********UID=u", nullptr,
+         TypedRefusal::ClearTextHidden},
+        {"DSN=vt;PWD=zz9;UID=u", at(5, 1, " "), "DSN=vt;PWD=******** UID=u", nullptr,
+         TypedRefusal::ClearTextHidden},
+        {"DSN=vt;UID=u;PWD=zz9", at(13, 1, "v"), "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9", {}},
+        {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
+        {"X.csv;PWD=zz9", at(17, 0, "********"), "X********.csv;PWD=********", "X********.csv;PWD=zz9", {}},
+        // A file chosen with the button is File 1, whatever the box showed before.
+        {"DSN=vt;PWD=zz9",
+         [this](DlgImport& d) {
+             fake.QueueFileName(QString::fromStdString(folder.Path("********.csv")));
+             QTest::mouseClick(d.cmdopen1.widget(), Qt::LeftButton);
+         },
+         "********.csv",
+         "********.csv",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file1);
+        fake.Reset();
+        forms::DestroyAllForms();
+        gMatchSetting = std::make_shared<MatchSetting>();
+        TheReview() = ReviewState{};
+        Records(c.file1, "u");
+        if (c.read) {
+            Records(c.read, "v");
+        } else {
+            fake.QueueMsgBox(forms::vbOK);
+        }
+        Write(c.file1);
+        QString typed;
+        bool refused = false;
+        handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+            auto& d = static_cast<DlgImport&>(f);
+            for (int r = 1; r < d.MSFlexGrid2.Rows(); ++r) {
+                if (d.MSFlexGrid2.TextMatrix(r, 2) == QLatin1String("city")) {
+                    clickCell(d.MSFlexGrid2, r, 1);
+                }
+            }
+            c.edit(d);
+            typed = d.reclay1.Text();
+            QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+            refused = d.IsLoaded();
+            if (refused) {
+                QTest::mouseClick(d.cmdcancel.widget(), Qt::LeftButton);
+            }
+        };
+        forms::forms::get<Report>();
+        settle();
+        EXPECT_EQ(typed, QString::fromStdString(folder.Path(c.typed)));
+        EXPECT_EQ(refused, c.read == nullptr);
+        if (!c.read) {
+            EXPECT_EQ(messages(), QStringList{TypedRefusalMessage(c.why, QStringLiteral("File 1"))});
+            EXPECT_FALSE(forms::forms::isLoaded<Report>());
+            continue;
+        }
+        EXPECT_EQ(messages(), QStringList());
+        ASSERT_TRUE(forms::forms::isLoaded<Report>());
+        const int city = TheReview().locateCol("city_File1") + 1;
+        ASSERT_GT(city, 0);
+        EXPECT_EQ(forms::forms::get<Report>().MSHFlexGrid1.TextMatrix(1, city), QStringLiteral("v1"));
+    }
 }
 
 } // namespace

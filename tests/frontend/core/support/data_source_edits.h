@@ -5,30 +5,40 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Random edits of what a box shows of a database's data source, as a registrar makes them, for the
-// read-back's randomised check and its benchmark: data sources whose attributes are parted by ';' or by
-// blanks (so that password keys stand within other values and their values run into each other), with
-// passwords in every kind of place; typed text, deletions, keys typed over, masks cut and pasted.
+// Random edits of what a box shows of a database's data source, or of a path that holds one, as a registrar
+// makes them, for the read-back's randomised check and its benchmark: data sources whose attributes are
+// parted by ';' or by blanks (so that password keys stand within other values and their values run into
+// each other), with passwords in every kind of place; typed text, deletions, keys typed over, masks cut and
+// pasted. Each edit knows which shown character each character of the edited text was left as.
 namespace veltro::testing {
 
 struct DataSourceEdit {
     std::string dataSource;
-    // The settings' password the box masks besides the password keys' values.
+    // The settings' password the box masks besides the password keys' values (none for a path box).
     std::string password;
     // Every password the data source holds: no character of the taken text shows one in the clear.
     std::vector<std::string> secrets;
+    // Where the mask that hides each secret begins in `shown`.
+    std::vector<qsizetype> maskOf;
+    QString shown;
     QString typed;
+    // For each character of `typed`, the character of `shown` it was left as; -1 where it was typed.
+    std::vector<qsizetype> from;
 };
 
 class DataSourceEdits {
 public:
-    explicit DataSourceEdits(uint32_t seed) : random_(seed) {}
+    // Edits of a database's data source box, or with `path` of a path box (which masks no settings'
+    // password).
+    explicit DataSourceEdits(uint32_t seed, bool path = false) : random_(seed), path_(path) {}
 
     DataSourceEdit Next() {
         DataSourceEdit e;
@@ -49,12 +59,25 @@ public:
         default:
             break;
         }
-        e.typed = ShownDataSource::Masked(e.dataSource, e.password).Text();
+        if (path_) {
+            e.password.clear();
+        }
+        e.shown = Box(e.dataSource, e.password).Text();
+        MasksOfSecrets(e);
+        e.typed = e.shown;
+        for (qsizetype i = 0; i < e.shown.size(); ++i) {
+            e.from.push_back(i);
+        }
         const int edits = Between(1, 3);
         for (int k = 0; k < edits; ++k) {
-            Edit(e.typed);
+            Edit(e.typed, e.from);
         }
         return e;
+    }
+
+    // What the box of this generator stands for when `e` was typed into it.
+    std::optional<std::string> Read(const DataSourceEdit& e) const {
+        return Box(e.dataSource, e.password).OfTyped(e.typed);
     }
 
     // Whether `taken` shows one of `e`'s passwords in the clear: an occurrence of it that the masking of
@@ -76,7 +99,91 @@ public:
         return false;
     }
 
+    // Whether `taken` lacks a password whose mask `e.typed` keeps whole: the mask taken as stars, or
+    // dropped.
+    static bool LosesASecret(const DataSourceEdit& e, std::string_view taken) {
+        const auto size = static_cast<size_t>(Mask().size());
+        const auto keptWhole = [&](qsizetype mask) {
+            for (size_t i = 0; i + size <= e.from.size(); ++i) {
+                bool whole = true;
+                for (size_t j = 0; j < size && whole; ++j) {
+                    whole = e.from[i + j] == mask + static_cast<qsizetype>(j);
+                }
+                if (whole) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (size_t s = 0; s < e.secrets.size(); ++s) {
+            if (e.maskOf[s] >= 0 && keptWhole(e.maskOf[s]) &&
+                taken.find(e.secrets[s]) == std::string_view::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether `taken`, masked again, hides a character that the box showed in the clear and `e.typed` keeps:
+    // the characters kept, in order, are not all among those it leaves in the clear.
+    static bool HidesClearText(const DataSourceEdit& e, std::string_view taken) {
+        std::vector<bool> masked(static_cast<size_t>(e.shown.size()), false);
+        for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
+             at = e.shown.indexOf(Mask(), at + Mask().size())) {
+            std::fill(masked.begin() + at, masked.begin() + at + Mask().size(), true);
+        }
+        const auto stretches = text::PasswordStretches(taken, e.password);
+        size_t next = 0;
+        size_t s = 0;
+        for (size_t i = 0; i < e.from.size(); ++i) {
+            if (e.from[i] < 0 || masked[static_cast<size_t>(e.from[i])]) {
+                continue;
+            }
+            const char kept = static_cast<char>(e.typed[static_cast<qsizetype>(i)].unicode());
+            for (;; ++next) {
+                while (s < stretches.size() && stretches[s].second <= next) {
+                    ++s;
+                }
+                if (next == taken.size()) {
+                    return true;
+                }
+                if ((s == stretches.size() || next < stretches[s].first) && taken[next] == kept) {
+                    break;
+                }
+            }
+            ++next;
+        }
+        return false;
+    }
+
 private:
+    static const QString& Mask() {
+        static const QString mask = QString::fromLatin1(text::kPasswordMask);
+        return mask;
+    }
+    ShownDataSource Box(std::string_view dataSource, std::string_view password) const {
+        return path_ ? ShownDataSource::Path(dataSource) : ShownDataSource::Masked(dataSource, password);
+    }
+    // Each secret's mask: the stretch of the masking that holds it is the mask of the same rank in `shown`
+    // (the generator writes no stars of its own into a data source).
+    static void MasksOfSecrets(DataSourceEdit& e) {
+        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
+        std::vector<qsizetype> masks;
+        for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
+             at = e.shown.indexOf(Mask(), at + Mask().size())) {
+            masks.push_back(at);
+        }
+        for (const std::string& secret : e.secrets) {
+            const size_t at = e.dataSource.find(secret);
+            qsizetype mask = -1;
+            for (size_t k = 0; k < stretches.size() && k < masks.size(); ++k) {
+                if (stretches[k].first <= at && at + secret.size() <= stretches[k].second) {
+                    mask = masks[k];
+                }
+            }
+            e.maskOf.push_back(mask);
+        }
+    }
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     const char* Pick(std::initializer_list<const char*> choices) {
         return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
@@ -119,39 +226,56 @@ private:
             return "DATABASE=reg";
         }
     }
-    void Edit(QString& t) {
+    void Edit(QString& t, std::vector<qsizetype>& from) {
         const auto at = [&] { return static_cast<qsizetype>(Between(0, static_cast<int>(t.size()))); };
-        const QString mask = QString::fromLatin1(text::kPasswordMask);
+        const auto insert = [&](qsizetype i, const QString& s, const std::vector<qsizetype>& origins) {
+            t.insert(i, s);
+            from.insert(from.begin() + i, origins.begin(), origins.end());
+        };
+        const auto remove = [&](qsizetype i, qsizetype n) {
+            n = std::min(n, t.size() - i);
+            t.remove(i, n);
+            from.erase(from.begin() + i, from.begin() + i + n);
+        };
         switch (Between(0, 5)) {
         case 0:
-        case 1:
-            t.insert(at(), QString::fromLatin1(Pick({";", " ", "=", "{", "}", "*", "x",
-                                                     "UID=", "PWD=", "PASSWORD=", "********"})));
+        case 1: {
+            const qsizetype i = at();
+            const QString s = QString::fromLatin1(
+                Pick({";", " ", "=", "{", "}", "*", "x", "UID=", "PWD=", "PASSWORD=", "********"}));
+            insert(i, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
             break;
+        }
         case 2: {
-            const qsizetype from = at();
-            t.remove(from, Between(1, 3));
+            const qsizetype i = at();
+            remove(i, Between(1, 3));
             break;
         }
         case 3: {
-            const qsizetype key = t.indexOf(QLatin1String(Pick({"PWD", "PASSWORD", "pwd"})), at() / 2);
+            const qsizetype start = at() / 2;
+            const qsizetype key = t.indexOf(QLatin1String(Pick({"PWD", "PASSWORD", "pwd"})), start);
             if (key >= 0) {
                 t.replace(key, 3, QString::fromLatin1(Pick({"UID", "APP", "PWD"})));
+                std::fill(from.begin() + key, from.begin() + key + 3, -1);
             }
             break;
         }
         case 4: {
-            const qsizetype from = t.indexOf(mask, at() / 2);
-            if (from >= 0) {
-                t.remove(from, mask.size());
-                t.insert(at(), mask);
+            const qsizetype i = t.indexOf(Mask(), at() / 2);
+            if (i >= 0) {
+                // Cut, and pasted anywhere in what is left.
+                const std::vector<qsizetype> origins(from.begin() + i, from.begin() + i + Mask().size());
+                remove(i, Mask().size());
+                insert(at(), Mask(), origins);
             }
             break;
         }
         default: {
-            const qsizetype separator = t.indexOf(QLatin1Char(Between(0, 1) ? ';' : ' '), at() / 2);
+            const QLatin1Char which(Between(0, 1) ? ';' : ' ');
+            const qsizetype separator = t.indexOf(which, at() / 2);
             if (separator >= 0) {
                 t[separator] = QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';');
+                from[static_cast<size_t>(separator)] = -1;
             }
             break;
         }
@@ -159,6 +283,7 @@ private:
     }
 
     std::mt19937 random_;
+    bool path_ = false;
 };
 
 } // namespace veltro::testing
