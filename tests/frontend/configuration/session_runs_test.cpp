@@ -335,48 +335,61 @@ protected:
     std::vector<Outcome> RunEachAlone(const std::vector<Job>& jobs) const {
         std::vector<std::unique_ptr<QProcess>> processes;
         for (const Job& job : jobs) {
-            const fs::path folder = Program() / "alone" / job.name;
-            fs::create_directories(folder);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-                env.remove(QString::fromLatin1(name));
-            }
-            QString program = QString::fromStdString((Program() / "Veltro").string());
-            QStringList arguments{QString::fromStdString(ConfigPath(job).string())};
-            if (job.database) {
-                const char* window = job.deduplication ? "config1" : "config0";
-                WriteFile(folder / "script.txt",
-                          std::string("wait frmODBCLogon\nclick frmODBCLogon cmdOK\nwait ") + window +
-                              "\nclick " + window + " cmdRun\nsleep 60000\n");
-                env.insert(QStringLiteral("VELTRO_AUTOMATION_SCRIPT"),
-                           QString::fromStdString((folder / "script.txt").string()));
-                env.insert(QStringLiteral("VELTRO_AUTOMATION_OUT"), QString::fromStdString(folder.string()));
-                // The driver manager's installer library leaks of itself once unloaded.
-                env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-                arguments.prepend(program);
-                arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                        QStringLiteral("-screen 0 1280x1024x24")} +
-                            arguments;
-                program = QStringLiteral("xvfb-run");
-            }
-            auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(env);
-            p->setWorkingDirectory(QString::fromStdString(folder.string()));
-            p->start(program, arguments);
-            processes.push_back(std::move(p));
+            processes.push_back(StartAlone(job));
         }
         std::vector<Outcome> outcomes(jobs.size());
         for (size_t i = 0; i < jobs.size(); ++i) {
-            QProcess& p = *processes[i];
-            EXPECT_TRUE(p.waitForFinished(240000)) << jobs[i].name << " did not end";
-            EXPECT_EQ(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, 0)
-                << jobs[i].name << ": " << p.readAllStandardError().toStdString();
+            std::unique_ptr<QProcess>& p = processes[i];
+            EXPECT_TRUE(p->waitForFinished(240000)) << jobs[i].name << " did not end";
+            QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+            // xvfb-run -a can pick a display number another test takes at the same moment: again then.
+            for (int again = 0; again < 2 && errors.contains(QLatin1String("Xvfb failed to start"));
+                 ++again) {
+                p = StartAlone(jobs[i]);
+                EXPECT_TRUE(p->waitForFinished(240000)) << jobs[i].name << " did not end";
+                errors = QString::fromLocal8Bit(p->readAllStandardError());
+            }
+            EXPECT_EQ(p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, 0)
+                << jobs[i].name << ": " << errors.toStdString();
             outcomes[i].log =
                 WithoutClockAndDurations(ReadFile(Program() / "alone" / jobs[i].name / "log.txt"));
             TakeReports(jobs[i], outcomes[i]);
             EXPECT_NE(outcomes[i].report.find("Number of"), std::string::npos) << jobs[i].name;
         }
         return outcomes;
+    }
+
+    // Starts the program on `job` in a folder of the job's own, where the engine writes its log.
+    std::unique_ptr<QProcess> StartAlone(const Job& job) const {
+        const fs::path folder = Program() / "alone" / job.name;
+        fs::create_directories(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        QString program = QString::fromStdString((Program() / "Veltro").string());
+        QStringList arguments{QString::fromStdString(ConfigPath(job).string())};
+        if (job.database) {
+            const char* window = job.deduplication ? "config1" : "config0";
+            WriteFile(folder / "script.txt",
+                      std::string("wait frmODBCLogon\nclick frmODBCLogon cmdOK\nwait ") + window +
+                          "\nclick " + window + " cmdRun\nsleep 60000\n");
+            env.insert(QStringLiteral("VELTRO_AUTOMATION_SCRIPT"),
+                       QString::fromStdString((folder / "script.txt").string()));
+            env.insert(QStringLiteral("VELTRO_AUTOMATION_OUT"), QString::fromStdString(folder.string()));
+            // The driver manager's installer library leaks of itself once unloaded.
+            env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+            arguments.prepend(program);
+            arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                    QStringLiteral("-screen 0 1280x1024x24")} +
+                        arguments;
+            program = QStringLiteral("xvfb-run");
+        }
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QString::fromStdString(folder.string()));
+        p->start(program, arguments);
+        return p;
     }
 
     // Opens `job` through File > Open, answers a database's logon with its OK, clicks Run and closes the
