@@ -11,7 +11,6 @@
 #include "tests/frontend/core/support/temp_folder.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/user_input.h"
-#include "tests/support/installed_program.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -448,13 +447,14 @@ TEST_F(SessionRuns, EachRunFromTheWindowGivesWhatItsConfigurationGivesAlone) {
     settle();
     const std::vector<int> order = EveryOrderedPair(static_cast<int>(jobs.size()));
     std::set<std::pair<int, int>> followed;
+    for (size_t k = 1; k < order.size(); ++k) {
+        followed.emplace(order[k - 1], order[k]);
+    }
+    ASSERT_EQ(followed.size(), jobs.size() * jobs.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const Job& job = jobs[static_cast<size_t>(order[k])];
         const std::string after = k == 0 ? "first" : "after " + jobs[static_cast<size_t>(order[k - 1])].name;
         SCOPED_TRACE(job.name + " " + after);
-        if (k > 0) {
-            followed.emplace(order[k - 1], order[k]);
-        }
         const Outcome session = RunFromItsWindow(job);
         const Outcome& expected = alone[static_cast<size_t>(order[k])];
         EXPECT_TRUE(session.report == expected.report)
@@ -466,7 +466,6 @@ TEST_F(SessionRuns, EachRunFromTheWindowGivesWhatItsConfigurationGivesAlone) {
             break;
         }
     }
-    EXPECT_EQ(followed.size(), jobs.size() * jobs.size());
 }
 
 } // namespace
