@@ -6,7 +6,9 @@
 // source's box and in a path box showing the same text, and counts those taken and, of these, those whose
 // taken text shows a password in the clear ("shown"), lacks the password of a mask the edit left whole
 // ("lost": taken as stars, or dropped), or hides text the box showed in the clear and the edit kept
-// ("hidden").
+// ("hidden"). "ordinary edits" reads back 100,000 edits every registrar makes (a key moved across a mask, a
+// new password typed over a mask and the keys after it) in each box, and counts those taken and, of these,
+// those taken exactly as the edit meant ("exact").
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
@@ -120,13 +122,32 @@ void RandomEdits(benchmark::State& state, bool path) {
     state.counters["hidden"] = hidden;
 }
 
+void OrdinaryEdits(benchmark::State& state, bool path) {
+    int taken = 0;
+    int exact = 0;
+    for (auto _ : state) {
+        veltro::testing::OrdinaryEdits edits(1, path);
+        taken = exact = 0;
+        for (int k = 0; k < 100'000; ++k) {
+            const veltro::testing::OrdinaryEdit e = edits.Next();
+            const auto read = edits.Read(e);
+            taken += read ? 1 : 0;
+            exact += read == e.expected ? 1 : 0;
+        }
+    }
+    state.counters["taken"] = taken;
+    state.counters["exact"] = exact;
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("random edits", RandomEdits, false)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("random edits/path box", RandomEdits, true)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    for (const bool path : {false, true}) {
+        benchmark::RegisterBenchmark(path ? "ordinary edits/path box" : "ordinary edits", OrdinaryEdits, path)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(path ? "random edits/path box" : "random edits", RandomEdits, path)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     for (const Case& c : kCases) {
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) {
             ReadBack(state, c);

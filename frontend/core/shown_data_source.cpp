@@ -3,17 +3,17 @@
 #include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "platform/text/secret_text.h"
-
-#include <QList>
+#include "platform/text/shown_text.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace veltro {
 
 namespace {
 
-std::string Utf8(const QString& text) {
+std::string Utf8(QStringView text) {
     return text.toUtf8().toStdString();
 }
 
@@ -22,9 +22,9 @@ const QString& Mask() {
     return mask;
 }
 
-// The most cells the alignment of an edited text may take; a longer text than any data source is read as
-// typed whole.
-constexpr size_t kMostAlignmentCells = size_t{1} << 22;
+// The most cells the comparison of what was left shown in the clear may take; beyond, the characters it
+// would compare are taken as typed.
+constexpr size_t kMostComparisonCells = size_t{1} << 22;
 
 // `text` a byte a character, where the structure of a connection string (";", "=", braces, blanks, the
 // keys' letters) is ASCII: any other character becomes a byte that no structure uses.
@@ -38,119 +38,82 @@ std::string Structure(QStringView text) {
     return bytes;
 }
 
-// Whether the value `hidden` of a password key, scanned as a braced value's content is (a "}}" standing for
-// a brace of the value), holds no closing brace before its last character: put back within a braced value,
-// it stays in it whole.
-bool NoCloseBeforeItsEnd(std::string_view hidden) {
-    for (size_t i = 0; i + 1 < hidden.size(); ++i) {
-        if (hidden[i] == '}') {
-            if (hidden[i + 1] != '}') {
-                return false;
-            }
-            ++i;
-        }
-    }
-    return true;
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether `size` characters at `at` of `now` stand between `before` and `after` (nullptr: the text's start,
-// or its end).
-bool BetweenTheSameNeighbours(QStringView now, qsizetype at, qsizetype size, const QString* before,
-                              const QString* after) {
-    const bool left =
-        before ? at >= before->size() && now.mid(at - before->size(), before->size()) == *before : at == 0;
-    const bool right = after ? now.mid(at + size, after->size()) == *after : at + size == now.size();
-    return left && right;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
 }
+
+// Whether `c` may stand in a key's name: what parts attributes, keys and values is no part of one.
+bool InKeyName(char c) {
+    return c != ';' && c != '=' && c != '{' && c != '}' && !IsBlank(c);
+}
+
+// Whether the value [begin, end) of `structure` is the mask alone, blanks after it aside (a braced value
+// ends at its brace, and blanks may follow before the next ';').
+bool MaskAlone(std::string_view structure, size_t begin, size_t end) {
+    const std::string_view mask = text::kPasswordMask;
+    if (end - begin < mask.size() || structure.substr(begin, mask.size()) != mask) {
+        return false;
+    }
+    return std::all_of(structure.begin() + static_cast<ptrdiff_t>(begin + mask.size()),
+                       structure.begin() + static_cast<ptrdiff_t>(end), IsBlank);
+}
+
+// The password key of `keys` whose value begins at `begin`, if any (the values begin in the order of their
+// keys).
+const text::PasswordKey* KeyAt(const std::vector<text::PasswordKey>& keys, size_t begin) {
+    const auto key =
+        std::lower_bound(keys.begin(), keys.end(), begin, [](const text::PasswordKey& candidate, size_t at) {
+            return candidate.valueBegin < at;
+        });
+    return key != keys.end() && key->valueBegin == begin ? &*key : nullptr;
+}
+
+// The slot of a password key's name and place, one for each of the six.
+size_t Slot(std::string_view name, text::PasswordKey::Place place) {
+    return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
+}
+constexpr size_t kSlots = 6;
 
 } // namespace
 
-// The values of a text's password keys (text::PasswordKeys), for each name and place apart, so that
-// whether a stretch of the text lies within one of them is told in logarithmic time, however many keys
-// the text holds and however far their values run into each other.
-class ShownDataSource::KeyValues {
-public:
-    // `text` a byte a character (Structure, for a text shown in a box).
-    explicit KeyValues(std::string_view text) {
-        for (const text::PasswordKey& key : text::PasswordKeys(text)) {
-            begins_.push_back(key.valueBegin);
-            furthest_.push_back(std::max(furthest_.empty() ? 0 : furthest_.back(), key.valueEnd));
-            Values& v = values_[Slot(key.name, key.place)];
-            const bool braced = key.valueBegin < text.size() && text[key.valueBegin] == '{';
-            const size_t lastBraced = v.begins.empty() ? 0 : v.furthestBraced.back();
-            const size_t lastOther = v.begins.empty() ? 0 : v.furthestOther.back();
-            // The values begin in the order of their keys.
-            v.begins.push_back(key.valueBegin);
-            v.ends.push_back(key.valueEnd);
-            v.furthestBraced.push_back(braced ? std::max(lastBraced, key.valueEnd) : lastBraced);
-            v.furthestOther.push_back(braced ? lastOther : std::max(lastOther, key.valueEnd));
-        }
-    }
-
-    // Whether [begin, end) lies within the value of a key named `name` in place `place`: a value that
-    // begins there (`atStart`), one that begins before it with a '{' (`afterBrace`), or with any other
-    // character (`afterOther`), as far as each of these is allowed.
-    bool Within(std::string_view name, text::PasswordKey::Place place, size_t begin, size_t end, bool atStart,
-                bool afterBrace, bool afterOther) const {
-        const Values& v = values_[Slot(name, place)];
-        const auto before =
-            static_cast<size_t>(std::lower_bound(v.begins.begin(), v.begins.end(), begin) - v.begins.begin());
-        if (atStart && before < v.begins.size() && v.begins[before] == begin && v.ends[before] >= end) {
-            return true;
-        }
-        return before > 0 && ((afterBrace && v.furthestBraced[before - 1] >= end) ||
-                              (afterOther && v.furthestOther[before - 1] >= end));
-    }
-
-    // The stretch that the values holding [begin, end) cover together, whatever their names and places;
-    // [begin, end) itself where none holds it.
-    std::pair<size_t, size_t> Around(size_t begin, size_t end) const {
-        const auto holding = std::upper_bound(begins_.begin(), begins_.end(), begin) - begins_.begin();
-        if (holding == 0 || furthest_[static_cast<size_t>(holding) - 1] < end) {
-            return {begin, end};
-        }
-        // The first value that reaches `end` begins first among those that hold [begin, end).
-        const auto first = std::lower_bound(furthest_.begin(), furthest_.end(), end) - furthest_.begin();
-        return {begins_[static_cast<size_t>(first)], furthest_[static_cast<size_t>(holding) - 1]};
-    }
-
-private:
-    struct Values {
-        std::vector<size_t> begins;
-        std::vector<size_t> ends;
-        // The furthest end of the values up to each, of those that begin with a '{' and of the others.
-        std::vector<size_t> furthestBraced;
-        std::vector<size_t> furthestOther;
-    };
-    static size_t Slot(std::string_view name, text::PasswordKey::Place place) {
-        return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
-    }
-    Values values_[6];
-    // Every value's beginning, and the furthest end of the values up to each.
-    std::vector<size_t> begins_;
-    std::vector<size_t> furthest_;
-};
-
-QString MaskedPasswordTyped(const QString& box) {
-    return QStringLiteral("The data source holds ") + Mask() +
-           QStringLiteral(" in place of a password. Please type the password itself into the ") + box +
-           QStringLiteral(" box, in place of the stars.");
-}
-
 QString TypedRefusalMessage(TypedRefusal why, const QString& box) {
     switch (why) {
+    case TypedRefusal::MaskRemoved:
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows more than one password as ") +
+               Mask() +
+               QStringLiteral(" under the same key, and not all of them are left: which password was removed "
+                              "cannot be told. Please type each password that stays in place of its stars.");
+    case TypedRefusal::MaskCutInto:
+        return QStringLiteral("The ") + box + QStringLiteral(" box showed a password as ") + Mask() +
+               QStringLiteral(", and stars are left where it stood without the whole mask. Please type the "
+                              "whole password in place of the stars, or put the ") +
+               Mask() + QStringLiteral(" back as it was.");
     case TypedRefusal::ValueChanged:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" where a password is hidden, but what was typed beside the stars would change "
-                              "that password. Please type the whole password in place of the stars.");
+               QStringLiteral(
+                   " where a password is hidden, but the text beside the stars would become part of "
+                   "that password. Please type the whole password in place of the stars, or put "
+                   "back the ; that ended it.");
     case TypedRefusal::ClearTextHidden:
         return QStringLiteral("Text the ") + box +
                QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
                               "put back the ; that ends the password before that text.");
+    case TypedRefusal::PasswordKeyWithin:
+        return QStringLiteral("The ") + box +
+               QStringLiteral(
+                   " box holds PWD= or PASSWORD= within another key or value, where it showed none: "
+                   "the text after it would be hidden as a password. Please type a ; before the "
+                   "password key, or take it out.");
     case TypedRefusal::MaskStandsForNothing:
         break;
     }
-    return MaskedPasswordTyped(box);
+    return QStringLiteral("The data source holds ") + Mask() +
+           QStringLiteral(" in place of a password. Please type the password itself into the ") + box +
+           QStringLiteral(" box, in place of the stars.");
 }
 
 ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource)
@@ -177,50 +140,65 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             // The mask is ASCII: each of its characters lies within it.
             if (pieces_.empty() || !pieces_.back().mask ||
                 pieces_.back().realBegin != stretches[next].first) {
-                pieces_.push_back({QString(), stretches[next].first, stretches[next].second, true, {}});
+                pieces_.push_back({QString(), stretches[next].first, stretches[next].second, true});
             }
             pieces_.back().shown += c.shown;
             continue;
         }
-        pieces_.push_back({std::move(c.shown),
-                           static_cast<size_t>(begin + shift),
-                           static_cast<size_t>(end + shift),
-                           false,
-                           {}});
+        pieces_.push_back({std::move(c.shown), static_cast<size_t>(begin + shift),
+                           static_cast<size_t>(end + shift), false});
     }
-    // A mask that hid a password key's value belongs to that key, read as the masking read it: its name and
-    // the kind of place it stands in; any other mask to its place. The value it hid, put back within a
-    // key's value, must stay that value whole.
-    const std::vector<text::PasswordKey> keys = text::PasswordKeys(real);
-    for (Piece& p : pieces_) {
-        const auto key =
-            std::lower_bound(keys.begin(), keys.end(), p.realBegin,
-                             [](const text::PasswordKey& k, size_t begin) { return k.valueBegin < begin; });
-        if (!p.mask || key == keys.end() || key->valueBegin != p.realBegin || key->valueEnd != p.realEnd) {
+    // Each mask as the shown text reads it: the whole value of a password key there, or none.
+    const std::string structure = Structure(shown_);
+    const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure);
+    static_assert(std::tuple_size_v<decltype(keysShown_)> == kSlots);
+    for (const text::PasswordKey& key : keys) {
+        ++keysShown_[Slot(key.name, key.place)];
+    }
+    const std::vector<text::PasswordKey> realKeys = text::PasswordKeys(real_);
+    std::vector<bool> inMask(structure.size(), false);
+    qsizetype at = 0;
+    for (size_t k = 0; k < pieces_.size(); at += pieces_[k++].shown.size()) {
+        const Piece& p = pieces_[k];
+        if (!p.mask) {
+            const std::string_view bytes =
+                std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
+            faithful_ = faithful_ && bytes == Utf8(p.shown);
+            clearStars_ += p.shown.count(QLatin1Char('*'));
             continue;
         }
-        p.key = key->name;
-        p.place = key->place;
-        const std::string_view hidden = std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
-        const bool noSemicolon = hidden.find(';') == std::string_view::npos;
-        p.wholeAtStart =
-            !hidden.empty() && hidden.front() == '{' ? NoCloseBeforeItsEnd(hidden.substr(1)) : noSemicolon;
-        p.wholeAfterBrace = NoCloseBeforeItsEnd(hidden);
-        p.wholeAfterOther = noSemicolon;
+        std::fill(inMask.begin() + at, inMask.begin() + at + p.shown.size(), true);
+        ShownMask mask{k, {}, text::PasswordKey::Place::Key, {}, text::PasswordKey::Place::Key};
+        const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(at));
+        if (key && MaskAlone(structure, key->valueBegin, key->valueEnd)) {
+            mask.key = key->name;
+            mask.place = key->place;
+        }
+        const text::PasswordKey* hid = KeyAt(realKeys, p.realBegin);
+        if (hid && hid->valueEnd == p.realEnd) {
+            mask.hidKey = hid->name;
+            mask.hidPlace = hid->place;
+        }
+        masks_.push_back(mask);
     }
-    // A brace that a mask hides closes, or opens, a braced value: the text it stands for must read it so
-    // again.
-    const auto pieceOf = [this](size_t at) {
-        return static_cast<size_t>(
-                   std::upper_bound(pieces_.begin(), pieces_.end(), at,
-                                    [](size_t a, const Piece& p) { return a < p.realBegin; }) -
-                   pieces_.begin()) -
-               1;
-    };
-    for (const auto& [open, close] : text::ClosedBracedValues(real_)) {
-        const Braces b{open, close, pieceOf(open), pieceOf(close)};
-        if (pieces_[b.openPiece].mask || pieces_[b.closePiece].mask) {
-            braces_.push_back(b);
+    // The keys it shows in the clear: the name before each '=' outside its masks, blanks aside.
+    for (size_t e = 0; e < structure.size(); ++e) {
+        if (structure[e] != '=' || inMask[e]) {
+            continue;
+        }
+        size_t end = e;
+        while (end > 0 && IsBlank(structure[end - 1])) {
+            --end;
+        }
+        size_t begin = end;
+        while (begin > 0 && InKeyName(structure[begin - 1]) && !inMask[begin - 1]) {
+            --begin;
+        }
+        std::string key = structure.substr(begin, end - begin);
+        std::transform(key.begin(), key.end(), key.begin(), Lower);
+        if (!key.empty() && text::IsAscii(key) &&
+            std::find(clearKeys_.begin(), clearKeys_.end(), key) == clearKeys_.end()) {
+            clearKeys_.push_back(std::move(key));
         }
     }
 }
@@ -239,7 +217,7 @@ std::string ShownDataSource::Of(const QString& now) const {
 
 std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why) const {
     TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
-    std::optional<std::string> taken = Mapped(now, refusal);
+    std::optional<std::string> taken = now == shown_ ? std::optional<std::string>(real_) : Read(now, refusal);
     // A data source that gives the mask itself as a password (saved so by an earlier version) hides no
     // password the box could stand for either.
     if (dataSource_ && taken && text::GivesMaskAsPassword(*taken)) {
@@ -252,488 +230,342 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
     return taken;
 }
 
-std::optional<std::string> ShownDataSource::Mapped(const QString& now, TypedRefusal& why) const {
-    if (now == shown_) {
-        return real_;
-    }
-    // A mask stands for the value it hid only where it was shown. A password key's value stays within the
-    // value of a key of the same name in the same kind of place (text::PasswordKeys, as the masking found
-    // it), wherever that key now stands, and whole there; any other password stays between the same
-    // neighbours (or the text's start or end). A mask anywhere else, moved with the password it hid or put
-    // beside other text, hides nothing: the password never lands where it is shown in the clear.
-    const KeyValues typed(Structure(now));
-    const auto betweenTheSameNeighbours = [&](size_t k, qsizetype at) {
-        return BetweenTheSameNeighbours(now, at, pieces_[k].shown.size(),
-                                        k == 0 ? nullptr : &pieces_[k - 1].shown,
-                                        k + 1 == pieces_.size() ? nullptr : &pieces_[k + 1].shown);
-    };
-    // First as the text typed reads: under its keys.
-    const std::function<bool(size_t, qsizetype)> standsWhereShown = [&](size_t k, qsizetype at) {
-        const Piece& mask = pieces_[k];
-        if (mask.key.empty()) {
-            return betweenTheSameNeighbours(k, at);
+ShownDataSource::Placement ShownDataSource::Placed(const QString& now, const std::string& structure,
+                                                   const std::vector<text::PasswordKey>& keys) const {
+    Placement placement;
+    placement.at.assign(masks_.size(), -1);
+    // Masks of one kind of place (a slot, or a pair of neighbours) stand where `now` keeps as many of them,
+    // the k-th for the k-th; where it keeps none they are gone, where it keeps some or more they stand for
+    // nothing it can tell.
+    const auto place = [&](const std::vector<size_t>& shown, const std::vector<qsizetype>& kept) {
+        if (kept.size() == shown.size()) {
+            for (size_t k = 0; k < shown.size(); ++k) {
+                placement.at[shown[k]] = kept[k];
+            }
+        } else if (!kept.empty() && !placement.refusal) {
+            placement.refusal =
+                kept.size() < shown.size() ? TypedRefusal::MaskRemoved : TypedRefusal::MaskStandsForNothing;
         }
-        return typed.Within(mask.key, mask.place, static_cast<size_t>(at),
-                            static_cast<size_t>(at + mask.shown.size()), mask.wholeAtStart,
-                            mask.wholeAfterBrace, mask.wholeAfterOther);
     };
-    const std::optional<Alignment> underKeys = Aligned(now, standsWhereShown);
-    if (!underKeys) {
-        return TypedWhole(now, why);
-    }
-    std::optional<std::string> taken;
-    if (!MaskStandsForNothing(now, underKeys->place)) {
-        taken = Taken(now, *underKeys, typed, standsWhereShown, why);
-        if (taken && !MaskGone(underKeys->place)) {
-            return taken;
+    // A key whose value is the mask alone. Under a key that showed none, the stars stand for nothing, which
+    // the reading refuses where they are no characters of a path.
+    std::vector<size_t> shownIn[kSlots];
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (!masks_[m].key.empty()) {
+            shownIn[Slot(masks_[m].key, masks_[m].place)].push_back(m);
         }
     }
-    // The text typed reads otherwise than the one it stands for where a mask hides a brace or a ';', or where
-    // the display does not show a byte: a key's mask may stand wherever it shows whole, and the text it makes
-    // decides. Where a mask shown is gone from the text read under its keys, another may have been taken for
-    // it (a mask cut into, the one after it taken for it): that reading stands only where no other leaves
-    // more as shown.
-    const Alignment anywhere = *Aligned(now, [&](size_t k, qsizetype at) {
-        return !pieces_[k].key.empty() || betweenTheSameNeighbours(k, at);
-    });
-    if (taken && Score(anywhere.place) == Score(underKeys->place)) {
-        return taken;
+    std::vector<qsizetype> keptIn[kSlots];
+    std::vector<qsizetype> keyed;
+    for (const text::PasswordKey& key : keys) {
+        if (MaskAlone(structure, key.valueBegin, key.valueEnd)) {
+            keptIn[Slot(key.name, key.place)].push_back(static_cast<qsizetype>(key.valueBegin));
+            keyed.push_back(static_cast<qsizetype>(key.valueBegin));
+        }
     }
-    if (MaskStandsForNothing(now, anywhere.place)) {
-        why = TypedRefusal::MaskStandsForNothing;
-        return std::nullopt;
+    for (size_t s = 0; s < kSlots; ++s) {
+        if (!shownIn[s].empty()) {
+            place(shownIn[s], keptIn[s]);
+        }
     }
-    return Taken(now, anywhere, typed, standsWhereShown, why);
+    // Any other mask between the same neighbours as shown.
+    std::map<std::pair<QString, QString>, std::vector<size_t>> byNeighbours;
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (masks_[m].key.empty()) {
+            // Every piece shows a character: none stands for the start or the end.
+            const size_t k = masks_[m].piece;
+            byNeighbours[{k == 0 ? QString() : pieces_[k - 1].shown,
+                          k + 1 == pieces_.size() ? QString() : pieces_[k + 1].shown}]
+                .push_back(m);
+        }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    const QStringView text(now);
+    const auto size = Mask().size();
+    for (const auto& [neighbours, shown] : byNeighbours) {
+        const auto& [before, after] = neighbours;
+        std::vector<qsizetype> kept;
+        for (qsizetype at = text.indexOf(Mask()); at >= 0; at = text.indexOf(Mask(), at + 1)) {
+            // Shown at the start or the end, it stands at the start or the end of an attribute.
+            const bool left = before.isEmpty() ? at == 0 || text[at - 1] == QLatin1Char(';')
+                                               : text.left(at).endsWith(before);
+            const bool right = after.isEmpty()
+                                   ? at + size == text.size() || text[at + size] == QLatin1Char(';')
+                                   : text.mid(at + size).startsWith(after);
+            if (left && right && !std::binary_search(keyed.begin(), keyed.end(), at)) {
+                kept.push_back(at);
+            }
+        }
+        place(shown, kept);
+    }
+    // No two masks where one stands.
+    std::vector<qsizetype> at;
+    std::copy_if(placement.at.begin(), placement.at.end(), std::back_inserter(at),
+                 [](qsizetype p) { return p >= 0; });
+    std::sort(at.begin(), at.end());
+    for (size_t k = 1; k < at.size(); ++k) {
+        if (at[k] < at[k - 1] + size) {
+            placement.at.assign(masks_.size(), -1);
+            placement.refusal = TypedRefusal::MaskStandsForNothing;
+        }
+    }
+    return placement;
 }
 
-std::optional<std::string> ShownDataSource::TypedWhole(const QString& now, TypedRefusal& why) const {
-    // Nothing of it is known to be left as shown: stars in it may be masks the box showed, and any of it may
-    // be text the box showed in the clear.
-    const bool masksShown =
-        std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.mask; });
-    if ((dataSource_ || masksShown) && now.contains(Mask())) {
-        why = TypedRefusal::MaskStandsForNothing;
-        return std::nullopt;
-    }
-    std::string whole = Utf8(now);
-    if (!shown_.isEmpty() && !text::PasswordStretches(whole, password_).empty()) {
-        why = TypedRefusal::ClearTextHidden;
-        return std::nullopt;
-    }
-    return whole;
-}
+std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why) const {
+    const std::string structure = Structure(now);
+    const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure);
+    const Placement placement = Placed(now, structure, keys);
+    const std::vector<qsizetype>& placed = placement.at;
+    const auto n = static_cast<size_t>(now.size());
+    const auto maskSize = static_cast<size_t>(Mask().size());
 
-std::optional<std::string>
-ShownDataSource::Taken(const QString& now, const Alignment& alignment, const KeyValues& typed,
-                       const std::function<bool(size_t, qsizetype)>& standsWhereShown,
-                       TypedRefusal& why) const {
-    const Places& place = alignment.place;
-    Assembly a = Assembled(now, place);
-    const auto stretches = text::PasswordStretches(a.taken, password_);
-    // Text left in the clear that the text would hide says most of what was changed around it (a ';' gone);
-    // else a mask moved from where it was shown, or that the text would not hide as a password of its own,
-    // stands in place of none; else what was typed around a mask changes the password it hides.
-    if (HidesClearText(alignment, a, stretches)) {
-        why = TypedRefusal::ClearTextHidden;
-        return std::nullopt;
+    // What `now` stands for: each mask placed the bytes it hid, every other character its own, or the bytes
+    // it showed where it was left as shown.
+    std::vector<qsizetype> pieceAt(n, -1);
+    if (faithful_) {
+        for (size_t m = 0; m < masks_.size(); ++m) {
+            if (placed[m] >= 0) {
+                pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
+            }
+        }
+    } else {
+        pieceAt = KeptPieces(now, placed);
     }
-    const ShownOtherwise otherwise = MasksShownOtherwise(place, a, typed, stretches);
-    if (otherwise.notPassword || std::any_of(otherwise.masks.begin(), otherwise.masks.end(), [&](size_t k) {
-            return !standsWhereShown(k, place[k].first);
-        })) {
-        why = TypedRefusal::MaskStandsForNothing;
-        return std::nullopt;
+    std::vector<size_t> maskOfPiece(pieces_.size(), masks_.size());
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        maskOfPiece[masks_[m].piece] = m;
     }
-    if (!otherwise.masks.empty()) {
-        why = TypedRefusal::ValueChanged;
-        return std::nullopt;
+    std::string taken;
+    std::vector<std::pair<size_t, size_t>> hidden(masks_.size());
+    size_t run = 0;
+    for (size_t c = 0; c <= n; ++c) {
+        if (c < n && pieceAt[c] < 0) {
+            continue;
+        }
+        taken += Utf8(QStringView(now).mid(static_cast<qsizetype>(run), static_cast<qsizetype>(c - run)));
+        if (c == n) {
+            break;
+        }
+        const Piece& p = pieces_[static_cast<size_t>(pieceAt[c])];
+        const size_t m = maskOfPiece[static_cast<size_t>(pieceAt[c])];
+        if (m < masks_.size()) {
+            hidden[m] = {taken.size(), taken.size() + p.realEnd - p.realBegin};
+        }
+        taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
+        run = c + static_cast<size_t>(p.shown.size());
+        c = run - 1;
     }
-    return std::move(a.taken);
-}
 
-bool ShownDataSource::HidesClearText(const Alignment& alignment, const Assembly& a,
-                                     const std::vector<std::pair<size_t, size_t>>& stretches) const {
-    // Where a character of `now` stands in `a.taken`.
-    const auto byteOf = [&](qsizetype c) { return a.from[static_cast<size_t>(c)]; };
-    // A run of pieces that an alignment leaves as shown side by side in `now`, [begin, end) of `now`: how
-    // many, and the stretch that one of its characters shown in the clear lies in (none: stretches.size()).
-    struct Run {
-        qsizetype begin = 0;
-        qsizetype end = 0;
-        size_t pieces = 0;
-        size_t hidden = 0;
-    };
-    for (const Places* place : {&alignment.place, &alignment.other}) {
-        const auto kept = [&](size_t k) { return (*place)[k].first >= 0; };
-        std::vector<Run> runs;
-        // The stretches that hold a mask left as shown, and where a password typed afresh in place of a mask
-        // may begin: after the piece shown before a mask that is gone, left as shown (and blanks typed
-        // after).
-        std::vector<bool> masked(stretches.size(), false);
-        std::vector<size_t> afresh;
-        size_t s = 0;
-        for (size_t k = 0; k < pieces_.size(); ++k) {
-            if (pieces_[k].mask && !kept(k) && k > 0 && kept(k - 1) && !pieces_[k - 1].mask) {
-                size_t at = byteOf((*place)[k - 1].second);
-                while (at < a.taken.size() && a.taken[at] == ' ') {
-                    ++at;
+    // Masked again, the text hides what the masks stand for, each as a stretch of its own (no brace or ';'
+    // it hides takes in what stands beside it), and besides only what was typed: no key shown in the clear
+    // with its '=', no mask beside other text.
+    std::vector<bool> inHidden(taken.size(), false);
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (placed[m] >= 0) {
+            std::fill(inHidden.begin() + static_cast<ptrdiff_t>(hidden[m].first),
+                      inHidden.begin() + static_cast<ptrdiff_t>(hidden[m].second), true);
+        }
+    }
+    const auto stretches = text::PasswordStretches(taken, password_);
+    for (const auto& [begin, end] : stretches) {
+        for (size_t e = taken.find('=', begin); e < end; e = taken.find('=', e + 1)) {
+            size_t name = e;
+            while (name > begin && IsBlank(taken[name - 1])) {
+                --name;
+            }
+            const auto shownInTheClear = [&](const std::string& key) {
+                if (name - begin < key.size()) {
+                    return false;
                 }
-                afresh.push_back(at);
-            }
-            if (!kept(k)) {
-                continue;
-            }
-            const auto [first, last] = (*place)[k];
-            if (runs.empty() || runs.back().end != first) {
-                runs.push_back({first, last, 0, stretches.size()});
-            }
-            Run& run = runs.back();
-            run.end = last;
-            ++run.pieces;
-            const size_t begin = byteOf(first);
-            const size_t end = byteOf(last);
-            while (s < stretches.size() && stretches[s].second <= begin) {
-                ++s;
-            }
-            if (begin == end || s == stretches.size() || stretches[s].first >= end) {
-                continue;
-            }
-            if (pieces_[k].mask) {
-                masked[s] = true;
-            } else if (run.hidden == stretches.size()) {
-                run.hidden = s;
-            }
-        }
-        // Text left in the clear within a password is hidden, but where the password was typed afresh in
-        // place of a mask: what was typed may share characters with the text it replaced, which no reading
-        // can tell from characters left as they were. There a run is taken for typed where it stops short of
-        // the password's end, or is one character: text left after a password runs on to its end.
-        for (const Run& run : runs) {
-            const size_t h = run.hidden;
-            if (h == stretches.size()) {
-                continue;
-            }
-            const bool typedAfresh =
-                !masked[h] && std::find(afresh.begin(), afresh.end(), stretches[h].first) != afresh.end();
-            if (!typedAfresh || (byteOf(run.end) >= stretches[h].second && run.pieces > 1)) {
-                return true;
+                for (size_t i = 0; i < key.size(); ++i) {
+                    const size_t at = name - key.size() + i;
+                    if (inHidden[at] || Lower(taken[at]) != key[i]) {
+                        return false;
+                    }
+                }
+                return !inHidden[e];
+            };
+            if (std::any_of(clearKeys_.begin(), clearKeys_.end(), shownInTheClear)) {
+                why = TypedRefusal::ClearTextHidden;
+                return std::nullopt;
             }
         }
     }
-    return false;
-}
-
-ShownDataSource::ShownOtherwise
-ShownDataSource::MasksShownOtherwise(const Places& place, const Assembly& a, const KeyValues& typed,
-                                     const std::vector<std::pair<size_t, size_t>>& stretches) const {
-    ShownOtherwise found;
-    std::vector<bool> otherwise(pieces_.size(), false);
-    const auto kept = [&](size_t k) { return place[k].first >= 0; };
-    // Each key's mask put back a value that stands, whole, within a value of a key of its name and place, as
-    // the masking reads the text it stands for, also where the values put back (a brace, a ';') change where
-    // the others end.
-    const KeyValues takenValues(a.taken);
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        const Piece& p = pieces_[k];
-        if (p.mask && kept(k) && !p.key.empty() &&
-            !takenValues.Within(p.key, p.place, a.at[k].first, a.at[k].second, true, true, true)) {
-            otherwise[k] = true;
-            found.notPassword = true;
-        }
-    }
-    // Masked again, each mask left is hidden within one stretch, which holds no other mask and nothing but
-    // what was typed within the value that holds the mask as typed (characters typed beside a mask are
-    // characters of its password).
-    std::vector<size_t> holder(stretches.size(), pieces_.size());
-    size_t s = 0;
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        if (!pieces_[k].mask || !kept(k)) {
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (placed[m] < 0) {
             continue;
         }
-        const auto [begin, end] = a.at[k];
-        while (s < stretches.size() && stretches[s].second < end) {
-            ++s;
+        const auto [begin, end] = hidden[m];
+        const auto s = std::upper_bound(stretches.begin(), stretches.end(), begin,
+                                        [](size_t at, const auto& stretch) { return at < stretch.first; });
+        if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second != end) {
+            // Hidden whole, with more beside it; else it would show, where it hides no password.
+            const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
+            why = whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing;
+            return std::nullopt;
         }
-        if (s == stretches.size() || stretches[s].first > begin) {
-            otherwise[k] = true;
-            found.notPassword = true;
+    }
+    // A key's password stays the whole value of a key of that name and place, as a driver reads the text:
+    // never, say, the value of a key within another's value where a brace the mask hid closes otherwise.
+    const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (placed[m] < 0 || masks_[m].hidKey.empty()) {
             continue;
         }
-        if (holder[s] < pieces_.size()) {
-            otherwise[k] = true;
-            otherwise[holder[s]] = true;
-        }
-        holder[s] = k;
-        const auto [valueBegin, valueEnd] =
-            typed.Around(static_cast<size_t>(place[k].first), static_cast<size_t>(place[k].second));
-        if (stretches[s].first < a.from[valueBegin] || stretches[s].second > a.from[valueEnd]) {
-            otherwise[k] = true;
+        const text::PasswordKey* key = KeyAt(takenKeys, hidden[m].first);
+        if (!key || key->valueEnd != hidden[m].second || key->name != masks_[m].hidKey ||
+            key->place != masks_[m].hidPlace) {
+            why = TypedRefusal::MaskStandsForNothing;
+            return std::nullopt;
         }
     }
-    // A brace a mask hid closes what it closed: text typed beside it never doubles it.
-    for (const Braces& b : braces_) {
-        if (!kept(b.openPiece) || !kept(b.closePiece)) {
-            continue;
-        }
-        const size_t open = a.at[b.openPiece].first + (b.open - pieces_[b.openPiece].realBegin);
-        const size_t close = a.at[b.closePiece].first + (b.close - pieces_[b.closePiece].realBegin);
-        if (text::ConnectionValueEnd(a.taken, open) != close + 1) {
-            for (const size_t k : {b.openPiece, b.closePiece}) {
-                otherwise[k] = otherwise[k] || pieces_[k].mask;
-            }
+    for (const auto& [begin, end] : stretches) {
+        const size_t stars = taken.find(text::kPasswordMask, begin);
+        if (stars != std::string::npos && stars + maskSize <= end && end - begin != maskSize &&
+            !inHidden[begin]) {
+            why = TypedRefusal::ValueChanged;
+            return std::nullopt;
         }
     }
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        if (otherwise[k]) {
-            found.masks.push_back(k);
-        }
-    }
-    return found;
-}
-
-int ShownDataSource::Weight(size_t piece) const {
-    // Text shown in the clear outweighs a mask: where the one or the other can be left as shown, the mask may
-    // have moved over that text, and the mask is given up (so that it stands for nothing, and is refused).
-    return pieces_[piece].mask ? 1 : 2 * static_cast<int>(pieces_[piece].shown.size());
-}
-
-int ShownDataSource::Score(const Places& place) const {
-    int score = 0;
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        score += place[k].first >= 0 ? Weight(k) : 0;
-    }
-    return score;
-}
-
-std::optional<ShownDataSource::Alignment>
-ShownDataSource::Aligned(const QString& now, const std::function<bool(size_t, qsizetype)>& mayStand) const {
-    const auto matches = [&](size_t piece, qsizetype at) {
-        const QString& s = pieces_[piece].shown;
-        return at + s.size() <= now.size() && QStringView(now).mid(at, s.size()) == s &&
-               (!pieces_[piece].mask || mayStand(piece, at));
-    };
-    // The start and the end left as shown, a character at a time where no mask can take part: a star may
-    // belong to a mask that a longer alignment leaves whole.
-    const auto plain = [&](size_t piece) {
-        return !pieces_[piece].mask && pieces_[piece].shown != QLatin1String("*");
-    };
-    Places place(pieces_.size(), {-1, -1});
-    size_t first = 0;
-    qsizetype from = 0;
-    while (first < pieces_.size() && plain(first) && matches(first, from)) {
-        place[first] = {from, from + pieces_[first].shown.size()};
-        from = place[first++].second;
-    }
-    size_t last = pieces_.size();
-    qsizetype to = now.size();
-    while (last > first && plain(last - 1) && to - pieces_[last - 1].shown.size() >= from &&
-           matches(last - 1, to - pieces_[last - 1].shown.size())) {
-        place[last - 1] = {to - pieces_[last - 1].shown.size(), to};
-        to = place[--last].first;
-    }
-    const size_t n = last - first;
-    const auto m = static_cast<size_t>(to - from);
-    if ((n + 1) * (m + 1) > kMostAlignmentCells) {
+    if (placement.refusal) {
+        why = *placement.refusal;
         return std::nullopt;
     }
-    // best[i][j]: the most that pieces first+i.. and now[from+j..to) can have in common (Weight), each piece
-    // left whole or not at all.
-    std::vector<int> best((n + 1) * (m + 1), 0);
-    const auto at = [&](size_t i, size_t j) -> int& { return best[i * (m + 1) + j]; };
-    // The stars from each character of the middle on: a mask's text stands where a run holds it.
-    std::vector<qsizetype> stars(m + 1, 0);
-    const QChar* text = now.constData() + from;
-    for (size_t j = m; j-- > 0;) {
-        stars[j] = text[j] == QLatin1Char('*') ? stars[j + 1] + 1 : 0;
-    }
-    const auto shownAt = [&](size_t i, size_t j) {
-        const Piece& p = pieces_[first + i];
-        const auto size = static_cast<size_t>(p.shown.size());
-        if (p.mask) {
-            return stars[j] >= Mask().size() && mayStand(first + i, from + static_cast<qsizetype>(j));
+
+    // Where the masks that stand for a password are, and the stars from each character on: all of them, and
+    // those outside such masks.
+    std::vector<bool> inMask(n, false);
+    for (const qsizetype p : placed) {
+        if (p >= 0) {
+            std::fill(inMask.begin() + p, inMask.begin() + p + Mask().size(), true);
         }
-        return size == 1 ? text[j] == p.shown[0]
-                         : j + size <= m && QStringView(text + j, p.shown.size()) == p.shown;
-    };
-    const auto kept = [&](size_t i, size_t j) {
-        return shownAt(i, j)
-                   ? Weight(first + i) + at(i + 1, j + static_cast<size_t>(pieces_[first + i].shown.size()))
-                   : -1;
-    };
+    }
+    const bool gone = std::find(placed.begin(), placed.end(), -1) != placed.end();
+    std::vector<size_t> stars(n + 1, 0);
+    size_t starsOutside = 0;
+    size_t outside = 0;
+    bool maskOutside = false;
     for (size_t i = n; i-- > 0;) {
-        const Piece& p = pieces_[first + i];
-        const int weight = Weight(first + i);
-        const int* below = &at(i + 1, 0);
-        int* row = &at(i, 0);
-        if (!p.mask && p.shown.size() == 1) {
-            // One character, as most pieces are: compared in the loop.
-            const QChar c = p.shown[0];
-            for (size_t j = m; j-- > 0;) {
-                row[j] = std::max({below[j], row[j + 1], text[j] == c ? weight + below[j + 1] : -1});
-            }
-            continue;
-        }
-        for (size_t j = m; j-- > 0;) {
-            row[j] = std::max({below[j], row[j + 1], kept(i, j)});
+        if (structure[i] == '*') {
+            stars[i] = stars[i + 1] + 1;
+            outside = inMask[i] ? 0 : outside + 1;
+            starsOutside += inMask[i] ? 0 : 1;
+            maskOutside = maskOutside || outside >= maskSize;
+        } else {
+            outside = 0;
         }
     }
-    // The traceback leaves a piece as shown where the best alignment lets it stand. Where the best alignment
-    // may give up either the piece or a character of the text, one traceback gives up the character (the
-    // piece stands further on), the other the piece (the pieces after it stand further back): a character
-    // that may be taken for one piece or another, or for typed, is taken so by one of the two.
-    const auto traceback = [&](bool characterFirst) {
-        Places traced = place;
-        for (size_t i = 0, j = 0; i < n && j < m;) {
-            if (kept(i, j) == at(i, j)) {
-                const qsizetype begin = from + static_cast<qsizetype>(j);
-                traced[first + i] = {begin, begin + pieces_[first + i].shown.size()};
-                j += static_cast<size_t>(pieces_[first + i].shown.size());
-                ++i;
-            } else if (characterFirst ? at(i, j + 1) != at(i, j) : at(i + 1, j) == at(i, j)) {
-                ++i;
-            } else {
-                ++j;
-            }
+    // Stars of a mask anywhere else stand for nothing; in a path they are characters while every mask it
+    // showed stands for its password.
+    if ((dataSource_ || gone) && maskOutside) {
+        why = TypedRefusal::MaskStandsForNothing;
+        return std::nullopt;
+    }
+    // A password key within another key or value stands only where the box showed one: else it was typed
+    // into text the box showed in the clear, which would be hidden.
+    std::array<size_t, kSlots> keysNow{};
+    for (const text::PasswordKey& key : keys) {
+        keysNow[Slot(key.name, key.place)] += key.valueEnd > key.valueBegin ? 1 : 0;
+    }
+    for (size_t s = 0; s < kSlots; ++s) {
+        if (s % 3 != static_cast<size_t>(text::PasswordKey::Place::Key) && keysNow[s] > keysShown_[s]) {
+            why = TypedRefusal::PasswordKeyWithin;
+            return std::nullopt;
         }
-        return traced;
-    };
-    return Alignment{traceback(true), traceback(false)};
+    }
+    // Where a mask is gone, stars may be what is left of it: a password of stars alone, or more than half a
+    // mask's stars beyond those shown in the clear.
+    if (gone) {
+        const bool starsAlone = std::any_of(keys.begin(), keys.end(), [&](const text::PasswordKey& key) {
+            return key.valueEnd > key.valueBegin && stars[key.valueBegin] >= key.valueEnd - key.valueBegin &&
+                   !MaskAlone(structure, key.valueBegin, key.valueEnd);
+        });
+        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
+            why = TypedRefusal::MaskCutInto;
+            return std::nullopt;
+        }
+    }
+    return taken;
 }
 
-bool ShownDataSource::MaskGone(const Places& place) const {
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        if (pieces_[k].mask && place[k].first < 0) {
-            return true;
+std::vector<qsizetype> ShownDataSource::KeptPieces(const QString& now,
+                                                   const std::vector<qsizetype>& placed) const {
+    const auto n = static_cast<size_t>(now.size());
+    std::vector<qsizetype> pieceAt(n, -1);
+    std::vector<bool> inMask(n, false);
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (placed[m] >= 0) {
+            pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
+            std::fill(inMask.begin() + placed[m], inMask.begin() + placed[m] + Mask().size(), true);
         }
     }
-    return false;
-}
-
-bool ShownDataSource::MaskStandsForNothing(const QString& now, const Places& place) const {
-    const auto isStar = [](QChar c) { return c == QLatin1Char('*'); };
-    // What was typed: the characters of `now` that no piece left as shown takes; and where masks were left.
-    std::vector<bool> typed(static_cast<size_t>(now.size()), true);
-    std::vector<bool> keptMask(typed.size(), false);
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        if (place[k].first >= 0) {
-            std::fill(typed.begin() + place[k].first, typed.begin() + place[k].second, false);
-            if (pieces_[k].mask) {
-                std::fill(keptMask.begin() + place[k].first, keptMask.begin() + place[k].second, true);
-            }
-        }
-    }
-    // A mask where none was shown, or moved from where it was: typed, in part at least, and no mask left
-    // whole (stars typed beside one are characters of the password). In a path, stars typed are characters
-    // of the path where they can be no mask the box showed (below).
-    const auto any = [](const std::vector<bool>& marks, qsizetype begin) {
-        return std::find(marks.begin() + begin, marks.begin() + begin + Mask().size(), true) !=
-               marks.begin() + begin + Mask().size();
-    };
-    for (qsizetype a = dataSource_ ? now.indexOf(Mask()) : -1; a >= 0; a = now.indexOf(Mask(), a + 1)) {
-        if (any(typed, a) && !any(keptMask, a)) {
-            return true;
-        }
-    }
-    // A mask shown and not left whole where it stands, with more than half a mask's stars typed: they may be
-    // what is left of it, or it moved, whichever mask the alignment takes a whole one for.
-    if (MaskGone(place)) {
-        qsizetype stars = 0;
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            stars += typed[static_cast<size_t>(i)] && isStar(now[i]) ? 1 : 0;
-        }
-        if (2 * stars > Mask().size()) {
-            return true;
-        }
-    }
-    // A mask cut into: stars alone where it was shown, fewer or more than the mask's; or, where it is not
-    // left whole, more than half its stars at the ends of what stands in its place, or of a part of that
-    // between ";"s (which no mask holds): characters typed inside it, or beside what was left of it. Fewer
-    // stars than that are a password typed with stars in it.
+    // The pieces shown in the clear, and the characters of `now` outside the masks placed.
+    std::vector<size_t> clear;
     for (size_t k = 0; k < pieces_.size(); ++k) {
         if (!pieces_[k].mask) {
-            continue;
-        }
-        qsizetype begin = 0;
-        for (size_t b = k; b-- > 0;) {
-            if (place[b].first >= 0) {
-                begin = place[b].second;
-                break;
-            }
-        }
-        qsizetype end = now.size();
-        for (size_t a = k + 1; a < pieces_.size(); ++a) {
-            if (place[a].first >= 0) {
-                end = place[a].first;
-                break;
-            }
-        }
-        const QStringView stretch = QStringView(now).mid(begin, end - begin);
-        if (!stretch.isEmpty() && stretch.size() != Mask().size() &&
-            std::all_of(stretch.begin(), stretch.end(), isStar)) {
-            return true;
-        }
-        if (place[k].first >= 0) {
-            continue;
-        }
-        for (const QStringView part : stretch.split(QLatin1Char(';'))) {
-            const auto leading = std::find_if_not(part.begin(), part.end(), isStar) - part.begin();
-            const auto trailing = leading == part.size()
-                                      ? 0
-                                      : std::find_if_not(part.rbegin(), part.rend(), isStar) - part.rbegin();
-            if (2 * (leading + trailing) > Mask().size()) {
-                return true;
-            }
+            clear.push_back(k);
         }
     }
-    return false;
-}
-
-ShownDataSource::Assembly ShownDataSource::Assembled(const QString& now, const Places& place) const {
-    // Pieces left as shown stand for their bytes, typed characters for themselves, in the order of `now`.
-    Assembly a;
-    a.at.assign(pieces_.size(), {0, 0});
-    a.from.assign(static_cast<size_t>(now.size()) + 1, 0);
-    qsizetype run = 0;
-    // The characters typed from `run` to `c`, as UTF-8: each where its bytes begin.
-    const auto typedUpTo = [&](qsizetype c) {
-        const QStringView chars = QStringView(now).mid(run, c - run);
-        const std::string bytes = chars.toUtf8().toStdString();
-        if (bytes.size() == static_cast<size_t>(chars.size())) {
-            for (qsizetype i = run; i < c; ++i) {
-                a.from[static_cast<size_t>(i)] = a.taken.size() + static_cast<size_t>(i - run);
-            }
-            a.taken += bytes;
-        } else {
-            for (qsizetype i = run; i < c;) {
-                const qsizetype n =
-                    now[i].isHighSurrogate() && i + 1 < c && now[i + 1].isLowSurrogate() ? 2 : 1;
-                a.from[static_cast<size_t>(i)] = a.from[static_cast<size_t>(i + n - 1)] = a.taken.size();
-                a.taken += QStringView(now).mid(i, n).toUtf8().toStdString();
-                i += n;
-            }
+    std::vector<size_t> chars;
+    for (size_t c = 0; c < n; ++c) {
+        if (!inMask[c]) {
+            chars.push_back(c);
         }
-        run = c;
+    }
+    // Whether clear piece i stands as shown at chars[j], whole and in one stretch of `now`.
+    const auto matches = [&](size_t i, size_t j) {
+        const QString& s = pieces_[clear[i]].shown;
+        const auto size = static_cast<size_t>(s.size());
+        return j + size <= chars.size() && chars[j + size - 1] == chars[j] + size - 1 &&
+               QStringView(now).mid(static_cast<qsizetype>(chars[j]), s.size()) == s;
     };
-    size_t next = 0;
-    for (qsizetype c = 0; c < now.size();) {
-        while (next < pieces_.size() && place[next].first < c) {
-            ++next;
-        }
-        if (next < pieces_.size() && place[next].first == c) {
-            typedUpTo(c);
-            const Piece& p = pieces_[next];
-            a.at[next] = {a.taken.size(), a.taken.size() + p.realEnd - p.realBegin};
-            std::fill(a.from.begin() + c, a.from.begin() + place[next].second, a.taken.size());
-            a.taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
-            c = run = place[next].second;
-            ++next;
-        } else {
-            ++c;
+    const auto keep = [&](size_t i, size_t j) { pieceAt[chars[j]] = static_cast<qsizetype>(clear[i]); };
+    // The start and the end as shown, then the longest run of pieces left in order between them.
+    size_t first = 0;
+    size_t from = 0;
+    while (first < clear.size() && matches(first, from)) {
+        keep(first, from);
+        from += static_cast<size_t>(pieces_[clear[first++]].shown.size());
+    }
+    size_t last = clear.size();
+    size_t to = chars.size();
+    while (last > first && to >= from + static_cast<size_t>(pieces_[clear[last - 1]].shown.size()) &&
+           matches(last - 1, to - static_cast<size_t>(pieces_[clear[last - 1]].shown.size()))) {
+        to -= static_cast<size_t>(pieces_[clear[--last]].shown.size());
+        keep(last, to);
+    }
+    const size_t rows = last - first;
+    const size_t columns = to - from;
+    if ((rows + 1) * (columns + 1) > kMostComparisonCells) {
+        return pieceAt;
+    }
+    // best[i][j]: the most pieces first+i.. and chars from+j.. can have in common, in order.
+    std::vector<int> best((rows + 1) * (columns + 1), 0);
+    const auto at = [&](size_t i, size_t j) -> int& { return best[i * (columns + 1) + j]; };
+    const auto kept = [&](size_t i, size_t j) {
+        return j + static_cast<size_t>(pieces_[clear[first + i]].shown.size()) <= columns &&
+                       matches(first + i, from + j)
+                   ? 1 + at(i + 1, j + static_cast<size_t>(pieces_[clear[first + i]].shown.size()))
+                   : -1;
+    };
+    for (size_t i = rows; i-- > 0;) {
+        for (size_t j = columns; j-- > 0;) {
+            at(i, j) = std::max({at(i + 1, j), at(i, j + 1), kept(i, j)});
         }
     }
-    typedUpTo(now.size());
-    a.from.back() = a.taken.size();
-    return a;
+    for (size_t i = 0, j = 0; i < rows && j < columns;) {
+        if (kept(i, j) == at(i, j)) {
+            keep(first + i, from + j);
+            j += static_cast<size_t>(pieces_[clear[first + i]].shown.size());
+            ++i;
+        } else if (at(i + 1, j) == at(i, j)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pieceAt;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

@@ -4,12 +4,11 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // What a box shows of a database's data source, which may be a connection string holding a password, and
@@ -20,21 +19,26 @@ class MatchSetting;
 
 // Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
 enum class TypedRefusal {
-    // A mask that stands for no password it hid: typed where none was shown, moved from where it was or cut
-    // into; or a data source that would give the mask as its password.
+    // Stars that stand for no password the box hid: a mask typed or moved where none was shown, under a key
+    // that showed none or more masks than the box showed under it; or a data source that would give the mask
+    // as its password.
     MaskStandsForNothing,
-    // A mask left whole where it was shown, beside typed text that would change the value it stands for:
-    // a brace or a value run into it, braces typed around it.
+    // Some, but not all, of the masks the box showed under one key: which password went cannot be told.
+    MaskRemoved,
+    // Stars where a mask was shown and is gone: what is left of a mask cut into.
+    MaskCutInto,
+    // A password's value that holds a mask beside other text, or a password a mask hides that would take
+    // in the text beside it (a brace or ';' it hides).
     ValueChanged,
-    // Text the box showed in the clear, left as shown, that would become part of a password and be hidden.
+    // A key the box showed in the clear, with its '=', that would become part of a password and be hidden.
     ClearTextHidden,
+    // A password key within another key or value, where the box showed fewer there: what follows it would be
+    // hidden as a password.
+    PasswordKeyWithin,
 };
 
-// What the user is told when the box named `box` ("DSN", "File 1") holds a mask that stands for no
-// password it hid.
-QString MaskedPasswordTyped(const QString& box);
-// What the user is told when the box named `box` refuses a typed text for `why`: what is wrong, and what to
-// type again.
+// What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text for `why`: what is
+// wrong, and what to type again.
 QString TypedRefusalMessage(TypedRefusal why, const QString& box);
 
 // The text a box was given for a data source or a data file, and what that text stands for. A box keeps it
@@ -57,24 +61,22 @@ public:
     // What a box that only code writes and that shows `now` holds: what it was shown while it shows
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
-    // What a box the user types into and that shows `now` holds. A mask left whole stands for the value it
-    // hid only where it was shown: within the value of a key of the same name ("PWD", "PASSWORD"; letter
-    // case and blanks around the key aside) standing in the same kind of place (text::PasswordKeys: a key
-    // of its own, the end of a longer key, or within a value, as the masking found it), wherever that key
-    // now stands, the value it hid kept whole in it; or, for a password masked outside such a value,
-    // between the same neighbours. Every other character stands for itself (what was left as shown keeps
-    // the bytes it showed). And the last word: the text it stands for, masked again as the box masks it,
-    // shows every mask left in it again, each one stretch that masking hides with no other mask, beside
-    // nothing but what was typed within the same value, and with the braces it hid closing what they
-    // closed; and it shows in the clear every character that the box showed in the clear and that was left
-    // as shown (only what was typed may be hidden).
-    // std::nullopt, with `why` set where it is given, when the text is refused: a mask that stands for no
-    // value it hid (the mask where none was shown, or moved from where it was; a mask cut into: stars alone
-    // where it was shown, fewer or more than its own, or more than half its stars left at the ends of what
-    // was typed in its place; more than half a mask's stars typed where a mask shown is not left whole); a
-    // mask that the text would not show again so; text shown in the clear that it would hide; or a data
-    // source that would give the mask as its password. A path box is refused alike, but for stars typed
-    // where every mask it showed is left whole: those are characters of the path.
+    // What a box the user types into and that shows `now` holds. `now` is read by its password keys, as
+    // the masking reads a data source (text::PasswordKeys):
+    // - A key whose value is the mask alone stands for the value the box hid under the k-th key of the same
+    //   name and place it showed masked, wherever the key now stands, when `now` holds as many such keys of
+    //   that name and place as the box showed (none: those passwords were replaced or removed).
+    // - A mask the box showed that was no key's whole value (the settings' password within another value)
+    //   stands for what it hid where it stands between the same neighbours as shown.
+    // - Every other character stands for itself; what was left as shown keeps the bytes it showed.
+    // Refused, with `why` set where it is given: a key that keeps some but fewer, or more, masks than the
+    // box showed under it; a password value that holds a mask beside other text or a key the box showed in
+    // the clear with its '='; more password keys within other keys or values (of one name and place) than
+    // the box showed; stars of a mask outside the masks that stand for a password (in a path, only
+    // while a mask the box showed is gone; else they are characters of the path); where a mask is gone, a
+    // password value of stars alone or more than half a mask's stars beyond those shown in the clear (a mask
+    // cut into); a text that, masked again, would not hide each password a mask stands for as one stretch
+    // of its own; a data source that would give the mask as its password.
     std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
 
 private:
@@ -86,91 +88,48 @@ private:
         size_t realBegin = 0;
         size_t realEnd = 0;
         bool mask = false;
-        // For a mask that hid the value of a password key: the key's name ("pwd", "password") and the kind
-        // of place it stands in, as text::PasswordKeys reads them; empty for any other mask.
+    };
+    // A mask of the shown text and how a typed text names it: by the key whose whole value it is, as the
+    // shown text reads it (its name, "pwd" or "password", and the kind of place it stands in), else by the
+    // pieces beside it. And the key whose whole value it hid, as the masking read the data source: the
+    // value it stands for stays that key's.
+    struct ShownMask {
+        size_t piece = 0;
         std::string_view key;
         text::PasswordKey::Place place = text::PasswordKey::Place::Key;
-        // Whether the value it hid, put in its place within the value of a key, stays that value whole:
-        // where the value begins, after a '{' that begins it, after any other character.
-        bool wholeAtStart = false;
-        bool wholeAfterBrace = false;
-        bool wholeAfterOther = false;
+        std::string_view hidKey;
+        text::PasswordKey::Place hidPlace = text::PasswordKey::Place::Key;
     };
-    // A braced value of the data source that a brace closes, with its opening or its closing brace hidden by
-    // a mask: the two braces, and the pieces that show them.
-    struct Braces {
-        size_t open = 0;
-        size_t close = 0;
-        size_t openPiece = 0;
-        size_t closePiece = 0;
-    };
-    class KeyValues;
-    // Where each piece stands in a text when it is left as shown: [begin, end), begin -1 when it is not.
-    using Places = std::vector<std::pair<qsizetype, qsizetype>>;
-    // An alignment of the pieces with a text (Aligned), and another that leaves as much as shown: the two
-    // differ where a character of the text may be taken for one piece or for another, or for typed.
-    struct Alignment {
-        Places place;
-        Places other;
-    };
-    // What a text stands for with pieces left as shown: its bytes, where each piece left as shown stands in
-    // them, and where each character of the text begins in them (the end of the bytes after the last).
-    struct Assembly {
-        std::string taken;
-        std::vector<std::pair<size_t, size_t>> at;
-        std::vector<size_t> from;
-    };
-
     // What `now` stands for (OfTyped, but for the mask given as a password), else why it is refused.
-    std::optional<std::string> Mapped(const QString& now, TypedRefusal& why) const;
-    // A text far longer than any data source, taken as typed whole only where that can lose and hide nothing
-    // the box showed.
-    std::optional<std::string> TypedWhole(const QString& now, TypedRefusal& why) const;
-    // The alignment of the pieces with `now` that leaves most as shown (Weight), each piece whole or not at
-    // all, and a mask only where `mayStand(piece, at)`; std::nullopt for a text far longer than any data
-    // source.
-    std::optional<Alignment> Aligned(const QString& now,
-                                     const std::function<bool(size_t, qsizetype)>& mayStand) const;
-    // What a piece left as shown counts for in an alignment: a character shown in the clear more than a mask.
-    int Weight(size_t piece) const;
-    // What the pieces left as `place` says count for together.
-    int Score(const Places& place) const;
-    // Whether a mask shown is not left as shown.
-    bool MaskGone(const Places& place) const;
-    // Whether the alignment leaves stars that stand for no value a mask hid: a mask typed, moved or cut into
-    // (OfTyped).
-    bool MaskStandsForNothing(const QString& now, const Places& place) const;
-    // What `now` stands for with the pieces left as `alignment.place` says, where every mask left in it
-    // stands for the value it hid (MasksShownOtherwise finds none) and no character left as shown in the
-    // clear is hidden (HidesClearText); else std::nullopt, and why. A mask that `standsWhereShown` (a piece
-    // and where it stands in `now`) does not let stand where it is was moved. `typed` reads `now`.
-    std::optional<std::string> Taken(const QString& now, const Alignment& alignment, const KeyValues& typed,
-                                     const std::function<bool(size_t, qsizetype)>& standsWhereShown,
-                                     TypedRefusal& why) const;
-    // The masks left in a text that it would not show again as they stand (OfTyped's last word), as pieces,
-    // and whether the text would hide one of them as no password of its own: not as the value of a key of
-    // its name and place, or not at all.
-    struct ShownOtherwise {
-        std::vector<size_t> masks;
-        bool notPassword = false;
+    std::optional<std::string> Read(const QString& now, TypedRefusal& why) const;
+    // Where each mask of masks_ stands in `now` (structure: Structure(now); keys: its password keys), -1
+    // where it is gone, as the keys of `now` and the neighbours of the masks place them; and why `now` is
+    // refused where it keeps some but not all, or more, of the masks the box showed under one key or between
+    // one pair of neighbours (none of those placed), or two masks where one stands (none placed).
+    struct Placement {
+        std::vector<qsizetype> at;
+        std::optional<TypedRefusal> refusal;
     };
-    // The masks of `a` shown otherwise; `stretches` are what masking `a.taken` again hides.
-    ShownOtherwise MasksShownOtherwise(const Places& place, const Assembly& a, const KeyValues& typed,
-                                       const std::vector<std::pair<size_t, size_t>>& stretches) const;
-    // Whether `stretches`, what masking `a.taken` (of `alignment.place`) again hides, hide a character that
-    // was shown in the clear and that either alignment leaves as shown; in a password typed afresh in place
-    // of a mask, only a run of such characters that runs on to the password's end.
-    bool HidesClearText(const Alignment& alignment, const Assembly& a,
-                        const std::vector<std::pair<size_t, size_t>>& stretches) const;
-    // The pieces left as shown as their bytes, every other character of `now` as itself.
-    Assembly Assembled(const QString& now, const Places& place) const;
+    Placement Placed(const QString& now, const std::string& structure,
+                     const std::vector<text::PasswordKey>& keys) const;
+    // For each character of `now`, the piece it was left as (-1: typed), the masks where `placed` puts them
+    // and the characters shown in the clear as the longest run of them left in order.
+    std::vector<qsizetype> KeptPieces(const QString& now, const std::vector<qsizetype>& placed) const;
 
     std::string real_;
     // The settings' password the box masks wherever it stands.
     std::string password_;
     QString shown_;
     std::vector<Piece> pieces_;
-    std::vector<Braces> braces_;
+    std::vector<ShownMask> masks_;
+    // The keys the box shows in the clear before an '=', in lower case.
+    std::vector<std::string> clearKeys_;
+    // The stars the box shows in the clear.
+    qsizetype clearStars_ = 0;
+    // How many password keys of each name ("pwd", "password") and place the box shows.
+    std::array<size_t, 6> keysShown_{};
+    // Whether every character shown in the clear stands for its UTF-8: text typed as shown is what it showed.
+    bool faithful_ = true;
     bool dataSource_ = false;
 };
 

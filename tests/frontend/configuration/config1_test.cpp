@@ -875,6 +875,21 @@ protected:
         }
     }
 
+    // Opens `configuration`, makes `edit` and presses OK: taken without a word as the data source `stored`,
+    // which Save As writes.
+    void expectTaken(const std::string& configuration, const std::function<void(QLineEdit*)>& edit,
+                     const char* stored) {
+        fake.Reset();
+        open(configuration, [&edit](frmODBCLogon& logon) {
+            edit(box(logon));
+            ok(logon);
+        });
+        EXPECT_TRUE(fake.MessageBoxes().empty());
+        EXPECT_EQ(gMatchSetting->DataSource(), stored);
+        const std::string saved = saveAs("typed.cfg");
+        EXPECT_NE(saved.find(std::string("\r\nData Source=") + stored + "\r\n"), std::string::npos) << saved;
+    }
+
     QString shownAtLogon;
 };
 
@@ -1021,16 +1036,7 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
-        fake.Reset();
-        open(k.configuration, [&k](frmODBCLogon& logon) {
-            k.edit(box(logon));
-            ok(logon);
-        });
-        EXPECT_TRUE(fake.MessageBoxes().empty());
-        EXPECT_EQ(gMatchSetting->DataSource(), k.stored);
-        const std::string saved = saveAs("typed.cfg");
-        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.stored + "\r\n"), std::string::npos)
-            << saved;
+        expectTaken(k.configuration, k.edit, k.stored);
     }
 }
 
@@ -1060,6 +1066,7 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         const char* shown;
         const char* dataSourceLeft;
         const char* userLeft;
+        TypedRefusal why = TypedRefusal::MaskStandsForNothing;
     } cases[] = {
         {"a configuration saved with the mask as its password, unchanged",
          [&](const Logon& l) { open(saved, l); }, [](QLineEdit*) {}, "vt;PWD=********", "vt;PWD=********",
@@ -1076,14 +1083,14 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClick(box, Qt::Key_Backspace);
          },
-         "vt;PWD=********", "vt;PWD=zz9", "u"},
+         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::MaskCutInto},
         {"a star typed after an opened configuration's mask, and nothing else",
          [&](const Logon& l) { open(a, l); },
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClick(box, Qt::Key_Asterisk);
          },
-         "vt;PWD=********", "vt;PWD=zz9", "u"},
+         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::ValueChanged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1103,9 +1110,7 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         EXPECT_EQ(shownAtLogon, QString::fromUtf8(c.shown));
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(fake.MessageBoxes().size(), 1U);
-        EXPECT_EQ(fake.MessageBoxes().front().text,
-                  QStringLiteral("The data source holds ******** in place of a password. Please type the "
-                                 "password itself into the DSN box, in place of the stars."));
+        EXPECT_EQ(fake.MessageBoxes().front().text, TypedRefusalMessage(c.why, QStringLiteral("DSN")));
         EXPECT_EQ(dataSource, c.dataSourceLeft);
         EXPECT_EQ(user, c.userLeft);
         EXPECT_FALSE(FindForm(QStringLiteral("config1")));
@@ -1159,7 +1164,7 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              QTest::keyClick(box, Qt::Key_X);
              EXPECT_EQ(box->text(), QStringLiteral("vt;PWD=****x****"));
          },
-         "vt;PWD=********", "vt;PWD=zz9"},
+         "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto},
         {"UID typed over PWD after a blank", blank, uidOverPwd(7, "DSN=vt UID=********"),
          "DSN=vt PWD=********", "DSN=vt PWD=secret"},
         {"UID typed over the PWD of MYPWD", mine, uidOverPwd(9, "DSN=vt;MYUID=********"),
@@ -1236,6 +1241,98 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD={********}"));
          },
          "DSN=vt;PWD=********", "DSN=vt;PWD={zz9;b}", TypedRefusal::ValueChanged},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+}
+
+// The box is read by its keys: a key moved across the mask with cut and paste, or the mask moved with its
+// key, keeps the password under its key; a new password typed over the mask and every key after it is
+// taken as typed, whatever letters it shares with the text it replaced. OK and Save As write exactly that.
+TEST_F(DatabaseLogon, AKeyMovedAcrossTheMaskOrANewPasswordTypedOverItAndTheKeysAfterIsTakenExactly) {
+    const std::string admin = database("Admin.cfg", "DSN=vt;PWD=zz9;UID=admin");
+    const std::string first = database("First.cfg", "DSN=vt;UID=admin;PWD=zz9");
+    const std::string uid = database("Uid.cfg", "DSN=vt;PWD=zz9;UID=u");
+    const std::string port = database("Port.cfg", "DSN=vt;PWD=zz9;Port=5432");
+    // `count` characters selected with Shift+Right from `at` (Home first), cut, and pasted at `to` (End
+    // first where it is negative, Home first else).
+    const auto moved = [](int at, int count, int to, const char* expected) {
+        return [at, count, to, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(box, to < 0 ? Qt::Key_End : Qt::Key_Home);
+            keys(box, to < 0 ? Qt::Key_Left : Qt::Key_Right, to < 0 ? -to - 1 : to);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
+    };
+    // Everything from `at` selected with Shift+End and typed over with `password`.
+    const auto over = [](int at, const char* password) {
+        return [at, password](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(box, QString::fromLatin1(password));
+        };
+    };
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {admin, moved(19, 10, 6, "DSN=vt;UID=admin;PWD=********"), "DSN=vt;UID=admin;PWD=zz9"},
+        {first, moved(6, 10, -1, "DSN=vt;PWD=********;UID=admin"), "DSN=vt;PWD=zz9;UID=admin"},
+        {uid, moved(7, 13, 0, "PWD=********;DSN=vt;UID=u"), "PWD=zz9;DSN=vt;UID=u"},
+        {admin, over(11, "letmein"), "DSN=vt;PWD=letmein"},
+        {port, over(11, "hunter2"), "DSN=vt;PWD=hunter2"},
+        {uid, over(11, "u"), "DSN=vt;PWD=u"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        expectTaken(k.configuration, k.edit, k.stored);
+    }
+}
+
+// What the key reading refuses, each with what is true of it: the mask and the ';' after it deleted (the
+// key after it would be hidden), text typed in the middle of the key so that the mask stands beside other
+// text in a password's value.
+TEST_F(DatabaseLogon, APasswordValueThatWouldHoldTheMaskBesideOtherTextOrAKeyShownIsRefused) {
+    const std::string uid = database("Uid.cfg", "DSN=vt;PWD=zz9;UID=u");
+    const std::string plain = database("Plain.cfg", "DSN=vt;PWD=zz9");
+    const std::string database_ = database("Database.cfg", "DATABASE=reg PWD=zz9");
+    const Refused cases[] = {
+        {"the mask and the ';' after it deleted", uid,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 11);
+             keys(box, Qt::Key_Right, 9, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_Delete);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=UID=u"));
+         },
+         "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=zz9;UID=u", TypedRefusal::ClearTextHidden},
+        {"a key typed in place of the W", plain,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 8);
+             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(box, QStringLiteral(";PWD=abc"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;P;PWD=abcD=********"));
+         },
+         "DSN=vt;PWD=********", "DSN=vt;PWD=zz9", TypedRefusal::ValueChanged},
+        {"the blank before PWD deleted and ' =' typed after it", database_,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 12);
+             QTest::keyClick(box, Qt::Key_Delete);
+             keys(box, Qt::Key_Right, 4);
+             QTest::keyClicks(box, QStringLiteral(" ="));
+             EXPECT_EQ(box->text(), QStringLiteral("DATABASE=regPWD= =********"));
+         },
+         "DATABASE=reg PWD=********", "DATABASE=reg PWD=zz9", TypedRefusal::ValueChanged},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

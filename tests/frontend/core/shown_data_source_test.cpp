@@ -39,21 +39,50 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=abc*", "vt;pwd=abc*"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x*;UID=u", "vt;PWD=x*;UID=u"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=**x**", "vt;PWD=**x**"},
-        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x********", "vt;PWD=xzz9"},
-        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********x", "vt;PWD=zz9*x"},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=x********", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*********x", refused},
         // Edits on both sides of a mask, and around two.
         {"vt;PWD=zz9", "", "vt;PWD=********", "Vt;PWD=********;", "Vt;PWD=zz9;"},
         {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
          "DSN=vt2;UID=u;PWD=********;DATABASE=reg2", "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
         {"a;PWD=p1;x;PASSWORD={p;2}", "", "a;PWD=********;x;PASSWORD=********",
          "b;PWD=********;y;PASSWORD=********;z", "b;PWD=p1;y;PASSWORD={p;2};z"},
-        // The key of a mask in another place, in other letter case, with blanks around its "=", or with
-        // the mask braced or after an "=" in its value.
+        // The key of a mask moved, or keys moved across it; in other letter case, with blanks around its "=".
         {"vt;PWD=zz9", "", "vt;PWD=********", "PWD=********;vt", "PWD=zz9;vt"},
+        {"DSN=vt;PWD=zz9;UID=admin", "", "DSN=vt;PWD=********;UID=admin", "DSN=vt;UID=admin;PWD=********",
+         "DSN=vt;UID=admin;PWD=zz9"},
+        {"DSN=vt;UID=admin;PWD=zz9", "", "DSN=vt;UID=admin;PWD=********", "DSN=vt;PWD=********;UID=admin",
+         "DSN=vt;PWD=zz9;UID=admin"},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "PWD=********;DSN=vt;UID=u",
+         "PWD=zz9;DSN=vt;UID=u"},
+        {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg",
+         "DSN=vt;DATABASE=reg;PWD=********", "DSN=vt;DATABASE=reg;PWD=zz9"},
+        {"a;PWD=p1;x;PASSWORD={p;2}", "", "a;PWD=********;x;PASSWORD=********",
+         "PASSWORD=********;a;x;PWD=********", "PASSWORD={p;2};a;x;PWD=p1"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=********", "vt;pwd=zz9"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt; PWD = ********", "vt; PWD = zz9"},
-        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD={********}", "vt;PWD={zz9}"},
-        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a=********", "vt;PWD=a=zz9"},
+        // A new password typed over the mask and the keys after it is the registrar's own, whatever letters
+        // it shares with the text it replaced.
+        {"DSN=vt;PWD=zz9;UID=admin", "", "DSN=vt;PWD=********;UID=admin", "DSN=vt;PWD=letmein",
+         "DSN=vt;PWD=letmein"},
+        {"DSN=vt;PWD=zz9;Port=5432", "", "DSN=vt;PWD=********;Port=5432", "DSN=vt;PWD=hunter2",
+         "DSN=vt;PWD=hunter2"},
+        {"DSN=vt;PWD=zz9;Trusted_Connection=no", "", "DSN=vt;PWD=********;Trusted_Connection=no",
+         "DSN=vt;PWD=Passw0rd", "DSN=vt;PWD=Passw0rd"},
+        {"DSN=vt;PWD=zz9;Trusted_Connection=no", "", "DSN=vt;PWD=********;Trusted_Connection=no",
+         "DSN=vt;PWD=dragon", "DSN=vt;PWD=dragon"},
+        {"DSN=vt;PWD=zz9;DATABASE=cancer_registry", "", "DSN=vt;PWD=********;DATABASE=cancer_registry",
+         "DSN=vt;PWD=qwerty", "DSN=vt;PWD=qwerty"},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=u", "DSN=vt;PWD=u"},
+        // The mask stands alone as its key's value: braced, or beside text typed or left, it is refused.
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD={********}", refused},
+        {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=a=********", refused},
+        {"DSN=vt;PWD=zz9", "", "DSN=vt;PWD=********", "DSN=vt;P;PWD=abcD=********", refused},
+        {"DATABASE=reg PWD=Q857", "", "DATABASE=reg PWD=********", "DATABASE=regPWD= =********", refused},
+        // A key that showed two masks and keeps one: which password went cannot be told.
+        {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********", refused},
+        {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********;PWD=c", refused},
+        {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=c;PWD=d", "PWD=c;PWD=d"},
         // A star shown beside the settings' password stays beside it: what is typed goes around the two.
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*b*********;PWD=********", "DSN=vt;UID=a*b*zz9;PWD=zz9"},
@@ -85,7 +114,7 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt2;XPWD=********", "DSN=vt2;XPWD=secret"},
         // ... or, for the settings' password elsewhere, beside another neighbour.
         {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
-        {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", refused},
+
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*********b;PWD=********", refused},
         // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
@@ -105,8 +134,11 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
         {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
-        // The settings' password where it stands outside a key.
+        // The settings' password where it stands outside a key, between the same neighbours, the start or the
+        // end of the text standing for those of an attribute.
         {"srv-zz9", "zz9", "srv-********", "srv2-********", "srv2-zz9"},
+        {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", "srv-zz9;UID=u"},
+        {"zz9-srv", "zz9", "********-srv", "UID=u;********-srv", "UID=u;zz9-srv"},
         // The text a mask stands for, masked again, shows it again: one stretch that masking hides, with no
         // other mask and nothing beside it but text typed within its value, the braces it hid closing what
         // they closed. Two values that run into each other, or the settings' password beside a key's value,
@@ -135,13 +167,15 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=new;UID=u",
          "DSN=vt;PWD=new;UID=u"},
         {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=longpasswordUID=u", refused},
+        {"DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********;UID=u", "DSN=vt;PWD=UID=u", refused},
+        // A password key typed within a key or value shown in the clear would hide the text after it.
         {"DSN=vt;UID=u", "", "DSN=vt;UID=u", "DSN=vt;UID=PWD=u", refused},
-        // A password typed afresh in place of a mask and the text after it shares characters with that text,
-        // which are taken for typed where they stop short of the password's end.
+        {"DSN=vt;UID=u", "", "DSN=vt;UID=u", "DSN=vt;UIDPWD=u", refused},
+        {"DSN=vt;UID=u", "", "DSN=vt;UID=u", "DSN=vt;UID=u;PWD=new", "DSN=vt;UID=u;PWD=new"},
         {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg", "DSN=vt;PWD=Secret1",
          "DSN=vt;PWD=Secret1"},
-        {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg", "DSN=vt;PWD=mypassg",
-         "DSN=vt;PWD=mypassg"},
+        {"DSN=vt;PWD=zz9;DATABASE=reg", "", "DSN=vt;PWD=********;DATABASE=reg", "DSN=vt;PWD=mypassreg",
+         "DSN=vt;PWD=mypassreg"},
         {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********;PWD=********", "PWD=a;PWD=b"},
         // A mask cut into, and the mask after it taken for it where that mask's key now reads otherwise: the
         // password of the one left whole would be lost.
@@ -154,12 +188,18 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         // mark.
         {"X={PWD=a}b;UID=u;PWD=zz9", "", "X={PWD=********;UID=u;PWD=********",
          "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
+        // ... but never where the text it stands for puts the password under another key: here within the
+        // value of UID, once the brace the first mask hid closes.
+        {"X={PWD=a}b;UID=u;PWD=zz9", "", "X={PWD=********;UID=u;PWD=********",
+         "X={PWD=********;UID=PWD=********", refused},
         {"\xEF\xBB\xBFPWD=zz9;UID=u", "", "PWD=********;UID=u", "PWD=********;UID=v",
          "\xEF\xBB\xBFPWD=zz9;UID=v"},
         // What was left as shown keeps its bytes: a tab shown as a blank, text not in UTF-8, a byte-order
         // mark the display drops.
         {"a\tb;PWD=x", "", "a b;PWD=********", "a b;PWD=********;c", "a\tb;PWD=x;c"},
         {"caf\xE9;PWD=x", "", "caf\u00E9;PWD=********", "caf\u00E9!;PWD=********", "caf\xE9!;PWD=x"},
+        {"DSN=caf\xE9;PWD=x;UID=Andr\xE9", "", "DSN=caf\u00E9;PWD=********;UID=Andr\u00E9",
+         "DSN=caf\u00E9;UID=Andr\u00E9;PWD=********", "DSN=caf\xE9;UID=Andr\xE9;PWD=x"},
         {"caf\xC3\xA9;PWD=\xC3\xBC", "", "caf\u00E9;PWD=********", "caf\u00E9s;PWD=********",
          "caf\xC3\xA9s;PWD=\xC3\xBC"},
         {"\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91", "", "vt;PWD=********", "vt;PWD=********;\U0001F511",
@@ -216,6 +256,19 @@ TEST(ShownDataSource, NoRandomEditTakenLosesAPasswordOrHidesTextShown) {
     }
 }
 
+// Keys moved across a mask, and new passwords typed over a mask and every key after it, at random in data
+// sources of plain keys: each is taken exactly, in a data source's box and in a path box.
+TEST(ShownDataSource, OrdinaryEditsAreTakenExactly) {
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "path box" : "data source box");
+        veltro::testing::OrdinaryEdits edits(20261217, path);
+        for (int k = 0; k < 2000; ++k) {
+            const veltro::testing::OrdinaryEdit e = edits.Next();
+            EXPECT_EQ(edits.Read(e), e.expected) << e.dataSource << " typed as " << e.typed.toStdString();
+        }
+    }
+}
+
 // A box only code writes stands for what it was shown while it shows that, and for what code put there
 // since. A data file's path has its password keys masked too; stars in a path are characters.
 TEST(ShownDataSource, TextThatCodePutsThereOrAPathStandsForItself) {
@@ -244,7 +297,9 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         std::optional<std::string> taken;
     } cases[] = {
         {"X={PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=v;PWD=********", "X={PWD=a}b;UID=v;PWD=zz9"},
-        {"X=PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=u;PWD=********", "X={PWD=a}b;UID=u;PWD=zz9"},
+        {"X.csv;PWD=zz9;UID=admin", "X.csv;UID=admin;PWD=********", "X.csv;UID=admin;PWD=zz9"},
+        {"X.csv;PWD=zz9;UID=admin", "X.csv;PWD=letmein", "X.csv;PWD=letmein"},
+        {"X.csv****;PWD=zz9", "X.csv****", "X.csv****"},
         {"\xEF\xBB\xBFPWD=zz9;UID=u", "PWD=********;UID=v", "\xEF\xBB\xBFPWD=zz9;UID=v"},
         {"DSN=vt;UID=u;PWD=zz9", "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9"},
         {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
@@ -262,9 +317,15 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         // Text shown in the clear that would be hidden.
         {"DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=********UID=u", refused},
         {"DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=******** UID=u", refused},
-        // A mask cut into; stars typed where a mask shown is gone, which may be that mask moved.
+        // A mask cut into; stars where a mask shown is gone, which may be that mask moved; a '{' typed that
+        // puts a key in another place.
         {"X.csv;PWD=zz9", "X.csv;PWD=*******", refused},
         {"X.csv;PWD=zz9", "/data/********.csv", refused},
+        {"a****;PWD=zz9", "WD=********", refused},
+        {"a****;PWD=zz9;X", "WD=********;X", refused},
+        {"X.csv****;PWD=zz9", "X.csv****WD=********", refused},
+        {"DSN=vt;PWD=zz9", "DSN=vt;P;PWD=abcD=********", refused},
+        {"X=PWD=a}b;UID=u;PWD=zz9", "X={PWD=********;UID=u;PWD=********", refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " typed as " + c.typed);
@@ -282,7 +343,13 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         const char* typed;
         TypedRefusal why;
     } cases[] = {
-        {false, "vt;PWD=zz9", "vt;PWD=****x****", TypedRefusal::MaskStandsForNothing},
+        {false, "vt;PWD=zz9", "vt;PWD=****x****", TypedRefusal::MaskCutInto},
+        {true, "X.csv;PWD=zz9", "X.csv;PWD=*", TypedRefusal::MaskCutInto},
+        {false, "PWD=a;PWD=b", "PWD=********;PWD=", TypedRefusal::MaskRemoved},
+        {false, "vt;PWD=zz9", "vt;PWD=********;PWD=********", TypedRefusal::MaskStandsForNothing},
+        {false, "DSN=vt;UID=u", "DSN=vt;UID=PWD=u", TypedRefusal::PasswordKeyWithin},
+        {false, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=UID=u", TypedRefusal::ClearTextHidden},
+        {false, "DSN=vt;PWD=zz9", "DSN=vt;PWD=x********", TypedRefusal::ValueChanged},
         {false, "vt;PWD=zz9", "vt;APP=********", TypedRefusal::MaskStandsForNothing},
         {true, "vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", TypedRefusal::MaskStandsForNothing},
         {false, "DSN={x;PWD=secret}", "DSN={x;PWD=********}", TypedRefusal::ValueChanged},

@@ -131,6 +131,22 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"DSN=vt;PWD=zz9;UID=u", at(5, 1, " "), "DSN=vt;PWD=******** UID=u", nullptr,
          TypedRefusal::ClearTextHidden},
         {"DSN=vt;UID=u;PWD=zz9", at(13, 1, "v"), "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9", {}},
+        // Read by its keys: a key moved across the mask, a new password over the mask and the rest.
+        {"X.csv;PWD=zz9;UID=admin",
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 10, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+             keys(box, Qt::Key_Left, 13);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+         },
+         "X.csv;UID=admin;PWD=********",
+         "X.csv;UID=admin;PWD=zz9",
+         {}},
+        {"X.csv;PWD=zz9;UID=admin", at(0, 18, "letmein"), "X.csv;PWD=letmein", "X.csv;PWD=letmein", {}},
+        // A mask that no longer stands as its key's value, its stars left in the path.
+        {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskStandsForNothing},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         {"X.csv;PWD=zz9", at(17, 0, "********"), "X********.csv;PWD=********", "X********.csv;PWD=zz9", {}},
         // A file chosen with the button is File 1, whatever the box showed before.

@@ -124,19 +124,36 @@ public:
         return false;
     }
 
-    // Whether `taken`, masked again, hides a character that the box showed in the clear and `e.typed` keeps:
-    // the characters kept, in order, are not all among those it leaves in the clear.
+    // Whether `taken`, masked again, hides a character that the box showed in the clear and `e.typed` keeps,
+    // but for one within a password value that `e.typed` holds without a mask (a value typed is the
+    // registrar's own, whatever characters it shares with the text it replaced): the characters kept, in
+    // order, are not all among those it leaves in the clear.
     static bool HidesClearText(const DataSourceEdit& e, std::string_view taken) {
         std::vector<bool> masked(static_cast<size_t>(e.shown.size()), false);
         for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
              at = e.shown.indexOf(Mask(), at + Mask().size())) {
             std::fill(masked.begin() + at, masked.begin() + at + Mask().size(), true);
         }
+        std::string structure(static_cast<size_t>(e.typed.size()), '\x80');
+        for (qsizetype i = 0; i < e.typed.size(); ++i) {
+            if (e.typed[i].unicode() < 0x80) {
+                structure[static_cast<size_t>(i)] = static_cast<char>(e.typed[i].unicode());
+            }
+        }
+        std::vector<bool> own(structure.size(), false);
+        for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
+            const std::string_view value =
+                std::string_view(structure).substr(key.valueBegin, key.valueEnd - key.valueBegin);
+            if (value.find(text::kPasswordMask) == std::string_view::npos) {
+                std::fill(own.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                          own.begin() + static_cast<ptrdiff_t>(key.valueEnd), true);
+            }
+        }
         const auto stretches = text::PasswordStretches(taken, e.password);
         size_t next = 0;
         size_t s = 0;
         for (size_t i = 0; i < e.from.size(); ++i) {
-            if (e.from[i] < 0 || masked[static_cast<size_t>(e.from[i])]) {
+            if (e.from[i] < 0 || masked[static_cast<size_t>(e.from[i])] || own[i]) {
                 continue;
             }
             const char kept = static_cast<char>(e.typed[static_cast<qsizetype>(i)].unicode());
@@ -280,6 +297,127 @@ private:
             break;
         }
         }
+    }
+
+    std::mt19937 random_;
+    bool path_ = false;
+};
+
+// Edits every registrar makes of a data source of plain keys parted by ';' (in a path box, after a file's
+// name), each with the text the box must take for it: a key moved across a mask, or the mask moved with its
+// key; a new password typed over the mask and every key after it, made of letters of the text it replaces.
+struct OrdinaryEdit {
+    std::string dataSource;
+    QString typed;
+    std::string expected;
+};
+
+class OrdinaryEdits {
+public:
+    explicit OrdinaryEdits(uint32_t seed, bool path = false) : random_(seed), path_(path) {}
+
+    OrdinaryEdit Next() {
+        // Each attribute as the data source holds it and as the box shows it.
+        std::vector<std::pair<std::string, std::string>> attributes;
+        const std::vector<const char*> plain = {"DSN=vt",
+                                                "UID=admin",
+                                                "DATABASE=cancer_registry",
+                                                "Port=5432",
+                                                "SERVER=db1",
+                                                "Trusted_Connection=no",
+                                                "APP=Veltro",
+                                                "Driver={SQLite3 ODBC Driver}"};
+        const int others = Between(1, 4);
+        for (int a = 0; a < others; ++a) {
+            const std::string attribute =
+                plain[static_cast<size_t>(Between(0, static_cast<int>(plain.size()) - 1))];
+            attributes.emplace_back(attribute, attribute);
+        }
+        const int passwords = Between(1, 2);
+        for (int k = 0; k < passwords; ++k) {
+            const std::string key = k == 0 ? Pick({"PWD", "pwd", "Pwd"}) : "PASSWORD";
+            std::string secret = Letters(6);
+            if (Between(0, 4) == 0) {
+                // Braced, with a ';' inside.
+                secret[0] = '{';
+                secret[3] = ';';
+                secret.back() = '}';
+            }
+            const auto at = static_cast<size_t>(Between(0, static_cast<int>(attributes.size())));
+            attributes.insert(attributes.begin() + static_cast<ptrdiff_t>(at),
+                              {key + "=" + secret, key + "=" + text::kPasswordMask});
+        }
+        if (path_) {
+            attributes.insert(attributes.begin(), {"/data/link_file1.csv", "/data/link_file1.csv"});
+        }
+        OrdinaryEdit e;
+        e.dataSource = Joined(attributes, true);
+        const size_t first = path_ ? 1 : 0;
+        std::vector<size_t> masked;
+        for (size_t a = first; a < attributes.size(); ++a) {
+            if (attributes[a].first != attributes[a].second) {
+                masked.push_back(a);
+            }
+        }
+        if (Between(0, 1) == 0) {
+            // An attribute cut and pasted elsewhere.
+            const auto from = static_cast<size_t>(
+                Between(static_cast<int>(first), static_cast<int>(attributes.size()) - 1));
+            const auto moved = attributes[from];
+            attributes.erase(attributes.begin() + static_cast<ptrdiff_t>(from));
+            const auto to =
+                static_cast<size_t>(Between(static_cast<int>(first), static_cast<int>(attributes.size())));
+            attributes.insert(attributes.begin() + static_cast<ptrdiff_t>(to), moved);
+            e.expected = Joined(attributes, true);
+            e.typed = QString::fromStdString(Joined(attributes, false));
+            return e;
+        }
+        // A new password typed over a mask and every attribute after it.
+        const size_t over = masked[static_cast<size_t>(Between(0, static_cast<int>(masked.size()) - 1))];
+        std::string replaced = attributes[over].second.substr(attributes[over].second.find('=') + 1);
+        for (size_t a = over + 1; a < attributes.size(); ++a) {
+            replaced += ";" + attributes[a].second;
+        }
+        std::string password;
+        for (const char c : replaced) {
+            if (c != '*' && c != ';' && c != '=' && c != '{' && c != '}' && c != ' ' && Between(0, 2) == 0) {
+                password += c;
+            }
+        }
+        password += std::to_string(Between(0, 9));
+        const std::string key = attributes[over].first.substr(0, attributes[over].first.find('='));
+        attributes.resize(over);
+        attributes.emplace_back(key + "=" + password, key + "=" + password);
+        e.expected = Joined(attributes, true);
+        e.typed = QString::fromStdString(Joined(attributes, false));
+        return e;
+    }
+
+    // What the box of this generator stands for when `e` was typed into it.
+    std::optional<std::string> Read(const OrdinaryEdit& e) const {
+        return (path_ ? ShownDataSource::Path(e.dataSource) : ShownDataSource::Masked(e.dataSource, {}))
+            .OfTyped(e.typed);
+    }
+
+private:
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    std::string Pick(std::initializer_list<const char*> choices) {
+        return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
+    }
+    std::string Letters(int size) {
+        static const char kLetters[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#$%";
+        std::string s;
+        for (int i = 0; i < size; ++i) {
+            s += kLetters[Between(0, static_cast<int>(sizeof kLetters) - 2)];
+        }
+        return s;
+    }
+    static std::string Joined(const std::vector<std::pair<std::string, std::string>>& attributes, bool held) {
+        std::string s;
+        for (const auto& [real, shown] : attributes) {
+            s += (s.empty() ? "" : ";") + (held ? real : shown);
+        }
+        return s;
     }
 
     std::mt19937 random_;
