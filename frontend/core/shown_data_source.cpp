@@ -43,7 +43,7 @@ char Lower(char c) {
 }
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Whether `c` may stand in a key's name: what parts attributes, keys and values is no part of one.
@@ -105,9 +105,9 @@ QString TypedRefusalMessage(TypedRefusal why, const QString& box) {
     case TypedRefusal::PasswordKeyWithin:
         return QStringLiteral("The ") + box +
                QStringLiteral(
-                   " box holds PWD= or PASSWORD= within another key or value, where it showed none: "
-                   "the text after it would be hidden as a password. Please type a ; before the "
-                   "password key, or take it out.");
+                   " box holds a password key (PWD= or PASSWORD=) typed within another key or "
+                   "value: the text after it would be hidden as a password. Please type a ; before "
+                   "the password key, or take it out.");
     case TypedRefusal::MaskStandsForNothing:
         break;
     }
@@ -156,6 +156,8 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         ++keysShown_[Slot(key.name, key.place)];
     }
     const std::vector<text::PasswordKey> realKeys = text::PasswordKeys(real_);
+    // One saved so by an earlier version.
+    givesMask_ = dataSource_ && text::GivesMaskAsPassword(real_, realKeys);
     std::vector<bool> inMask(structure.size(), false);
     qsizetype at = 0;
     for (size_t k = 0; k < pieces_.size(); at += pieces_[k++].shown.size()) {
@@ -217,12 +219,11 @@ std::string ShownDataSource::Of(const QString& now) const {
 
 std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why) const {
     TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
-    std::optional<std::string> taken = now == shown_ ? std::optional<std::string>(real_) : Read(now, refusal);
-    // A data source that gives the mask itself as a password (saved so by an earlier version) hides no
-    // password the box could stand for either.
-    if (dataSource_ && taken && text::GivesMaskAsPassword(*taken)) {
-        taken.reset();
-        refusal = TypedRefusal::MaskStandsForNothing;
+    std::optional<std::string> taken;
+    if (now != shown_) {
+        taken = Read(now, refusal);
+    } else if (!givesMask_) {
+        taken = real_;
     }
     if (!taken && why) {
         *why = refusal;
@@ -322,16 +323,7 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
 
     // What `now` stands for: each mask placed the bytes it hid, every other character its own, or the bytes
     // it showed where it was left as shown.
-    std::vector<qsizetype> pieceAt(n, -1);
-    if (faithful_) {
-        for (size_t m = 0; m < masks_.size(); ++m) {
-            if (placed[m] >= 0) {
-                pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
-            }
-        }
-    } else {
-        pieceAt = KeptPieces(now, placed);
-    }
+    const std::vector<qsizetype> pieceAt = KeptPieces(now, placed);
     std::vector<size_t> maskOfPiece(pieces_.size(), masks_.size());
     for (size_t m = 0; m < masks_.size(); ++m) {
         maskOfPiece[masks_[m].piece] = m;
@@ -357,41 +349,11 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
         c = run - 1;
     }
 
-    // Masked again, the text hides what the masks stand for, each as a stretch of its own (no brace or ';'
-    // it hides takes in what stands beside it), and besides only what was typed: no key shown in the clear
-    // with its '=', no mask beside other text.
-    std::vector<bool> inHidden(taken.size(), false);
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (placed[m] >= 0) {
-            std::fill(inHidden.begin() + static_cast<ptrdiff_t>(hidden[m].first),
-                      inHidden.begin() + static_cast<ptrdiff_t>(hidden[m].second), true);
-        }
-    }
-    const auto stretches = text::PasswordStretches(taken, password_);
-    for (const auto& [begin, end] : stretches) {
-        for (size_t e = taken.find('=', begin); e < end; e = taken.find('=', e + 1)) {
-            size_t name = e;
-            while (name > begin && IsBlank(taken[name - 1])) {
-                --name;
-            }
-            const auto shownInTheClear = [&](const std::string& key) {
-                if (name - begin < key.size()) {
-                    return false;
-                }
-                for (size_t i = 0; i < key.size(); ++i) {
-                    const size_t at = name - key.size() + i;
-                    if (inHidden[at] || Lower(taken[at]) != key[i]) {
-                        return false;
-                    }
-                }
-                return !inHidden[e];
-            };
-            if (std::any_of(clearKeys_.begin(), clearKeys_.end(), shownInTheClear)) {
-                why = TypedRefusal::ClearTextHidden;
-                return std::nullopt;
-            }
-        }
-    }
+    // Masked again, the text hides what each mask stands for as a stretch of its own: no brace it hides takes
+    // in what stands beside it, and it shows nowhere.
+    const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
+    const auto stretches = text::PasswordStretches(taken, password_, takenKeys);
+    std::vector<bool> ofMask(stretches.size(), false);
     for (size_t m = 0; m < masks_.size(); ++m) {
         if (placed[m] < 0) {
             continue;
@@ -405,10 +367,39 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             why = whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing;
             return std::nullopt;
         }
+        ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
+    }
+    // Any other stretch hides only what was typed: no key shown in the clear with its '=', no mask beside
+    // other text.
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        const auto [begin, end] = stretches[k];
+        if (ofMask[k]) {
+            continue;
+        }
+        for (size_t e = taken.find('=', begin); e < end; e = taken.find('=', e + 1)) {
+            size_t name = e;
+            while (name > begin && IsBlank(taken[name - 1])) {
+                --name;
+            }
+            const auto shownInTheClear = [&](const std::string& key) {
+                return name - begin >= key.size() &&
+                       std::equal(key.begin(), key.end(),
+                                  taken.begin() + static_cast<ptrdiff_t>(name - key.size()),
+                                  [](char wanted, char c) { return wanted == Lower(c); });
+            };
+            if (std::any_of(clearKeys_.begin(), clearKeys_.end(), shownInTheClear)) {
+                why = TypedRefusal::ClearTextHidden;
+                return std::nullopt;
+            }
+        }
+        const size_t stars = taken.find(text::kPasswordMask, begin);
+        if (end - begin != maskSize && stars != std::string::npos && stars + maskSize <= end) {
+            why = TypedRefusal::ValueChanged;
+            return std::nullopt;
+        }
     }
     // A key's password stays the whole value of a key of that name and place, as a driver reads the text:
     // never, say, the value of a key within another's value where a brace the mask hid closes otherwise.
-    const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
     for (size_t m = 0; m < masks_.size(); ++m) {
         if (placed[m] < 0 || masks_[m].hidKey.empty()) {
             continue;
@@ -420,16 +411,13 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             return std::nullopt;
         }
     }
-    for (const auto& [begin, end] : stretches) {
-        const size_t stars = taken.find(text::kPasswordMask, begin);
-        if (stars != std::string::npos && stars + maskSize <= end && end - begin != maskSize &&
-            !inHidden[begin]) {
-            why = TypedRefusal::ValueChanged;
-            return std::nullopt;
-        }
-    }
     if (placement.refusal) {
         why = *placement.refusal;
+        return std::nullopt;
+    }
+    // A data source that gives the mask itself as a password hides no password the box could stand for.
+    if (dataSource_ && text::GivesMaskAsPassword(taken, takenKeys)) {
+        why = TypedRefusal::MaskStandsForNothing;
         return std::nullopt;
     }
 
@@ -499,6 +487,10 @@ std::vector<qsizetype> ShownDataSource::KeptPieces(const QString& now,
             pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
             std::fill(inMask.begin() + placed[m], inMask.begin() + placed[m] + Mask().size(), true);
         }
+    }
+    // Where every piece shown in the clear stands for its UTF-8, the rest is that of the characters.
+    if (faithful_) {
+        return pieceAt;
     }
     // The pieces shown in the clear, and the characters of `now` outside the masks placed.
     std::vector<size_t> clear;

@@ -20,20 +20,21 @@ class MatchSetting;
 // Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
 enum class TypedRefusal {
     // Stars that stand for no password the box hid: a mask typed or moved where none was shown, under a key
-    // that showed none or more masks than the box showed under it; or a data source that would give the mask
-    // as its password.
+    // that showed none or more masks than the box showed under it, or where the password it hid would show
+    // or stand under another key as a driver reads the text; or a data source that would give the mask as
+    // its password.
     MaskStandsForNothing,
     // Some, but not all, of the masks the box showed under one key: which password went cannot be told.
     MaskRemoved,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
     // A password's value that holds a mask beside other text, or a password a mask hides that would take
-    // in the text beside it (a brace or ';' it hides).
+    // in the text beside it (a brace it hides).
     ValueChanged,
     // A key the box showed in the clear, with its '=', that would become part of a password and be hidden.
     ClearTextHidden,
-    // A password key within another key or value, where the box showed fewer there: what follows it would be
-    // hidden as a password.
+    // A password key typed within another key or value (more of them than the box showed): what follows it
+    // would be hidden as a password.
     PasswordKeyWithin,
 };
 
@@ -61,22 +62,24 @@ public:
     // What a box that only code writes and that shows `now` holds: what it was shown while it shows
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
-    // What a box the user types into and that shows `now` holds. `now` is read by its password keys, as
-    // the masking reads a data source (text::PasswordKeys):
-    // - A key whose value is the mask alone stands for the value the box hid under the k-th key of the same
-    //   name and place it showed masked, wherever the key now stands, when `now` holds as many such keys of
-    //   that name and place as the box showed (none: those passwords were replaced or removed).
-    // - A mask the box showed that was no key's whole value (the settings' password within another value)
-    //   stands for what it hid where it stands between the same neighbours as shown.
-    // - Every other character stands for itself; what was left as shown keeps the bytes it showed.
-    // Refused, with `why` set where it is given: a key that keeps some but fewer, or more, masks than the
-    // box showed under it; a password value that holds a mask beside other text or a key the box showed in
-    // the clear with its '='; more password keys within other keys or values (of one name and place) than
-    // the box showed; stars of a mask outside the masks that stand for a password (in a path, only
-    // while a mask the box showed is gone; else they are characters of the path); where a mask is gone, a
-    // password value of stars alone or more than half a mask's stars beyond those shown in the clear (a mask
-    // cut into); a text that, masked again, would not hide each password a mask stands for as one stretch
-    // of its own; a data source that would give the mask as its password.
+    // What a box the user types into and that shows `now` holds, read by the password keys of `now` as the
+    // masking reads a data source (text::PasswordKeys):
+    // - A key whose value is the mask alone (blanks after it aside) stands for the value the box hid under
+    //   the k-th key of the same name and place that it showed masked, wherever the key now stands; `now`
+    //   keeps all of those masks, or none.
+    // - A mask the box showed that was no key's whole value there (the settings' password within another
+    //   value; a value that a brace the mask hides runs on) stands for what it hid between the same
+    //   neighbours as shown, the text's start or end as shown standing also for an attribute's.
+    // - Every other character stands for itself, and keeps the bytes it showed where it was left as shown.
+    // Refused, `why` saying why, so that no password is shown, lost or put under another key and no text
+    // shown in the clear falls under a mask: some but not all, or more, of the masks of one key; a mask
+    // beside other text within a password's value; a password value that holds a key the box showed in the
+    // clear with its '='; a password that, masked again, is not a stretch of its own, or not the value of a
+    // key of its name and place as a driver reads the text; a password key typed within another key or
+    // value; stars of a mask anywhere else (in a path only while a mask the box showed is gone: else they
+    // are characters of the path); where a mask is gone, a password of stars alone, or more than half a
+    // mask's stars beyond those shown in the clear (a mask cut into); a data source that would give the mask
+    // as its password.
     std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
 
 private:
@@ -100,7 +103,7 @@ private:
         std::string_view hidKey;
         text::PasswordKey::Place hidPlace = text::PasswordKey::Place::Key;
     };
-    // What `now` stands for (OfTyped, but for the mask given as a password), else why it is refused.
+    // What `now`, other than the text shown, stands for (OfTyped), else why it is refused.
     std::optional<std::string> Read(const QString& now, TypedRefusal& why) const;
     // Where each mask of masks_ stands in `now` (structure: Structure(now); keys: its password keys), -1
     // where it is gone, as the keys of `now` and the neighbours of the masks place them; and why `now` is
@@ -112,8 +115,9 @@ private:
     };
     Placement Placed(const QString& now, const std::string& structure,
                      const std::vector<text::PasswordKey>& keys) const;
-    // For each character of `now`, the piece it was left as (-1: typed), the masks where `placed` puts them
-    // and the characters shown in the clear as the longest run of them left in order.
+    // For each character of `now` where a piece stands, that piece (else -1: typed): the masks where
+    // `placed` puts them, and the characters shown in the clear as the longest run of them left in order,
+    // where their bytes are not their UTF-8.
     std::vector<qsizetype> KeptPieces(const QString& now, const std::vector<qsizetype>& placed) const;
 
     std::string real_;
@@ -131,6 +135,8 @@ private:
     // Whether every character shown in the clear stands for its UTF-8: text typed as shown is what it showed.
     bool faithful_ = true;
     bool dataSource_ = false;
+    // Whether the data source gives the mask itself as its password.
+    bool givesMask_ = false;
 };
 
 // What a window shows of File 1, `dataSource` of type `datatype` (4 the database, whose `password` is

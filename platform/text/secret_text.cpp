@@ -211,10 +211,10 @@ std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text)
 
 namespace {
 
-// The values of the PWD and PASSWORD keys of `text`.
-std::vector<Span> PasswordValues(std::string_view text) {
+// The values of the PWD and PASSWORD keys of a text.
+std::vector<Span> PasswordValues(const std::vector<PasswordKey>& keys) {
     std::vector<Span> values;
-    for (const PasswordKey& key : PasswordKeys(text)) {
+    for (const PasswordKey& key : keys) {
         values.push_back({key.valueBegin, key.valueEnd});
     }
     return values;
@@ -224,7 +224,7 @@ std::vector<Span> PasswordValues(std::string_view text) {
 // (a braced one without its braces and with "}}" as "}", any other without its trailing blanks).
 std::vector<std::string> ConnectionPasswords(std::string_view connection) {
     std::vector<std::string> passwords;
-    for (const Span& v : PasswordValues(connection)) {
+    for (const Span& v : PasswordValues(PasswordKeys(connection))) {
         const std::string_view written = connection.substr(v.begin, v.end - v.begin);
         passwords.emplace_back(written);
         std::string taken;
@@ -254,20 +254,12 @@ void AddOccurrences(std::string_view text, std::string_view password, std::vecto
     }
 }
 
-} // namespace
-
-std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
-                                                         std::string_view connection) {
-    std::vector<Span> spans = PasswordValues(text);
-    AddOccurrences(text, password, spans);
-    for (const std::string& known : ConnectionPasswords(connection)) {
-        AddOccurrences(text, known, spans);
-    }
+// The spans as stretches: in order, those that overlap or touch as one (a mask each would tell where one
+// password ends).
+std::vector<std::pair<size_t, size_t>> Stretches(std::vector<Span> spans) {
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
-
     std::vector<std::pair<size_t, size_t>> stretches;
     for (size_t i = 0; i < spans.size();) {
-        // Spans that overlap or touch become one: a mask each would tell where one password ends.
         Span merged = spans[i];
         for (++i; i < spans.size() && spans[i].begin <= merged.end; ++i) {
             merged.end = std::max(merged.end, spans[i].end);
@@ -277,12 +269,35 @@ std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, 
     return stretches;
 }
 
+} // namespace
+
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         std::string_view connection) {
+    std::vector<Span> spans = PasswordValues(PasswordKeys(text));
+    AddOccurrences(text, password, spans);
+    for (const std::string& known : ConnectionPasswords(connection)) {
+        AddOccurrences(text, known, spans);
+    }
+    return Stretches(std::move(spans));
+}
+
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         const std::vector<PasswordKey>& keys) {
+    std::vector<Span> spans = PasswordValues(keys);
+    AddOccurrences(text, password, spans);
+    return Stretches(std::move(spans));
+}
+
 bool GivesMaskAsPassword(std::string_view connection) {
+    return GivesMaskAsPassword(connection, PasswordKeys(connection));
+}
+
+bool GivesMaskAsPassword(std::string_view connection, const std::vector<PasswordKey>& keys) {
     // ConnectionPasswords without copying a value: a value as the driver takes it is the mask only where
     // it is the mask as written, braced (the mask holds no brace that "}}" could stand for) or followed by
     // blanks.
     const std::string_view mask = kPasswordMask;
-    for (const PasswordKey& key : PasswordKeys(connection)) {
+    for (const PasswordKey& key : keys) {
         std::string_view value = connection.substr(key.valueBegin, key.valueEnd - key.valueBegin);
         if (value == mask) {
             return true;

@@ -26,11 +26,6 @@ inline constexpr const char* kPasswordMask = "********";
 std::string WithoutPassword(std::string_view text, std::string_view password,
                             std::string_view connection = {});
 
-// The stretches of `text`, as [begin, end) byte offsets in order, that WithoutPassword shows as one
-// kPasswordMask each: no two overlap or touch.
-std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
-                                                         std::string_view connection = {});
-
 // The end of the value of a connection string's key that begins at `at` of `text`, as WithoutPassword reads
 // it: a braced value ends after the brace that closes it ("}}" standing for a brace of the value), or at
 // the end when none does; any other at the next ';' or the end.
@@ -70,8 +65,18 @@ std::vector<PasswordKey> PasswordKeys(std::string_view text);
 // closing brace, in order of the opening one.
 std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text);
 
+// The stretches of `text`, as [begin, end) byte offsets in order, that WithoutPassword shows as one
+// kPasswordMask each: no two overlap or touch.
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         std::string_view connection = {});
+// The same without a connection string, the password keys of `text` (PasswordKeys) read already.
+std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
+                                                         const std::vector<PasswordKey>& keys);
+
 // True when a password key of the connection string `connection` gives kPasswordMask as the password, as
 // written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
 bool GivesMaskAsPassword(std::string_view connection);
+// The same, the password keys of `connection` read already.
+bool GivesMaskAsPassword(std::string_view connection, const std::vector<PasswordKey>& keys);
 
 } // namespace veltro::text
