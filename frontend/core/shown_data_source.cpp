@@ -121,7 +121,8 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     // The shown text is the masked text as the display shows it; each of its characters stands for the
     // bytes it shows, each mask for the stretch it hides.
     const std::string masked = text::WithoutPassword(real, password);
-    const auto stretches = text::PasswordStretches(real, password);
+    const std::vector<text::PasswordKey> realKeys = text::PasswordKeys(real_);
+    const auto stretches = text::PasswordStretches(real, password, realKeys);
     const auto maskSize = static_cast<ptrdiff_t>(Mask().size());
     // The masked text is the real one with each stretch replaced by the mask, byte for byte elsewhere:
     // before the next stretch's mask a byte stands `shift` bytes further on in the real text.
@@ -155,7 +156,6 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     for (const text::PasswordKey& key : keys) {
         ++keysShown_[Slot(key.name, key.place)];
     }
-    const std::vector<text::PasswordKey> realKeys = text::PasswordKeys(real_);
     // One saved so by an earlier version.
     givesMask_ = dataSource_ && text::GivesMaskAsPassword(real_, realKeys);
     std::vector<bool> inMask(structure.size(), false);

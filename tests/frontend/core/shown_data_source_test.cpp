@@ -31,7 +31,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=", "vt;PWD="},
         {"vt;PWD=zz9", "", "vt;PWD=********", "", ""},
         {"vt;PWD=zz9", "", "vt;PWD=********", "OtherDSN", "OtherDSN"},
-        // Stars typed are characters of the password, beside a mask or in place of it.
+        // Stars typed in place of the mask are characters of the password; beside it they would change the
+        // password it hides.
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=abc*", "vt;PWD=abc*"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*abc", "vt;PWD=*abc"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=*ab*", "vt;PWD=*ab*"},
@@ -114,7 +115,6 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt2;XPWD=********", "DSN=vt2;XPWD=secret"},
         // ... or, for the settings' password elsewhere, beside another neighbour.
         {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
-
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*********b;PWD=********", refused},
         // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
