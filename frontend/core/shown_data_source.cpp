@@ -6,6 +6,7 @@
 #include "platform/text/shown_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
