@@ -5,10 +5,10 @@
 // reads back 200,000 edits made at random of data sources that mix ';' and blank separators, in the data
 // source's box and in a path box showing the same text, and counts those taken and, of these, those whose
 // taken text shows a password in the clear ("shown"), lacks the password of a mask the edit left whole
-// ("lost": taken as stars, or dropped), or hides text the box showed in the clear and the edit kept
-// ("hidden"). "ordinary edits" reads back 100,000 edits every registrar makes (a key moved across a mask, a
-// new password typed over a mask and the keys after it) in each box, and counts those taken and, of these,
-// those taken exactly as the edit meant ("exact").
+// ("lost": taken as stars, or dropped), or hides text the box showed in the clear and the edit kept, but
+// within a password value typed without a mask ("hidden"). "ordinary edits" reads back 100,000 edits every
+// registrar makes (a key moved across a mask, a new password typed over a mask and the keys after it) in each
+// box, and counts those taken and, of these, those taken exactly as the edit meant ("exact").
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 

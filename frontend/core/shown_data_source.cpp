@@ -324,7 +324,14 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
 
     // What `now` stands for: each mask placed the bytes it hid, every other character its own, or the bytes
     // it showed where it was left as shown.
-    const std::vector<qsizetype> pieceAt = KeptPieces(now, placed);
+    // Where the masks that stand for a password are.
+    std::vector<bool> inMask(n, false);
+    for (const qsizetype p : placed) {
+        if (p >= 0) {
+            std::fill(inMask.begin() + p, inMask.begin() + p + Mask().size(), true);
+        }
+    }
+    const std::vector<qsizetype> pieceAt = KeptPieces(now, placed, inMask);
     std::vector<size_t> maskOfPiece(pieces_.size(), masks_.size());
     for (size_t m = 0; m < masks_.size(); ++m) {
         maskOfPiece[masks_[m].piece] = m;
@@ -422,14 +429,7 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
         return std::nullopt;
     }
 
-    // Where the masks that stand for a password are, and the stars from each character on: all of them, and
-    // those outside such masks.
-    std::vector<bool> inMask(n, false);
-    for (const qsizetype p : placed) {
-        if (p >= 0) {
-            std::fill(inMask.begin() + p, inMask.begin() + p + Mask().size(), true);
-        }
-    }
+    // The stars from each character on, and those outside the masks that stand for a password.
     const bool gone = std::find(placed.begin(), placed.end(), -1) != placed.end();
     std::vector<size_t> stars(n + 1, 0);
     size_t starsOutside = 0;
@@ -478,15 +478,13 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     return taken;
 }
 
-std::vector<qsizetype> ShownDataSource::KeptPieces(const QString& now,
-                                                   const std::vector<qsizetype>& placed) const {
+std::vector<qsizetype> ShownDataSource::KeptPieces(const QString& now, const std::vector<qsizetype>& placed,
+                                                   const std::vector<bool>& inMask) const {
     const auto n = static_cast<size_t>(now.size());
     std::vector<qsizetype> pieceAt(n, -1);
-    std::vector<bool> inMask(n, false);
     for (size_t m = 0; m < masks_.size(); ++m) {
         if (placed[m] >= 0) {
             pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
-            std::fill(inMask.begin() + placed[m], inMask.begin() + placed[m] + Mask().size(), true);
         }
     }
     // Where every piece shown in the clear stands for its UTF-8, the rest is that of the characters.

@@ -116,9 +116,10 @@ private:
     Placement Placed(const QString& now, const std::string& structure,
                      const std::vector<text::PasswordKey>& keys) const;
     // For each character of `now` where a piece stands, that piece (else -1: typed): the masks where
-    // `placed` puts them, and the characters shown in the clear as the longest run of them left in order,
-    // where their bytes are not their UTF-8.
-    std::vector<qsizetype> KeptPieces(const QString& now, const std::vector<qsizetype>& placed) const;
+    // `placed` puts them (the characters `inMask`), and the characters shown in the clear as the longest run
+    // of them left in order, where their bytes are not their UTF-8.
+    std::vector<qsizetype> KeptPieces(const QString& now, const std::vector<qsizetype>& placed,
+                                      const std::vector<bool>& inMask) const;
 
     std::string real_;
     // The settings' password the box masks wherever it stands.
