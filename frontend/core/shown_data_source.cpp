@@ -5,9 +5,10 @@
 #include "platform/text/secret_text.h"
 #include "platform/text/shown_text.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <utility>
 
 namespace veltro {
@@ -18,14 +19,26 @@ std::string Utf8(QStringView text) {
     return text.toUtf8().toStdString();
 }
 
+// `text` appended to `bytes` as UTF-8.
+void AppendUtf8(std::string& bytes, QStringView text) {
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(text.size()));
+    char* out = bytes.data() + at;
+    qsizetype ascii = 0;
+    for (; ascii < text.size() && text[ascii].unicode() < 0x80; ++ascii) {
+        out[ascii] = static_cast<char>(text[ascii].unicode());
+    }
+    if (ascii < text.size()) {
+        bytes.resize(at + static_cast<size_t>(ascii));
+        const QByteArray rest = text.mid(ascii).toUtf8();
+        bytes.append(rest.constData(), static_cast<size_t>(rest.size()));
+    }
+}
+
 const QString& Mask() {
     static const QString mask = QString::fromLatin1(text::kPasswordMask);
     return mask;
 }
-
-// The most cells the comparison of what was left shown in the clear may take; beyond, the characters it
-// would compare are taken as typed.
-constexpr size_t kMostComparisonCells = size_t{1} << 22;
 
 // `text` a byte a character, where the structure of a connection string (";", "=", braces, blanks, the
 // keys' letters) is ASCII: any other character becomes a byte that no structure uses.
@@ -131,6 +144,7 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     ptrdiff_t shift = 0;
     const auto maskBegin = [&] { return static_cast<ptrdiff_t>(stretches[next].first) - shift; };
     for (DisplayedChar& c : DisplayedChars(masked)) {
+        const qsizetype at = shown_.size();
         shown_ += c.shown;
         const auto begin = static_cast<ptrdiff_t>(c.begin);
         const auto end = static_cast<ptrdiff_t>(c.end);
@@ -142,13 +156,18 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             // The mask is ASCII: each of its characters lies within it.
             if (pieces_.empty() || !pieces_.back().mask ||
                 pieces_.back().realBegin != stretches[next].first) {
-                pieces_.push_back({QString(), stretches[next].first, stretches[next].second, true});
+                pieces_.push_back({QString(), at, stretches[next].first, stretches[next].second, true});
             }
             pieces_.back().shown += c.shown;
             continue;
         }
-        pieces_.push_back({std::move(c.shown), static_cast<size_t>(begin + shift),
+        pieces_.push_back({std::move(c.shown), at, static_cast<size_t>(begin + shift),
                            static_cast<size_t>(end + shift), false});
+    }
+    pieceAt_.resize(static_cast<size_t>(shown_.size()));
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        const auto begin = pieceAt_.begin() + pieces_[k].shownBegin;
+        std::fill(begin, begin + pieces_[k].shown.size(), k);
     }
     // Each mask as the shown text reads it: the whole value of a password key there, or none.
     const std::string structure = Structure(shown_);
@@ -160,19 +179,15 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     // One saved so by an earlier version.
     givesMask_ = dataSource_ && text::GivesMaskAsPassword(real_, realKeys);
     std::vector<bool> inMask(structure.size(), false);
-    qsizetype at = 0;
-    for (size_t k = 0; k < pieces_.size(); at += pieces_[k++].shown.size()) {
+    for (size_t k = 0; k < pieces_.size(); ++k) {
         const Piece& p = pieces_[k];
         if (!p.mask) {
-            const std::string_view bytes =
-                std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
-            faithful_ = faithful_ && bytes == Utf8(p.shown);
             clearStars_ += p.shown.count(QLatin1Char('*'));
             continue;
         }
-        std::fill(inMask.begin() + at, inMask.begin() + at + p.shown.size(), true);
+        std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
         ShownMask mask{k, {}, text::PasswordKey::Place::Key, {}, text::PasswordKey::Place::Key};
-        const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(at));
+        const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(p.shownBegin));
         if (key && MaskAlone(structure, key->valueBegin, key->valueEnd)) {
             mask.key = key->name;
             mask.place = key->place;
@@ -183,6 +198,48 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             mask.hidPlace = hid->place;
         }
         masks_.push_back(mask);
+    }
+    // Its attributes, each standing for the bytes from the ';' before it to the ';' after it: also those the
+    // display drops or shows as nothing.
+    size_t m = 0;
+    for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
+        const size_t begin = attribute.begin;
+        const size_t end = attribute.end;
+        ShownAttribute a;
+        a.begin = static_cast<qsizetype>(begin);
+        a.end = static_cast<qsizetype>(end);
+        a.realBegin = begin == 0 ? 0 : pieces_[pieceAt_[begin - 1]].realEnd;
+        a.realEnd = end == structure.size() ? real_.size() : pieces_[pieceAt_[end]].realBegin;
+        for (; m < masks_.size() && pieces_[masks_[m].piece].shownBegin < a.end; ++m) {
+            a.masks.push_back(m);
+            a.otherMask = a.otherMask || masks_[m].key.empty();
+        }
+        attributes_.push_back(std::move(a));
+    }
+    // Those shown with one text, found by its hash.
+    const auto textOf = [this](size_t a) {
+        return QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
+    };
+    std::vector<std::pair<size_t, size_t>> hashes;
+    for (size_t a = 0; a < attributes_.size(); ++a) {
+        hashes.emplace_back(qHash(textOf(a)), a);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    for (const auto& [hash, a] : hashes) {
+        auto group = std::lower_bound(groupOfHash_.begin(), groupOfHash_.end(), std::pair<size_t, size_t>(hash, 0));
+        while (group != groupOfHash_.end() && group->first == hash &&
+               textOf(sameText_[group->second].front()) != textOf(a)) {
+            ++group;
+        }
+        if (group != groupOfHash_.end() && group->first == hash) {
+            sameText_[group->second].push_back(a);
+        } else {
+            groupOfHash_.emplace_back(hash, sameText_.size());
+            sameText_.push_back({a});
+        }
+    }
+    for (std::vector<size_t>& same : sameText_) {
+        std::sort(same.begin(), same.end());
     }
     // The keys it shows in the clear: the name before each '=' outside its masks, blanks aside.
     for (size_t e = 0; e < structure.size(); ++e) {
@@ -232,25 +289,21 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
     return taken;
 }
 
-ShownDataSource::Placement ShownDataSource::Placed(const QString& now, const std::string& structure,
-                                                   const std::vector<text::PasswordKey>& keys) const {
-    Placement placement;
-    placement.at.assign(masks_.size(), -1);
-    // Masks of one kind of place (a slot, or a pair of neighbours) stand where `now` keeps as many of them,
-    // the k-th for the k-th; where it keeps none they are gone, where it keeps some or more they stand for
-    // nothing it can tell.
-    const auto place = [&](const std::vector<size_t>& shown, const std::vector<qsizetype>& kept) {
-        if (kept.size() == shown.size()) {
-            for (size_t k = 0; k < shown.size(); ++k) {
-                placement.at[shown[k]] = kept[k];
-            }
-        } else if (!kept.empty() && !placement.refusal) {
-            placement.refusal =
-                kept.size() < shown.size() ? TypedRefusal::MaskRemoved : TypedRefusal::MaskStandsForNothing;
-        }
-    };
-    // A key whose value is the mask alone. Under a key that showed none, the stars stand for nothing, which
-    // the reading refuses where they are no characters of a path.
+std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why) const {
+    const std::string structure = Structure(now);
+    const std::vector<text::ConnectionAttribute> attributes = text::ConnectionAttributes(structure);
+    const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure, attributes);
+    const qsizetype n = now.size();
+    const qsizetype maskSize = Mask().size();
+    // Why `now` is refused where it keeps some but not all, or more, of the masks of one name and place or
+    // of one attribute's text; decided once no other reason is found.
+    std::optional<TypedRefusal> refusal;
+
+    // Where each mask of masks_ stands in `now`, -1 where it is gone. A key whose value is the mask alone
+    // stands for the k-th mask shown so under a key of its name and place, where `now` keeps as many; under a
+    // key that showed none, the stars stand for nothing, which is refused below where they are no characters
+    // of a path.
+    std::vector<qsizetype> placed(masks_.size(), -1);
     std::vector<size_t> shownIn[kSlots];
     for (size_t m = 0; m < masks_.size(); ++m) {
         if (!masks_[m].key.empty()) {
@@ -258,118 +311,190 @@ ShownDataSource::Placement ShownDataSource::Placed(const QString& now, const std
         }
     }
     std::vector<qsizetype> keptIn[kSlots];
-    std::vector<qsizetype> keyed;
     for (const text::PasswordKey& key : keys) {
         if (MaskAlone(structure, key.valueBegin, key.valueEnd)) {
             keptIn[Slot(key.name, key.place)].push_back(static_cast<qsizetype>(key.valueBegin));
-            keyed.push_back(static_cast<qsizetype>(key.valueBegin));
         }
     }
+    std::vector<std::pair<qsizetype, size_t>> keyed;
     for (size_t s = 0; s < kSlots; ++s) {
-        if (!shownIn[s].empty()) {
-            place(shownIn[s], keptIn[s]);
-        }
-    }
-    // Any other mask between the same neighbours as shown.
-    std::map<std::pair<QString, QString>, std::vector<size_t>> byNeighbours;
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (masks_[m].key.empty()) {
-            // Every piece shows a character: none stands for the start or the end.
-            const size_t k = masks_[m].piece;
-            byNeighbours[{k == 0 ? QString() : pieces_[k - 1].shown,
-                          k + 1 == pieces_.size() ? QString() : pieces_[k + 1].shown}]
-                .push_back(m);
+        if (keptIn[s].size() == shownIn[s].size()) {
+            for (size_t k = 0; k < shownIn[s].size(); ++k) {
+                placed[shownIn[s][k]] = keptIn[s][k];
+                keyed.emplace_back(keptIn[s][k], shownIn[s][k]);
+            }
+        } else if (!keptIn[s].empty() && !shownIn[s].empty() && !refusal) {
+            refusal = keptIn[s].size() < shownIn[s].size() ? TypedRefusal::MaskRemoved
+                                                            : TypedRefusal::MaskStandsForNothing;
         }
     }
     std::sort(keyed.begin(), keyed.end());
-    const QStringView text(now);
-    const auto size = Mask().size();
-    for (const auto& [neighbours, shown] : byNeighbours) {
-        const auto& [before, after] = neighbours;
-        std::vector<qsizetype> kept;
-        for (qsizetype at = text.indexOf(Mask()); at >= 0; at = text.indexOf(Mask(), at + 1)) {
-            // Shown at the start or the end, it stands at the start or the end of an attribute.
-            const bool left = before.isEmpty() ? at == 0 || text[at - 1] == QLatin1Char(';')
-                                               : text.left(at).endsWith(before);
-            const bool right = after.isEmpty()
-                                   ? at + size == text.size() || text[at + size] == QLatin1Char(';')
-                                   : text.mid(at + size).startsWith(after);
-            if (left && right && !std::binary_search(keyed.begin(), keyed.end(), at)) {
-                kept.push_back(at);
+    // The attributes typed as shown, the k-th of a text for the k-th shown with it. The other masks of such
+    // an attribute stand where it stands; where `now` keeps some but not all of the attributes shown with
+    // such a text, which one went cannot be told.
+    std::vector<qsizetype> asShown(attributes.size(), -1);
+    std::vector<size_t> typedWith(sameText_.size(), 0);
+    for (size_t k = 0; k < attributes.size(); ++k) {
+        const size_t begin = attributes[k].begin;
+        const size_t end = attributes[k].end;
+        const QStringView typed =
+            QStringView(now).mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin));
+        const size_t hash = qHash(typed);
+        auto group = std::lower_bound(groupOfHash_.begin(), groupOfHash_.end(), std::pair<size_t, size_t>(hash, 0));
+        const auto shownWith = [&](size_t g) {
+            const ShownAttribute& a = attributes_[sameText_[g].front()];
+            return QStringView(shown_).mid(a.begin, a.end - a.begin);
+        };
+        while (group != groupOfHash_.end() && group->first == hash && shownWith(group->second) != typed) {
+            ++group;
+        }
+        if (group == groupOfHash_.end() || group->first != hash) {
+            continue;
+        }
+        const std::vector<size_t>& same = sameText_[group->second];
+        const size_t rank = typedWith[group->second]++;
+        if (rank < same.size()) {
+            const size_t a = same[rank];
+            asShown[k] = static_cast<qsizetype>(a);
+            for (const size_t m : attributes_[a].masks) {
+                if (masks_[m].key.empty()) {
+                    placed[m] = static_cast<qsizetype>(begin) + pieces_[masks_[m].piece].shownBegin -
+                                attributes_[a].begin;
+                }
             }
         }
-        place(shown, kept);
     }
-    // No two masks where one stands.
-    std::vector<qsizetype> at;
-    std::copy_if(placement.at.begin(), placement.at.end(), std::back_inserter(at),
-                 [](qsizetype p) { return p >= 0; });
-    std::sort(at.begin(), at.end());
-    for (size_t k = 1; k < at.size(); ++k) {
-        if (at[k] < at[k - 1] + size) {
-            placement.at.assign(masks_.size(), -1);
-            placement.refusal = TypedRefusal::MaskStandsForNothing;
+    for (size_t g = 0; g < sameText_.size() && !refusal; ++g) {
+        if (typedWith[g] > 0 && typedWith[g] < sameText_[g].size() && attributes_[sameText_[g].front()].otherMask) {
+            refusal = TypedRefusal::MaskRemoved;
         }
     }
-    return placement;
-}
 
-std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why) const {
-    const std::string structure = Structure(now);
-    const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure);
-    const Placement placement = Placed(now, structure, keys);
-    const std::vector<qsizetype>& placed = placement.at;
-    const auto n = static_cast<size_t>(now.size());
-    const auto maskSize = static_cast<size_t>(Mask().size());
-
-    // What `now` stands for: each mask placed the bytes it hid, every other character its own, or the bytes
-    // it showed where it was left as shown.
-    // Where the masks that stand for a password are.
-    std::vector<bool> inMask(n, false);
-    for (const qsizetype p : placed) {
-        if (p >= 0) {
-            std::fill(inMask.begin() + p, inMask.begin() + p + Mask().size(), true);
-        }
-    }
-    const std::vector<qsizetype> pieceAt = KeptPieces(now, placed, inMask);
-    std::vector<size_t> maskOfPiece(pieces_.size(), masks_.size());
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        maskOfPiece[masks_[m].piece] = m;
-    }
+    // What `now` stands for, attribute by attribute.
     std::string taken;
-    std::vector<std::pair<size_t, size_t>> hidden(masks_.size());
-    size_t run = 0;
-    for (size_t c = 0; c <= n; ++c) {
-        if (c < n && pieceAt[c] < 0) {
+    // Where the bytes of each mask placed stand in `taken`.
+    std::vector<std::optional<std::pair<size_t, size_t>>> hidden(masks_.size());
+    const auto appendMask = [&](size_t m) {
+        const Piece& p = pieces_[masks_[m].piece];
+        hidden[m] = std::pair<size_t, size_t>(taken.size(), taken.size() + p.realEnd - p.realBegin);
+        taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
+    };
+    // The mask placed under the key whose value begins at `at`, if any; asked in the order of `now`.
+    size_t nextKeyed = 0;
+    const auto keyedAt = [&](qsizetype at) -> std::optional<size_t> {
+        while (nextKeyed < keyed.size() && keyed[nextKeyed].first < at) {
+            ++nextKeyed;
+        }
+        if (nextKeyed < keyed.size() && keyed[nextKeyed].first == at) {
+            return keyed[nextKeyed].second;
+        }
+        return std::nullopt;
+    };
+    // The start and the end of `now` left as shown: the character shown that each character there was left
+    // as, else -1.
+    const qsizetype m = shown_.size();
+    qsizetype same = 0;
+    while (same < n && same < m && now[same] == shown_[same]) {
+        ++same;
+    }
+    qsizetype sameEnd = 0;
+    while (sameEnd < n - same && sameEnd < m - same && now[n - 1 - sameEnd] == shown_[m - 1 - sameEnd]) {
+        ++sameEnd;
+    }
+    const auto shownAt = [&](qsizetype j) -> qsizetype {
+        return j < same ? j : j >= n - sameEnd ? j - n + m : -1;
+    };
+    // Typed text: each character its UTF-8, from `typedFrom` on.
+    qsizetype typedFrom = 0;
+    const auto typedTo = [&](qsizetype to) {
+        AppendUtf8(taken, QStringView(now).mid(typedFrom, to - typedFrom));
+    };
+    for (size_t k = 0; k < attributes.size(); ++k) {
+        const auto begin = static_cast<qsizetype>(attributes[k].begin);
+        const auto end = static_cast<qsizetype>(attributes[k].end);
+        if (asShown[k] >= 0) {
+            // Its bytes as shown, a key's mask standing for the mask placed under it.
+            typedTo(begin);
+            const ShownAttribute& a = attributes_[static_cast<size_t>(asShown[k])];
+            size_t from = a.realBegin;
+            for (const size_t mask : a.masks) {
+                const Piece& p = pieces_[masks_[mask].piece];
+                taken.append(real_, from, p.realBegin - from);
+                from = p.realEnd;
+                if (masks_[mask].key.empty()) {
+                    appendMask(mask);
+                } else if (const auto under = keyedAt(begin + p.shownBegin - a.begin)) {
+                    appendMask(*under);
+                } else {
+                    taken += text::kPasswordMask;
+                }
+            }
+            taken.append(real_, from, a.realEnd - from);
+            typedFrom = end;
             continue;
         }
-        taken += Utf8(QStringView(now).mid(static_cast<qsizetype>(run), static_cast<qsizetype>(c - run)));
-        if (c == n) {
-            break;
+        // Typed but a key's mask, and a character shown in the clear in the start or the end left as shown,
+        // which keeps its bytes (with those of the characters shown as nothing after it, where the character
+        // after it is kept too).
+        for (qsizetype j = begin; j < end;) {
+            if (const auto under = keyedAt(j)) {
+                typedTo(j);
+                appendMask(*under);
+                j += maskSize;
+                typedFrom = j;
+                continue;
+            }
+            const qsizetype s = shownAt(j);
+            if (s >= 0) {
+                const Piece& p = pieces_[pieceAt_[static_cast<size_t>(s)]];
+                const qsizetype size = p.shown.size();
+                if (!p.mask && p.shownBegin == s && j + size <= end && shownAt(j + size - 1) == s + size - 1) {
+                    typedTo(j);
+                    const bool nextKept = j + size < end && s + size < m && shownAt(j + size) == s + size;
+                    const size_t to =
+                        nextKept ? pieces_[pieceAt_[static_cast<size_t>(s + size)]].realBegin : p.realEnd;
+                    taken.append(real_, p.realBegin, to - p.realBegin);
+                    j += size;
+                    typedFrom = j;
+                    continue;
+                }
+            } else {
+                // Between the start and the end left as shown, typed up to the next key's mask.
+                qsizetype next = std::min(end, n - sameEnd);
+                if (nextKeyed < keyed.size()) {
+                    next = std::min(next, keyed[nextKeyed].first);
+                }
+                j = std::max(j + 1, next);
+                continue;
+            }
+            ++j;
         }
-        const Piece& p = pieces_[static_cast<size_t>(pieceAt[c])];
-        const size_t m = maskOfPiece[static_cast<size_t>(pieceAt[c])];
-        if (m < masks_.size()) {
-            hidden[m] = {taken.size(), taken.size() + p.realEnd - p.realBegin};
-        }
-        taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
-        run = c + static_cast<size_t>(p.shown.size());
-        c = run - 1;
     }
+    typedTo(n);
 
-    // Masked again, the text hides what each mask stands for as a stretch of its own: no brace it hides takes
-    // in what stands beside it, and it shows nowhere.
+    // Masked again, the text hides what each mask stands for as a stretch of its own, blanks typed after it
+    // aside: no brace it hides takes in what stands beside it, and it shows nowhere.
     const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
     const auto stretches = text::PasswordStretches(taken, password_, takenKeys);
+    const auto blanks = [&taken](size_t from, size_t to) {
+        return std::all_of(taken.begin() + static_cast<ptrdiff_t>(from),
+                           taken.begin() + static_cast<ptrdiff_t>(to), IsBlank);
+    };
     std::vector<bool> ofMask(stretches.size(), false);
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (placed[m] < 0) {
+    for (size_t mask = 0; mask < masks_.size(); ++mask) {
+        if (placed[mask] < 0) {
             continue;
         }
-        const auto [begin, end] = hidden[m];
+        if (!hidden[mask]) {
+            // Placed under a key whose stars the box showed in the clear: they stand for nothing it hid.
+            why = TypedRefusal::MaskStandsForNothing;
+            return std::nullopt;
+        }
+        const auto [begin, end] = *hidden[mask];
         const auto s = std::upper_bound(stretches.begin(), stretches.end(), begin,
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
-        if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second != end) {
+        if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
+            !blanks(end, std::prev(s)->second)) {
             // Hidden whole, with more beside it; else it would show, where it hides no password.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
             why = whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing;
@@ -379,17 +504,19 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     }
     // Any other stretch hides only what was typed: no key shown in the clear with its '=', no mask beside
     // other text.
+    const auto maskBytes = static_cast<size_t>(maskSize);
     for (size_t k = 0; k < stretches.size(); ++k) {
-        const auto [begin, end] = stretches[k];
         if (ofMask[k]) {
             continue;
         }
+        const size_t begin = stretches[k].first;
+        const size_t end = stretches[k].second;
         for (size_t e = taken.find('=', begin); e < end; e = taken.find('=', e + 1)) {
             size_t name = e;
             while (name > begin && IsBlank(taken[name - 1])) {
                 --name;
             }
-            const auto shownInTheClear = [&](const std::string& key) {
+            const auto shownInTheClear = [&taken, begin, name](const std::string& key) {
                 return name - begin >= key.size() &&
                        std::equal(key.begin(), key.end(),
                                   taken.begin() + static_cast<ptrdiff_t>(name - key.size()),
@@ -401,26 +528,27 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             }
         }
         const size_t stars = taken.find(text::kPasswordMask, begin);
-        if (end - begin != maskSize && stars != std::string::npos && stars + maskSize <= end) {
+        if (end - begin != maskBytes && stars != std::string::npos && stars + maskBytes <= end) {
             why = TypedRefusal::ValueChanged;
             return std::nullopt;
         }
     }
     // A key's password stays the whole value of a key of that name and place, as a driver reads the text:
     // never, say, the value of a key within another's value where a brace the mask hid closes otherwise.
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (placed[m] < 0 || masks_[m].hidKey.empty()) {
+    for (size_t mask = 0; mask < masks_.size(); ++mask) {
+        if (placed[mask] < 0 || masks_[mask].hidKey.empty()) {
             continue;
         }
-        const text::PasswordKey* key = KeyAt(takenKeys, hidden[m].first);
-        if (!key || key->valueEnd != hidden[m].second || key->name != masks_[m].hidKey ||
-            key->place != masks_[m].hidPlace) {
+        const auto [begin, end] = *hidden[mask];
+        const text::PasswordKey* key = KeyAt(takenKeys, begin);
+        if (!key || key->valueEnd < end || !blanks(end, key->valueEnd) ||
+            key->name != masks_[mask].hidKey || key->place != masks_[mask].hidPlace) {
             why = TypedRefusal::MaskStandsForNothing;
             return std::nullopt;
         }
     }
-    if (placement.refusal) {
-        why = *placement.refusal;
+    if (refusal) {
+        why = *refusal;
         return std::nullopt;
     }
     // A data source that gives the mask itself as a password hides no password the box could stand for.
@@ -430,17 +558,23 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     }
 
     // The stars from each character on, and those outside the masks that stand for a password.
+    std::vector<bool> inMask(static_cast<size_t>(n), false);
+    for (const qsizetype p : placed) {
+        if (p >= 0) {
+            std::fill(inMask.begin() + p, inMask.begin() + p + maskSize, true);
+        }
+    }
     const bool gone = std::find(placed.begin(), placed.end(), -1) != placed.end();
-    std::vector<size_t> stars(n + 1, 0);
+    std::vector<size_t> stars(static_cast<size_t>(n) + 1, 0);
     size_t starsOutside = 0;
     size_t outside = 0;
     bool maskOutside = false;
-    for (size_t i = n; i-- > 0;) {
+    for (size_t i = static_cast<size_t>(n); i-- > 0;) {
         if (structure[i] == '*') {
             stars[i] = stars[i + 1] + 1;
             outside = inMask[i] ? 0 : outside + 1;
             starsOutside += inMask[i] ? 0 : 1;
-            maskOutside = maskOutside || outside >= maskSize;
+            maskOutside = maskOutside || outside >= maskBytes;
         } else {
             outside = 0;
         }
@@ -470,93 +604,12 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             return key.valueEnd > key.valueBegin && stars[key.valueBegin] >= key.valueEnd - key.valueBegin &&
                    !MaskAlone(structure, key.valueBegin, key.valueEnd);
         });
-        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
+        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > maskSize) {
             why = TypedRefusal::MaskCutInto;
             return std::nullopt;
         }
     }
     return taken;
-}
-
-std::vector<qsizetype> ShownDataSource::KeptPieces(const QString& now, const std::vector<qsizetype>& placed,
-                                                   const std::vector<bool>& inMask) const {
-    const auto n = static_cast<size_t>(now.size());
-    std::vector<qsizetype> pieceAt(n, -1);
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (placed[m] >= 0) {
-            pieceAt[static_cast<size_t>(placed[m])] = static_cast<qsizetype>(masks_[m].piece);
-        }
-    }
-    // Where every piece shown in the clear stands for its UTF-8, the rest is that of the characters.
-    if (faithful_) {
-        return pieceAt;
-    }
-    // The pieces shown in the clear, and the characters of `now` outside the masks placed.
-    std::vector<size_t> clear;
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        if (!pieces_[k].mask) {
-            clear.push_back(k);
-        }
-    }
-    std::vector<size_t> chars;
-    for (size_t c = 0; c < n; ++c) {
-        if (!inMask[c]) {
-            chars.push_back(c);
-        }
-    }
-    // Whether clear piece i stands as shown at chars[j], whole and in one stretch of `now`.
-    const auto matches = [&](size_t i, size_t j) {
-        const QString& s = pieces_[clear[i]].shown;
-        const auto size = static_cast<size_t>(s.size());
-        return j + size <= chars.size() && chars[j + size - 1] == chars[j] + size - 1 &&
-               QStringView(now).mid(static_cast<qsizetype>(chars[j]), s.size()) == s;
-    };
-    const auto keep = [&](size_t i, size_t j) { pieceAt[chars[j]] = static_cast<qsizetype>(clear[i]); };
-    // The start and the end as shown, then the longest run of pieces left in order between them.
-    size_t first = 0;
-    size_t from = 0;
-    while (first < clear.size() && matches(first, from)) {
-        keep(first, from);
-        from += static_cast<size_t>(pieces_[clear[first++]].shown.size());
-    }
-    size_t last = clear.size();
-    size_t to = chars.size();
-    while (last > first && to >= from + static_cast<size_t>(pieces_[clear[last - 1]].shown.size()) &&
-           matches(last - 1, to - static_cast<size_t>(pieces_[clear[last - 1]].shown.size()))) {
-        to -= static_cast<size_t>(pieces_[clear[--last]].shown.size());
-        keep(last, to);
-    }
-    const size_t rows = last - first;
-    const size_t columns = to - from;
-    if ((rows + 1) * (columns + 1) > kMostComparisonCells) {
-        return pieceAt;
-    }
-    // best[i][j]: the most pieces first+i.. and chars from+j.. can have in common, in order.
-    std::vector<int> best((rows + 1) * (columns + 1), 0);
-    const auto at = [&](size_t i, size_t j) -> int& { return best[i * (columns + 1) + j]; };
-    const auto kept = [&](size_t i, size_t j) {
-        return j + static_cast<size_t>(pieces_[clear[first + i]].shown.size()) <= columns &&
-                       matches(first + i, from + j)
-                   ? 1 + at(i + 1, j + static_cast<size_t>(pieces_[clear[first + i]].shown.size()))
-                   : -1;
-    };
-    for (size_t i = rows; i-- > 0;) {
-        for (size_t j = columns; j-- > 0;) {
-            at(i, j) = std::max({at(i + 1, j), at(i, j + 1), kept(i, j)});
-        }
-    }
-    for (size_t i = 0, j = 0; i < rows && j < columns;) {
-        if (kept(i, j) == at(i, j)) {
-            keep(first + i, from + j);
-            j += static_cast<size_t>(pieces_[clear[first + i]].shown.size());
-            ++i;
-        } else if (at(i + 1, j) == at(i, j)) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pieceAt;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

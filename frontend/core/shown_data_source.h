@@ -62,40 +62,44 @@ public:
     // What a box that only code writes and that shows `now` holds: what it was shown while it shows
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
-    // What a box the user types into and that shows `now` holds, read by the password keys of `now` as the
-    // masking reads a data source (text::PasswordKeys):
-    // - A key whose value is the mask alone (blanks after it aside) stands for the value the box hid under
-    //   the k-th key of the same name and place that it showed masked, wherever the key now stands; `now`
-    //   keeps all of those masks, or none.
-    // - A mask the box showed that was no key's whole value there (the settings' password within another
-    //   value; a value that a brace the mask hides runs on) stands for what it hid between the same
-    //   neighbours as shown, the text's start or end as shown standing also for an attribute's.
-    // - Every other character stands for itself, and keeps the bytes it showed where it was left as shown.
-    // Refused, `why` saying why, so that no password is shown, lost or put under another key and no text
-    // shown in the clear falls under a mask: some but not all, or more, of the masks of one key; a mask
-    // beside other text within a password's value; a password value that holds a key the box showed in the
-    // clear with its '='; a password that, masked again, is not a stretch of its own, or not the value of a
-    // key of its name and place as a driver reads the text; a password key typed within another key or
-    // value; stars of a mask anywhere else (in a path only while a mask the box showed is gone: else they
-    // are characters of the path); where a mask is gone, a password of stars alone, or more than half a
-    // mask's stars beyond those shown in the clear (a mask cut into); a data source that would give the mask
-    // as its password.
+    // What a box the user types into and that shows `now` holds. `now` is read as the masking reads a data
+    // source: by its attributes (parted by the ';' that no braced value holds) and its password keys
+    // (text::PasswordKeys), and so is the text shown.
+    // - A password key whose value is the mask alone, blanks after it aside, stands for the value the box hid
+    //   under the k-th key of the same name and place that it showed with the mask alone, wherever the key
+    //   now stands; the blanks stay as typed. `now` keeps all of those masks of one name and place, or none.
+    // - An attribute typed as the box showed one (the k-th of that text for the k-th) stands for the bytes it
+    //   showed, any other mask in it included, wherever it now stands.
+    // - Any other attribute is the registrar's own text: each character stands for its UTF-8, but for those
+    //   within the unchanged start or end of the whole text, which keep the bytes they showed. Stars of a
+    //   mask there stand for no password (in a path box they are characters of the path while every mask the
+    //   box showed stands as above).
+    // Refused, `why` saying why, where a password would show, be lost or stand under another key, or text
+    // shown in the clear would be hidden: some but not all, or more, of the masks of one key's name and place,
+    // or of one attribute's text; a mask beside other text within a password's value; a password value that
+    // holds a key the box showed in the clear with its '='; a password that, masked again, is not a stretch
+    // of its own (blanks after it aside), or not the value of a key of its name and place as a driver reads
+    // the text; a password key typed within another key or value; stars of a mask anywhere else; where a mask
+    // is gone, a password of stars alone, or more than half a mask's stars beyond those shown in the clear
+    // (a mask cut into); a data source that would give the mask as its password.
     std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
 
 private:
     ShownDataSource(std::string_view real, std::string_view password, bool dataSource);
 
-    // One character of the shown text, or one mask, and the bytes of what it stands for.
+    // One character of the shown text, or one mask, where it begins in the shown text, and the bytes of what
+    // it stands for. A character the display shows as nothing (U+FEFF) is a piece of its own that shows
+    // nothing.
     struct Piece {
         QString shown;
+        qsizetype shownBegin = 0;
         size_t realBegin = 0;
         size_t realEnd = 0;
         bool mask = false;
     };
-    // A mask of the shown text and how a typed text names it: by the key whose whole value it is, as the
-    // shown text reads it (its name, "pwd" or "password", and the kind of place it stands in), else by the
-    // pieces beside it. And the key whose whole value it hid, as the masking read the data source: the
-    // value it stands for stays that key's.
+    // A mask of the shown text: the key whose whole value it is as the shown text reads it (its name, "pwd"
+    // or "password", and the kind of place it stands in), if any, and the key whose whole value it hid as the
+    // masking read the data source, if any: the value it stands for stays that key's.
     struct ShownMask {
         size_t piece = 0;
         std::string_view key;
@@ -103,38 +107,39 @@ private:
         std::string_view hidKey;
         text::PasswordKey::Place hidPlace = text::PasswordKey::Place::Key;
     };
+    // An attribute of the shown text [begin, end), the bytes [realBegin, realEnd) it stands for (from the
+    // ';' before it to the ';' after it), and its masks (of masks_, in order).
+    struct ShownAttribute {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        size_t realBegin = 0;
+        size_t realEnd = 0;
+        std::vector<size_t> masks;
+        // Whether a mask of it is no key's whole value.
+        bool otherMask = false;
+    };
     // What `now`, other than the text shown, stands for (OfTyped), else why it is refused.
     std::optional<std::string> Read(const QString& now, TypedRefusal& why) const;
-    // Where each mask of masks_ stands in `now` (structure: Structure(now); keys: its password keys), -1
-    // where it is gone, as the keys of `now` and the neighbours of the masks place them; and why `now` is
-    // refused where it keeps some but not all, or more, of the masks the box showed under one key or between
-    // one pair of neighbours (none of those placed), or two masks where one stands (none placed).
-    struct Placement {
-        std::vector<qsizetype> at;
-        std::optional<TypedRefusal> refusal;
-    };
-    Placement Placed(const QString& now, const std::string& structure,
-                     const std::vector<text::PasswordKey>& keys) const;
-    // For each character of `now` where a piece stands, that piece (else -1: typed): the masks where
-    // `placed` puts them (the characters `inMask`), and the characters shown in the clear as the longest run
-    // of them left in order, where their bytes are not their UTF-8.
-    std::vector<qsizetype> KeptPieces(const QString& now, const std::vector<qsizetype>& placed,
-                                      const std::vector<bool>& inMask) const;
 
     std::string real_;
     // The settings' password the box masks wherever it stands.
     std::string password_;
     QString shown_;
     std::vector<Piece> pieces_;
+    // For each character of the shown text, its piece.
+    std::vector<size_t> pieceAt_;
     std::vector<ShownMask> masks_;
+    std::vector<ShownAttribute> attributes_;
+    // The attributes shown with one text, in order, for each text; and each text's group by the hash of the
+    // text (qHash), in order of the hash.
+    std::vector<std::vector<size_t>> sameText_;
+    std::vector<std::pair<size_t, size_t>> groupOfHash_;
     // The keys the box shows in the clear before an '=', in lower case.
     std::vector<std::string> clearKeys_;
     // The stars the box shows in the clear.
     qsizetype clearStars_ = 0;
     // How many password keys of each name ("pwd", "password") and place the box shows.
     std::array<size_t, 6> keysShown_{};
-    // Whether every character shown in the clear stands for its UTF-8: text typed as shown is what it showed.
-    bool faithful_ = true;
     bool dataSource_ = false;
     // Whether the data source gives the mask itself as its password.
     bool givesMask_ = false;

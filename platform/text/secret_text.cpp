@@ -52,23 +52,17 @@ size_t ConnectionValueEnd(std::string_view text, size_t at) {
 
 namespace {
 
-// One attribute of a connection string: where it begins, where its key ends (its first '=', or where the
-// attribute ends when it has none), and its key without the blanks around it.
-struct Attribute {
-    size_t begin = 0;
-    size_t keyBegin = 0;
-    size_t keyEnd = 0;
-    size_t equals = 0;
-};
-
 // The attributes of `text`, in order: each runs from the start or a ';' to the next ';' that no braced
 // value holds; a value is read by ConnectionValueEnd.
-std::vector<Attribute> Attributes(std::string_view text) {
-    std::vector<Attribute> attributes;
+std::vector<ConnectionAttribute> Attributes(std::string_view text) {
+    std::vector<ConnectionAttribute> attributes;
     for (size_t begin = 0; begin < text.size();) {
-        Attribute a;
+        ConnectionAttribute a;
         a.begin = begin;
-        size_t i = std::min(text.find_first_of(";=", begin), text.size());
+        size_t i = begin;
+        while (i < text.size() && text[i] != ';' && text[i] != '=') {
+            ++i;
+        }
         a.equals = i;
         a.keyBegin = begin;
         a.keyEnd = i;
@@ -84,6 +78,7 @@ std::vector<Attribute> Attributes(std::string_view text) {
             }
             i = std::min(text.find(';', ConnectionValueEnd(text, i)), text.size());
         }
+        a.end = i;
         attributes.push_back(a);
         begin = i + 1;
     }
@@ -92,7 +87,20 @@ std::vector<Attribute> Attributes(std::string_view text) {
 
 } // namespace
 
-std::vector<PasswordKey> PasswordKeys(std::string_view text) {
+std::vector<ConnectionAttribute> ConnectionAttributes(std::string_view text) {
+    std::vector<ConnectionAttribute> attributes = Attributes(text);
+    if (attributes.empty() || attributes.back().end < text.size()) {
+        ConnectionAttribute empty;
+        empty.begin = empty.keyBegin = empty.keyEnd = empty.equals = empty.end = text.size();
+        attributes.push_back(empty);
+    }
+    return attributes;
+}
+
+namespace {
+
+// PasswordKeys, with the attributes of `text` where they were read already.
+std::vector<PasswordKey> ReadKeys(std::string_view text, const std::vector<ConnectionAttribute>* given) {
     std::vector<PasswordKey> keys;
     for (const std::string_view name : {std::string_view("pwd"), std::string_view("password")}) {
         for (size_t at = FindKey(text, name, 0); at != std::string_view::npos;
@@ -153,12 +161,13 @@ std::vector<PasswordKey> PasswordKeys(std::string_view text) {
         closeAfterNext = closeNext;
         closeNext = close;
     }
-    const std::vector<Attribute> attributes = Attributes(text);
+    const std::vector<ConnectionAttribute> read = given ? std::vector<ConnectionAttribute>() : Attributes(text);
+    const std::vector<ConnectionAttribute>& attributes = given ? *given : read;
     for (PasswordKey& key : keys) {
         // The attribute the key's name stands in: the last that begins at or before it.
-        const Attribute& a = *std::prev(
-            std::upper_bound(attributes.begin(), attributes.end(), key.keyBegin,
-                             [](size_t at, const Attribute& attribute) { return at < attribute.begin; }));
+        const ConnectionAttribute& a = *std::prev(std::upper_bound(
+            attributes.begin(), attributes.end(), key.keyBegin,
+            [](size_t at, const ConnectionAttribute& attribute) { return at < attribute.begin; }));
         if (key.keyBegin > a.equals) {
             key.place = PasswordKey::Place::InValue;
         } else if (key.keyBegin != a.keyBegin || key.keyBegin + key.name.size() != a.keyEnd) {
@@ -166,6 +175,16 @@ std::vector<PasswordKey> PasswordKeys(std::string_view text) {
         }
     }
     return keys;
+}
+
+} // namespace
+
+std::vector<PasswordKey> PasswordKeys(std::string_view text) {
+    return ReadKeys(text, nullptr);
+}
+
+std::vector<PasswordKey> PasswordKeys(std::string_view text, const std::vector<ConnectionAttribute>& attributes) {
+    return ReadKeys(text, &attributes);
 }
 
 std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text) {
@@ -178,7 +197,7 @@ std::vector<std::pair<size_t, size_t>> ClosedBracedValues(std::string_view text)
         }
     }
     const size_t keys = values.size();
-    for (const Attribute& a : Attributes(text)) {
+    for (const ConnectionAttribute& a : Attributes(text)) {
         size_t i = a.equals;
         if (i == text.size() || text[i] != '=') {
             continue;

@@ -55,10 +55,29 @@ struct PasswordKey {
     size_t valueEnd = 0;
 };
 
+// One attribute of a connection string, as byte offsets: [begin, end), where end is the ';' that parts it
+// from the next (no braced value of its own holds that ';') or the end of the text; its first '=' (`equals`,
+// or its end where it has none); and its key [keyBegin, keyEnd), what stands before `equals`, blanks around
+// it aside.
+struct ConnectionAttribute {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t keyBegin = 0;
+    size_t keyEnd = 0;
+    size_t equals = 0;
+};
+
+// The attributes of `text`, in order, as PasswordKey::Place reads them. A text that ends with a ';' that
+// parts attributes, and the empty text, end with an empty attribute: the attributes and the one ';' between
+// each two of them make up the whole text.
+std::vector<ConnectionAttribute> ConnectionAttributes(std::string_view text);
+
 // Every password key of `text`, in the order of their names: wherever "PWD" or "PASSWORD" (without regard
 // to case) stands before an '=' (blanks allowed around it), also within another key or value; the value
 // read by ConnectionValueEnd.
 std::vector<PasswordKey> PasswordKeys(std::string_view text);
+// The same, the attributes of `text` (ConnectionAttributes) read already.
+std::vector<PasswordKey> PasswordKeys(std::string_view text, const std::vector<ConnectionAttribute>& attributes);
 
 // The braced values of `text` that a brace closes: every value of an attribute or of a password key
 // (PasswordKeys) that begins with '{', read by ConnectionValueEnd, as the positions of its opening and its

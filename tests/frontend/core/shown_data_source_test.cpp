@@ -62,6 +62,13 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "PASSWORD=********;a;x;PWD=********", "PASSWORD={p;2};a;x;PWD=p1"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;pwd=********", "vt;pwd=zz9"},
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt; PWD = ********", "vt; PWD = zz9"},
+        // Blanks typed beside a mask, also before the ';' after it and at the end, stay as typed.
+        {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
+         "DSN=vt;UID=u;PWD=******** ;DATABASE=reg", "DSN=vt;UID=u;PWD=zz9 ;DATABASE=reg"},
+        {"DSN=vt;PWD=zz9", "", "DSN=vt;PWD=********", "DSN=vt;PWD=******** ", "DSN=vt;PWD=zz9 "},
+        {"DSN=vt;PWD=zz9;UID=admin", "", "DSN=vt;PWD=********;UID=admin", "DSN=vt ; PWD=******** ; UID=admin",
+         "DSN=vt ; PWD=zz9 ; UID=admin"},
+        {"DSN=vt;PWD={a;b}", "", "DSN=vt;PWD=********", "DSN=vt;PWD=********  ", "DSN=vt;PWD={a;b}  "},
         // A new password typed over the mask and the keys after it is the registrar's own, whatever letters
         // it shares with the text it replaced.
         {"DSN=vt;PWD=zz9;UID=admin", "", "DSN=vt;PWD=********;UID=admin", "DSN=vt;PWD=letmein",
@@ -84,9 +91,6 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********", refused},
         {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=********;PWD=c", refused},
         {"PWD=a;PWD=b", "", "PWD=********;PWD=********", "PWD=c;PWD=d", "PWD=c;PWD=d"},
-        // A star shown beside the settings' password stays beside it: what is typed goes around the two.
-        {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
-         "DSN=vt;UID=a*b*********;PWD=********", "DSN=vt;UID=a*b*zz9;PWD=zz9"},
         // A mask moved away from where it was shown: into another key's value, or a value of its own.
         {"DSN=vt;UID=u;PWD=zz9;DATABASE=reg", "", "DSN=vt;UID=u;PWD=********;DATABASE=reg",
          "DSN=vt;UID=u********;PWD=;DATABASE=reg", refused},
@@ -113,10 +117,24 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt PWD=secret", "", "DSN=vt PWD=********", "DSN=vt2 PWD=********", "DSN=vt2 PWD=secret"},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={y;PWD=********", "DSN={y;PWD=secret}"},
         {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt2;XPWD=********", "DSN=vt2;XPWD=secret"},
-        // ... or, for the settings' password elsewhere, beside another neighbour.
+        // ... or, for the settings' password elsewhere, in any attribute but one typed as shown: changed
+        // (a star shown beside it too), under another key, or into another key's value.
         {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
+        {"srv-zz9", "zz9", "srv-********", "srv2-********", refused},
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*********b;PWD=********", refused},
+        {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
+         "DSN=vt;UID=a*b*********;PWD=********", refused},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
+         "DSN=vt;UID=********;DESCRIPTION=u", refused},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
+         "DSN=vt;UID=u********;DESCRIPTION=", refused},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
+         "DSN=vt;UID=u;Server=********", refused},
+        {"Server=db;Database=reg;Uid=reg", "reg", "Server=db;Database=********;Uid=********",
+         "Server=db;Database=********;Database=********", refused},
+        {"Server=db;Database=reg;Database=regreg", "reg", "Server=db;Database=********;Database=********",
+         "Server=db;Database=********", refused},
         // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
         // inside it, or beside what is left of it.
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=****x****", refused},
@@ -134,11 +152,16 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
         {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
-        // The settings' password where it stands outside a key, between the same neighbours, the start or the
-        // end of the text standing for those of an attribute.
-        {"srv-zz9", "zz9", "srv-********", "srv2-********", "srv2-zz9"},
+        // The settings' password where it stands outside a key, in its attribute typed as shown, wherever that
+        // stands; also where two attributes show it.
         {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", "srv-zz9;UID=u"},
         {"zz9-srv", "zz9", "********-srv", "UID=u;********-srv", "UID=u;zz9-srv"},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
+         "DESCRIPTION=********;DSN=vt;UID=u", "DESCRIPTION=zz9;DSN=vt;UID=u"},
+        {"Server=db;Database=reg;Uid=reg", "reg", "Server=db;Database=********;Uid=********",
+         "Server=db2;Database=********;Uid=********", "Server=db2;Database=reg;Uid=reg"},
+        {"Server=db;Database=reg;Uid=reg", "reg", "Server=db;Database=********;Uid=********",
+         "Uid=********;Server=db;Database=********", "Uid=reg;Server=db;Database=reg"},
         // The text a mask stands for, masked again, shows it again: one stretch that masking hides, with no
         // other mask and nothing beside it but text typed within its value, the braces it hid closing what
         // they closed. Two values that run into each other, or the settings' password beside a key's value,
@@ -148,14 +171,23 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt;PWD=secret PWD={a;b}", "", "DSN=vt;PWD=********", "DSN=vt2;PWD=********",
          "DSN=vt2;PWD=secret PWD={a;b}"},
         {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt;UID********", refused},
-        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt2;PWD********",
-         "DSN=vt2;PWD=secret"},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt2;PWD********", refused},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN2;PWD********;DSN********vt",
+         "DSN2;PWD=secret;DSN=vt"},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}", refused},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}}", refused},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********;UID=u",
          "DSN={x;PWD=secret};UID=u"},
         {"vt;PWD={a;b}", "", "vt;PWD=********", "vt;PWD={********}", refused},
         {"vt;PWD={ab", "", "vt;PWD=********", "vt;PWD=********;UID=u", refused},
+        // Passwords whose hidden braces hold a ';' and blanks, the separators beside their masks swapped: each
+        // would stand under the other's key.
+        {"DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x", "", "DSN=vt;PWD=******** UID=u;PWD=********;APP=x",
+         "DSN=vt;PWD=********;UID=u;PWD=******** APP=x", refused},
+        {"PWD={a;b} X=1;PWD={c;d};Y=2", "", "PWD=******** X=1;PWD=********;Y=2", "PWD=********;X=1;PWD=******** Y=2",
+         refused},
+        {"DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x", "", "DSN=vt;PWD=******** UID=u;PWD=********;APP=x",
+         "PWD=******** UID=u;DSN=vt;APP=x;PWD=********", "PWD={zz;9} UID=u;DSN=vt;APP=x;PWD=q77"},
         // Masked again, the text shows in the clear what was left as shown in the clear: a ';' deleted, or
         // typed over, after a mask would hide the text after it with the password; a ';' typed beside a
         // character moves it into the password in one reading of the text, which decides.
@@ -204,6 +236,21 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "caf\xC3\xA9s;PWD=\xC3\xBC"},
         {"\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91", "", "vt;PWD=********", "vt;PWD=********;\U0001F511",
          "\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91;\xF0\x9F\x94\x91"},
+        // ... an attribute typed as shown whole, wherever it stands, with a U+FEFF the box shows as nothing;
+        // a changed one in its unchanged start and end, each character shown in the clear with what it
+        // shows as nothing after it where the character after it is kept too.
+        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg", "", "DSN=vt;PWD=********;UID=u;DATABASE=reg",
+         "DSN=vt;PWD=********;UID=v;DATABASE=reg", "DSN=vt;PWD=zz9;UID=v;DATABASE=reg"},
+        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF", "", "DSN=vt;PWD=********;UID=u", "", ""},
+        {"DSN=vt\xEF\xBB\xBF;UID=u;PWD=zz9", "", "DSN=vt;UID=u;PWD=********", "UID=u;DSN=vt;PWD=********",
+         "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9"},
+        {"a\xEF\xBB\xBF", "", "a", "ax", "ax"},
+        // Stars the box showed in the clear under what shows as a key, and a mask of the same text: which one
+        // is left cannot be told.
+        {"PW\xEF\xBB\xBF" "D=********;PWD=zz9", "", "PWD=********;PWD=********", "PWD=********;X", refused},
+        {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=vt;UID=u", "DSN=vt2;UID=u", "DSN=v\xEF\xBB\xBFt2;UID=u"},
+        {"DSN=caf\xE9\tx;PWD=zz9", "", "DSN=caf\u00E9 x;PWD=********", "DSN=caf\u00E9 xy;PWD=********",
+         "DSN=caf\xE9\txy;PWD=zz9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
@@ -211,6 +258,12 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         EXPECT_EQ(shown.Text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed)), c.taken);
     }
+    // A key moved before a long name in Latin-1 keeps the name's bytes.
+    const std::string name(2040, '\xE9');
+    const ShownDataSource latin1 = ShownDataSource::Masked("DSN=" + name + ";PWD=zz9;UID=u", "");
+    const QString shownName(2040, QChar(0xE9));
+    EXPECT_EQ(latin1.OfTyped(QStringLiteral("UID=u;DSN=") + shownName + QStringLiteral(";PWD=********")),
+              "UID=u;DSN=" + name + ";PWD=zz9");
 }
 
 // Edits made at random of data sources whose attributes are parted by ';' and by blanks: none taken shows a
@@ -304,6 +357,12 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         {"DSN=vt;UID=u;PWD=zz9", "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9"},
         {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
         {"X.csv;PWD=zz9", "X********.csv;PWD=********", "X********.csv;PWD=zz9"},
+        {"data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=u", "data\\X.csv;PWD=********;UID=v",
+         "data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=v"},
+        {"X.csv;UID=u;PWD=zz9;DATABASE=reg", "X.csv;UID=u;PWD=******** ;DATABASE=reg",
+         "X.csv;UID=u;PWD=zz9 ;DATABASE=reg"},
+        {"X.csv;PWD=zz9", "X.csv;PWD=******** ", "X.csv;PWD=zz9 "},
+        {"X.csv;PWD=zz9;UID=admin", "X.csv ; PWD=******** ; UID=admin", "X.csv ; PWD=zz9 ; UID=admin"},
         // A mask under another key, or one that the path would not show again as it stands.
         {"vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", refused},
         {"DSN=vt;PWD=secret PWD={a;b}", "DSN=vt;UID=********", refused},
