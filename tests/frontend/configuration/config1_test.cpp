@@ -823,6 +823,34 @@ protected:
             QTest::keyClick(box, key, modifiers);
         }
     }
+    // `count` characters selected with Shift+Right from `at` (Home first), cut, and pasted at `to` (End
+    // first where it is negative, Home first else): the box then shows `expected` (UTF-8).
+    static std::function<void(QLineEdit*)> moved(int at, int count, int to, const char* expected) {
+        return [at, count, to, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(box, to < 0 ? Qt::Key_End : Qt::Key_Home);
+            keys(box, to < 0 ? Qt::Key_Left : Qt::Key_Right, to < 0 ? -to - 1 : to);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), QString::fromUtf8(expected));
+        };
+    }
+    // The last `count` characters selected with Shift+Left and cut, the ';' left before them deleted, and
+    // pasted at the start with a ';' typed after them: the box then shows `expected`.
+    static std::function<void(QLineEdit*)> lastMovedFirst(int count, const char* expected) {
+        return [count, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, count, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Semicolon);
+            EXPECT_EQ(box->text(), QString::fromUtf8(expected));
+        };
+    }
 
     // An edit of a configuration's data source that OK refuses.
     struct Refused {
@@ -836,7 +864,7 @@ protected:
     };
     // Opens `k.configuration`, makes its edit and presses OK: OK says why it refuses, writes nothing and
     // leaves the dialog open. With the text shown typed back, OK and Save keep the data source as it was,
-    // and its passwords ("zz9", "secret", "yy8") nowhere else.
+    // and its passwords ("zz9", "secret", "yy8", "zz;9", "q77") nowhere else.
     void expectRefused(const Refused& k) {
         fake.Reset();
         fake.QueueMsgBox(forms::vbOK);
@@ -870,24 +898,33 @@ protected:
             }
             return n;
         };
-        for (const char* password : {"zz9", "secret", "yy8"}) {
+        for (const char* password : {"zz9", "secret", "yy8", "zz;9", "q77"}) {
             EXPECT_EQ(count(saved, password), count(k.dataSource, password)) << saved;
         }
     }
 
-    // Opens `configuration`, makes `edit` and presses OK: taken without a word as the data source `stored`,
-    // which Save As writes.
+    // Whether Save As is to write what OK took: a configuration file cannot keep blanks that end a value.
+    enum class Saved { Yes, No };
+    // Opens `configuration`, makes `edit` and presses OK: taken without a word as the data source `stored`
+    // (or `alike`, where both are right), which Save As writes.
     void expectTaken(const std::string& configuration, const std::function<void(QLineEdit*)>& edit,
-                     const char* stored) {
+                     const char* stored, const char* alike = nullptr, Saved saved = Saved::Yes) {
         fake.Reset();
         open(configuration, [&edit](frmODBCLogon& logon) {
             edit(box(logon));
             ok(logon);
         });
         EXPECT_TRUE(fake.MessageBoxes().empty());
-        EXPECT_EQ(gMatchSetting->DataSource(), stored);
-        const std::string saved = saveAs("typed.cfg");
-        EXPECT_NE(saved.find(std::string("\r\nData Source=") + stored + "\r\n"), std::string::npos) << saved;
+        if (alike && gMatchSetting->DataSource() == alike) {
+            stored = alike;
+        }
+        // Refused, there is no window to save.
+        ASSERT_EQ(gMatchSetting->DataSource(), stored);
+        if (saved == Saved::No) {
+            return;
+        }
+        const std::string file = saveAs("typed.cfg");
+        EXPECT_NE(file.find(std::string("\r\nData Source=") + stored + "\r\n"), std::string::npos) << file;
     }
 
     QString shownAtLogon;
@@ -957,7 +994,6 @@ TEST_F(DatabaseLogon, EachOpeningShowsItsOwnDataSource) {
 TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
     const std::string a = database("A.cfg", "vt;PWD=zz9");
     const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
-    const std::string s = database("S.cfg", "DSN=vt;UID=a*zz9;PWD=zz9", "zz9");
     // Shown "X={PWD=********;UID=u;PWD=********" and "PWD=********;UID=u": the brace a mask hid, or the
     // byte-order mark the display drops, make the text shown read otherwise than the data source.
     const std::string x = database("X.cfg", "X={PWD=a}b;UID=u;PWD=zz9");
@@ -1005,17 +1041,6 @@ TEST_F(DatabaseLogon, AStarTypedIsACharacterAndAMaskLeftWholeKeepsItsPassword) {
          },
          "DSN=vt2;UID=u;PWD=zz9;DATABASE=reg2"},
         {c, typed("DSN=vt2;UID=u2;PWD=********;DATABASE=reg"), "DSN=vt2;UID=u2;PWD=zz9;DATABASE=reg"},
-        // Shown "DSN=vt;UID=a*********;PWD=********": "*b" typed after "a" goes before the star shown
-        // beside the settings' password, which stays beside it.
-        {s,
-         [](QLineEdit* box) {
-             QTest::keyClick(box, Qt::Key_Home);
-             for (int i = 0; i < 12; ++i) {
-                 QTest::keyClick(box, Qt::Key_Right);
-             }
-             QTest::keyClicks(box, QStringLiteral("*b"));
-         },
-         "DSN=vt;UID=a*b*zz9;PWD=zz9"},
         {x, uToV(13), "X={PWD=a}b;UID=v;PWD=zz9"},
         {bom, uToV(0), "\xEF\xBB\xBFPWD=zz9;UID=v"},
         {braced, [](QLineEdit*) {}, "DSN={x;PWD=secret}"},
@@ -1199,6 +1224,8 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
     const std::string two = database("Two.cfg", "PWD=zz9;PWD=yy8");
     const std::string open = database("Open.cfg", "DSN=vt;PWD={zz9");
     const std::string braced = database("Braced.cfg", "DSN=vt;PWD={zz9;b}");
+    // Shown "DSN=vt;PWD=******** UID=u;PWD=********;APP=x": a braced value with text after it.
+    const std::string runOn = database("RunOn.cfg", "DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x");
     // The ';' that stands `fromEnd` characters before the end deleted, or typed over with a blank.
     const auto deleted = [](int fromEnd, const char* expected) {
         return [fromEnd, expected](QLineEdit* box) {
@@ -1241,6 +1268,20 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD={********}"));
          },
          "DSN=vt;PWD=********", "DSN=vt;PWD={zz9;b}", TypedRefusal::ValueChanged},
+        {"the blank after one mask and the ';' after the other swapped", runOn,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 19);
+             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_Semicolon);
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 6);
+             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_Space);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=u;PWD=******** APP=x"));
+         },
+         "DSN=vt;PWD=******** UID=u;PWD=********;APP=x", "DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x",
+         TypedRefusal::ValueChanged},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1256,20 +1297,6 @@ TEST_F(DatabaseLogon, AKeyMovedAcrossTheMaskOrANewPasswordTypedOverItAndTheKeysA
     const std::string first = database("First.cfg", "DSN=vt;UID=admin;PWD=zz9");
     const std::string uid = database("Uid.cfg", "DSN=vt;PWD=zz9;UID=u");
     const std::string port = database("Port.cfg", "DSN=vt;PWD=zz9;Port=5432");
-    // `count` characters selected with Shift+Right from `at` (Home first), cut, and pasted at `to` (End
-    // first where it is negative, Home first else).
-    const auto moved = [](int at, int count, int to, const char* expected) {
-        return [at, count, to, expected](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, at);
-            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
-            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-            QTest::keyClick(box, to < 0 ? Qt::Key_End : Qt::Key_Home);
-            keys(box, to < 0 ? Qt::Key_Left : Qt::Key_Right, to < 0 ? -to - 1 : to);
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
-        };
-    };
     // Everything from `at` selected with Shift+End and typed over with `password`.
     const auto over = [](int at, const char* password) {
         return [at, password](QLineEdit* box) {
@@ -1333,6 +1360,182 @@ TEST_F(DatabaseLogon, APasswordValueThatWouldHoldTheMaskBesideOtherTextOrAKeySho
              EXPECT_EQ(box->text(), QStringLiteral("DATABASE=regPWD= =********"));
          },
          "DATABASE=reg PWD=********", "DATABASE=reg PWD=zz9", TypedRefusal::ValueChanged},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+}
+
+// Blanks typed between a mask and the ';' after it, or after a mask that ends the text, are no part of the
+// password as a driver reads it: the mask keeps its password and the blanks are taken as typed.
+TEST_F(DatabaseLogon, BlanksTypedBesideAMaskAreTakenAndTheMaskKeepsItsPassword) {
+    const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
+    const std::string plain = database("Plain.cfg", "DSN=vt;PWD=zz9");
+    const std::string admin = database("Admin.cfg", "DSN=vt;PWD=zz9;UID=admin");
+    // A blank typed at `fromEnd` characters before the end.
+    const auto blankAt = [](int fromEnd, const char* expected) {
+        return [fromEnd, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, fromEnd);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
+    };
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {c, blankAt(13, "DSN=vt;UID=u;PWD=******** ;DATABASE=reg"), "DSN=vt;UID=u;PWD=zz9 ;DATABASE=reg"},
+        {admin,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             for (int at : {6, 1, 12, 1}) {
+                 keys(box, Qt::Key_Right, at);
+                 QTest::keyClick(box, Qt::Key_Space);
+             }
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt ; PWD=******** ; UID=admin"));
+         },
+         "DSN=vt ; PWD=zz9 ; UID=admin"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        expectTaken(k.configuration, k.edit, k.stored);
+    }
+    expectTaken(plain, blankAt(0, "DSN=vt;PWD=******** "), "DSN=vt;PWD=zz9 ", nullptr, Saved::No);
+}
+
+// A byte-order mark within the data source is not shown: the character before it typed over, or the key
+// after it moved, changes that and nothing else; the mark stays between the characters left around it (beside
+// the character typed over, it may go with it).
+TEST_F(DatabaseLogon, AByteOrderMarkTheBoxDoesNotShowStaysBetweenTheCharactersLeftAroundIt) {
+    const std::string database_ = database("Database.cfg", "DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg");
+    const std::string uid = database("Uid.cfg", "DSN=vt\xEF\xBB\xBF;UID=u;PWD=zz9");
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+        const char* alike;
+    } cases[] = {
+        {database_,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 13);
+             QTest::keyClick(box, Qt::Key_Backspace);
+             QTest::keyClick(box, Qt::Key_V);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=v;DATABASE=reg"));
+         },
+         "DSN=vt;PWD=zz9;UID=v;DATABASE=reg", "DSN=vt;PWD=zz9;UID=v\xEF\xBB\xBF;DATABASE=reg"},
+        {uid, moved(7, 6, 0, "UID=u;DSN=vt;PWD=********"), "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        expectTaken(k.configuration, k.edit, k.stored, k.alike);
+    }
+}
+
+// A box emptied by keys asks for the data source, whatever it was given: one ending in a byte-order mark it
+// did not show as well.
+TEST_F(DatabaseLogon, ABoxEmptiedAsksForTheDataSource) {
+    fake.QueueMsgBox(forms::vbOK);
+    bool stayedOpen = false;
+    open(database("Bom.cfg", "DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF"), [&stayedOpen](frmODBCLogon& logon) {
+        QTest::keyClick(box(logon), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box(logon), Qt::Key_Delete);
+        EXPECT_EQ(box(logon)->text(), QString());
+        ok(logon);
+        stayedOpen = logon.IsLoaded() && logon.Visible();
+        QTest::mouseClick(logon.cmdCancel.widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(shownAtLogon, QStringLiteral("DSN=vt;PWD=********;UID=u"));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(fake.MessageBoxes().size(), 1U);
+    EXPECT_EQ(fake.MessageBoxes().front().text, QStringLiteral("Please select the Data Source."));
+    EXPECT_FALSE(FindForm(QStringLiteral("config1")));
+}
+
+// The settings' password masked as the whole value of an attribute that is no password key goes with that
+// attribute, typed as shown, wherever it is moved, and the text around it may be edited.
+TEST_F(DatabaseLogon, TheSettingsPasswordMaskedInAnAttributeGoesWithThatAttribute) {
+    const std::string described = database("Described.cfg", "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9");
+    // Shown "Server=db;Database=********;Uid=********".
+    const std::string reg = database("Reg.cfg", "Server=db;Database=reg;Uid=reg", "reg");
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {described, lastMovedFirst(20, "DESCRIPTION=********;DSN=vt;UID=u"), "DESCRIPTION=zz9;DSN=vt;UID=u"},
+        {reg,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 9);
+             QTest::keyClick(box, Qt::Key_2);
+             EXPECT_EQ(box->text(), QStringLiteral("Server=db2;Database=********;Uid=********"));
+         },
+         "Server=db2;Database=reg;Uid=reg"},
+        {reg, lastMovedFirst(12, "Uid=********;Server=db;Database=********"),
+         "Uid=reg;Server=db;Database=reg"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        expectTaken(k.configuration, k.edit, k.stored);
+    }
+}
+
+// The settings' password masked within an attribute stands only there, that attribute typed as shown: the
+// mask moved under another key or into another value, the attribute's key typed over, or the value it stands
+// in changed, is refused and nothing is written.
+TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefused) {
+    // Shown "DSN=vt;UID=u;DESCRIPTION=********" and "DSN=vt;UID=a*********;PWD=********".
+    const std::string described = database("Described.cfg", "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9");
+    const std::string starred = database("Starred.cfg", "DSN=vt;UID=a*zz9;PWD=zz9", "zz9");
+    // The mask at the end cut.
+    const auto cutMask = [](QLineEdit* box) {
+        QTest::keyClick(box, Qt::Key_End);
+        keys(box, Qt::Key_Left, 8, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    };
+    const Refused cases[] = {
+        {"the mask and the value of UID swapped", described,
+         [&cutMask](QLineEdit* box) {
+             cutMask(box);
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 11);
+             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_U);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=********;DESCRIPTION=u"));
+         },
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+        {"the mask pasted after the value of UID", described,
+         [&cutMask](QLineEdit* box) {
+             cutMask(box);
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 12);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u********;DESCRIPTION="));
+         },
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+        {"Server typed over DESCRIPTION", described,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 13);
+             keys(box, Qt::Key_Right, 11, Qt::ShiftModifier);
+             QTest::keyClicks(box, QStringLiteral("Server"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u;Server=********"));
+         },
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+        {"*b typed within the value the mask stands in", starred,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 12);
+             QTest::keyClicks(box, QStringLiteral("*b"));
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=a*b*********;PWD=********"));
+         },
+         "DSN=vt;UID=a*********;PWD=********", "DSN=vt;UID=a*zz9;PWD=zz9"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -131,6 +131,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"DSN=vt;PWD=zz9;UID=u", at(5, 1, " "), "DSN=vt;PWD=******** UID=u", nullptr,
          TypedRefusal::ClearTextHidden},
         {"DSN=vt;UID=u;PWD=zz9", at(13, 1, "v"), "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9", {}},
+        // A blank after the mask that ends the path is no part of its password.
+        {"X.csv;PWD=zz9", at(0, 0, " "), "X.csv;PWD=******** ", "X.csv;PWD=zz9 ", {}},
         // Read by its keys: a key moved across the mask, a new password over the mask and the rest.
         {"X.csv;PWD=zz9;UID=admin",
          [&keys](DlgImport& d) {
