@@ -1281,7 +1281,7 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=u;PWD=******** APP=x"));
          },
          "DSN=vt;PWD=******** UID=u;PWD=********;APP=x", "DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x",
-         TypedRefusal::ValueChanged},
+         TypedRefusal::ClearTextHidden},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
