@@ -37,6 +37,21 @@ std::string EightLongPasswords() {
     return s;
 }
 
+// A data source the box is full with: attributes of their own, one a password, and a U+FEFF the box shows as
+// nothing after each value.
+std::string ManyAttributes() {
+    std::string s = "DSN=vt;PWD=zz9";
+    for (int k = 0; s.size() + 16 < static_cast<size_t>(kBoxHolds); ++k) {
+        s += ";K" + std::to_string(k) + "=v\xEF\xBB\xBF";
+    }
+    return s;
+}
+
+// A data source named in Latin-1, 2,040 characters long.
+std::string Latin1Name() {
+    return "DSN=" + std::string(2040, '\xE9') + ";PWD=zz9;UID=u";
+}
+
 // `text` repeated until the box is full.
 QString Filled(const QString& text, const QString& end = QString()) {
     QString s;
@@ -75,6 +90,20 @@ const Case kCases[] = {
          QString t = s;
          return t.replace(kMask, kMask + kMask);
      }},
+    {"U+FEFF/the character before it changed",
+     [] { return std::string("DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg"); },
+     [](const QString& s) { return QString(s).replace(QStringLiteral("UID=u"), QStringLiteral("UID=v")); }},
+    {"U+FEFF/the box emptied", [] { return std::string("DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF"); },
+     [](const QString&) { return QString(); }},
+    {"latin1 2040/a key moved first", Latin1Name,
+     [](const QString& s) { return "UID=u;" + s.left(s.indexOf(QStringLiteral(";UID=u"))); }},
+    {"box full/the last of its attributes moved first", ManyAttributes,
+     [](const QString& s) {
+         const qsizetype last = s.lastIndexOf(QLatin1Char(';'));
+         return s.mid(last + 1) + ";" + s.left(last);
+     }},
+    {"box full/a character typed in the middle", ManyAttributes,
+     [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
     {"box full/stars after PWD=", OneLongPassword,
      [](const QString&) { return Filled(QStringLiteral("*"), QStringLiteral(";DATABASE=reg")); }},
     {"box full/PWD= and the mask repeated", OneLongPassword,

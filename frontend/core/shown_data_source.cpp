@@ -21,6 +21,11 @@ std::string Utf8(QStringView text) {
 
 // `text` appended to `bytes` as UTF-8.
 void AppendUtf8(std::string& bytes, QStringView text) {
+    if (text.size() > 64) {
+        const QByteArray utf8 = text.toUtf8();
+        bytes.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        return;
+    }
     const size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(text.size()));
     char* out = bytes.data() + at;
@@ -91,6 +96,9 @@ size_t Slot(std::string_view name, text::PasswordKey::Place place) {
     return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
 }
 constexpr size_t kSlots = 6;
+
+// No text of the table of attributes' texts.
+constexpr size_t kNoText = ~size_t{0};
 
 } // namespace
 
@@ -179,10 +187,14 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     // One saved so by an earlier version.
     givesMask_ = dataSource_ && text::GivesMaskAsPassword(real_, realKeys);
     std::vector<bool> inMask(structure.size(), false);
+    size_t tiled = 0;
     for (size_t k = 0; k < pieces_.size(); ++k) {
         const Piece& p = pieces_[k];
+        plain_ = plain_ && p.realBegin == tiled && !p.shown.isEmpty();
+        tiled = p.realEnd;
         if (!p.mask) {
             clearStars_ += p.shown.count(QLatin1Char('*'));
+            plain_ = plain_ && std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin) == Utf8(p.shown);
             continue;
         }
         std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
@@ -197,8 +209,10 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             mask.hidKey = hid->name;
             mask.hidPlace = hid->place;
         }
+        plain_ = plain_ && !mask.key.empty();
         masks_.push_back(mask);
     }
+    plain_ = plain_ && tiled == real_.size();
     // Its attributes, each standing for the bytes from the ';' before it to the ';' after it: also those the
     // display drops or shows as nothing.
     size_t m = 0;
@@ -217,29 +231,27 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         attributes_.push_back(std::move(a));
     }
     // Those shown with one text, found by its hash.
-    const auto textOf = [this](size_t a) {
-        return QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
-    };
-    std::vector<std::pair<size_t, size_t>> hashes;
+    size_t tableSize = 1;
+    while (tableSize < 2 * attributes_.size()) {
+        tableSize *= 2;
+    }
+    textTable_.assign(tableSize, kNoText);
     for (size_t a = 0; a < attributes_.size(); ++a) {
-        hashes.emplace_back(qHash(textOf(a)), a);
-    }
-    std::sort(hashes.begin(), hashes.end());
-    for (const auto& [hash, a] : hashes) {
-        auto group = std::lower_bound(groupOfHash_.begin(), groupOfHash_.end(), std::pair<size_t, size_t>(hash, 0));
-        while (group != groupOfHash_.end() && group->first == hash &&
-               textOf(sameText_[group->second].front()) != textOf(a)) {
-            ++group;
+        const QStringView text = QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
+        longestAttribute_ = std::max(longestAttribute_, static_cast<size_t>(text.size()));
+        const size_t hash = qHash(text);
+        const size_t g = SameText(text, hash);
+        if (g < sameText_.size()) {
+            sameText_[g].push_back(a);
+            continue;
         }
-        if (group != groupOfHash_.end() && group->first == hash) {
-            sameText_[group->second].push_back(a);
-        } else {
-            groupOfHash_.emplace_back(hash, sameText_.size());
-            sameText_.push_back({a});
+        size_t slot = hash & (tableSize - 1);
+        while (textTable_[slot] != kNoText) {
+            slot = (slot + 1) & (tableSize - 1);
         }
-    }
-    for (std::vector<size_t>& same : sameText_) {
-        std::sort(same.begin(), same.end());
+        textTable_[slot] = sameText_.size();
+        textHash_.push_back(hash);
+        sameText_.push_back({a});
     }
     // The keys it shows in the clear: the name before each '=' outside its masks, blanks aside.
     for (size_t e = 0; e < structure.size(); ++e) {
@@ -261,6 +273,18 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             clearKeys_.push_back(std::move(key));
         }
     }
+}
+
+size_t ShownDataSource::SameText(QStringView text, size_t hash) const {
+    const size_t mask = textTable_.size() - 1;
+    for (size_t slot = hash & mask; textTable_[slot] != kNoText; slot = (slot + 1) & mask) {
+        const size_t g = textTable_[slot];
+        const ShownAttribute& shown = attributes_[sameText_[g].front()];
+        if (textHash_[g] == hash && QStringView(shown_).mid(shown.begin, shown.end - shown.begin) == text) {
+            return g;
+        }
+    }
+    return sameText_.size();
 }
 
 ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string_view password) {
@@ -334,25 +358,20 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     // such a text, which one went cannot be told.
     std::vector<qsizetype> asShown(attributes.size(), -1);
     std::vector<size_t> typedWith(sameText_.size(), 0);
-    for (size_t k = 0; k < attributes.size(); ++k) {
+    for (size_t k = 0; k < attributes.size() && !plain_; ++k) {
         const size_t begin = attributes[k].begin;
         const size_t end = attributes[k].end;
-        const QStringView typed =
-            QStringView(now).mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin));
-        const size_t hash = qHash(typed);
-        auto group = std::lower_bound(groupOfHash_.begin(), groupOfHash_.end(), std::pair<size_t, size_t>(hash, 0));
-        const auto shownWith = [&](size_t g) {
-            const ShownAttribute& a = attributes_[sameText_[g].front()];
-            return QStringView(shown_).mid(a.begin, a.end - a.begin);
-        };
-        while (group != groupOfHash_.end() && group->first == hash && shownWith(group->second) != typed) {
-            ++group;
-        }
-        if (group == groupOfHash_.end() || group->first != hash) {
+        if (end - begin > longestAttribute_) {
             continue;
         }
-        const std::vector<size_t>& same = sameText_[group->second];
-        const size_t rank = typedWith[group->second]++;
+        const QStringView typed =
+            QStringView(now).mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin));
+        const size_t group = SameText(typed, qHash(typed));
+        if (group == sameText_.size()) {
+            continue;
+        }
+        const std::vector<size_t>& same = sameText_[group];
+        const size_t rank = typedWith[group]++;
         if (rank < same.size()) {
             const size_t a = same[rank];
             asShown[k] = static_cast<qsizetype>(a);
@@ -394,11 +413,12 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     // as, else -1.
     const qsizetype m = shown_.size();
     qsizetype same = 0;
-    while (same < n && same < m && now[same] == shown_[same]) {
+    qsizetype sameEnd = 0;
+    while (!plain_ && same < n && same < m && now[same] == shown_[same]) {
         ++same;
     }
-    qsizetype sameEnd = 0;
-    while (sameEnd < n - same && sameEnd < m - same && now[n - 1 - sameEnd] == shown_[m - 1 - sameEnd]) {
+    while (!plain_ && sameEnd < n - same && sameEnd < m - same &&
+           now[n - 1 - sameEnd] == shown_[m - 1 - sameEnd]) {
         ++sameEnd;
     }
     const auto shownAt = [&](qsizetype j) -> qsizetype {

@@ -118,6 +118,8 @@ private:
         // Whether a mask of it is no key's whole value.
         bool otherMask = false;
     };
+    // The group of sameText_ that shows `text`, whose hash is `hash`; sameText_.size() where none does.
+    size_t SameText(QStringView text, size_t hash) const;
     // What `now`, other than the text shown, stands for (OfTyped), else why it is refused.
     std::optional<std::string> Read(const QString& now, TypedRefusal& why) const;
 
@@ -130,16 +132,22 @@ private:
     std::vector<size_t> pieceAt_;
     std::vector<ShownMask> masks_;
     std::vector<ShownAttribute> attributes_;
-    // The attributes shown with one text, in order, for each text; and each text's group by the hash of the
-    // text (qHash), in order of the hash.
+    // The attributes shown with one text, in order, for each text; the hash (qHash) of each text; and a table
+    // of them by hash, open addressing, kNoText where none stands.
     std::vector<std::vector<size_t>> sameText_;
-    std::vector<std::pair<size_t, size_t>> groupOfHash_;
+    std::vector<size_t> textHash_;
+    std::vector<size_t> textTable_;
+    // The most characters an attribute shown holds.
+    size_t longestAttribute_ = 0;
     // The keys the box shows in the clear before an '=', in lower case.
     std::vector<std::string> clearKeys_;
     // The stars the box shows in the clear.
     qsizetype clearStars_ = 0;
     // How many password keys of each name ("pwd", "password") and place the box shows.
     std::array<size_t, 6> keysShown_{};
+    // Whether each character shown in the clear stands for its UTF-8 and nothing else, and each mask for the
+    // whole value of a key: a text typed as shown then stands for what it showed, read as typed.
+    bool plain_ = true;
     bool dataSource_ = false;
     // Whether the data source gives the mask itself as its password.
     bool givesMask_ = false;
