@@ -2,11 +2,14 @@
 // of a data source whose hidden values are long (one of 2,000,000 bytes, eight of 200,000), and edits as
 // long as the box holds (32,767 characters) made to cost the reading most. Each case reads one edit back
 // (ShownDataSource::OfTyped); "taken" is 1 where the edit was taken, 0 where it was refused. "random edits"
-// reads back 200,000 edits made at random of data sources that mix ';' and blank separators, in the data
-// source's box and in a path box showing the same text, and counts those taken and, of these, those whose
-// taken text shows a password in the clear ("shown"), lacks the password of a mask the edit left whole
-// ("lost": taken as stars, or dropped), or hides text the box showed in the clear and the edit kept, but
-// within a password value typed without a mask ("hidden"). "ordinary edits" reads back 100,000 edits every
+// reads back 200,000 edits made at random of data sources that mix ';', blank and tab separators and hold
+// characters the box shows otherwise than as their bytes, in the data source's box and in a path box showing
+// the same text, and counts those taken and, of these, those whose taken text shows a password in the clear
+// ("shown"), lacks the password of a mask the edit left whole ("lost": taken as stars, or dropped), puts such
+// a password under another key, where no mask stands for it or out of the order of the masks that stand for
+// the passwords ("moved"), hides text the box showed in the clear and the edit kept, but within a password
+// value typed without a mask ("hidden"), or lacks the bytes of an attribute the edit left as shown
+// ("changed"). "ordinary edits" reads back 100,000 edits every
 // registrar makes (a key moved across a mask, a new password typed over a mask and the keys after it) in each
 // box, and counts those taken and, of these, those taken exactly as the edit meant ("exact").
 #include "frontend/core/shown_data_source.h"
@@ -130,10 +133,12 @@ void RandomEdits(benchmark::State& state, bool path) {
     int taken = 0;
     int shown = 0;
     int lost = 0;
+    int moved = 0;
     int hidden = 0;
+    int changed = 0;
     for (auto _ : state) {
         DataSourceEdits edits(1, path);
-        taken = shown = lost = hidden = 0;
+        taken = shown = lost = moved = hidden = changed = 0;
         for (int k = 0; k < 200'000; ++k) {
             const veltro::testing::DataSourceEdit e = edits.Next();
             const auto read = edits.Read(e);
@@ -141,14 +146,18 @@ void RandomEdits(benchmark::State& state, bool path) {
                 ++taken;
                 shown += DataSourceEdits::ShowsASecret(e, *read) ? 1 : 0;
                 lost += DataSourceEdits::LosesASecret(e, *read) ? 1 : 0;
+                moved += DataSourceEdits::MovesASecret(e, *read) ? 1 : 0;
                 hidden += DataSourceEdits::HidesClearText(e, *read) ? 1 : 0;
+                changed += DataSourceEdits::ChangesTextLeftAsShown(e, *read) ? 1 : 0;
             }
         }
     }
     state.counters["taken"] = taken;
     state.counters["shown"] = shown;
     state.counters["lost"] = lost;
+    state.counters["moved"] = moved;
     state.counters["hidden"] = hidden;
+    state.counters["changed"] = changed;
 }
 
 void OrdinaryEdits(benchmark::State& state, bool path) {

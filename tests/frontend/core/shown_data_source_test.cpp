@@ -1,12 +1,15 @@
 #include "frontend/core/shown_data_source.h"
 
 #include "frontend/core/match_setting.h"
+#include "platform/text/secret_text.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -266,8 +269,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
               "UID=u;DSN=" + name + ";PWD=zz9");
 }
 
-// Edits made at random of data sources whose attributes are parted by ';' and by blanks: none taken shows a
-// password in the clear.
+// Edits made at random of data sources whose attributes are parted by ';', blanks and tabs, which hold
+// characters the box shows otherwise than as their bytes: none taken shows a password in the clear.
 TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
     veltro::testing::DataSourceEdits edits(20240611);
     int taken = 0;
@@ -286,9 +289,10 @@ TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
 }
 
 // The same edits in a data source's box and in a path box: none taken loses the password of a mask left
-// whole (as stars, or to another mask), shows a password, or hides a character the box showed in the clear
-// and the edit left as shown.
-TEST(ShownDataSource, NoRandomEditTakenLosesAPasswordOrHidesTextShown) {
+// whole (as stars, or to another mask), puts it under another key, where no mask stands for it or out of the
+// order of the masks that stand for the passwords, shows a password, hides a character the box showed in the
+// clear and the edit left as shown, or changes the bytes of an attribute left as shown.
+TEST(ShownDataSource, NoRandomEditTakenLosesOrMovesAPasswordOrChangesTextShown) {
     using veltro::testing::DataSourceEdits;
     for (const bool path : {false, true}) {
         SCOPED_TRACE(path ? "path box" : "data source box");
@@ -297,15 +301,103 @@ TEST(ShownDataSource, NoRandomEditTakenLosesAPasswordOrHidesTextShown) {
         for (int k = 0; k < 2000; ++k) {
             const veltro::testing::DataSourceEdit e = edits.Next();
             const std::optional<std::string> read = edits.Read(e);
-            if (read) {
-                ++taken;
-                EXPECT_FALSE(DataSourceEdits::LosesASecret(e, *read) ||
-                             DataSourceEdits::ShowsASecret(e, *read) ||
-                             DataSourceEdits::HidesClearText(e, *read))
-                    << e.dataSource << " typed as " << e.typed.toStdString() << " taken as " << *read;
+            if (!read) {
+                continue;
             }
+            ++taken;
+            std::string faults;
+            const auto check = [&](const char* fault,
+                                   bool (*found)(const veltro::testing::DataSourceEdit&, std::string_view)) {
+                if (found(e, *read)) {
+                    faults += faults.empty() ? fault : std::string(", ") + fault;
+                }
+            };
+            check("loses a password", DataSourceEdits::LosesASecret);
+            check("moves a password", DataSourceEdits::MovesASecret);
+            check("shows a password", DataSourceEdits::ShowsASecret);
+            check("hides text shown in the clear", DataSourceEdits::HidesClearText);
+            check("changes the bytes of an attribute left as shown", DataSourceEdits::ChangesTextLeftAsShown);
+            EXPECT_EQ(faults, "") << e.dataSource << " (password " << e.password << ") typed as "
+                                  << e.typed.toStdString() << " taken as " << *read;
         }
         EXPECT_GT(taken, 0);
+    }
+}
+
+// Characters the box shows otherwise than as their bytes (a byte-order mark after the start, shown as
+// nothing, at every place; a tab; control characters; a Latin-1 byte), in the data source and typed anywhere,
+// in both boxes; the box emptied, and filled to the most it holds: the reading returns, and a text it takes
+// shows no password and loses none.
+TEST(ShownDataSource, NoTextStopsTheReading) {
+    using veltro::testing::DataSourceEdit;
+    using veltro::testing::DataSourceEdits;
+    constexpr qsizetype kBoxHolds = 32767;
+    const std::string plain = "DSN=vt;PWD=Q857;UID=u;DATABASE=reg";
+    struct Source {
+        std::string dataSource;
+        std::string password;
+        bool filled = false;
+    };
+    std::vector<Source> sources;
+    for (size_t at = 0; at <= plain.size(); ++at) {
+        sources.push_back({plain.substr(0, at) + "\xEF\xBB\xBF" + plain.substr(at), "", at == 21});
+    }
+    for (const char* odd : {"\t", "\x01", "\x81", "\xE9", "\r\n", "\xEF\xBB\xBF\xE9"}) {
+        for (const size_t at : {size_t{5}, size_t{15}, size_t{21}}) {
+            sources.push_back({plain.substr(0, at) + odd + plain.substr(at), "", at == 21});
+        }
+    }
+    sources.push_back({"data\\X\xEF\xBB\xBF.csv;PWD=Q857;UID=u", "", true});
+    sources.push_back({"DSN=vt;PWD={a; Q857 ;b} UID=u\xEF\xBB\xBF;PWD=Q858;APP=x", "", true});
+    sources.push_back({"DSN=vt;UID=u\t;DESCRIPTION=Q857;Server=srv-Q857\xEF\xBB\xBF", "Q857", true});
+    sources.push_back({"", "", true});
+    const QString bom(QChar(0xFEFF));
+    for (const Source& source : sources) {
+        for (const bool path : {false, true}) {
+            // The passwords the box hides: where a byte-order mark parts a key's name, it shows the value.
+            std::vector<std::string> secrets;
+            for (const auto& [begin, end] :
+                 veltro::text::PasswordStretches(source.dataSource, path ? "" : source.password)) {
+                for (size_t at = source.dataSource.find('Q', begin); at < end;
+                     at = source.dataSource.find('Q', at + 1)) {
+                    secrets.push_back(source.dataSource.substr(at, 4));
+                }
+            }
+            const DataSourceEdit shown =
+                DataSourceEdits::Unedited(source.dataSource, source.password, secrets, path);
+            std::vector<DataSourceEdit> edits(4, shown);
+            const qsizetype user = shown.typed.indexOf(QStringLiteral("UID=u"));
+            if (user >= 0) {
+                edits[1].Delete(user + 4, 1);
+                edits[1].Type(user + 4, QStringLiteral("v"));
+            }
+            edits[2].Delete(0, shown.typed.size());
+            edits[3].Type(0, bom + QStringLiteral("\t\u00E9\x01"));
+            for (qsizetype at = 0; at <= shown.typed.size(); ++at) {
+                edits.push_back(shown);
+                edits.back().Type(at, bom);
+            }
+            if (source.filled) {
+                for (const QString& fill : {bom + QStringLiteral("x\t\u00E9;"),
+                                            QStringLiteral("PWD=") + bom + QStringLiteral("********\x01;")}) {
+                    edits.push_back(shown);
+                    while (edits.back().typed.size() + fill.size() <= kBoxHolds) {
+                        edits.back().Type(edits.back().typed.size(), fill);
+                    }
+                }
+            }
+            const ShownDataSource box = path ? ShownDataSource::Path(source.dataSource)
+                                             : ShownDataSource::Masked(source.dataSource, source.password);
+            for (const DataSourceEdit& e : edits) {
+                const std::optional<std::string> read = box.OfTyped(e.typed);
+                if (read) {
+                    EXPECT_FALSE(DataSourceEdits::ShowsASecret(e, *read) ||
+                                 DataSourceEdits::LosesASecret(e, *read))
+                        << (path ? "path " : "data source ") << e.dataSource << " typed as "
+                        << e.typed.left(200).toStdString() << " taken as " << read->substr(0, 200);
+                }
+            }
+        }
     }
 }
 

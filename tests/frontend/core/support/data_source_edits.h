@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/core/display_text.h"
 #include "frontend/core/shown_data_source.h"
 #include "platform/text/secret_text.h"
 
@@ -7,17 +8,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // Random edits of what a box shows of a database's data source, or of a path that holds one, as a registrar
 // makes them, for the read-back's randomised check and its benchmark: data sources whose attributes are
-// parted by ';' or by blanks (so that password keys stand within other values and their values run into
-// each other), with passwords in every kind of place; typed text, deletions, keys typed over, masks cut and
-// pasted. Each edit knows which shown character each character of the edited text was left as.
+// parted by ';', blanks or tabs (so that password keys stand within other values and their values run into
+// each other), with passwords in every kind of place, braced values that hold ';' and blanks, the settings'
+// password within the values of other keys, and characters the box shows otherwise than as their bytes (a
+// byte-order mark after the start, shown as nothing; a tab, shown as a blank; control characters; a Latin-1
+// byte, which makes the whole data source show a character a byte); typed text (such characters too),
+// deletions, keys typed over, masks cut and pasted, values swapped between keys. Each edit knows which shown
+// character each character of the edited text was left as.
 namespace veltro::testing {
 
 struct DataSourceEdit {
@@ -26,12 +36,44 @@ struct DataSourceEdit {
     std::string password;
     // Every password the data source holds: no character of the taken text shows one in the clear.
     std::vector<std::string> secrets;
+    // Where each secret stands in `dataSource`.
+    std::vector<size_t> secretAt;
     // Where the mask that hides each secret begins in `shown`.
     std::vector<qsizetype> maskOf;
     QString shown;
+    // For each character of `shown`, the bytes [first, second) of `dataSource` it shows: for a character of a
+    // mask, the whole stretch the mask hides. Bytes the box shows as nothing (a byte-order mark after the
+    // start) are no character's.
+    std::vector<std::pair<size_t, size_t>> bytesOf;
     QString typed;
     // For each character of `typed`, the character of `shown` it was left as; -1 where it was typed.
     std::vector<qsizetype> from;
+
+    // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
+    void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins) {
+        typed.insert(at, s);
+        from.insert(from.begin() + at, origins.begin(), origins.end());
+    }
+    void Type(qsizetype at, const QString& s) {
+        Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
+    }
+    // Up to `n` characters from `at` deleted.
+    void Delete(qsizetype at, qsizetype n) {
+        n = std::min(n, typed.size() - at);
+        typed.remove(at, n);
+        from.erase(from.begin() + at, from.begin() + at + n);
+    }
+    // The characters [a, aEnd) and [b, bEnd) swapped, the first before the second.
+    void Swap(qsizetype a, qsizetype aEnd, qsizetype b, qsizetype bEnd) {
+        const QString first = typed.mid(a, aEnd - a);
+        const std::vector<qsizetype> firstFrom(from.begin() + a, from.begin() + aEnd);
+        const QString second = typed.mid(b, bEnd - b);
+        const std::vector<qsizetype> secondFrom(from.begin() + b, from.begin() + bEnd);
+        Delete(b, bEnd - b);
+        Put(b, first, firstFrom);
+        Delete(a, aEnd - a);
+        Put(a, second, secondFrom);
+    }
 };
 
 class DataSourceEdits {
@@ -42,12 +84,13 @@ public:
 
     DataSourceEdit Next() {
         DataSourceEdit e;
+        settings_.clear();
         const int attributes = Between(1, 4);
         for (int a = 0; a < attributes; ++a) {
             if (a > 0) {
-                e.dataSource += Pick({";", " ", ";", " ; "});
+                e.dataSource += Pick({";", " ", ";", " ; ", "\t", "; "});
             }
-            e.dataSource += Attribute(e.secrets);
+            Attribute(e);
         }
         switch (Between(0, 5)) {
         case 0:
@@ -59,25 +102,45 @@ public:
         default:
             break;
         }
+        if (!settings_.empty()) {
+            e.password = settings_;
+        }
         if (path_) {
             e.password.clear();
         }
-        e.shown = Box(e.dataSource, e.password).Text();
-        MasksOfSecrets(e);
-        e.typed = e.shown;
-        for (qsizetype i = 0; i < e.shown.size(); ++i) {
-            e.from.push_back(i);
-        }
+        Show(e, path_);
         const int edits = Between(1, 3);
         for (int k = 0; k < edits; ++k) {
-            Edit(e.typed, e.from);
+            Edit(e);
         }
+        return e;
+    }
+
+    // `dataSource` as a box shows it (with `path`, a path box, which masks no settings' `password`), not yet
+    // edited: `secrets` are the passwords the box hides, each standing at the first place after the one
+    // before of the same text.
+    static DataSourceEdit Unedited(std::string_view dataSource, std::string_view password,
+                                   const std::vector<std::string>& secrets, bool path = false) {
+        DataSourceEdit e;
+        e.dataSource = dataSource;
+        e.password = path ? std::string() : std::string(password);
+        e.secrets = secrets;
+        for (size_t s = 0; s < secrets.size(); ++s) {
+            size_t from = 0;
+            for (size_t before = 0; before < s; ++before) {
+                if (secrets[before] == secrets[s]) {
+                    from = e.secretAt[before] + 1;
+                }
+            }
+            e.secretAt.push_back(e.dataSource.find(secrets[s], from));
+        }
+        Show(e, path);
         return e;
     }
 
     // What the box of this generator stands for when `e` was typed into it.
     std::optional<std::string> Read(const DataSourceEdit& e) const {
-        return Box(e.dataSource, e.password).OfTyped(e.typed);
+        return Box(path_, e.dataSource, e.password).OfTyped(e.typed);
     }
 
     // Whether `taken` shows one of `e`'s passwords in the clear: an occurrence of it that the masking of
@@ -102,22 +165,114 @@ public:
     // Whether `taken` lacks a password whose mask `e.typed` keeps whole: the mask taken as stars, or
     // dropped.
     static bool LosesASecret(const DataSourceEdit& e, std::string_view taken) {
-        const auto size = static_cast<size_t>(Mask().size());
-        const auto keptWhole = [&](qsizetype mask) {
-            for (size_t i = 0; i + size <= e.from.size(); ++i) {
-                bool whole = true;
-                for (size_t j = 0; j < size && whole; ++j) {
-                    whole = e.from[i + j] == mask + static_cast<qsizetype>(j);
-                }
-                if (whole) {
-                    return true;
+        for (size_t s = 0; s < e.secrets.size(); ++s) {
+            if (KeptAt(e, e.maskOf[s]) >= 0 && taken.find(e.secrets[s]) == std::string_view::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether `taken` puts a password whose mask `e.typed` keeps whole elsewhere than where a mask stands for
+    // it, as the box tells masks apart: by the key whose whole value a mask was (its name and place) and its
+    // rank among the masks it showed so, else by the text of the attribute it was shown in and that
+    // attribute's rank among those it showed as that text. The k-th key of that name and place whose value
+    // `e.typed` holds as the mask alone, or the k-th attribute `e.typed` holds as that text, is where the
+    // password stands; where `e.typed` holds none, it stands nowhere. Found:
+    // - under another key than the data source held it under: the innermost password key whose value holds
+    //   it (its name and place), else the key of the attribute that holds it;
+    // - where it stands nowhere (its attribute changed, or its key's mask typed beside other text);
+    // - out of the order of the places where they stand.
+    // Each password is looked for as often as its text is kept: the k-th of them that `e.typed` keeps, in
+    // order, is the k-th found; a text found a number of times other than that is left to LosesASecret and
+    // ShowsASecret.
+    static bool MovesASecret(const DataSourceEdit& e, std::string_view taken) {
+        const std::string shown = Structure(e.shown);
+        const std::string typed = Structure(e.typed);
+        // Where the masks stand for a password: the values that are the mask alone, by name and place of
+        // their keys, and the attributes, by text.
+        const auto maskAlone = [](std::string_view structure) {
+            std::map<std::pair<std::string_view, text::PasswordKey::Place>, std::vector<size_t>> values;
+            for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
+                if (MaskAlone(structure, key.valueBegin, key.valueEnd)) {
+                    values[{key.name, key.place}].push_back(key.valueBegin);
                 }
             }
-            return false;
+            return values;
         };
+        const auto byText = [](QStringView text, std::string_view structure) {
+            std::map<QString, std::vector<size_t>> attributes;
+            for (const auto& [begin, end] : Attributes(structure)) {
+                attributes[text.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin))
+                               .toString()]
+                    .push_back(begin);
+            }
+            return attributes;
+        };
+        const auto shownValues = maskAlone(shown);
+        const auto typedValues = maskAlone(typed);
+        const auto shownAttributes = byText(e.shown, shown);
+        const auto typedAttributes = byText(e.typed, typed);
+        // Where the mask at `mask` of `e.shown` stands in `e.typed`, or -1.
+        const auto standsAt = [&](size_t mask) -> qsizetype {
+            const auto kth = [](const std::vector<size_t>& shownAt, size_t at,
+                                const auto& typedAt) -> qsizetype {
+                const auto k = static_cast<size_t>(std::lower_bound(shownAt.begin(), shownAt.end(), at) -
+                                                   shownAt.begin());
+                return typedAt && k < typedAt->size() ? static_cast<qsizetype>((*typedAt)[k]) : -1;
+            };
+            for (const auto& [slot, values] : shownValues) {
+                if (std::binary_search(values.begin(), values.end(), mask)) {
+                    const auto found = typedValues.find(slot);
+                    return kth(values, mask, found == typedValues.end() ? nullptr : &found->second);
+                }
+            }
+            for (const auto& [text, attributes] : shownAttributes) {
+                const auto after = std::upper_bound(attributes.begin(), attributes.end(), mask);
+                if (after != attributes.begin() &&
+                    mask < *std::prev(after) + static_cast<size_t>(text.size())) {
+                    const size_t begin = *std::prev(after);
+                    const auto found = typedAttributes.find(text);
+                    const qsizetype at =
+                        kth(attributes, begin, found == typedAttributes.end() ? nullptr : &found->second);
+                    return at < 0 ? -1 : at + static_cast<qsizetype>(mask - begin);
+                }
+            }
+            return -1;
+        };
+        // The secrets kept, by text, in the order of their masks in `e.typed`.
+        std::map<std::string, std::vector<std::pair<qsizetype, size_t>>> kept;
         for (size_t s = 0; s < e.secrets.size(); ++s) {
-            if (e.maskOf[s] >= 0 && keptWhole(e.maskOf[s]) &&
-                taken.find(e.secrets[s]) == std::string_view::npos) {
+            const qsizetype at = KeptAt(e, e.maskOf[s]);
+            if (at >= 0) {
+                kept[e.secrets[s]].emplace_back(at, s);
+            }
+        }
+        // Where each secret found stands in `e.typed`, and where the data source and `taken` hold it.
+        std::vector<std::tuple<qsizetype, size_t, size_t>> placed;
+        for (auto& [secret, masks] : kept) {
+            std::vector<size_t> found;
+            for (size_t at = taken.find(secret); at != std::string_view::npos;
+                 at = taken.find(secret, at + 1)) {
+                found.push_back(at);
+            }
+            if (found.size() != masks.size()) {
+                continue;
+            }
+            std::sort(masks.begin(), masks.end());
+            for (size_t k = 0; k < masks.size(); ++k) {
+                const size_t s = masks[k].second;
+                const qsizetype at = standsAt(static_cast<size_t>(e.maskOf[s]));
+                if (at < 0 || KeyOf(e.dataSource, e.secretAt[s], secret.size()) !=
+                                  KeyOf(taken, found[k], secret.size())) {
+                    return true;
+                }
+                placed.emplace_back(at, e.secretAt[s], found[k]);
+            }
+        }
+        std::sort(placed.begin(), placed.end());
+        for (size_t k = 1; k < placed.size(); ++k) {
+            if (std::get<2>(placed[k]) < std::get<2>(placed[k - 1])) {
                 return true;
             }
         }
@@ -127,19 +282,15 @@ public:
     // Whether `taken`, masked again, hides a character that the box showed in the clear and `e.typed` keeps,
     // but for one within a password value that `e.typed` holds without a mask (a value typed is the
     // registrar's own, whatever characters it shares with the text it replaced): the characters kept, in
-    // order, are not all among those it leaves in the clear.
+    // order, are not all among those it leaves in the clear, each as what shows it: the bytes it showed or
+    // its UTF-8 (a letter that showed a Latin-1 byte), for a blank any blank (a tab shows as one).
     static bool HidesClearText(const DataSourceEdit& e, std::string_view taken) {
         std::vector<bool> masked(static_cast<size_t>(e.shown.size()), false);
         for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
              at = e.shown.indexOf(Mask(), at + Mask().size())) {
             std::fill(masked.begin() + at, masked.begin() + at + Mask().size(), true);
         }
-        std::string structure(static_cast<size_t>(e.typed.size()), '\x80');
-        for (qsizetype i = 0; i < e.typed.size(); ++i) {
-            if (e.typed[i].unicode() < 0x80) {
-                structure[static_cast<size_t>(i)] = static_cast<char>(e.typed[i].unicode());
-            }
-        }
+        const std::string structure = Structure(e.typed);
         std::vector<bool> own(structure.size(), false);
         for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
             const std::string_view value =
@@ -156,7 +307,9 @@ public:
             if (e.from[i] < 0 || masked[static_cast<size_t>(e.from[i])] || own[i]) {
                 continue;
             }
-            const char kept = static_cast<char>(e.typed[static_cast<qsizetype>(i)].unicode());
+            const auto [begin, end] = e.bytesOf[static_cast<size_t>(e.from[i])];
+            const std::string_view showed = std::string_view(e.dataSource).substr(begin, end - begin);
+            const std::string typed = QString(e.typed[static_cast<qsizetype>(i)]).toStdString();
             for (;; ++next) {
                 while (s < stretches.size() && stretches[s].second <= next) {
                     ++s;
@@ -164,11 +317,52 @@ public:
                 if (next == taken.size()) {
                     return true;
                 }
-                if ((s == stretches.size() || next < stretches[s].first) && taken[next] == kept) {
+                // The text up to the next stretch is left in the clear.
+                const size_t clear = s < stretches.size() ? stretches[s].first : taken.size();
+                const auto at = [&](std::string_view bytes) {
+                    return next + bytes.size() <= clear && taken.substr(next, bytes.size()) == bytes;
+                };
+                // A blank shows whatever blank stands for it.
+                const bool blank = typed == " " && IsBlank(taken[next]) && next < clear;
+                if (at(showed) || at(typed) || blank) {
+                    next += at(showed) ? showed.size() : blank ? 1 : typed.size();
                     break;
                 }
             }
-            ++next;
+        }
+        return false;
+    }
+
+    // Whether `taken` lacks the bytes of an attribute that `e.typed` leaves whole as the box showed it,
+    // parted from the rest as it was (byte-order marks within it, a tab shown as a blank, Latin-1 bytes): it
+    // stands for the bytes of an attribute the box showed as that text.
+    static bool ChangesTextLeftAsShown(const DataSourceEdit& e, std::string_view taken) {
+        const auto shownAttributes = Attributes(Structure(e.shown));
+        for (const auto& [begin, end] : Attributes(Structure(e.typed))) {
+            const auto size = static_cast<qsizetype>(end - begin);
+            const qsizetype first = begin < end ? e.from[begin] : -1;
+            bool whole = first >= 0;
+            for (qsizetype k = 0; whole && k < size; ++k) {
+                whole = e.from[begin + static_cast<size_t>(k)] == first + k;
+            }
+            if (!whole || std::find(shownAttributes.begin(), shownAttributes.end(),
+                                    std::pair(static_cast<size_t>(first),
+                                              static_cast<size_t>(first + size))) == shownAttributes.end()) {
+                continue;
+            }
+            const QStringView text = QStringView(e.shown).mid(first, size);
+            bool held = false;
+            for (const auto& [b, en] : shownAttributes) {
+                if (!held && QStringView(e.shown).mid(static_cast<qsizetype>(b),
+                                                      static_cast<qsizetype>(en - b)) == text) {
+                    const auto [from, to] = Bytes(e, b, en);
+                    held = taken.find(std::string_view(e.dataSource).substr(from, to - from)) !=
+                           std::string_view::npos;
+                }
+            }
+            if (!held) {
+                return true;
+            }
         }
         return false;
     }
@@ -178,102 +372,303 @@ private:
         static const QString mask = QString::fromLatin1(text::kPasswordMask);
         return mask;
     }
-    ShownDataSource Box(std::string_view dataSource, std::string_view password) const {
-        return path_ ? ShownDataSource::Path(dataSource) : ShownDataSource::Masked(dataSource, password);
+    static ShownDataSource Box(bool path, std::string_view dataSource, std::string_view password) {
+        return path ? ShownDataSource::Path(dataSource) : ShownDataSource::Masked(dataSource, password);
     }
-    // Each secret's mask: the stretch of the masking that holds it is the mask of the same rank in `shown`
-    // (the generator writes no stars of its own into a data source).
-    static void MasksOfSecrets(DataSourceEdit& e) {
-        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
-        std::vector<qsizetype> masks;
-        for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
-             at = e.shown.indexOf(Mask(), at + Mask().size())) {
-            masks.push_back(at);
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // `text` a byte a character, where the structure of a connection string is ASCII: any other character
+    // becomes a byte that no structure uses.
+    static std::string Structure(QStringView text) {
+        std::string structure(static_cast<size_t>(text.size()), '\x80');
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() < 0x80) {
+                structure[static_cast<size_t>(i)] = static_cast<char>(text[i].unicode());
+            }
         }
-        for (const std::string& secret : e.secrets) {
-            const size_t at = e.dataSource.find(secret);
-            qsizetype mask = -1;
-            for (size_t k = 0; k < stretches.size() && k < masks.size(); ++k) {
-                if (stretches[k].first <= at && at + secret.size() <= stretches[k].second) {
-                    mask = masks[k];
+        return structure;
+    }
+    // The attributes of `text` as [begin, end): each runs from the start or a ';' to the next ';' that no
+    // braced value holds, as the masking places password keys by them.
+    static std::vector<std::pair<size_t, size_t>> Attributes(std::string_view text) {
+        std::vector<std::pair<size_t, size_t>> attributes;
+        for (size_t begin = 0; begin < text.size();) {
+            size_t end = std::min(text.find_first_of(";=", begin), text.size());
+            if (end < text.size() && text[end] == '=') {
+                for (++end; end < text.size() && IsBlank(text[end]);) {
+                    ++end;
+                }
+                end = std::min(text.find(';', text::ConnectionValueEnd(text, end)), text.size());
+            }
+            attributes.emplace_back(begin, end);
+            begin = end + 1;
+        }
+        return attributes;
+    }
+    // The key the `size` bytes at `at` of `text` stand under: the innermost password key whose value holds
+    // them, by its name and place, else the key of the attribute that holds them, in lower case.
+    static std::string KeyOf(std::string_view text, size_t at, size_t size) {
+        const std::vector<text::PasswordKey> keys = text::PasswordKeys(text);
+        const text::PasswordKey* innermost = nullptr;
+        for (const text::PasswordKey& key : keys) {
+            if (key.valueBegin <= at && at + size <= key.valueEnd &&
+                (!innermost || key.valueBegin > innermost->valueBegin)) {
+                innermost = &key;
+            }
+        }
+        if (innermost) {
+            return std::string(innermost->name) + " " + std::to_string(static_cast<int>(innermost->place));
+        }
+        for (const auto& [begin, end] : Attributes(text)) {
+            if (begin <= at && at < end) {
+                std::string_view key = text.substr(begin, end - begin);
+                key = key.substr(0, std::min(key.find('='), key.size()));
+                while (!key.empty() && IsBlank(key.front())) {
+                    key.remove_prefix(1);
+                }
+                while (!key.empty() && IsBlank(key.back())) {
+                    key.remove_suffix(1);
+                }
+                std::string lower(key);
+                std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+                    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                });
+                return lower;
+            }
+        }
+        return {};
+    }
+    // Whether the value [begin, end) of `structure` is the mask alone, blanks after it aside.
+    static bool MaskAlone(std::string_view structure, size_t begin, size_t end) {
+        const std::string_view mask = text::kPasswordMask;
+        return end - begin >= mask.size() && structure.substr(begin, mask.size()) == mask &&
+               std::all_of(structure.begin() + static_cast<ptrdiff_t>(begin + mask.size()),
+                           structure.begin() + static_cast<ptrdiff_t>(end), IsBlank);
+    }
+    // Where `e.typed` keeps the mask at `mask` of `e.shown` whole, else -1.
+    static qsizetype KeptAt(const DataSourceEdit& e, qsizetype mask) {
+        const auto size = static_cast<size_t>(Mask().size());
+        if (mask < 0) {
+            return -1;
+        }
+        for (size_t i = 0; i + size <= e.from.size(); ++i) {
+            bool whole = true;
+            for (size_t j = 0; j < size && whole; ++j) {
+                whole = e.from[i + j] == mask + static_cast<qsizetype>(j);
+            }
+            if (whole) {
+                return static_cast<qsizetype>(i);
+            }
+        }
+        return -1;
+    }
+    // The bytes of `e.dataSource` that the characters [begin, end) of `e.shown` show, from the first's to the
+    // last's.
+    static std::pair<size_t, size_t> Bytes(const DataSourceEdit& e, size_t begin, size_t end) {
+        return {e.bytesOf[begin].first, e.bytesOf[end - 1].second};
+    }
+    // `e` as the box shows it, not yet edited: what each character shows, and where each secret's mask is.
+    static void Show(DataSourceEdit& e, bool path) {
+        e.shown = Box(path, e.dataSource, e.password).Text();
+        // The masked text is the data source with each stretch replaced by the mask, byte for byte elsewhere.
+        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
+        const auto mask = static_cast<size_t>(Mask().size());
+        std::vector<size_t> maskAt;
+        std::vector<ptrdiff_t> shift(1, 0);
+        for (const auto& [begin, end] : stretches) {
+            maskAt.push_back(static_cast<size_t>(static_cast<ptrdiff_t>(begin) - shift.back()));
+            shift.push_back(shift.back() + static_cast<ptrdiff_t>(end - begin) -
+                            static_cast<ptrdiff_t>(mask));
+        }
+        // The byte of the data source where the byte at `x` of the masked text begins, or with `end` where
+        // the bytes before it end.
+        const auto real = [&](size_t x, bool end) {
+            const auto k =
+                static_cast<size_t>(end ? std::lower_bound(maskAt.begin(), maskAt.end(), x) - maskAt.begin()
+                                        : std::upper_bound(maskAt.begin(), maskAt.end(), x) - maskAt.begin());
+            if (k > 0 && (end ? x <= maskAt[k - 1] + mask : x < maskAt[k - 1] + mask)) {
+                return end ? stretches[k - 1].second : stretches[k - 1].first;
+            }
+            return static_cast<size_t>(static_cast<ptrdiff_t>(x) + shift[k]);
+        };
+        e.bytesOf.clear();
+        for (const DisplayedChar& c : DisplayedChars(text::WithoutPassword(e.dataSource, e.password))) {
+            e.bytesOf.insert(e.bytesOf.end(), static_cast<size_t>(c.shown.size()),
+                             {real(c.begin, false), real(c.end, true)});
+        }
+        if (e.bytesOf.size() != static_cast<size_t>(e.shown.size())) {
+            throw std::logic_error("the box shows other characters than the display: " + e.dataSource);
+        }
+        e.maskOf.clear();
+        for (size_t s = 0; s < e.secrets.size(); ++s) {
+            const size_t at = e.secretAt[s];
+            qsizetype hiding = -1;
+            for (qsizetype i = 0; i < e.shown.size() && hiding < 0; ++i) {
+                const auto [begin, end] = e.bytesOf[static_cast<size_t>(i)];
+                if (e.shown[i] == QLatin1Char('*') && begin <= at && at + e.secrets[s].size() <= end) {
+                    hiding = i;
                 }
             }
-            e.maskOf.push_back(mask);
+            e.maskOf.push_back(hiding);
+        }
+        e.typed = e.shown;
+        e.from.clear();
+        for (qsizetype i = 0; i < e.shown.size(); ++i) {
+            e.from.push_back(i);
         }
     }
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     const char* Pick(std::initializer_list<const char*> choices) {
         return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
     }
-    // `before`, a password no typed text can make (digits after a letter that no edit types), and `after`.
-    std::string Secret(const char* before, std::vector<std::string>& secrets, const char* after = "") {
+    // A password no typed text can make: digits after a letter that no edit types.
+    std::string NewSecret() {
         std::string secret(1, 'Q');
         secret += std::to_string(Between(100, 999));
-        secrets.push_back(secret);
-        std::string s = before;
-        s += secret;
-        s += after;
-        return s;
+        return secret;
     }
-    std::string Attribute(std::vector<std::string>& secrets) {
-        switch (Between(0, 11)) {
+    // `before`, `secret` (a new one where none is given) and `after`, added to the data source.
+    void Secret(DataSourceEdit& e, const char* before, const char* after = "", std::string secret = {}) {
+        if (secret.empty()) {
+            secret = NewSecret();
+        }
+        e.dataSource += before;
+        e.secrets.push_back(secret);
+        e.secretAt.push_back(e.dataSource.size());
+        e.dataSource += secret;
+        e.dataSource += after;
+    }
+    // `before` and the settings' password, one for the whole data source, in the value of a key that is no
+    // password key; a path box masks none, and holds a value of its own there.
+    void SettingsPassword(DataSourceEdit& e, const char* before) {
+        if (path_) {
+            e.dataSource += before;
+            e.dataSource += "d";
+            return;
+        }
+        if (settings_.empty()) {
+            settings_ = NewSecret();
+        }
+        Secret(e, before, "", settings_);
+    }
+    void Attribute(DataSourceEdit& e) {
+        switch (Between(0, 19)) {
         case 0:
-            return "DSN=vt";
+            e.dataSource += "DSN=vt";
+            break;
         case 1:
-            return "UID=u";
+            e.dataSource += "UID=u";
+            break;
         case 2:
-            return Secret("PWD=", secrets);
+            Secret(e, "PWD=");
+            break;
         case 3:
-            return Secret("PASSWORD=", secrets);
+            Secret(e, "PASSWORD=");
+            break;
         case 4:
-            return Secret("PWD={", secrets, ";b}");
+            Secret(e, "PWD={", ";b}");
+            break;
         case 5:
-            return Secret("PWD={a;", secrets, "}");
+            Secret(e, "PWD={a;", "}");
+            break;
         case 6:
-            return Secret("DSN={x;PWD=", secrets, "}");
+            Secret(e, "DSN={x;PWD=", "}");
+            break;
         case 7:
-            return Secret("Description=PWD=", secrets);
+            Secret(e, "Description=PWD=");
+            break;
         case 8:
-            return Secret("MYPWD=", secrets);
+            Secret(e, "MYPWD=");
+            break;
         case 9:
-            return Secret(" pwd = ", secrets, " ");
+            Secret(e, " pwd = ", " ");
+            break;
         case 10:
-            return Secret("X={PWD=a}", secrets);
+            Secret(e, "X={PWD=a}");
+            break;
+        case 12:
+            Secret(e, "PWD={a; ", " ;b}");
+            break;
+        case 13:
+            SettingsPassword(e, "DESCRIPTION=");
+            break;
+        case 14:
+            SettingsPassword(e, "Server=srv-");
+            break;
+        case 15:
+            // A byte-order mark after the start, which the box shows as nothing: after a value, before a key,
+            // within a password.
+            switch (Between(0, 2)) {
+            case 0:
+                e.dataSource += "UID=u\xEF\xBB\xBF";
+                break;
+            case 1:
+                e.dataSource += "\xEF\xBB\xBF"
+                                "DATABASE=reg";
+                break;
+            default:
+                Secret(e, "PWD=", "\xEF\xBB\xBF");
+                break;
+            }
+            break;
+        case 16:
+            e.dataSource += "APP=a\tb";
+            break;
+        case 17:
+            // An ASCII control character, or one a Latin-1 text shows for a byte the Windows code page leaves
+            // undefined.
+            e.dataSource += "APP=x";
+            e.dataSource += Pick({"\x01", "\x7F", "\x81"});
+            e.dataSource += "y";
+            break;
+        case 18:
+            e.dataSource += "DATABASE=caf\xE9";
+            break;
+        case 19:
+            Secret(e, "DSN={x; PWD=", " ;y}");
+            break;
         default:
-            return "DATABASE=reg";
+            e.dataSource += "DATABASE=reg";
+            break;
         }
     }
-    void Edit(QString& t, std::vector<qsizetype>& from) {
+    void Edit(DataSourceEdit& e) {
+        QString& t = e.typed;
         const auto at = [&] { return static_cast<qsizetype>(Between(0, static_cast<int>(t.size()))); };
-        const auto insert = [&](qsizetype i, const QString& s, const std::vector<qsizetype>& origins) {
-            t.insert(i, s);
-            from.insert(from.begin() + i, origins.begin(), origins.end());
-        };
-        const auto remove = [&](qsizetype i, qsizetype n) {
-            n = std::min(n, t.size() - i);
-            t.remove(i, n);
-            from.erase(from.begin() + i, from.begin() + i + n);
-        };
-        switch (Between(0, 5)) {
+        switch (Between(0, 6)) {
         case 0:
         case 1: {
             const qsizetype i = at();
-            const QString s = QString::fromLatin1(
-                Pick({";", " ", "=", "{", "}", "*", "x", "UID=", "PWD=", "PASSWORD=", "********"}));
-            insert(i, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
+            static const QString kTyped[] = {
+                QStringLiteral(";"),
+                QStringLiteral(" "),
+                QStringLiteral("="),
+                QStringLiteral("{"),
+                QStringLiteral("}"),
+                QStringLiteral("*"),
+                QStringLiteral("x"),
+                QStringLiteral("UID="),
+                QStringLiteral("PWD="),
+                QStringLiteral("PASSWORD="),
+                Mask(),
+                QStringLiteral("\t"),
+                QString(QChar(0xFEFF)),
+                QString(QChar(0xE9)),
+                QString(QChar(0x01)),
+            };
+            e.Type(i, kTyped[Between(0, static_cast<int>(std::size(kTyped)) - 1)]);
             break;
         }
         case 2: {
             const qsizetype i = at();
-            remove(i, Between(1, 3));
+            e.Delete(i, Between(1, 3));
             break;
         }
         case 3: {
             const qsizetype start = at() / 2;
             const qsizetype key = t.indexOf(QLatin1String(Pick({"PWD", "PASSWORD", "pwd"})), start);
             if (key >= 0) {
-                t.replace(key, 3, QString::fromLatin1(Pick({"UID", "APP", "PWD"})));
-                std::fill(from.begin() + key, from.begin() + key + 3, -1);
+                e.Delete(key, 3);
+                e.Type(key, QString::fromLatin1(Pick({"UID", "APP", "PWD"})));
             }
             break;
         }
@@ -281,18 +676,35 @@ private:
             const qsizetype i = t.indexOf(Mask(), at() / 2);
             if (i >= 0) {
                 // Cut, and pasted anywhere in what is left.
-                const std::vector<qsizetype> origins(from.begin() + i, from.begin() + i + Mask().size());
-                remove(i, Mask().size());
-                insert(at(), Mask(), origins);
+                const std::vector<qsizetype> origins(e.from.begin() + i, e.from.begin() + i + Mask().size());
+                e.Delete(i, Mask().size());
+                const qsizetype to = at();
+                e.Put(to, Mask(), origins);
             }
             break;
         }
-        default: {
+        case 5: {
             const QLatin1Char which(Between(0, 1) ? ';' : ' ');
             const qsizetype separator = t.indexOf(which, at() / 2);
             if (separator >= 0) {
                 t[separator] = QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';');
-                from[static_cast<size_t>(separator)] = -1;
+                e.from[static_cast<size_t>(separator)] = -1;
+            }
+            break;
+        }
+        default: {
+            // The values of two keys swapped, each from after its '=' to the next ';' or the end.
+            const qsizetype a = t.indexOf(QLatin1Char('='), at());
+            const qsizetype b = a < 0 ? -1 : t.indexOf(QLatin1Char('='), a + 1 + at() / 2);
+            if (b >= 0) {
+                const auto end = [&](qsizetype from) {
+                    const qsizetype semicolon = t.indexOf(QLatin1Char(';'), from);
+                    return semicolon < 0 ? t.size() : semicolon;
+                };
+                if (end(a + 1) <= b) {
+                    const qsizetype bEnd = end(b + 1);
+                    e.Swap(a + 1, end(a + 1), b + 1, bEnd);
+                }
             }
             break;
         }
@@ -301,6 +713,8 @@ private:
 
     std::mt19937 random_;
     bool path_ = false;
+    // The settings' password of the data source being made, where a key's value holds it.
+    std::string settings_;
 };
 
 // Edits every registrar makes of a data source of plain keys parted by ';' (in a path box, after a file's
