@@ -281,7 +281,8 @@ public:
 
     // Whether `taken`, masked again, hides a character that the box showed in the clear and `e.typed` keeps,
     // but for one within a password value that `e.typed` holds without a mask (a value typed is the
-    // registrar's own, whatever characters it shares with the text it replaced): the characters kept, in
+    // registrar's own, whatever characters it shares with the text it replaced) and a blank after the mask
+    // that is a key's value with the blanks after it (taken as typed): the characters kept, in
     // order, are not all among those it leaves in the clear, each as what shows it: the bytes it showed or
     // its UTF-8 (a letter that showed a Latin-1 byte), for a blank any blank (a tab shows as one).
     static bool HidesClearText(const DataSourceEdit& e, std::string_view taken) {
@@ -295,8 +296,14 @@ public:
         for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
             const std::string_view value =
                 std::string_view(structure).substr(key.valueBegin, key.valueEnd - key.valueBegin);
-            if (value.find(text::kPasswordMask) == std::string_view::npos) {
+            const std::string_view mask = text::kPasswordMask;
+            if (value.find(mask) == std::string_view::npos) {
                 std::fill(own.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                          own.begin() + static_cast<ptrdiff_t>(key.valueEnd), true);
+            } else if (value.substr(0, mask.size()) == mask &&
+                       std::all_of(value.begin() + static_cast<ptrdiff_t>(mask.size()), value.end(), IsBlank)) {
+                // Blanks beside a key's mask are taken as typed, within its value.
+                std::fill(own.begin() + static_cast<ptrdiff_t>(key.valueBegin + mask.size()),
                           own.begin() + static_cast<ptrdiff_t>(key.valueEnd), true);
             }
         }
