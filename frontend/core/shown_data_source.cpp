@@ -198,16 +198,22 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             continue;
         }
         std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
-        ShownMask mask{k, {}, text::PasswordKey::Place::Key, {}, text::PasswordKey::Place::Key};
+        ShownMask mask{k, {}, text::PasswordKey::Place::Key, {}};
         const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(p.shownBegin));
         if (key && MaskAlone(structure, key->valueBegin, key->valueEnd)) {
             mask.key = key->name;
             mask.place = key->place;
         }
-        const text::PasswordKey* hid = KeyAt(realKeys, p.realBegin);
-        if (hid && hid->valueEnd == p.realEnd) {
-            mask.hidKey = hid->name;
-            mask.hidPlace = hid->place;
+        // The values begin in the order of their keys.
+        for (auto hid = std::lower_bound(realKeys.begin(), realKeys.end(), p.realBegin,
+                                         [](const text::PasswordKey& candidate, size_t at) {
+                                             return candidate.valueBegin < at;
+                                         });
+             hid != realKeys.end() && hid->valueBegin < p.realEnd; ++hid) {
+            if (hid->valueEnd <= p.realEnd && hid->valueEnd > hid->valueBegin) {
+                mask.hid.push_back(
+                    {hid->name, hid->place, hid->valueBegin - p.realBegin, hid->valueEnd - p.realBegin});
+            }
         }
         plain_ = plain_ && !mask.key.empty();
         masks_.push_back(mask);
@@ -553,18 +559,22 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             return std::nullopt;
         }
     }
-    // A key's password stays the whole value of a key of that name and place, as a driver reads the text:
-    // never, say, the value of a key within another's value where a brace the mask hid closes otherwise.
+    // Each key's password a mask hid stays the value of a key of that name and place, as a driver reads the
+    // text (blanks after it aside where it ends the mask): never, say, the value of a key within another's
+    // value where a brace the mask hid closes otherwise.
     for (size_t mask = 0; mask < masks_.size(); ++mask) {
-        if (placed[mask] < 0 || masks_[mask].hidKey.empty()) {
+        if (placed[mask] < 0) {
             continue;
         }
         const auto [begin, end] = *hidden[mask];
-        const text::PasswordKey* key = KeyAt(takenKeys, begin);
-        if (!key || key->valueEnd < end || !blanks(end, key->valueEnd) ||
-            key->name != masks_[mask].hidKey || key->place != masks_[mask].hidPlace) {
-            why = TypedRefusal::MaskStandsForNothing;
-            return std::nullopt;
+        for (const HiddenKey& hid : masks_[mask].hid) {
+            const text::PasswordKey* key = KeyAt(takenKeys, begin + hid.valueBegin);
+            const size_t valueEnd = begin + hid.valueEnd;
+            if (!key || key->name != hid.name || key->place != hid.place || key->valueEnd < valueEnd ||
+                (key->valueEnd > valueEnd && (valueEnd != end || !blanks(end, key->valueEnd)))) {
+                why = TypedRefusal::MaskStandsForNothing;
+                return std::nullopt;
+            }
         }
     }
     if (refusal) {

@@ -97,15 +97,22 @@ private:
         size_t realEnd = 0;
         bool mask = false;
     };
+    // A password key whose value a mask hid, as the masking read the data source: its name and place, and
+    // where its value lies within the bytes the mask stands for. Wherever the mask stands, the value stays
+    // that of a key of that name and place.
+    struct HiddenKey {
+        std::string_view name;
+        text::PasswordKey::Place place = text::PasswordKey::Place::Key;
+        size_t valueBegin = 0;
+        size_t valueEnd = 0;
+    };
     // A mask of the shown text: the key whose whole value it is as the shown text reads it (its name, "pwd"
-    // or "password", and the kind of place it stands in), if any, and the key whose whole value it hid as the
-    // masking read the data source, if any: the value it stands for stays that key's.
+    // or "password", and the kind of place it stands in), if any, and the keys whose values it hid.
     struct ShownMask {
         size_t piece = 0;
         std::string_view key;
         text::PasswordKey::Place place = text::PasswordKey::Place::Key;
-        std::string_view hidKey;
-        text::PasswordKey::Place hidPlace = text::PasswordKey::Place::Key;
+        std::vector<HiddenKey> hid;
     };
     // An attribute of the shown text [begin, end), the bytes [realBegin, realEnd) it stands for (from the
     // ';' before it to the ';' after it), and its masks (of masks_, in order).
