@@ -189,6 +189,14 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "DSN=vt;PWD=********;UID=u;PWD=******** APP=x", refused},
         {"PWD={a;b} X=1;PWD={c;d};Y=2", "", "PWD=******** X=1;PWD=********;Y=2", "PWD=********;X=1;PWD=******** Y=2",
          refused},
+        // ... or where one mask hid two values that run into each other, a ';' typed over moving the first of
+        // them from a key of its own into another value.
+        {"DSN={x;PWD=q1}; DATABASE=reg DSN={x;PWD=q2} PWD={q3;b}", "",
+         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********", "DSN={x;PWD=********; DATABASE=reg DSN={x PWD=********",
+         refused},
+        {"DSN={x;PWD=q1}; DATABASE=reg DSN={x;PWD=q2} PWD={q3;b}", "",
+         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********", "DSN={x;PWD=********; DATABASE=reg2 DSN={x;PWD=********",
+         "DSN={x;PWD=q1}; DATABASE=reg2 DSN={x;PWD=q2} PWD={q3;b}"},
         {"DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x", "", "DSN=vt;PWD=******** UID=u;PWD=********;APP=x",
          "PWD=******** UID=u;DSN=vt;APP=x;PWD=********", "PWD={zz;9} UID=u;DSN=vt;APP=x;PWD=q77"},
         // Masked again, the text shows in the clear what was left as shown in the clear: a ';' deleted, or
