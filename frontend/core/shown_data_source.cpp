@@ -194,7 +194,8 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         tiled = p.realEnd;
         if (!p.mask) {
             clearStars_ += p.shown.count(QLatin1Char('*'));
-            plain_ = plain_ && std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin) == Utf8(p.shown);
+            plain_ = plain_ &&
+                     std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin) == Utf8(p.shown);
             continue;
         }
         std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
@@ -243,7 +244,8 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     }
     textTable_.assign(tableSize, kNoText);
     for (size_t a = 0; a < attributes_.size(); ++a) {
-        const QStringView text = QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
+        const QStringView text =
+            QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
         longestAttribute_ = std::max(longestAttribute_, static_cast<size_t>(text.size()));
         const size_t hash = qHash(text);
         const size_t g = SameText(text, hash);
@@ -390,7 +392,8 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
         }
     }
     for (size_t g = 0; g < sameText_.size() && !refusal; ++g) {
-        if (typedWith[g] > 0 && typedWith[g] < sameText_[g].size() && attributes_[sameText_[g].front()].otherMask) {
+        if (typedWith[g] > 0 && typedWith[g] < sameText_[g].size() &&
+            attributes_[sameText_[g].front()].otherMask) {
             refusal = TypedRefusal::MaskRemoved;
         }
     }
@@ -474,7 +477,8 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
             if (s >= 0) {
                 const Piece& p = pieces_[pieceAt_[static_cast<size_t>(s)]];
                 const qsizetype size = p.shown.size();
-                if (!p.mask && p.shownBegin == s && j + size <= end && shownAt(j + size - 1) == s + size - 1) {
+                if (!p.mask && p.shownBegin == s && j + size <= end &&
+                    shownAt(j + size - 1) == s + size - 1) {
                     typedTo(j);
                     const bool nextKept = j + size < end && s + size < m && shownAt(j + size) == s + size;
                     const size_t to =

@@ -75,13 +75,13 @@ public:
     //   mask there stand for no password (in a path box they are characters of the path while every mask the
     //   box showed stands as above).
     // Refused, `why` saying why, where a password would show, be lost or stand under another key, or text
-    // shown in the clear would be hidden: some but not all, or more, of the masks of one key's name and place,
-    // or of one attribute's text; a mask beside other text within a password's value; a password value that
-    // holds a key the box showed in the clear with its '='; a password that, masked again, is not a stretch
-    // of its own (blanks after it aside), or not the value of a key of its name and place as a driver reads
-    // the text; a password key typed within another key or value; stars of a mask anywhere else; where a mask
-    // is gone, a password of stars alone, or more than half a mask's stars beyond those shown in the clear
-    // (a mask cut into); a data source that would give the mask as its password.
+    // shown in the clear would be hidden: some but not all, or more, of the masks of one key's name and
+    // place, or of one attribute's text; a mask beside other text within a password's value; a password value
+    // that holds a key the box showed in the clear with its '='; a password that, masked again, is not a
+    // stretch of its own (blanks after it aside), or not the value of a key of its name and place as a driver
+    // reads the text; a password key typed within another key or value; stars of a mask anywhere else; where
+    // a mask is gone, a password of stars alone, or more than half a mask's stars beyond those shown in the
+    // clear (a mask cut into); a data source that would give the mask as its password.
     std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
 
 private:

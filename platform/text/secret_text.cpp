@@ -161,7 +161,8 @@ std::vector<PasswordKey> ReadKeys(std::string_view text, const std::vector<Conne
         closeAfterNext = closeNext;
         closeNext = close;
     }
-    const std::vector<ConnectionAttribute> read = given ? std::vector<ConnectionAttribute>() : Attributes(text);
+    const std::vector<ConnectionAttribute> read =
+        given ? std::vector<ConnectionAttribute>() : Attributes(text);
     const std::vector<ConnectionAttribute>& attributes = given ? *given : read;
     for (PasswordKey& key : keys) {
         // The attribute the key's name stands in: the last that begins at or before it.
@@ -183,7 +184,8 @@ std::vector<PasswordKey> PasswordKeys(std::string_view text) {
     return ReadKeys(text, nullptr);
 }
 
-std::vector<PasswordKey> PasswordKeys(std::string_view text, const std::vector<ConnectionAttribute>& attributes) {
+std::vector<PasswordKey> PasswordKeys(std::string_view text,
+                                      const std::vector<ConnectionAttribute>& attributes) {
     return ReadKeys(text, &attributes);
 }
 

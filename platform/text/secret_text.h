@@ -77,7 +77,8 @@ std::vector<ConnectionAttribute> ConnectionAttributes(std::string_view text);
 // read by ConnectionValueEnd.
 std::vector<PasswordKey> PasswordKeys(std::string_view text);
 // The same, the attributes of `text` (ConnectionAttributes) read already.
-std::vector<PasswordKey> PasswordKeys(std::string_view text, const std::vector<ConnectionAttribute>& attributes);
+std::vector<PasswordKey> PasswordKeys(std::string_view text,
+                                      const std::vector<ConnectionAttribute>& attributes);
 
 // The braced values of `text` that a brace closes: every value of an attribute or of a password key
 // (PasswordKeys) that begins with '{', read by ConnectionValueEnd, as the positions of its opening and its

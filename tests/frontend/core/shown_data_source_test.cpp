@@ -155,8 +155,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
         {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
-        // The settings' password where it stands outside a key, in its attribute typed as shown, wherever that
-        // stands; also where two attributes show it.
+        // The settings' password where it stands outside a key, in its attribute typed as shown, wherever
+        // that stands; also where two attributes show it.
         {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", "srv-zz9;UID=u"},
         {"zz9-srv", "zz9", "********-srv", "UID=u;********-srv", "UID=u;zz9-srv"},
         {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
@@ -183,19 +183,20 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "DSN={x;PWD=secret};UID=u"},
         {"vt;PWD={a;b}", "", "vt;PWD=********", "vt;PWD={********}", refused},
         {"vt;PWD={ab", "", "vt;PWD=********", "vt;PWD=********;UID=u", refused},
-        // Passwords whose hidden braces hold a ';' and blanks, the separators beside their masks swapped: each
-        // would stand under the other's key.
+        // Passwords whose hidden braces hold a ';' and blanks, the separators beside their masks swapped:
+        // each would stand under the other's key.
         {"DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x", "", "DSN=vt;PWD=******** UID=u;PWD=********;APP=x",
          "DSN=vt;PWD=********;UID=u;PWD=******** APP=x", refused},
-        {"PWD={a;b} X=1;PWD={c;d};Y=2", "", "PWD=******** X=1;PWD=********;Y=2", "PWD=********;X=1;PWD=******** Y=2",
-         refused},
+        {"PWD={a;b} X=1;PWD={c;d};Y=2", "", "PWD=******** X=1;PWD=********;Y=2",
+         "PWD=********;X=1;PWD=******** Y=2", refused},
         // ... or where one mask hid two values that run into each other, a ';' typed over moving the first of
         // them from a key of its own into another value.
         {"DSN={x;PWD=q1}; DATABASE=reg DSN={x;PWD=q2} PWD={q3;b}", "",
-         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********", "DSN={x;PWD=********; DATABASE=reg DSN={x PWD=********",
-         refused},
+         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********",
+         "DSN={x;PWD=********; DATABASE=reg DSN={x PWD=********", refused},
         {"DSN={x;PWD=q1}; DATABASE=reg DSN={x;PWD=q2} PWD={q3;b}", "",
-         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********", "DSN={x;PWD=********; DATABASE=reg2 DSN={x;PWD=********",
+         "DSN={x;PWD=********; DATABASE=reg DSN={x;PWD=********",
+         "DSN={x;PWD=********; DATABASE=reg2 DSN={x;PWD=********",
          "DSN={x;PWD=q1}; DATABASE=reg2 DSN={x;PWD=q2} PWD={q3;b}"},
         {"DSN=vt;PWD={zz;9} UID=u;PWD=q77;APP=x", "", "DSN=vt;PWD=******** UID=u;PWD=********;APP=x",
          "PWD=******** UID=u;DSN=vt;APP=x;PWD=********", "PWD={zz;9} UID=u;DSN=vt;APP=x;PWD=q77"},
@@ -258,7 +259,9 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"a\xEF\xBB\xBF", "", "a", "ax", "ax"},
         // Stars the box showed in the clear under what shows as a key, and a mask of the same text: which one
         // is left cannot be told.
-        {"PW\xEF\xBB\xBF" "D=********;PWD=zz9", "", "PWD=********;PWD=********", "PWD=********;X", refused},
+        {"PW\xEF\xBB\xBF"
+         "D=********;PWD=zz9",
+         "", "PWD=********;PWD=********", "PWD=********;X", refused},
         {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=vt;UID=u", "DSN=vt2;UID=u", "DSN=v\xEF\xBB\xBFt2;UID=u"},
         {"DSN=caf\xE9\tx;PWD=zz9", "", "DSN=caf\u00E9 x;PWD=********", "DSN=caf\u00E9 xy;PWD=********",
          "DSN=caf\xE9\txy;PWD=zz9"},

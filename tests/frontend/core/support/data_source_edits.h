@@ -301,7 +301,8 @@ public:
                 std::fill(own.begin() + static_cast<ptrdiff_t>(key.valueBegin),
                           own.begin() + static_cast<ptrdiff_t>(key.valueEnd), true);
             } else if (value.substr(0, mask.size()) == mask &&
-                       std::all_of(value.begin() + static_cast<ptrdiff_t>(mask.size()), value.end(), IsBlank)) {
+                       std::all_of(value.begin() + static_cast<ptrdiff_t>(mask.size()), value.end(),
+                                   IsBlank)) {
                 // Blanks beside a key's mask are taken as typed, within its value.
                 std::fill(own.begin() + static_cast<ptrdiff_t>(key.valueBegin + mask.size()),
                           own.begin() + static_cast<ptrdiff_t>(key.valueEnd), true);
