@@ -194,8 +194,12 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         tiled = p.realEnd;
         if (!p.mask) {
             clearStars_ += p.shown.count(QLatin1Char('*'));
-            plain_ = plain_ &&
-                     std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin) == Utf8(p.shown);
+            const std::string_view bytes =
+                std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
+            const bool ascii = p.shown.size() == 1 && p.shown[0].unicode() < 0x80;
+            plain_ = plain_ && (ascii ? bytes.size() == 1 &&
+                                            bytes[0] == static_cast<char>(p.shown[0].unicode())
+                                      : bytes == Utf8(p.shown));
             continue;
         }
         std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
