@@ -19,12 +19,13 @@ class MatchSetting;
 
 // Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
 enum class TypedRefusal {
-    // Stars that stand for no password the box hid: a mask typed or moved where none was shown, under a key
-    // that showed none or more masks than the box showed under it, or where the password it hid would show
-    // or stand under another key as a driver reads the text; or a data source that would give the mask as
-    // its password.
+    // Stars that stand for no password the box hid: a mask typed or moved where none was shown (a mask of
+    // the settings' password out of the attribute it was shown in), under a key that showed none or more
+    // masks than the box showed under it, or where the password it hid would show or stand under another
+    // key as a driver reads the text; or a data source that would give the mask as its password.
     MaskStandsForNothing,
-    // Some, but not all, of the masks the box showed under one key: which password went cannot be told.
+    // Some, but not all, of the masks the box showed under one key, or of the attributes it showed with one
+    // text that holds a mask: which password went cannot be told.
     MaskRemoved,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
