@@ -102,8 +102,21 @@ constexpr size_t kNoText = ~size_t{0};
 
 } // namespace
 
-QString TypedRefusalMessage(TypedRefusal why, const QString& box) {
+QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what) {
     switch (why) {
+    case TypedRefusal::NotInCodePage:
+        return QStringLiteral("The ") + box + QStringLiteral(" box holds \u201C") + what +
+               QStringLiteral("\u201D, a character that this text, kept in the Western Windows code page, "
+                              "cannot hold. Please take it out, or type another character in its place.");
+    case TypedRefusal::PasswordWithinValueMoved: {
+        const QString value = what.isEmpty() ? QStringLiteral("the data source name")
+                                             : QStringLiteral("the value of ") + what;
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" where the logon password stands within ") + value +
+               QStringLiteral(": those stars stand for it only there, as often as they were shown. Please "
+                              "type ") +
+               value + QStringLiteral(" again in full, with the password in place of the stars.");
+    }
     case TypedRefusal::MaskRemoved:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows more than one password as ") +
                Mask() +
@@ -311,7 +324,9 @@ std::string ShownDataSource::Of(const QString& now) const {
     return now == shown_ ? real_ : Utf8(now);
 }
 
-std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why) const {
+std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why,
+                                                    QString* what) const {
+    Q_UNUSED(what)
     TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
     std::optional<std::string> taken;
     if (now != shown_) {

@@ -37,11 +37,18 @@ enum class TypedRefusal {
     // A password key typed within another key or value (more of them than the box showed): what follows it
     // would be hidden as a password.
     PasswordKeyWithin,
+    // A character that the code page the text was shown in has no byte for.
+    NotInCodePage,
+    // Stars that hid the settings' password within a value stand in no value of the key they were shown
+    // under, or not as many as were shown there.
+    PasswordWithinValueMoved,
 };
 
 // What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text for `why`: what is
-// wrong, and what to type again.
-QString TypedRefusalMessage(TypedRefusal why, const QString& box);
+// wrong, and what to type again. `what` is what OfTyped names with the refusal: the character a code page
+// has no byte for, or the key ("DATABASE", empty for a data source name alone) of the value the settings'
+// password was shown within.
+QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what = {});
 
 // The text a box was given for a data source or a data file, and what that text stands for. A box keeps it
 // from the moment code shows it until code shows another, whatever settings become current meanwhile.
@@ -83,7 +90,8 @@ public:
     // reads the text; a password key typed within another key or value; stars of a mask anywhere else; where
     // a mask is gone, a password of stars alone, or more than half a mask's stars beyond those shown in the
     // clear (a mask cut into); a data source that would give the mask as its password.
-    std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr) const;
+    std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr,
+                                       QString* what = nullptr) const;
 
 private:
     ShownDataSource(std::string_view real, std::string_view password, bool dataSource);
