@@ -1,5 +1,6 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 
+#include "frontend/core/config_file.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/shown_data_source.h"
@@ -18,6 +19,22 @@ std::string Bytes(const QString& text) {
 
 void Message(const QString& text) {
     MsgBox(text, vbOKOnly, QString::fromLatin1(kAppTitle));
+}
+
+// What the registrar is told of a data source that the configuration file cannot keep as it is (`refused`,
+// from StoresConfigValue): Save and Run would refuse it later, where it can no longer be edited.
+QString UnstorableDataSourceText(std::string_view dataSource, const RefusedValue& refused) {
+    if (refused.longest > 0) {
+        return QStringLiteral("The data source is longer than the configuration file keeps (%1 bytes): "
+                              "please shorten it in the DSN box.")
+            .arg(refused.longest);
+    }
+    if (dataSource.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return QStringLiteral("The data source holds a line break or a NUL character, which the "
+                              "configuration file cannot keep: please remove it in the DSN box.");
+    }
+    return QStringLiteral("The data source begins or ends with a blank or a tab, or is enclosed in quotes, "
+                          "which the configuration file cannot keep: please remove them in the DSN box.");
 }
 
 } // namespace
@@ -43,6 +60,8 @@ frmODBCLogon::frmODBCLogon() : Form(QStringLiteral("frmODBCLogon")) {
         inputs[i - 1]->Move(1320, 285 + (i - 1) * 420, 3660, 315);
         inputs[i - 1]->setTabIndex(2 * i);
     }
+    // A double-click on a password's mask selects it alone, for a new password typed over it.
+    cboDSNList.setSelectsMask(true);
     txtPWD.setPasswordChar(QStringLiteral("*"));
 
     Label1.setCaption(QStringLiteral("Select Patients by Dx Date =>"));
@@ -123,16 +142,23 @@ void frmODBCLogon::Option2_Click() {
 void frmODBCLogon::cmdOK_Click() {
     // Case matters: "(none)" typed by hand is taken as a name.
     if (cboDSNList.Text() == QLatin1String("(None)")) {
-        Message(QStringLiteral("Please Select the Data Source"));
+        refuseDataSource(QStringLiteral("Please Select the Data Source"));
         return;
     }
     // The box stands for the data source it was given, whatever the settings hold now; a mask that hides
     // nothing it could stand for is no password, a mask whose password the text typed would change or text
     // it would hide are no data source the user saw, and nothing is written.
     TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text(), &why);
+    QString what;
+    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text(), &why, &what);
     if (!dataSource) {
-        Message(TypedRefusalMessage(why, QStringLiteral("DSN")));
+        refuseDataSource(TypedRefusalMessage(why, QStringLiteral("DSN"), what));
+        return;
+    }
+    // Taken, it would be refused by Save and Run, where it can no longer be edited.
+    RefusedValue refused;
+    if (!StoresConfigValue("Tabard Database", "Data Source", *dataSource, &refused)) {
+        refuseDataSource(UnstorableDataSourceText(*dataSource, refused));
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
@@ -140,7 +166,7 @@ void frmODBCLogon::cmdOK_Click() {
     settings->UserID(Bytes(txtUID.Text()));
     settings->Password(Bytes(txtPWD.Text()));
     if (settings->DataSource().empty()) {
-        Message(QStringLiteral("Please select the Data Source."));
+        refuseDataSource(QStringLiteral("Please select the Data Source."));
         return;
     }
     if (Option2.Value()) {
@@ -157,6 +183,11 @@ void frmODBCLogon::cmdOK_Click() {
     }
     Unload();
     ShowConfigWindowAfterLogon();
+}
+
+void frmODBCLogon::refuseDataSource(const QString& message) {
+    Message(message);
+    cboDSNList.ResumeTyping();
 }
 
 void frmODBCLogon::cmdCancel_Click() {

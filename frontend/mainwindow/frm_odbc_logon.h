@@ -29,7 +29,8 @@ public:
     void Option2_Click();
     // Checks the choice, writes the settings, unloads the dialog and opens the configuration window. A
     // failed check shows its message and leaves the dialog open; a data source holding a mask that stands
-    // for no password is refused before anything is written.
+    // for no password, or one the configuration file could not keep, is refused before anything is written,
+    // and the keyboard goes back to the data source box as the user left it.
     void cmdOK_Click();
     // Empties the settings' DataSource and unloads the dialog.
     void cmdCancel_Click();
@@ -51,6 +52,10 @@ public:
     forms::CommandButton cmdCancel{*this, QStringLiteral("cmdCancel")};
 
 private:
+    // Shows `message` about the data source box's text and gives the box the keyboard back, its text, caret
+    // and undo as the user left them.
+    void refuseDataSource(const QString& message);
+
     ShownDataSource dataSourceShown_;
 };
 

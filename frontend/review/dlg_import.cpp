@@ -252,6 +252,8 @@ DlgImport::DlgImport() : ReviewFieldDialog(QStringLiteral("DlgImport")) {
     Label1.Move(120, 150, 700, 255);
     Label1.setCaption(QStringLiteral("File 1"));
     reclay1.Move(840, 120, 10200, 315);
+    // A double-click on a password's mask selects it alone, for a new password typed over it.
+    reclay1.setSelectsMask(true);
     cmdopen1.Move(11100, 90, 375, 375);
     cmdopen1.setCaption(QStringLiteral("..."));
     Label2.Move(120, 570, 700, 255);
@@ -551,9 +553,12 @@ void DlgImport::cmdok_Click() {
         return;
     }
     TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &why);
+    QString what;
+    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &why, &what);
     if (!typed1) {
-        MsgBox(TypedRefusalMessage(why, QStringLiteral("File 1")));
+        MsgBox(TypedRefusalMessage(why, QStringLiteral("File 1"), what));
+        // Back to the box as the user left it: typing and undo go on there.
+        reclay1.SetFocus();
         return;
     }
     const std::string file1 = *typed1, file2 = reclay2.Bytes();

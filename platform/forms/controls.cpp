@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -67,6 +68,61 @@ void ApplyPasswordChar(QLineEdit* line, const QString& ch) {
     auto* style = new PasswordCharStyle(ch.front());
     style->setParent(line); // the widget does not own its style
     line->setStyle(style);
+}
+
+// The character of a line edit's text under `point`, by the side of the nearest caret place the point lies
+// on; -1 before the first, the text's length after the last.
+qsizetype CharacterAt(QLineEdit& line, QPoint point) {
+    const int between = line.cursorPositionAt(point);
+    line.setCursorPosition(between);
+    const int x = line.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    return point.x() < x ? between - 1 : between;
+}
+
+// Selects, on a double-click over a '*', the run of '*' around it alone. The word Qt selects takes the
+// punctuation beside it too: over the mask of "PWD=********;UID=u" it is "=********;", and text typed over
+// it would join the password to its key and to the next attribute.
+class MaskSelection final : public QObject {
+public:
+    explicit MaskSelection(QLineEdit* line) : QObject(line), line_(line) { line->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != line_ || event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QString text = line_->text();
+        const qsizetype at = CharacterAt(*line_, mouse->position().toPoint());
+        if (at < 0 || at >= text.size() || text[at] != QLatin1Char('*'))
+            return false;
+        qsizetype begin = at;
+        qsizetype end = at + 1;
+        while (begin > 0 && text[begin - 1] == QLatin1Char('*'))
+            --begin;
+        while (end < text.size() && text[end] == QLatin1Char('*'))
+            ++end;
+        // The line edit's own handling first: a third click soon after still selects the whole text.
+        static_cast<QObject*>(line_)->event(event);
+        line_->setSelection(static_cast<int>(begin), static_cast<int>(end - begin));
+        return true;
+    }
+
+private:
+    QLineEdit* line_;
+};
+
+void SelectMaskOnDoubleClick(QLineEdit* line, bool on) {
+    MaskSelection* selection = nullptr;
+    for (QObject* child : line->children()) {
+        if (auto* found = dynamic_cast<MaskSelection*>(child))
+            selection = found;
+    }
+    if (on && !selection)
+        new MaskSelection(line);
+    else if (!on)
+        delete selection;
 }
 
 } // namespace
@@ -134,6 +190,7 @@ void TextBox::build() {
         l->setReadOnly(locked_);
         ApplyPasswordChar(l, passwordChar_);
         l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+        SelectMaskOnDoubleClick(l, selectsMask_);
         QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
     } else {
         QPlainTextEdit* a = area();
@@ -208,6 +265,12 @@ void TextBox::setMaxLength(int length) {
     maxLength_ = length;
     if (QLineEdit* l = line())
         l->setMaxLength(length > 0 ? length : 32767);
+}
+
+void TextBox::setSelectsMask(bool on) {
+    selectsMask_ = on;
+    if (QLineEdit* l = line())
+        SelectMaskOnDoubleClick(l, on);
 }
 
 void TextBox::setMultiLine(bool on) {
@@ -500,7 +563,33 @@ void ComboBox::setStyle(int style) {
         });
         // Before the line edit's own end of editing, which only knows entries spelt exactly.
         QObject::connect(c->lineEdit(), &QLineEdit::returnPressed, c, [this] { takeTyped(); });
+        SelectMaskOnDoubleClick(c->lineEdit(), selectsMask_);
     }
+}
+
+void ComboBox::setSelectsMask(bool on) {
+    selectsMask_ = on;
+    if (QLineEdit* l = combo()->lineEdit())
+        SelectMaskOnDoubleClick(l, on);
+}
+
+bool ComboBox::ResumeTyping() {
+    QLineEdit* l = combo()->lineEdit();
+    if (!l)
+        return SetFocus();
+    const int caret = l->cursorPosition();
+    const int start = l->selectionStart();
+    const int length = l->selectionLength();
+    if (!SetFocus())
+        return false;
+    if (start < 0) {
+        l->setCursorPosition(caret);
+    } else if (caret == start) { // selected leftwards: the caret at the start
+        l->setSelection(start + length, -length);
+    } else {
+        l->setSelection(start, length);
+    }
+    return true;
 }
 
 QString ComboBox::Text() const {

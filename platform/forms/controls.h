@@ -77,6 +77,11 @@ public:
     QString SelText() const;
     void setSelStart(int start);
     void setSelLength(int length);
+    // Whether a double-click on a '*' selects the run of '*' around it and nothing else, in place of the
+    // word around it: a mask that stands for a hidden value is then typed over whole, the '=' and ';' beside
+    // it kept. A double-click elsewhere selects the word. Off at first; a multi-line box ignores it.
+    bool SelectsMask() const { return selectsMask_; }
+    void setSelectsMask(bool on);
     Event<> Change;
 
 private:
@@ -93,6 +98,7 @@ private:
     QString passwordChar_;
     int maxLength_ = 0;
     bool multiLine_ = false;
+    bool selectsMask_ = false;
 };
 
 // What ComboBox and ListBox share: the item list with optional sorting and item data, and ListIndex.
@@ -163,6 +169,13 @@ public:
     // The edit text as bytes: those of the selected entry, or of the last setTextBytes, while the text is
     // what they show; else the text as typed (UTF-8).
     std::string TextBytes() const;
+    // TextBox::setSelectsMask for the edit field of an editable box.
+    bool SelectsMask() const { return selectsMask_; }
+    void setSelectsMask(bool on);
+    // Gives the keyboard back to the edit field with its caret and selection where the user left them, so
+    // that typing and undo go on at once (SetFocus selects the whole text, as the system's combo box does).
+    // False where the box cannot take the focus.
+    bool ResumeTyping();
     Event<> Change;
     Event<> DropDown;
 
@@ -196,6 +209,7 @@ private:
     void takeTyped();
     int style_ = vbComboDropdown;
     bool typed_ = false;
+    bool selectsMask_ = false;
 };
 
 class ListBox : public ListControl {

@@ -861,6 +861,8 @@ protected:
         // The data source the configuration holds.
         const char* dataSource;
         TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+        // What the message names (UTF-8).
+        const char* named = "";
     };
     // Opens `k.configuration`, makes its edit and presses OK: OK says why it refuses, writes nothing and
     // leaves the dialog open. With the text shown typed back, OK and Save keep the data source as it was,
@@ -886,7 +888,8 @@ protected:
         for (const auto& m : fake.MessageBoxes()) {
             messages << m.text;
         }
-        EXPECT_EQ(messages, QStringList{TypedRefusalMessage(k.why, QStringLiteral("DSN"))});
+        EXPECT_EQ(messages,
+                  QStringList{TypedRefusalMessage(k.why, QStringLiteral("DSN"), QString::fromUtf8(k.named))});
         EXPECT_EQ(left, k.dataSource);
         const std::string saved = saveAs("refused.cfg");
         EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
@@ -903,12 +906,10 @@ protected:
         }
     }
 
-    // Whether Save As is to write what OK took: a configuration file cannot keep blanks that end a value.
-    enum class Saved { Yes, No };
     // Opens `configuration`, makes `edit` and presses OK: taken without a word as the data source `stored`
     // (or `alike`, where both are right), which Save As writes.
     void expectTaken(const std::string& configuration, const std::function<void(QLineEdit*)>& edit,
-                     const char* stored, const char* alike = nullptr, Saved saved = Saved::Yes) {
+                     const char* stored, const char* alike = nullptr) {
         fake.Reset();
         open(configuration, [&edit](frmODBCLogon& logon) {
             edit(box(logon));
@@ -920,9 +921,6 @@ protected:
         }
         // Refused, there is no window to save.
         ASSERT_EQ(gMatchSetting->DataSource(), stored);
-        if (saved == Saved::No) {
-            return;
-        }
         const std::string file = saveAs("typed.cfg");
         EXPECT_NE(file.find(std::string("\r\nData Source=") + stored + "\r\n"), std::string::npos) << file;
     }
@@ -1403,7 +1401,152 @@ TEST_F(DatabaseLogon, BlanksTypedBesideAMaskAreTakenAndTheMaskKeepsItsPassword) 
         SCOPED_TRACE(k.stored);
         expectTaken(k.configuration, k.edit, k.stored);
     }
-    expectTaken(plain, blankAt(0, "DSN=vt;PWD=******** "), "DSN=vt;PWD=zz9 ", nullptr, Saved::No);
+}
+
+// OK takes only a data source that the configuration file keeps as it is: one it cannot keep, or one the box
+// cannot read, is refused in the dialog, which writes nothing and gives the keyboard back to the box with the
+// text as typed. The last key undone there (Backspace, Ctrl+Z, to where the keyboard is), OK takes the data
+// source and Save As writes it.
+TEST_F(DatabaseLogon, ARefusedDataSourceLeavesTheKeyboardInTheBoxAsTyped) {
+    const std::string admin = database("Admin.cfg", "DSN=vt;UID=admin;PWD=zz9");
+    const std::string uid = database("Uid.cfg", "DSN=vt;PWD=zz9;UID=u");
+    const auto blankAtTheEnd = [](QLineEdit* b) {
+        QTest::keyClick(b, Qt::Key_End);
+        QTest::keyClick(b, Qt::Key_Space);
+    };
+    const QString unstorable = QStringLiteral(
+        "The data source begins or ends with a blank or a tab, or is enclosed in quotes, which the "
+        "configuration file cannot keep: please remove them in the DSN box.");
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* typed;
+        QString message;
+        Qt::Key back;
+        Qt::KeyboardModifiers modifiers;
+        const char* stored;
+    } cases[] = {
+        {admin,
+         blankAtTheEnd,
+         "DSN=vt;UID=admin;PWD=******** ",
+         unstorable,
+         Qt::Key_Backspace,
+         {},
+         "DSN=vt;UID=admin;PWD=zz9"},
+        {admin, blankAtTheEnd, "DSN=vt;UID=admin;PWD=******** ", unstorable, Qt::Key_Z, Qt::ControlModifier,
+         "DSN=vt;UID=admin;PWD=zz9"},
+        {uid,
+         [](QLineEdit* b) {
+             QTest::keyClick(b, Qt::Key_End);
+             keys(b, Qt::Key_Left, 5);
+             QTest::keyClick(b, Qt::Key_Backspace);
+         },
+         "DSN=vt;PWD=********UID=u",
+         TypedRefusalMessage(TypedRefusal::ClearTextHidden, QStringLiteral("DSN")), Qt::Key_Z,
+         Qt::ControlModifier, "DSN=vt;PWD=zz9;UID=u"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        bool stayedOpen = false;
+        bool focused = false;
+        QString left;
+        std::string written;
+        open(k.configuration, [&](frmODBCLogon& logon) {
+            forms::testing::Activate(logon);
+            QTest::mouseClick(box(logon), Qt::LeftButton);
+            k.edit(box(logon));
+            ok(logon);
+            stayedOpen = logon.IsLoaded() && logon.Visible();
+            focused = box(logon)->hasFocus();
+            left = box(logon)->text();
+            written = gMatchSetting->DataSource() + "|" + gMatchSetting->UserID();
+            if (stayedOpen && QApplication::focusWidget()) {
+                QTest::keyClick(QApplication::focusWidget(), k.back, k.modifiers);
+                ok(logon);
+            }
+        });
+        EXPECT_EQ(MessageTexts(), QStringList{k.message});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(left, QString::fromLatin1(k.typed));
+        // The settings still hold what the configuration held: nothing was written.
+        EXPECT_EQ(written, std::string(k.stored) + "|u");
+        ASSERT_EQ(gMatchSetting->DataSource(), k.stored);
+        const std::string saved = saveAs("typed.cfg");
+        EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.stored + "\r\n"), std::string::npos)
+            << saved;
+    }
+}
+
+// A double-click on the mask selects its stars alone: a new password typed over them keeps its key and the
+// attribute after it.
+TEST_F(DatabaseLogon, ANewPasswordTypedOverTheMaskDoubleClickedKeepsTheTextAroundIt) {
+    const std::string admin = database("Admin.cfg", "DSN=vt;PWD=zz9;UID=admin");
+    expectTaken(
+        admin,
+        [](QLineEdit* box) {
+            EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=admin"));
+            forms::testing::DoubleClickCharacter(box, 18, forms::testing::Half::Right);
+            QTest::keyClicks(box, QStringLiteral("Qx7"));
+            EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=Qx7;UID=admin"));
+        },
+        "DSN=vt;PWD=Qx7;UID=admin");
+}
+
+// Text shown from Western Windows code page bytes keeps them where it is left as shown and takes the letters
+// typed in that code page; a letter it has no byte for is refused. The settings' password masked within a
+// value stays there while text is typed beside it.
+TEST_F(DatabaseLogon, TypedLettersOfATextShownFromTheWesternCodePageAreStoredInIt) {
+    const std::string quebec = database("Quebec.cfg", "DSN=Qu\xE9"
+                                                      "bec;UID=Jos\xE9");
+    const std::string cafe = database("Cafe.cfg", "DSN=caf\xE9;UID=u");
+    const std::string registry =
+        database("Registry.cfg", "DSN=vt;DATABASE=cancer_registry;UID=u;PWD=reg", "reg");
+    // The last character selected and `letter` typed over it.
+    const auto lastTypedOver = [](const char* letter) {
+        return [letter](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+            forms::TypeKeys(box, QString::fromUtf8(letter));
+        };
+    };
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {quebec,
+         [](QLineEdit* box) {
+             EXPECT_EQ(box->text(), QStringLiteral(u"DSN=Québec;UID=José"));
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 5);
+             QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(box, QStringLiteral("U"));
+             keys(box, Qt::Key_Right, 4);
+             QTest::keyClicks(box, QStringLiteral("2"));
+             EXPECT_EQ(box->text(), QStringLiteral(u"DSN=QUébec2;UID=José"));
+         },
+         "DSN=QU\xE9"
+         "bec2;UID=Jos\xE9"},
+        {cafe, lastTypedOver("\xC3\xA9"), "DSN=caf\xE9;UID=\xE9"},
+        {registry,
+         [](QLineEdit* box) {
+             EXPECT_EQ(box->text(),
+                       QStringLiteral("DSN=vt;DATABASE=cancer_********istry;UID=u;PWD=********"));
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 36);
+             QTest::keyClicks(box, QStringLiteral("2"));
+         },
+         "DSN=vt;DATABASE=cancer_registry2;UID=u;PWD=reg"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        expectTaken(k.configuration, k.edit, k.stored);
+    }
+    expectRefused({"a letter the code page has no byte for", cafe, lastTypedOver("\xC5\x81"),
+                   "DSN=caf\xE9;UID=u", "DSN=caf\xE9;UID=u", TypedRefusal::NotInCodePage, "\xC5\x81"});
 }
 
 // A byte-order mark within the data source is not shown: the character before it typed over, or the key

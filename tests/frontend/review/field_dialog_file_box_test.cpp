@@ -4,7 +4,12 @@
 #include "frontend/core/shown_data_source.h"
 #include "frontend/review/dlg_import.h"
 #include "tests/frontend/review/review_window_fixture.h"
+#include "tests/platform/forms/support/user_input.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
+#include <filesystem>
 #include <functional>
 
 namespace veltro {
@@ -39,6 +44,29 @@ protected:
         return folder.Write(name, data);
     }
 
+    // Ticks File 1's field "city" in the dialog's grid, as a click on its check box does.
+    static void chooseCity(DlgImport& d) {
+        for (int r = 1; r < d.MSFlexGrid2.Rows(); ++r) {
+            if (d.MSFlexGrid2.TextMatrix(r, 2) == QLatin1String("city")) {
+                clickCell(d.MSFlexGrid2, r, 1);
+            }
+        }
+    }
+    // The review is open and shows the city of File 1's first record as written by Records(`city`).
+    static void expectReviewShowsFile1(const char* city) {
+        ASSERT_TRUE(forms::forms::isLoaded<Report>());
+        const int col = TheReview().locateCol("city_File1") + 1;
+        ASSERT_GT(col, 0);
+        EXPECT_EQ(forms::forms::get<Report>().MSHFlexGrid1.TextMatrix(1, col),
+                  QString::fromLatin1(city) + "1");
+    }
+    // Shows the dialog that the modal hook hands over unshown, as its modal showing does, and gives it the
+    // keyboard: where the focus goes shows.
+    static void show(DlgImport& d) {
+        d.Show();
+        forms::testing::Activate(d);
+    }
+
     TempProgramFolder folder;
 };
 
@@ -54,11 +82,7 @@ TEST_F(FieldDialogFile1, AMaskLeftWhereItWasShownKeepsItsValueWhenThePathAroundI
     handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
         auto& d = static_cast<DlgImport&>(f);
         shown = d.reclay1.Text();
-        for (int r = 1; r < d.MSFlexGrid2.Rows(); ++r) {
-            if (d.MSFlexGrid2.TextMatrix(r, 2) == QLatin1String("city")) {
-                clickCell(d.MSFlexGrid2, r, 1);
-            }
-        }
+        chooseCity(d);
         QWidget* box = d.reclay1.widget();
         QTest::keyClick(box, Qt::Key_End);
         for (int i = 0; i < 13; ++i) {
@@ -74,10 +98,7 @@ TEST_F(FieldDialogFile1, AMaskLeftWhereItWasShownKeepsItsValueWhenThePathAroundI
     EXPECT_EQ(shown, QString::fromStdString(folder.Path("X={PWD=********;UID=u;PWD=********")));
     EXPECT_EQ(typed, QString::fromStdString(folder.Path("X={PWD=********;UID=v;PWD=********")));
     EXPECT_EQ(messages(), QStringList());
-    ASSERT_TRUE(forms::forms::isLoaded<Report>());
-    const int city = TheReview().locateCol("city_File1") + 1;
-    ASSERT_GT(city, 0);
-    EXPECT_EQ(forms::forms::get<Report>().MSHFlexGrid1.TextMatrix(1, city), QStringLiteral("v1"));
+    expectReviewShowsFile1("v");
 }
 
 // A path typed with real keys into the File 1 box and OK: taken where it keeps the value of every mask left
@@ -150,6 +171,36 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         // A mask that no longer stands as its key's value, its stars left in the path.
         {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskStandsForNothing},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
+        // A double-click on the mask selects its stars alone: a new password typed over them keeps its key
+        // and the attribute after it.
+        {"DSN=vt;PWD=zz9;UID=admin",
+         [](DlgImport& d) {
+             auto* box = static_cast<QLineEdit*>(d.reclay1.widget());
+             QTest::keyClick(box, Qt::Key_End); // the end of a long path in view
+             const int lastStar = static_cast<int>(box->text().size()) - 11;
+             forms::testing::DoubleClickCharacter(box, lastStar, forms::testing::Half::Right);
+             QTest::keyClicks(box, QStringLiteral("Qx7"));
+         },
+         "DSN=vt;PWD=Qx7;UID=admin",
+         "DSN=vt;PWD=Qx7;UID=admin",
+         {}},
+        // A path shown from Latin-1 keeps the bytes of the characters left as they were.
+        {"2025/Qu\xE9"
+         "bec_2025.csv",
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
+             for (int fromEnd : {5, 17}) {
+                 QTest::keyClick(box, Qt::Key_End);
+                 keys(box, Qt::Key_Left, fromEnd);
+                 QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+                 QTest::keyClick(box, Qt::Key_6);
+             }
+         },
+         "2026/Qu\xC3\xA9"
+         "bec_2026.csv",
+         "2026/Qu\xE9"
+         "bec_2026.csv",
+         {}},
         {"X.csv;PWD=zz9", at(17, 0, "********"), "X********.csv;PWD=********", "X********.csv;PWD=zz9", {}},
         // A file chosen with the button is File 1, whatever the box showed before.
         {"DSN=vt;PWD=zz9",
@@ -161,6 +212,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
          "********.csv",
          {}},
     };
+    std::filesystem::create_directories(folder.Path("2025"));
+    std::filesystem::create_directories(folder.Path("2026"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file1);
         fake.Reset();
@@ -178,16 +231,16 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         bool refused = false;
         handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
             auto& d = static_cast<DlgImport&>(f);
-            for (int r = 1; r < d.MSFlexGrid2.Rows(); ++r) {
-                if (d.MSFlexGrid2.TextMatrix(r, 2) == QLatin1String("city")) {
-                    clickCell(d.MSFlexGrid2, r, 1);
-                }
-            }
+            show(d);
+            chooseCity(d);
             c.edit(d);
             typed = d.reclay1.Text();
             QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
             refused = d.IsLoaded();
             if (refused) {
+                // The keyboard is back in the box, which shows the path as typed.
+                EXPECT_TRUE(d.reclay1.widget()->hasFocus());
+                EXPECT_EQ(d.reclay1.Text(), typed);
                 QTest::mouseClick(d.cmdcancel.widget(), Qt::LeftButton);
             }
         };
@@ -201,11 +254,43 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
             continue;
         }
         EXPECT_EQ(messages(), QStringList());
-        ASSERT_TRUE(forms::forms::isLoaded<Report>());
-        const int city = TheReview().locateCol("city_File1") + 1;
-        ASSERT_GT(city, 0);
-        EXPECT_EQ(forms::forms::get<Report>().MSHFlexGrid1.TextMatrix(1, city), QStringLiteral("v1"));
+        expectReviewShowsFile1("v");
     }
+}
+
+// After OK refused the path, the keyboard is back in the box: Ctrl+Z undoes the last key at once, and OK
+// then takes the path.
+TEST_F(FieldDialogFile1, AfterARefusedPathTheKeyboardIsBackInTheBoxWithItsUndo) {
+    Records("DSN=vt;PWD=zz9;UID=u", "v");
+    Write("DSN=vt;PWD=zz9;UID=u");
+    fake.QueueMsgBox(forms::vbOK);
+    QString refusedText, undone;
+    handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+        auto& d = static_cast<DlgImport&>(f);
+        show(d);
+        chooseCity(d);
+        QWidget* box = d.reclay1.widget();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_End);
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(box, Qt::Key_Left);
+        }
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+        refusedText = d.reclay1.Text();
+        ASSERT_TRUE(d.IsLoaded());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        undone = d.reclay1.Text();
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    };
+    forms::forms::get<Report>();
+    settle();
+    EXPECT_EQ(refusedText, QString::fromStdString(folder.Path("DSN=vt;PWD=********UID=u")));
+    EXPECT_EQ(undone, QString::fromStdString(folder.Path("DSN=vt;PWD=********;UID=u")));
+    EXPECT_EQ(messages(),
+              QStringList{TypedRefusalMessage(TypedRefusal::ClearTextHidden, QStringLiteral("File 1"))});
+    expectReviewShowsFile1("v");
 }
 
 } // namespace

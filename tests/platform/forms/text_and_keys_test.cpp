@@ -1,7 +1,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/send_keys.h"
 #include "tests/platform/forms/support/forms_test.h"
+#include "tests/platform/forms/support/user_input.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -108,6 +110,97 @@ TEST_F(TextAndKeys, AutoSizedLabelsFitTheirCaption) {
     f.lblAuto.setCaption(QStringLiteral("Short"));
     EXPECT_GT(wide, f.lblAuto.Width());
     EXPECT_GT(f.lblAuto.Width(), 300);
+}
+
+// Boxes that show a masked connection string: a text box and a combo box's edit field that select a mask's
+// stars alone on a double-click, and a text box that leaves Qt's word selection as it is.
+class frmMasks : public Form {
+public:
+    frmMasks() : Form(QStringLiteral("frmMasks")) {
+        Move(0, 0, 9000, 3000);
+        txtMasked.Move(100, 100, 6000, 315);
+        txtMasked.setSelectsMask(true);
+        cboMasked.Move(100, 600, 6000, 315);
+        cboMasked.setSelectsMask(true);
+        txtPlain.Move(100, 1100, 6000, 315);
+        cmdOK.Move(6300, 100, 1200, 400);
+    }
+    TextBox txtMasked{*this, QStringLiteral("txtMasked")};
+    ComboBox cboMasked{*this, QStringLiteral("cboMasked")};
+    TextBox txtPlain{*this, QStringLiteral("txtPlain")};
+    CommandButton cmdOK{*this, QStringLiteral("cmdOK")};
+};
+
+QLineEdit* EditField(ComboBox& box) {
+    return qobject_cast<QComboBox*>(box.widget())->lineEdit();
+}
+
+TEST_F(TextAndKeys, ADoubleClickOnAMaskSelectsItsStarsAloneAndElsewhereTheWord) {
+    using testing::Half;
+    const QString shown = QStringLiteral("DSN=vt;PWD=********;UID=admin");
+    auto& f = forms::get<frmMasks>();
+    f.Show();
+    f.txtMasked.setText(shown);
+    f.cboMasked.setText(shown);
+    f.txtPlain.setText(shown);
+    auto* plain = static_cast<QLineEdit*>(f.txtPlain.widget());
+    // Qt's own word over the mask takes the '=' and the ';' beside it: typed over, they are gone.
+    testing::DoubleClickCharacter(plain, 14, Half::Left);
+    EXPECT_NE(plain->selectedText(), QStringLiteral("********"));
+    EXPECT_TRUE(plain->selectedText().contains(QLatin1Char(';'))) << plain->selectedText().toStdString();
+
+    const struct {
+        int index; // 11 to 18 are the stars
+        Half half;
+        bool mask; // whether the stars are selected, else Qt's word
+    } cases[] = {
+        {11, Half::Left, true},  {14, Half::Right, true},  {18, Half::Right, true}, {18, Half::Left, true},
+        {19, Half::Left, false}, {10, Half::Right, false}, {25, Half::Left, false}, {2, Half::Right, false},
+    };
+    for (QLineEdit* line : {static_cast<QLineEdit*>(f.txtMasked.widget()), EditField(f.cboMasked)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.index) + (c.half == Half::Left ? " left" : " right"));
+            testing::DoubleClickCharacter(plain, c.index, c.half);
+            testing::DoubleClickCharacter(line, c.index, c.half);
+            EXPECT_EQ(line->selectedText(), c.mask ? QStringLiteral("********") : plain->selectedText());
+            EXPECT_EQ(line->selectionStart(), c.mask ? 11 : plain->selectionStart());
+        }
+        // A new password typed over the mask leaves its key and the attribute after it as they were.
+        testing::DoubleClickCharacter(line, 18, Half::Right);
+        QTest::keyClicks(line, QStringLiteral("Qx7"));
+        EXPECT_EQ(line->text(), QStringLiteral("DSN=vt;PWD=Qx7;UID=admin"));
+    }
+    EXPECT_EQ(f.txtMasked.Text(), QStringLiteral("DSN=vt;PWD=Qx7;UID=admin"));
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=vt;PWD=Qx7;UID=admin"));
+}
+
+// Given the keyboard back, a combo box's edit field keeps its caret and undo: typing and Ctrl+Z go on where
+// the user left off. SetFocus selects the whole text, as the system's box does.
+TEST_F(TextAndKeys, AComboBoxResumesTypingWhereTheUserLeftIt) {
+    auto& f = forms::get<frmMasks>();
+    f.Show();
+    testing::Activate(f);
+    QLineEdit* line = EditField(f.cboMasked);
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClicks(line, QStringLiteral("DSN=vt"));
+    QTest::keyClick(line, Qt::Key_Left);
+    QTest::keyClick(line, Qt::Key_Left);
+    QTest::keyClicks(line, QStringLiteral("x"));
+    QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
+    ASSERT_FALSE(line->hasFocus());
+
+    EXPECT_TRUE(f.cboMasked.ResumeTyping());
+    ASSERT_TRUE(line->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=xyvt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=xvt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=vt"));
+
+    QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.cboMasked.SetFocus());
+    EXPECT_EQ(line->selectedText(), QStringLiteral("DSN=vt"));
 }
 
 } // namespace

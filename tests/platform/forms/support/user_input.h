@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,27 @@ inline void TypeOver(Control& box, const QString& text) {
     QTest::mouseClick(box.widget(), Qt::LeftButton);
     QTest::keyClick(box.widget(), Qt::Key_A, Qt::ControlModifier);
     TypeKeys(box.widget(), text);
+}
+
+// Which half of a character the pointer is on.
+enum class Half { Left, Right };
+
+// A double-click with the left button on one half of character `index` of a line edit, as a person's: press,
+// release, press that Qt tells as a double-click, release. The character is to be in view.
+inline void DoubleClickCharacter(QLineEdit* line, int index, Half half) {
+    ASSERT_NE(line, nullptr);
+    ASSERT_LT(index, line->text().size());
+    // The caret place nearest to a point passes from before to after the character at its middle.
+    const int y = line->height() / 2;
+    int middle = 0;
+    while (middle < line->width() && line->cursorPositionAt(QPoint(middle, y)) <= index)
+        ++middle;
+    ASSERT_LT(middle, line->width()) << "character " << index << " is out of view";
+    const QPoint at(half == Half::Left ? middle - 1 : middle, y);
+    QTest::mousePress(line, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(line, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(line, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(line, Qt::LeftButton, {}, at);
 }
 
 // How the user leaves a box after typing into it.
