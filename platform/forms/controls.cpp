@@ -484,7 +484,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override {
         QComboBox::focusInEvent(event);
-        if (lineEdit() && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        if (!lineEdit() || (owner && owner->resumeCaret()))
+            return;
+        if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
             lineEdit()->selectAll();
     }
 };
@@ -577,17 +579,29 @@ bool ComboBox::ResumeTyping() {
     QLineEdit* l = combo()->lineEdit();
     if (!l)
         return SetFocus();
-    const int caret = l->cursorPosition();
-    const int start = l->selectionStart();
-    const int length = l->selectionLength();
-    if (!SetFocus())
+    resume_ = Caret{l->cursorPosition(), l->selectionStart(), l->selectionLength()};
+    if (!SetFocus()) {
+        resume_.reset();
         return false;
-    if (start < 0) {
-        l->setCursorPosition(caret);
-    } else if (caret == start) { // selected leftwards: the caret at the start
-        l->setSelection(start + length, -length);
+    }
+    // A field that had the keyboard already sees no focus come in.
+    if (combo()->hasFocus())
+        resumeCaret();
+    return true;
+}
+
+bool ComboBox::resumeCaret() {
+    QLineEdit* l = combo()->lineEdit();
+    if (!resume_ || !l)
+        return false;
+    const Caret caret = *resume_;
+    resume_.reset();
+    if (caret.selectionStart < 0) {
+        l->setCursorPosition(caret.position);
+    } else if (caret.position == caret.selectionStart) { // selected leftwards: the caret at the start
+        l->setSelection(caret.selectionStart + caret.selectionLength, -caret.selectionLength);
     } else {
-        l->setSelection(start, length);
+        l->setSelection(caret.selectionStart, caret.selectionLength);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,9 +208,19 @@ private:
     // box by Return, Tab or a click elsewhere: the entry spelt as typed, else the only one of the same
     // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing.
     void takeTyped();
+    // Puts the caret and selection ResumeTyping kept back in the edit field; false when none waits.
+    bool resumeCaret();
     int style_ = vbComboDropdown;
     bool typed_ = false;
     bool selectsMask_ = false;
+    // What ResumeTyping keeps until the edit field has the keyboard: its window may take the keyboard back
+    // only later (from a message box just closed), and the focus coming in would select the whole text.
+    struct Caret {
+        int position = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    std::optional<Caret> resume_;
 };
 
 class ListBox : public ListControl {

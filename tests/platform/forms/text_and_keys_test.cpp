@@ -175,32 +175,46 @@ TEST_F(TextAndKeys, ADoubleClickOnAMaskSelectsItsStarsAloneAndElsewhereTheWord) 
 }
 
 // Given the keyboard back, a combo box's edit field keeps its caret and undo: typing and Ctrl+Z go on where
-// the user left off. SetFocus selects the whole text, as the system's box does.
+// the user left off, also when its window takes the keyboard back only afterwards, from a message box that
+// has just closed. SetFocus selects the whole text, as the system's box does.
 TEST_F(TextAndKeys, AComboBoxResumesTypingWhereTheUserLeftIt) {
-    auto& f = forms::get<frmMasks>();
-    f.Show();
-    testing::Activate(f);
-    QLineEdit* line = EditField(f.cboMasked);
-    QTest::mouseClick(line, Qt::LeftButton);
-    QTest::keyClicks(line, QStringLiteral("DSN=vt"));
-    QTest::keyClick(line, Qt::Key_Left);
-    QTest::keyClick(line, Qt::Key_Left);
-    QTest::keyClicks(line, QStringLiteral("x"));
-    QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
-    ASSERT_FALSE(line->hasFocus());
+    for (const bool afterAMessageBox : {false, true}) {
+        SCOPED_TRACE(afterAMessageBox ? "after a message box" : "its window active");
+        auto& f = forms::get<frmMasks>();
+        f.Show();
+        testing::Activate(f);
+        QLineEdit* line = EditField(f.cboMasked);
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClicks(line, QStringLiteral("DSN=vt"));
+        QTest::keyClick(line, Qt::Key_Left);
+        QTest::keyClick(line, Qt::Key_Left);
+        QTest::keyClicks(line, QStringLiteral("x"));
+        QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
+        ASSERT_FALSE(line->hasFocus());
 
-    EXPECT_TRUE(f.cboMasked.ResumeTyping());
-    ASSERT_TRUE(line->hasFocus());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
-    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=xyvt"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=xvt"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=vt"));
+        if (afterAMessageBox) {
+            // Another window has the keyboard while the form gives it back to the box.
+            auto& box = forms::get<frmText>();
+            box.Show();
+            testing::Activate(box);
+            EXPECT_TRUE(f.cboMasked.ResumeTyping());
+            box.Unload();
+            testing::Activate(f);
+        } else {
+            EXPECT_TRUE(f.cboMasked.ResumeTyping());
+        }
+        ASSERT_TRUE(line->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("y"));
+        EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=xyvt"));
+        // One run of typing, as in a box never left.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("DSN=vt"));
 
-    QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
-    EXPECT_TRUE(f.cboMasked.SetFocus());
-    EXPECT_EQ(line->selectedText(), QStringLiteral("DSN=vt"));
+        QTest::mouseClick(f.cmdOK.widget(), Qt::LeftButton);
+        EXPECT_TRUE(f.cboMasked.SetFocus());
+        EXPECT_EQ(line->selectedText(), QStringLiteral("DSN=vt"));
+        f.Unload();
+    }
 }
 
 } // namespace
