@@ -50,6 +50,15 @@ std::string ManyAttributes() {
     return s;
 }
 
+// The same, each value a Latin-1 letter after its text: the box shows it in the Western Windows code page.
+std::string ManyLatin1Attributes() {
+    std::string s = "DSN=vt;PWD=zz9";
+    for (int k = 0; s.size() + 16 < static_cast<size_t>(kBoxHolds); ++k) {
+        s += ";K" + std::to_string(k) + "=v\xE9";
+    }
+    return s;
+}
+
 // A data source named in Latin-1, 2,040 characters long.
 std::string Latin1Name() {
     return "DSN=" + std::string(2040, '\xE9') + ";PWD=zz9;UID=u";
@@ -68,6 +77,8 @@ struct Case {
     const char* name;
     std::string (*dataSource)();
     std::function<QString(const QString& shown)> edit;
+    // The settings' password, masked wherever it stands.
+    const char* password = "";
 };
 
 const Case kCases[] = {
@@ -107,6 +118,15 @@ const Case kCases[] = {
      }},
     {"box full/a character typed in the middle", ManyAttributes,
      [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
+    {"box full latin1/a character typed in the middle", ManyLatin1Attributes,
+     [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
+    {"latin1 path/typed on both sides of a letter",
+     [] { return std::string("/data/2025/Qu\xE9" "bec_2025.csv"); },
+     [](const QString& s) { return QString(s).replace(QStringLiteral("2025"), QStringLiteral("2026")); }},
+    {"settings' password within a value/typed after it",
+     [] { return std::string("DSN=vt;DATABASE=cancer_registry;UID=u;PWD=reg"); },
+     [](const QString& s) { return QString(s).replace(QStringLiteral("istry"), QStringLiteral("istry2")); },
+     "reg"},
     {"box full/stars after PWD=", OneLongPassword,
      [](const QString&) { return Filled(QStringLiteral("*"), QStringLiteral(";DATABASE=reg")); }},
     {"box full/PWD= and the mask repeated", OneLongPassword,
@@ -118,7 +138,7 @@ const Case kCases[] = {
 };
 
 void ReadBack(benchmark::State& state, const Case& c) {
-    const ShownDataSource shown = ShownDataSource::Masked(c.dataSource(), "");
+    const ShownDataSource shown = ShownDataSource::Masked(c.dataSource(), c.password);
     const QString typed = c.edit(shown.Text());
     bool taken = false;
     for (auto _ : state) {

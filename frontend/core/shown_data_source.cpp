@@ -97,6 +97,15 @@ size_t Slot(std::string_view name, text::PasswordKey::Place place) {
 }
 constexpr size_t kSlots = 6;
 
+// The character `code` as text.
+QString CodeText(char32_t code) {
+    if (!QChar::requiresSurrogates(code)) {
+        return QString(QChar(static_cast<char16_t>(code)));
+    }
+    const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+    return QString(pair, 2);
+}
+
 // The key of `attribute` of `text` as it stands there.
 QString ShownKey(const QString& text, const text::ConnectionAttribute& attribute) {
     return text.mid(static_cast<qsizetype>(attribute.keyBegin),
@@ -248,6 +257,18 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             }
         }
     }
+    // The attribute each of them stood in as a driver reads the data source, and its rank among those of its
+    // key.
+    std::map<RealKey, size_t> realRanks;
+    size_t w = 0;
+    for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(body)) {
+        RealKey key = RealKeyOf(body, attribute);
+        const size_t rank = realRanks[key]++;
+        for (; w < masks_.size() && masks_[w].realBegin < attribute.end + 1; ++w) {
+            masks_[w].realKey = key;
+            masks_[w].realRank = rank;
+        }
+    }
     // Of keys with masks within values of more than one attribute, how many attributes show the key.
     std::map<AttributeKey, size_t> holding;
     for (const auto& [where, within] : withinValues_) {
@@ -276,6 +297,16 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             clearKeys_.push_back(std::move(key));
         }
     }
+}
+
+ShownDataSource::RealKey ShownDataSource::RealKeyOf(std::string_view text,
+                                                    const text::ConnectionAttribute& attribute) {
+    if (attribute.equals >= attribute.end) {
+        return {};
+    }
+    std::string name(text.substr(attribute.keyBegin, attribute.keyEnd - attribute.keyBegin));
+    std::transform(name.begin(), name.end(), name.begin(), Lower);
+    return {true, std::move(name)};
 }
 
 ShownDataSource::AttributeKey ShownDataSource::KeyOf(const QString& text,
@@ -349,14 +380,36 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
     r.placed.assign(masks_.size(), -1);
-    const bool read = PlaceKeysMasks(r) && PlaceMasksWithinValues(r) && Encode(r) &&
-                      HidesEachPasswordAlone(r) && LeavesNoStrayStars(r);
+    const bool read = FitsTheCodePage(r) && PlaceKeysMasks(r) && PlaceMasksWithinValues(r) && Encode(r) &&
+                      HidesEachPasswordAlone(r) && KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
     if (!read) {
         why = r.why;
         what = r.what;
         return std::nullopt;
     }
     return real_.substr(0, bom_) + r.taken;
+}
+
+bool ShownDataSource::FitsTheCodePage(Reading& r) const {
+    // In a text shown in the Western Windows code page, every character must have a byte there: a character
+    // a byte, Latin-1 but for Windows' letters at 0x80-0x9F.
+    if (utf8_) {
+        return true;
+    }
+    const char16_t* units = QStringView(r.now).utf16();
+    for (qsizetype i = 0; i < r.now.size(); ++i) {
+        if (static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF) {
+            continue;
+        }
+        char32_t code = units[i];
+        if (QChar::isHighSurrogate(code) && i + 1 < r.now.size() && QChar::isLowSurrogate(units[i + 1])) {
+            code = QChar::surrogateToUcs4(units[i], units[i + 1]);
+        }
+        if (!text::Windows1252Byte(code)) {
+            return r.Refuse(TypedRefusal::NotInCodePage, CodeText(code));
+        }
+    }
+    return true;
 }
 
 bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
@@ -456,16 +509,25 @@ bool ShownDataSource::Encode(Reading& r) const {
             AppendUtf8(r.taken, typed);
             return true;
         }
+        // A byte a character: Latin-1 but for Windows' letters at 0x80-0x9F, which are looked up only where
+        // the text holds any.
+        const size_t at = r.taken.size();
+        r.taken.resize(at + static_cast<size_t>(typed.size()));
+        char* out = r.taken.data() + at;
+        const char16_t* units = typed.utf16();
+        bool latin1 = true;
         for (qsizetype i = 0; i < typed.size(); ++i) {
-            char32_t code = typed[i].unicode();
-            if (typed[i].isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate()) {
-                code = QChar::surrogateToUcs4(typed[i], typed[i + 1]);
+            latin1 &= static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF;
+        }
+        if (latin1) {
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                out[i] = static_cast<char>(units[i]);
             }
-            const std::optional<unsigned char> byte = text::Windows1252Byte(code);
-            if (!byte) {
-                return r.Refuse(TypedRefusal::NotInCodePage, QString::fromUcs4(&code, 1));
-            }
-            r.taken += static_cast<char>(*byte);
+            return true;
+        }
+        // Every character has its byte (FitsTheCodePage).
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            out[i] = static_cast<char>(text::Windows1252Byte(units[i]).value_or('?'));
         }
         return true;
     };
@@ -563,10 +625,41 @@ bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
     return true;
 }
 
+bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
+    // A mask within a value stands, as a driver reads the text, within a value of the key and rank of the one
+    // it hid: never, say, within another's value where a brace another mask hid closes otherwise.
+    if (withinValues_.empty()) {
+        return true;
+    }
+    const std::vector<text::ConnectionAttribute> attributes = text::ConnectionAttributes(r.taken);
+    std::vector<std::pair<RealKey, size_t>> keys;
+    std::map<RealKey, size_t> ranks;
+    for (const text::ConnectionAttribute& attribute : attributes) {
+        RealKey key = RealKeyOf(r.taken, attribute);
+        const size_t rank = ranks[key]++;
+        keys.emplace_back(std::move(key), rank);
+    }
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] < 0 || !masks_[m].key.empty()) {
+            continue;
+        }
+        const size_t at = r.hidden[m].first;
+        const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
+                                         [](size_t begin, const text::ConnectionAttribute& attribute) {
+                                             return begin < attribute.begin;
+                                         });
+        const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
+        if (key != masks_[m].realKey || rank != masks_[m].realRank) {
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey);
+        }
+    }
+    return true;
+}
+
 bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     const qsizetype n = r.now.size();
     const auto maskSize = static_cast<size_t>(Mask().size());
-    // The stars from each character on, and those outside the masks placed.
+    // The stars outside the masks placed.
     std::vector<bool> inMask(static_cast<size_t>(n), false);
     for (const qsizetype p : r.placed) {
         if (p >= 0) {
@@ -574,13 +667,11 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
         }
     }
     const auto gone = std::find(r.placed.begin(), r.placed.end(), -1);
-    std::vector<size_t> stars(static_cast<size_t>(n) + 1, 0);
     size_t starsOutside = 0;
     size_t outside = 0;
     bool maskOutside = false;
     for (size_t i = static_cast<size_t>(n); i-- > 0;) {
         if (r.structure[i] == '*') {
-            stars[i] = stars[i + 1] + 1;
             outside = inMask[i] ? 0 : outside + 1;
             starsOutside += inMask[i] ? 0 : 1;
             maskOutside = maskOutside || outside >= maskSize;
@@ -613,7 +704,10 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     // mask's stars beyond those shown in the clear.
     if (gone != r.placed.end()) {
         const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
-            return key.valueEnd > key.valueBegin && stars[key.valueBegin] >= key.valueEnd - key.valueBegin &&
+            return key.valueEnd > key.valueBegin &&
+                   std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                               r.structure.begin() + static_cast<ptrdiff_t>(key.valueEnd),
+                               [](char c) { return c == '*'; }) &&
                    !MaskAlone(r.structure, key.valueBegin, key.valueEnd);
         });
         if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {

@@ -20,13 +20,13 @@ class MatchSetting;
 
 // Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
 enum class TypedRefusal {
-    // Stars that stand for no password the box hid: a mask typed or moved where none was shown (a mask of
-    // the settings' password out of the attribute it was shown in), under a key that showed none or more
-    // masks than the box showed under it, or where the password it hid would show or stand under another
-    // key as a driver reads the text; or a data source that would give the mask as its password.
+    // Stars that stand for no password the box hid: a mask typed or moved where none was shown, under a key
+    // that showed none or more masks than the box showed under it, or where the password it hid would show
+    // or stand under another key as a driver reads the text; or a data source that would give the mask as
+    // its password.
     MaskStandsForNothing,
-    // Some, but not all, of the masks the box showed under one key, or of the attributes it showed with one
-    // text that holds a mask: which password went cannot be told.
+    // Some, but not all, of the masks the box showed under one key, or of the values of one key that showed
+    // the settings' password within them: which password went cannot be told.
     MaskRemoved,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
@@ -41,7 +41,7 @@ enum class TypedRefusal {
     // A character that the code page the text was shown in has no byte for.
     NotInCodePage,
     // Stars that hid the settings' password within a value stand in no value of the key they were shown
-    // under, or not as many as were shown there.
+    // under, not as many as were shown there, or beside stars that leave unclear which were the mask.
     PasswordWithinValueMoved,
 };
 
@@ -113,8 +113,12 @@ private:
         std::string_view key;
         text::PasswordKey::Place place = text::PasswordKey::Place::Key;
         std::vector<HiddenKey> hid;
-        // The key, as shown, of the attribute within whose value a mask that is no key's whole value stands.
+        // The key, as shown, of the attribute within whose value a mask that is no key's whole value stands;
+        // the key of the attribute it stood in as a driver reads the data source, and its rank among those of
+        // that key.
         QString valueKey;
+        std::pair<bool, std::string> realKey;
+        size_t realRank = 0;
     };
     // The key of an attribute: what stands before its '=' in lower case, or none where it has no '='.
     struct AttributeKey {
@@ -125,6 +129,9 @@ private:
         }
     };
     static AttributeKey KeyOf(const QString& text, const text::ConnectionAttribute& attribute);
+    // The same of stored bytes: what stands before the '=' with its ASCII letters in lower case.
+    using RealKey = std::pair<bool, std::string>;
+    static RealKey RealKeyOf(std::string_view text, const text::ConnectionAttribute& attribute);
     // The masks that are no key's whole value, shown within the `rank`-th attribute of one key: the key as
     // shown, and the masks in order.
     struct WithinValue {
@@ -138,10 +145,12 @@ private:
     // The steps of OfTyped for a text other than the one shown.
     struct Reading;
     std::optional<std::string> Read(const QString& now, TypedRefusal& why, QString& what) const;
+    bool FitsTheCodePage(Reading& r) const;
     bool PlaceKeysMasks(Reading& r) const;
     bool PlaceMasksWithinValues(Reading& r) const;
     bool Encode(Reading& r) const;
     bool HidesEachPasswordAlone(Reading& r) const;
+    bool KeepsEachValueUnderItsKey(Reading& r) const;
     bool LeavesNoStrayStars(Reading& r) const;
 
     std::string real_;
