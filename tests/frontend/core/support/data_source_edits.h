@@ -1,6 +1,5 @@
 #pragma once
 
-#include "frontend/core/display_text.h"
 #include "frontend/core/shown_data_source.h"
 #include "platform/text/secret_text.h"
 #include "platform/text/shown_text.h"
@@ -484,13 +483,17 @@ public:
         return std::find(reached[size].begin(), reached[size].end(), taken.size()) == reached[size].end();
     }
 
-    // Whether `taken`, shown again by the box, shows other than `e.typed` stored in the text's encoding,
-    // after the byte-order mark kept in front, and shown by the box: the typed text, but where a password
-    // typed is masked.
+    // Whether `taken`, shown again by the box, shows other than `e.typed`, and other than `e.typed` stored in
+    // the text's encoding (after the byte-order mark kept in front) shows in the box: the typed text, but
+    // where a password typed is masked. (The text shown need not show itself again: stars that stand for
+    // values running into each other read as one value once they are stars.)
     static bool ShowsOtherThanTyped(const DataSourceEdit& e, std::string_view taken) {
         const std::optional<std::string> typed = Encoded(e.typed, e.utf8);
-        return typed && Box(e.path, taken, e.password).Text() !=
-                            Box(e.path, std::string(e.kept) + *typed, e.password).Text();
+        if (!typed) {
+            return false;
+        }
+        const QString again = Box(e.path, taken, e.password).Text();
+        return again != e.typed && again != Box(e.path, std::string(e.kept) + *typed, e.password).Text();
     }
 
 private:
@@ -624,9 +627,9 @@ private:
         };
         const std::string masked = text::WithoutPassword(e.dataSource, e.password);
         e.bytesOf.clear();
-        for (const DisplayedChar& c : DisplayedChars(masked)) {
-            e.bytesOf.insert(e.bytesOf.end(), static_cast<size_t>(c.shown.size()),
-                             {real(c.begin, false), real(c.end, true)});
+        // Each character as the display rule reads it, in one or two halves.
+        for (const text::ShownChar& c : text::ShownChars(masked)) {
+            e.bytesOf.insert(e.bytesOf.end(), c.code > 0xFFFF ? 2 : 1, {real(c.begin, false), real(c.end, true)});
         }
         if (e.bytesOf.size() != static_cast<size_t>(e.shown.size())) {
             throw std::logic_error("the box shows other characters than the display: " + e.dataSource);
