@@ -327,8 +327,9 @@ std::string Escaped(const QString& text) {
             escaped += static_cast<char>(c);
         } else {
             const bool wide = c > 0xFFFF;
-            escaped += (wide ? "\\U" : "\\u") +
-                       QString::number(c, 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0')).toStdString();
+            escaped +=
+                (wide ? "\\U" : "\\u") +
+                QString::number(c, 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0')).toStdString();
         }
     }
     return escaped;
@@ -402,8 +403,9 @@ TEST(ShownDataSource, NoRandomEditTakenLosesMovesOrShowsAPasswordOrStoresOtherTh
             const auto fault = [&](const std::string& name) {
                 auto& [count, first] = faults[name];
                 if (count++ == 0) {
-                    first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" + Escaped(e.password) +
-                            "\") shown \"" + Escaped(e.shown) + "\" typed \"" + Escaped(e.typed) + "\" " +
+                    first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" +
+                            Escaped(e.password) + "\") shown \"" + Escaped(e.shown) + "\" typed \"" +
+                            Escaped(e.typed) + "\" " +
                             (read ? "taken as \"" + Escaped(*read) + "\""
                                   : "refused, " + RefusalName(why) + " \"" + Escaped(what) + "\"");
                 }

@@ -347,8 +347,7 @@ public:
             const auto [begin, end] = e.bytesOf[static_cast<size_t>(e.from[i])];
             const std::string_view showed = std::string_view(e.dataSource).substr(begin, end - begin);
             const std::string typed =
-                Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), CharSize(e.typed, i)),
-                        e.utf8)
+                Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), CharSize(e.typed, i)), e.utf8)
                     .value_or(std::string());
             for (;; ++next) {
                 while (s < stretches.size() && stretches[s].second <= next) {
@@ -629,7 +628,8 @@ private:
         e.bytesOf.clear();
         // Each character as the display rule reads it, in one or two halves.
         for (const text::ShownChar& c : text::ShownChars(masked)) {
-            e.bytesOf.insert(e.bytesOf.end(), c.code > 0xFFFF ? 2 : 1, {real(c.begin, false), real(c.end, true)});
+            e.bytesOf.insert(e.bytesOf.end(), c.code > 0xFFFF ? 2 : 1,
+                             {real(c.begin, false), real(c.end, true)});
         }
         if (e.bytesOf.size() != static_cast<size_t>(e.shown.size())) {
             throw std::logic_error("the box shows other characters than the display: " + e.dataSource);
@@ -637,7 +637,7 @@ private:
         static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
         e.utf8 = text::IsUtf8(masked);
         e.kept = e.utf8 && std::string_view(masked).substr(0, 3) == kByteOrderMark ? kByteOrderMark
-                                                                                     : std::string_view();
+                                                                                   : std::string_view();
         for (auto& [begin, end] : e.bytesOf) {
             begin = std::max(begin, e.kept.size());
         }
@@ -796,7 +796,8 @@ private:
             // A UTF-8 letter of two, three or four bytes: one that the Western Windows code page holds, one
             // that it does not.
             e.dataSource += "UID=";
-            e.dataSource += Pick({"\xC3\xA9", "\xE2\x82\xAC", "\xC5\x81", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"});
+            e.dataSource +=
+                Pick({"\xC3\xA9", "\xE2\x82\xAC", "\xC5\x81", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"});
             e.dataSource += "u";
             break;
         case 23:
@@ -900,8 +901,8 @@ private:
     }
 
     // Text a registrar types: the structure of a connection string, a mask, characters beyond ASCII that the
-    // Western Windows code page holds (also those it leaves undefined, as the display shows them), and now and
-    // then one it does not.
+    // Western Windows code page holds (also those it leaves undefined, as the display shows them), and now
+    // and then one it does not.
     QString Typed() {
         static const QString kTyped[] = {
             QStringLiteral(";"),
