@@ -422,7 +422,8 @@ public:
 
     // Whether `taken` lacks the bytes of an attribute that `e.typed` leaves whole as the box showed it,
     // parted from the rest as it was (U+FEFF and tabs within it, Western Windows bytes): it stands for the
-    // bytes of an attribute the box showed as that text.
+    // bytes of an attribute the box showed as that text. An attribute that holds a mask is left out: which
+    // password a mask stands for goes by keys, not by the attribute's text (MovesASecret).
     static bool ChangesTextLeftAsShown(const DataSourceEdit& e, std::string_view taken) {
         const auto shownAttributes = Attributes(Structure(e.shown));
         for (const auto& [begin, end] : Attributes(Structure(e.typed))) {
@@ -432,7 +433,8 @@ public:
             for (qsizetype k = 0; whole && k < size; ++k) {
                 whole = e.from[begin + static_cast<size_t>(k)] == first + k;
             }
-            if (!whole || std::find(shownAttributes.begin(), shownAttributes.end(),
+            if (!whole || QStringView(e.typed).mid(static_cast<qsizetype>(begin), size).contains(Mask()) ||
+                std::find(shownAttributes.begin(), shownAttributes.end(),
                                     std::pair(static_cast<size_t>(first),
                                               static_cast<size_t>(first + size))) == shownAttributes.end()) {
                 continue;
