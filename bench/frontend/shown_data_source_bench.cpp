@@ -156,12 +156,20 @@ void RandomEdits(benchmark::State& state, bool path) {
     int moved = 0;
     int hidden = 0;
     int changed = 0;
+    int bytes = 0;
+    int again = 0;
+    int outside = 0;
+    int outsideTaken = 0;
     for (auto _ : state) {
         DataSourceEdits edits(1, path);
-        taken = shown = lost = moved = hidden = changed = 0;
+        taken = shown = lost = moved = hidden = changed = bytes = again = outside = outsideTaken = 0;
         for (int k = 0; k < 200'000; ++k) {
             const veltro::testing::DataSourceEdit e = edits.Next();
             const auto read = edits.Read(e);
+            if (!DataSourceEdits::Unstorable(e).empty()) {
+                ++outside;
+                outsideTaken += read ? 1 : 0;
+            }
             if (read) {
                 ++taken;
                 shown += DataSourceEdits::ShowsASecret(e, *read) ? 1 : 0;
@@ -169,6 +177,8 @@ void RandomEdits(benchmark::State& state, bool path) {
                 moved += DataSourceEdits::MovesASecret(e, *read) ? 1 : 0;
                 hidden += DataSourceEdits::HidesClearText(e, *read) ? 1 : 0;
                 changed += DataSourceEdits::ChangesTextLeftAsShown(e, *read) ? 1 : 0;
+                bytes += DataSourceEdits::StoresOtherBytes(e, *read) ? 1 : 0;
+                again += DataSourceEdits::ShowsOtherThanTyped(e, *read) ? 1 : 0;
             }
         }
     }
@@ -178,6 +188,10 @@ void RandomEdits(benchmark::State& state, bool path) {
     state.counters["moved"] = moved;
     state.counters["hidden"] = hidden;
     state.counters["changed"] = changed;
+    state.counters["other bytes"] = bytes;
+    state.counters["shown again otherwise"] = again;
+    state.counters["outside the code page"] = outside;
+    state.counters["outside the code page, taken"] = outsideTaken;
 }
 
 void OrdinaryEdits(benchmark::State& state, bool path) {
