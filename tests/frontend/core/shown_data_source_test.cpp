@@ -693,6 +693,11 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         {"DSN=vt;UID=a*zz9", "zz9", "DSN=vt;UID=a*********b", TypedRefusal::PasswordWithinValueMoved,
          QStringLiteral("UID")},
         {"srv-zz9;UID=u", "zz9", "UID=srv-********", TypedRefusal::PasswordWithinValueMoved, QString()},
+        // Where a brace that another mask hid closes, the shown text reads one attribute where a driver reads
+        // two: the stars would stand within a key's name.
+        {"X={PWD=a}Q839;DESCRIPTION=Q345", "Q345", "X={PWD=********;DESCRI********PTION=",
+         TypedRefusal::PasswordWithinValueMoved, QString("X")},
+        {"caf\xE9", "", "caf\u00E9\uFEFFx", TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF")},
     };
     for (const auto& c : named) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);

@@ -235,19 +235,14 @@ public:
                                      const std::vector<size_t>& masksAt) {
             std::map<std::pair<std::pair<bool, QString>, size_t>, std::vector<size_t>> within;
             std::map<std::pair<bool, QString>, size_t> ranks;
-            for (const auto& [begin, end] : Attributes(structure)) {
+            for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
+                const size_t begin = attribute.begin;
+                const size_t end = attribute.end;
                 std::pair<bool, QString> key{false, QString()};
-                const size_t equals = structure.find('=', begin);
-                if (equals < end) {
-                    size_t b = begin;
-                    size_t en = equals;
-                    while (b < en && IsBlank(structure[b])) {
-                        ++b;
-                    }
-                    while (en > b && IsBlank(structure[en - 1])) {
-                        --en;
-                    }
-                    key = {true, text.mid(static_cast<qsizetype>(b), static_cast<qsizetype>(en - b)).toString()
+                if (attribute.equals < end) {
+                    key = {true, text.mid(static_cast<qsizetype>(attribute.keyBegin),
+                                          static_cast<qsizetype>(attribute.keyEnd - attribute.keyBegin))
+                                     .toString()
                                      .toLower()};
                 }
                 std::vector<size_t>& masks = within[{key, ranks[key]++}];
@@ -335,15 +330,29 @@ public:
             if (found.size() != masks.size()) {
                 continue;
             }
-            std::sort(masks.begin(), masks.end());
-            for (size_t k = 0; k < masks.size(); ++k) {
-                const size_t s = masks[k].second;
+            // Masks that hide the same text may trade places: the keys that text stands under count, not
+            // which of the masks stands where.
+            std::vector<std::pair<qsizetype, size_t>> stands;
+            for (const auto& [keptAt, s] : masks) {
                 const qsizetype at = standsAt(static_cast<size_t>(e.maskOf[s]));
-                if (at < 0 || KeyOf(e.dataSource, e.secretAt[s], secret.size()) !=
-                                  KeyOf(taken, found[k], secret.size())) {
+                if (at < 0) {
                     return true;
                 }
+                stands.emplace_back(at, s);
+            }
+            std::sort(stands.begin(), stands.end());
+            std::vector<std::string> keysBefore;
+            std::vector<std::string> keysAfter;
+            for (size_t k = 0; k < stands.size(); ++k) {
+                const auto [at, s] = stands[k];
+                keysBefore.push_back(KeyOf(e.dataSource, e.secretAt[s], secret.size()));
+                keysAfter.push_back(KeyOf(taken, found[k], secret.size()));
                 placed.emplace_back(at, e.secretAt[s], found[k]);
+            }
+            std::sort(keysBefore.begin(), keysBefore.end());
+            std::sort(keysAfter.begin(), keysAfter.end());
+            if (keysBefore != keysAfter) {
+                return true;
             }
         }
         std::sort(placed.begin(), placed.end());
