@@ -50,6 +50,15 @@ std::string ManyAttributes() {
     return s;
 }
 
+// The same, each value a Latin-1 letter after its text: the box shows it in the Western Windows code page.
+std::string ManyLatin1Attributes() {
+    std::string s = "DSN=vt;PWD=zz9";
+    for (int k = 0; s.size() + 16 < static_cast<size_t>(kBoxHolds); ++k) {
+        s += ";K" + std::to_string(k) + "=v\xE9";
+    }
+    return s;
+}
+
 // A data source named in Latin-1, 2,040 characters long.
 std::string Latin1Name() {
     return "DSN=" + std::string(2040, '\xE9') + ";PWD=zz9;UID=u";
@@ -68,6 +77,8 @@ struct Case {
     const char* name;
     std::string (*dataSource)();
     std::function<QString(const QString& shown)> edit;
+    // The settings' password, masked wherever it stands.
+    const char* password = "";
 };
 
 const Case kCases[] = {
@@ -107,6 +118,15 @@ const Case kCases[] = {
      }},
     {"box full/a character typed in the middle", ManyAttributes,
      [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
+    {"box full latin1/a character typed in the middle", ManyLatin1Attributes,
+     [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
+    {"latin1 path/typed on both sides of a letter",
+     [] { return std::string("/data/2025/Qu\xE9" "bec_2025.csv"); },
+     [](const QString& s) { return QString(s).replace(QStringLiteral("2025"), QStringLiteral("2026")); }},
+    {"settings' password within a value/typed after it",
+     [] { return std::string("DSN=vt;DATABASE=cancer_registry;UID=u;PWD=reg"); },
+     [](const QString& s) { return QString(s).replace(QStringLiteral("istry"), QStringLiteral("istry2")); },
+     "reg"},
     {"box full/stars after PWD=", OneLongPassword,
      [](const QString&) { return Filled(QStringLiteral("*"), QStringLiteral(";DATABASE=reg")); }},
     {"box full/PWD= and the mask repeated", OneLongPassword,
@@ -118,7 +138,7 @@ const Case kCases[] = {
 };
 
 void ReadBack(benchmark::State& state, const Case& c) {
-    const ShownDataSource shown = ShownDataSource::Masked(c.dataSource(), "");
+    const ShownDataSource shown = ShownDataSource::Masked(c.dataSource(), c.password);
     const QString typed = c.edit(shown.Text());
     bool taken = false;
     for (auto _ : state) {
@@ -136,12 +156,20 @@ void RandomEdits(benchmark::State& state, bool path) {
     int moved = 0;
     int hidden = 0;
     int changed = 0;
+    int bytes = 0;
+    int again = 0;
+    int outside = 0;
+    int outsideTaken = 0;
     for (auto _ : state) {
         DataSourceEdits edits(1, path);
-        taken = shown = lost = moved = hidden = changed = 0;
+        taken = shown = lost = moved = hidden = changed = bytes = again = outside = outsideTaken = 0;
         for (int k = 0; k < 200'000; ++k) {
             const veltro::testing::DataSourceEdit e = edits.Next();
             const auto read = edits.Read(e);
+            if (!DataSourceEdits::Unstorable(e).empty()) {
+                ++outside;
+                outsideTaken += read ? 1 : 0;
+            }
             if (read) {
                 ++taken;
                 shown += DataSourceEdits::ShowsASecret(e, *read) ? 1 : 0;
@@ -149,6 +177,8 @@ void RandomEdits(benchmark::State& state, bool path) {
                 moved += DataSourceEdits::MovesASecret(e, *read) ? 1 : 0;
                 hidden += DataSourceEdits::HidesClearText(e, *read) ? 1 : 0;
                 changed += DataSourceEdits::ChangesTextLeftAsShown(e, *read) ? 1 : 0;
+                bytes += DataSourceEdits::StoresOtherBytes(e, *read) ? 1 : 0;
+                again += DataSourceEdits::ShowsOtherThanTyped(e, *read) ? 1 : 0;
             }
         }
     }
@@ -158,6 +188,10 @@ void RandomEdits(benchmark::State& state, bool path) {
     state.counters["moved"] = moved;
     state.counters["hidden"] = hidden;
     state.counters["changed"] = changed;
+    state.counters["other bytes"] = bytes;
+    state.counters["shown again otherwise"] = again;
+    state.counters["outside the code page"] = outside;
+    state.counters["outside the code page, taken"] = outsideTaken;
 }
 
 void OrdinaryEdits(benchmark::State& state, bool path) {

@@ -97,8 +97,21 @@ size_t Slot(std::string_view name, text::PasswordKey::Place place) {
 }
 constexpr size_t kSlots = 6;
 
-// No text of the table of attributes' texts.
-constexpr size_t kNoText = ~size_t{0};
+// The character `code` as text.
+QString CodeText(char32_t code) {
+    if (!QChar::requiresSurrogates(code)) {
+        return QString(QChar(static_cast<char16_t>(code)));
+    }
+    const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+    return QString(pair, 2);
+}
+
+// The key of `attribute` of `text` as it stands there.
+QString ShownKey(const QString& text, const text::ConnectionAttribute& attribute) {
+    return text.mid(static_cast<qsizetype>(attribute.keyBegin),
+                    static_cast<qsizetype>(attribute.keyEnd - attribute.keyBegin));
+}
+
 
 } // namespace
 
@@ -153,130 +166,116 @@ QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString&
 
 ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource)
     : real_(real), password_(password), dataSource_(dataSource) {
-    // The shown text is the masked text as the display shows it; each of its characters stands for the
-    // bytes it shows, each mask for the stretch it hides.
-    const std::string masked = text::WithoutPassword(real, password);
-    const std::vector<text::PasswordKey> realKeys = text::PasswordKeys(real_);
-    const auto stretches = text::PasswordStretches(real, password, realKeys);
-    const auto maskSize = static_cast<ptrdiff_t>(Mask().size());
-    // The masked text is the real one with each stretch replaced by the mask, byte for byte elsewhere:
-    // before the next stretch's mask a byte stands `shift` bytes further on in the real text.
-    size_t next = 0;
-    ptrdiff_t shift = 0;
-    const auto maskBegin = [&] { return static_cast<ptrdiff_t>(stretches[next].first) - shift; };
-    for (DisplayedChar& c : DisplayedChars(masked)) {
-        const qsizetype at = shown_.size();
-        shown_ += c.shown;
-        const auto begin = static_cast<ptrdiff_t>(c.begin);
-        const auto end = static_cast<ptrdiff_t>(c.end);
-        while (next < stretches.size() && begin >= maskBegin() + maskSize) {
-            shift += static_cast<ptrdiff_t>(stretches[next].second - stretches[next].first) - maskSize;
-            ++next;
+    // A byte-order mark in front of a text shown as UTF-8 is not shown: it stays in front of whatever is
+    // typed, and the text after it is read alone.
+    std::string_view body = real_;
+    std::vector<text::PasswordKey> realKeys;
+    std::vector<std::pair<size_t, size_t>> stretches;
+    std::string masked;
+    const auto mask = [&] {
+        realKeys = text::PasswordKeys(body);
+        stretches = text::PasswordStretches(body, password_, realKeys);
+        masked = text::WithStretchesMasked(body, stretches);
+    };
+    const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (body.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        body.remove_prefix(byteOrderMark.size());
+        mask();
+        if (text::IsUtf8(masked)) {
+            bom_ = byteOrderMark.size();
+        } else {
+            body = real_;
         }
-        if (next < stretches.size() && end > maskBegin()) {
-            // The mask is ASCII: each of its characters lies within it.
-            if (pieces_.empty() || !pieces_.back().mask ||
-                pieces_.back().realBegin != stretches[next].first) {
-                pieces_.push_back({QString(), at, stretches[next].first, stretches[next].second, true});
-            }
-            pieces_.back().shown += c.shown;
-            continue;
+    }
+    if (bom_ == 0) {
+        mask();
+    }
+    const std::string shownBytes = real_.substr(0, bom_) + masked;
+    utf8_ = text::IsUtf8(shownBytes);
+    shown_ = DisplayText(shownBytes);
+    givesMask_ = dataSource_ && text::GivesMaskAsPassword(body, realKeys);
+
+    // Where each mask begins in the shown text: in UTF-16 units, a character a byte in the code page.
+    size_t counted = 0;
+    qsizetype units = 0;
+    const auto shownAt = [&](size_t byte) {
+        for (; counted < byte; ++counted) {
+            const auto b = static_cast<unsigned char>(masked[counted]);
+            units += !utf8_ || (b & 0xC0) != 0x80 ? 1 : 0;
+            units += utf8_ && b >= 0xF0 ? 1 : 0;
         }
-        pieces_.push_back({std::move(c.shown), at, static_cast<size_t>(begin + shift),
-                           static_cast<size_t>(end + shift), false});
-    }
-    pieceAt_.resize(static_cast<size_t>(shown_.size()));
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        const auto begin = pieceAt_.begin() + pieces_[k].shownBegin;
-        std::fill(begin, begin + pieces_[k].shown.size(), k);
-    }
-    // Each mask as the shown text reads it: the whole value of a password key there, or none.
+        return units;
+    };
     const std::string structure = Structure(shown_);
     const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure);
     static_assert(std::tuple_size_v<decltype(keysShown_)> == kSlots);
     for (const text::PasswordKey& key : keys) {
         ++keysShown_[Slot(key.name, key.place)];
     }
-    // One saved so by an earlier version.
-    givesMask_ = dataSource_ && text::GivesMaskAsPassword(real_, realKeys);
+    const qsizetype maskSize = Mask().size();
     std::vector<bool> inMask(structure.size(), false);
-    size_t tiled = 0;
-    for (size_t k = 0; k < pieces_.size(); ++k) {
-        const Piece& p = pieces_[k];
-        plain_ = plain_ && p.realBegin == tiled && !p.shown.isEmpty();
-        tiled = p.realEnd;
-        if (!p.mask) {
-            clearStars_ += p.shown.count(QLatin1Char('*'));
-            const std::string_view bytes =
-                std::string_view(real_).substr(p.realBegin, p.realEnd - p.realBegin);
-            const bool ascii = p.shown.size() == 1 && p.shown[0].unicode() < 0x80;
-            plain_ = plain_ && (ascii ? bytes.size() == 1 &&
-                                            bytes[0] == static_cast<char>(p.shown[0].unicode())
-                                      : bytes == Utf8(p.shown));
-            continue;
-        }
-        std::fill(inMask.begin() + p.shownBegin, inMask.begin() + p.shownBegin + p.shown.size(), true);
-        ShownMask mask{k, {}, text::PasswordKey::Place::Key, {}};
-        const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(p.shownBegin));
+    size_t shift = 0;
+    for (const auto& [begin, end] : stretches) {
+        ShownMask m;
+        m.shownBegin = shownAt(begin - shift);
+        shift += end - begin - static_cast<size_t>(maskSize);
+        m.realBegin = begin;
+        m.realEnd = end;
+        std::fill(inMask.begin() + m.shownBegin, inMask.begin() + m.shownBegin + maskSize, true);
+        const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(m.shownBegin));
         if (key && MaskAlone(structure, key->valueBegin, key->valueEnd)) {
-            mask.key = key->name;
-            mask.place = key->place;
+            m.key = key->name;
+            m.place = key->place;
         }
         // The values begin in the order of their keys.
-        for (auto hid = std::lower_bound(realKeys.begin(), realKeys.end(), p.realBegin,
+        for (auto hid = std::lower_bound(realKeys.begin(), realKeys.end(), begin,
                                          [](const text::PasswordKey& candidate, size_t at) {
                                              return candidate.valueBegin < at;
                                          });
-             hid != realKeys.end() && hid->valueBegin < p.realEnd; ++hid) {
-            if (hid->valueEnd <= p.realEnd && hid->valueEnd > hid->valueBegin) {
-                mask.hid.push_back(
-                    {hid->name, hid->place, hid->valueBegin - p.realBegin, hid->valueEnd - p.realBegin});
+             hid != realKeys.end() && hid->valueBegin < end; ++hid) {
+            if (hid->valueEnd <= end && hid->valueEnd > hid->valueBegin) {
+                m.hid.push_back({hid->name, hid->place, hid->valueBegin - begin, hid->valueEnd - begin});
             }
         }
-        plain_ = plain_ && !mask.key.empty();
-        masks_.push_back(mask);
+        masks_.push_back(std::move(m));
     }
-    plain_ = plain_ && tiled == real_.size();
-    // Its attributes, each standing for the bytes from the ';' before it to the ';' after it: also those the
-    // display drops or shows as nothing.
+    clearStars_ = shown_.count(QLatin1Char('*')) - static_cast<qsizetype>(masks_.size()) * maskSize;
+
+    // The masks that are no key's whole value, by the attribute they stand in.
+    std::map<AttributeKey, size_t> ranks;
     size_t m = 0;
     for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
-        const size_t begin = attribute.begin;
-        const size_t end = attribute.end;
-        ShownAttribute a;
-        a.begin = static_cast<qsizetype>(begin);
-        a.end = static_cast<qsizetype>(end);
-        a.realBegin = begin == 0 ? 0 : pieces_[pieceAt_[begin - 1]].realEnd;
-        a.realEnd = end == structure.size() ? real_.size() : pieces_[pieceAt_[end]].realBegin;
-        for (; m < masks_.size() && pieces_[masks_[m].piece].shownBegin < a.end; ++m) {
-            a.masks.push_back(m);
-            a.otherMask = a.otherMask || masks_[m].key.empty();
+        const AttributeKey key = KeyOf(shown_, attribute);
+        const size_t rank = ranks[key]++;
+        for (; m < masks_.size() && masks_[m].shownBegin < static_cast<qsizetype>(attribute.end); ++m) {
+            if (masks_[m].key.empty()) {
+                WithinValue& within = withinValues_[{key, rank}];
+                within.key = key;
+                within.shownKey = key.hasEquals ? ShownKey(shown_, attribute) : QString();
+                within.masks.push_back(m);
+                masks_[m].valueKey = within.shownKey;
+            }
         }
-        attributes_.push_back(std::move(a));
     }
-    // Those shown with one text, found by its hash.
-    size_t tableSize = 1;
-    while (tableSize < 2 * attributes_.size()) {
-        tableSize *= 2;
+    // The attribute each of them stood in as a driver reads the data source, and its rank among those of its
+    // key.
+    std::map<RealKey, size_t> realRanks;
+    size_t w = 0;
+    for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(body)) {
+        RealKey key = RealKeyOf(body, attribute);
+        const size_t rank = realRanks[key]++;
+        for (; w < masks_.size() && masks_[w].realBegin < attribute.end + 1; ++w) {
+            masks_[w].realKey = key;
+            masks_[w].realRank = rank;
+        }
     }
-    textTable_.assign(tableSize, kNoText);
-    for (size_t a = 0; a < attributes_.size(); ++a) {
-        const QStringView text =
-            QStringView(shown_).mid(attributes_[a].begin, attributes_[a].end - attributes_[a].begin);
-        longestAttribute_ = std::max(longestAttribute_, static_cast<size_t>(text.size()));
-        const size_t hash = qHash(text);
-        const size_t g = SameText(text, hash);
-        if (g < sameText_.size()) {
-            sameText_[g].push_back(a);
-            continue;
-        }
-        size_t slot = hash & (tableSize - 1);
-        while (textTable_[slot] != kNoText) {
-            slot = (slot + 1) & (tableSize - 1);
-        }
-        textTable_[slot] = sameText_.size();
-        textHash_.push_back(hash);
-        sameText_.push_back({a});
+    // Of keys with masks within values of more than one attribute, how many attributes show the key.
+    std::map<AttributeKey, size_t> holding;
+    for (const auto& [where, within] : withinValues_) {
+        ++holding[where.first];
+    }
+    for (auto& [where, within] : withinValues_) {
+        within.attributesOfKey = holding[where.first] > 1 ? ranks[where.first] : 1;
     }
     // The keys it shows in the clear: the name before each '=' outside its masks, blanks aside.
     for (size_t e = 0; e < structure.size(); ++e) {
@@ -300,16 +299,22 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     }
 }
 
-size_t ShownDataSource::SameText(QStringView text, size_t hash) const {
-    const size_t mask = textTable_.size() - 1;
-    for (size_t slot = hash & mask; textTable_[slot] != kNoText; slot = (slot + 1) & mask) {
-        const size_t g = textTable_[slot];
-        const ShownAttribute& shown = attributes_[sameText_[g].front()];
-        if (textHash_[g] == hash && QStringView(shown_).mid(shown.begin, shown.end - shown.begin) == text) {
-            return g;
-        }
+ShownDataSource::RealKey ShownDataSource::RealKeyOf(std::string_view text,
+                                                    const text::ConnectionAttribute& attribute) {
+    if (attribute.equals >= attribute.end) {
+        return {};
     }
-    return sameText_.size();
+    std::string name(text.substr(attribute.keyBegin, attribute.keyEnd - attribute.keyBegin));
+    std::transform(name.begin(), name.end(), name.begin(), Lower);
+    return {true, std::move(name)};
+}
+
+ShownDataSource::AttributeKey ShownDataSource::KeyOf(const QString& text,
+                                                     const text::ConnectionAttribute& attribute) {
+    if (attribute.equals >= attribute.end) {
+        return {};
+    }
+    return {true, ShownKey(text, attribute).toLower()};
 }
 
 ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string_view password) {
@@ -326,35 +331,90 @@ std::string ShownDataSource::Of(const QString& now) const {
 
 std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why,
                                                     QString* what) const {
-    Q_UNUSED(what)
     TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
+    QString named;
     std::optional<std::string> taken;
     if (now != shown_) {
-        taken = Read(now, refusal);
+        taken = Read(now, refusal, named);
     } else if (!givesMask_) {
         taken = real_;
     }
     if (!taken && why) {
         *why = refusal;
     }
+    if (!taken && what) {
+        *what = named;
+    }
     return taken;
 }
 
-std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why) const {
-    const std::string structure = Structure(now);
-    const std::vector<text::ConnectionAttribute> attributes = text::ConnectionAttributes(structure);
-    const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure, attributes);
-    const qsizetype n = now.size();
-    const qsizetype maskSize = Mask().size();
-    // Why `now` is refused where it keeps some but not all, or more, of the masks of one name and place or
-    // of one attribute's text; decided once no other reason is found.
+// What OfTyped reads of a text other than the one shown, step by step.
+struct ShownDataSource::Reading {
+    const QString& now;
+    // `now` a byte a character (Structure), its attributes and its password keys.
+    std::string structure;
+    std::vector<text::ConnectionAttribute> attributes;
+    std::vector<text::PasswordKey> keys;
+    // Where each mask of masks_ stands in `now`, -1 where it is gone; where the keys' masks stand, in order.
+    std::vector<qsizetype> placed;
+    std::vector<qsizetype> keysMasks;
+    // Why `now` is refused where it keeps some but not all, or more, of the masks of one key's name and
+    // place; decided once no other reason is found.
     std::optional<TypedRefusal> refusal;
+    // What `now` stands for, without the byte-order mark in front, and where the bytes of each mask placed
+    // stand in it.
+    std::string taken;
+    std::vector<std::pair<size_t, size_t>> hidden;
+    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+    QString what;
 
-    // Where each mask of masks_ stands in `now`, -1 where it is gone. A key whose value is the mask alone
-    // stands for the k-th mask shown so under a key of its name and place, where `now` keeps as many; under a
-    // key that showed none, the stars stand for nothing, which is refused below where they are no characters
-    // of a path.
-    std::vector<qsizetype> placed(masks_.size(), -1);
+    bool Refuse(TypedRefusal reason, QString named = {}) {
+        why = reason;
+        what = std::move(named);
+        return false;
+    }
+};
+
+std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why, QString& what) const {
+    Reading r{now, Structure(now), {}, {}, {}, {}, {}, {}, {}, TypedRefusal::MaskStandsForNothing, {}};
+    r.attributes = text::ConnectionAttributes(r.structure);
+    r.keys = text::PasswordKeys(r.structure, r.attributes);
+    r.placed.assign(masks_.size(), -1);
+    const bool read = FitsTheCodePage(r) && PlaceKeysMasks(r) && PlaceMasksWithinValues(r) && Encode(r) &&
+                      HidesEachPasswordAlone(r) && KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
+    if (!read) {
+        why = r.why;
+        what = r.what;
+        return std::nullopt;
+    }
+    return real_.substr(0, bom_) + r.taken;
+}
+
+bool ShownDataSource::FitsTheCodePage(Reading& r) const {
+    // In a text shown in the Western Windows code page, every character must have a byte there: a character
+    // a byte, Latin-1 but for Windows' letters at 0x80-0x9F.
+    if (utf8_) {
+        return true;
+    }
+    const char16_t* units = QStringView(r.now).utf16();
+    for (qsizetype i = 0; i < r.now.size(); ++i) {
+        if (static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF) {
+            continue;
+        }
+        char32_t code = units[i];
+        if (QChar::isHighSurrogate(code) && i + 1 < r.now.size() && QChar::isLowSurrogate(units[i + 1])) {
+            code = QChar::surrogateToUcs4(units[i], units[i + 1]);
+        }
+        if (!text::Windows1252Byte(code)) {
+            return r.Refuse(TypedRefusal::NotInCodePage, CodeText(code));
+        }
+    }
+    return true;
+}
+
+bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
+    // A key whose value is the mask alone stands for the k-th mask shown so under a key of its name and
+    // place, where `now` keeps as many; under a key that showed none, the stars stand for nothing.
     std::vector<size_t> shownIn[kSlots];
     for (size_t m = 0; m < masks_.size(); ++m) {
         if (!masks_[m].key.empty()) {
@@ -362,167 +422,131 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
         }
     }
     std::vector<qsizetype> keptIn[kSlots];
-    for (const text::PasswordKey& key : keys) {
-        if (MaskAlone(structure, key.valueBegin, key.valueEnd)) {
+    for (const text::PasswordKey& key : r.keys) {
+        if (MaskAlone(r.structure, key.valueBegin, key.valueEnd)) {
             keptIn[Slot(key.name, key.place)].push_back(static_cast<qsizetype>(key.valueBegin));
         }
     }
-    std::vector<std::pair<qsizetype, size_t>> keyed;
     for (size_t s = 0; s < kSlots; ++s) {
         if (keptIn[s].size() == shownIn[s].size()) {
             for (size_t k = 0; k < shownIn[s].size(); ++k) {
-                placed[shownIn[s][k]] = keptIn[s][k];
-                keyed.emplace_back(keptIn[s][k], shownIn[s][k]);
+                r.placed[shownIn[s][k]] = keptIn[s][k];
+                r.keysMasks.push_back(keptIn[s][k]);
             }
-        } else if (!keptIn[s].empty() && !shownIn[s].empty() && !refusal) {
-            refusal = keptIn[s].size() < shownIn[s].size() ? TypedRefusal::MaskRemoved
-                                                            : TypedRefusal::MaskStandsForNothing;
+        } else if (!keptIn[s].empty() && !shownIn[s].empty() && !r.refusal) {
+            r.refusal = keptIn[s].size() < shownIn[s].size() ? TypedRefusal::MaskRemoved
+                                                              : TypedRefusal::MaskStandsForNothing;
         }
     }
-    std::sort(keyed.begin(), keyed.end());
-    // The attributes typed as shown, the k-th of a text for the k-th shown with it. The other masks of such
-    // an attribute stand where it stands; where `now` keeps some but not all of the attributes shown with
-    // such a text, which one went cannot be told.
-    std::vector<qsizetype> asShown(attributes.size(), -1);
-    std::vector<size_t> typedWith(sameText_.size(), 0);
-    for (size_t k = 0; k < attributes.size() && !plain_; ++k) {
-        const size_t begin = attributes[k].begin;
-        const size_t end = attributes[k].end;
-        if (end - begin > longestAttribute_) {
-            continue;
-        }
-        const QStringView typed =
-            QStringView(now).mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin));
-        const size_t group = SameText(typed, qHash(typed));
-        if (group == sameText_.size()) {
-            continue;
-        }
-        const std::vector<size_t>& same = sameText_[group];
-        const size_t rank = typedWith[group]++;
-        if (rank < same.size()) {
-            const size_t a = same[rank];
-            asShown[k] = static_cast<qsizetype>(a);
-            for (const size_t m : attributes_[a].masks) {
-                if (masks_[m].key.empty()) {
-                    placed[m] = static_cast<qsizetype>(begin) + pieces_[masks_[m].piece].shownBegin -
-                                attributes_[a].begin;
-                }
-            }
-        }
-    }
-    for (size_t g = 0; g < sameText_.size() && !refusal; ++g) {
-        if (typedWith[g] > 0 && typedWith[g] < sameText_[g].size() &&
-            attributes_[sameText_[g].front()].otherMask) {
-            refusal = TypedRefusal::MaskRemoved;
-        }
-    }
+    std::sort(r.keysMasks.begin(), r.keysMasks.end());
+    return true;
+}
 
-    // What `now` stands for, attribute by attribute.
-    std::string taken;
-    // Where the bytes of each mask placed stand in `taken`.
-    std::vector<std::optional<std::pair<size_t, size_t>>> hidden(masks_.size());
-    const auto appendMask = [&](size_t m) {
-        const Piece& p = pieces_[masks_[m].piece];
-        hidden[m] = std::pair<size_t, size_t>(taken.size(), taken.size() + p.realEnd - p.realBegin);
-        taken.append(real_, p.realBegin, p.realEnd - p.realBegin);
-    };
-    // The mask placed under the key whose value begins at `at`, if any; asked in the order of `now`.
-    size_t nextKeyed = 0;
-    const auto keyedAt = [&](qsizetype at) -> std::optional<size_t> {
-        while (nextKeyed < keyed.size() && keyed[nextKeyed].first < at) {
-            ++nextKeyed;
-        }
-        if (nextKeyed < keyed.size() && keyed[nextKeyed].first == at) {
-            return keyed[nextKeyed].second;
-        }
-        return std::nullopt;
-    };
-    // The start and the end of `now` left as shown: the character shown that each character there was left
-    // as, else -1.
-    const qsizetype m = shown_.size();
-    qsizetype same = 0;
-    qsizetype sameEnd = 0;
-    while (!plain_ && same < n && same < m && now[same] == shown_[same]) {
-        ++same;
+bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
+    // The k-th attribute of a key in `now` for the k-th shown: the masks shown within its value stand for
+    // what they hid where as many stand in it, other than keys' masks; where none stands, its value was typed
+    // anew. A run of more stars than a mask's beside them cannot tell which stars were the mask; where an
+    // attribute that showed such masks went and another of its key stands, which one went cannot be told.
+    if (withinValues_.empty()) {
+        return true;
     }
-    while (!plain_ && sameEnd < n - same && sameEnd < m - same &&
-           now[n - 1 - sameEnd] == shown_[m - 1 - sameEnd]) {
-        ++sameEnd;
+    const std::string_view mask = text::kPasswordMask;
+    std::map<AttributeKey, size_t> ranks;
+    std::vector<const WithinValue*> holding;
+    for (const text::ConnectionAttribute& attribute : r.attributes) {
+        const AttributeKey key = KeyOf(r.now, attribute);
+        const auto within = withinValues_.find({key, ranks[key]++});
+        if (within == withinValues_.end()) {
+            continue;
+        }
+        std::vector<qsizetype> stars;
+        for (size_t at = r.structure.find(mask, attribute.begin); at < attribute.end;
+             at = r.structure.find(mask, at + mask.size())) {
+            if (std::binary_search(r.keysMasks.begin(), r.keysMasks.end(), static_cast<qsizetype>(at))) {
+                continue;
+            }
+            const size_t run = r.structure.find_first_not_of('*', at);
+            if (std::min(run, attribute.end) - at != mask.size() || (at > 0 && r.structure[at - 1] == '*')) {
+                return r.Refuse(TypedRefusal::PasswordWithinValueMoved, within->second.shownKey);
+            }
+            stars.push_back(static_cast<qsizetype>(at));
+        }
+        const std::vector<size_t>& masks = within->second.masks;
+        if (!stars.empty() && stars.size() != masks.size()) {
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, within->second.shownKey);
+        }
+        for (size_t k = 0; k < stars.size(); ++k) {
+            r.placed[masks[k]] = stars[k];
+        }
+        if (!stars.empty()) {
+            holding.push_back(&within->second);
+        }
     }
-    const auto shownAt = [&](qsizetype j) -> qsizetype {
-        return j < same ? j : j >= n - sameEnd ? j - n + m : -1;
-    };
-    // Typed text: each character its UTF-8, from `typedFrom` on.
-    qsizetype typedFrom = 0;
+    for (const WithinValue* within : holding) {
+        if (within->attributesOfKey > 1 && ranks[within->key] < within->attributesOfKey) {
+            return r.Refuse(TypedRefusal::MaskRemoved);
+        }
+    }
+    return true;
+}
+
+bool ShownDataSource::Encode(Reading& r) const {
+    // Each mask placed stands for the stretch it hid; every other character for its bytes in the text's one
+    // encoding.
+    std::vector<std::pair<qsizetype, size_t>> order;
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] >= 0) {
+            order.emplace_back(r.placed[m], m);
+        }
+    }
+    std::sort(order.begin(), order.end());
+    r.hidden.assign(masks_.size(), {0, 0});
+    r.taken.reserve(static_cast<size_t>(r.now.size()));
+    qsizetype from = 0;
     const auto typedTo = [&](qsizetype to) {
-        AppendUtf8(taken, QStringView(now).mid(typedFrom, to - typedFrom));
+        const QStringView typed = QStringView(r.now).mid(from, to - from);
+        if (utf8_) {
+            AppendUtf8(r.taken, typed);
+            return true;
+        }
+        // A byte a character: Latin-1 but for Windows' letters at 0x80-0x9F, which are looked up only where
+        // the text holds any.
+        const size_t at = r.taken.size();
+        r.taken.resize(at + static_cast<size_t>(typed.size()));
+        char* out = r.taken.data() + at;
+        const char16_t* units = typed.utf16();
+        bool latin1 = true;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            latin1 &= static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF;
+        }
+        if (latin1) {
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                out[i] = static_cast<char>(units[i]);
+            }
+            return true;
+        }
+        // Every character has its byte (FitsTheCodePage).
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            out[i] = static_cast<char>(text::Windows1252Byte(units[i]).value_or('?'));
+        }
+        return true;
     };
-    for (size_t k = 0; k < attributes.size(); ++k) {
-        const auto begin = static_cast<qsizetype>(attributes[k].begin);
-        const auto end = static_cast<qsizetype>(attributes[k].end);
-        if (asShown[k] >= 0) {
-            // Its bytes as shown, a key's mask standing for the mask placed under it.
-            typedTo(begin);
-            const ShownAttribute& a = attributes_[static_cast<size_t>(asShown[k])];
-            size_t from = a.realBegin;
-            for (const size_t mask : a.masks) {
-                const Piece& p = pieces_[masks_[mask].piece];
-                taken.append(real_, from, p.realBegin - from);
-                from = p.realEnd;
-                if (masks_[mask].key.empty()) {
-                    appendMask(mask);
-                } else if (const auto under = keyedAt(begin + p.shownBegin - a.begin)) {
-                    appendMask(*under);
-                } else {
-                    taken += text::kPasswordMask;
-                }
-            }
-            taken.append(real_, from, a.realEnd - from);
-            typedFrom = end;
-            continue;
+    for (const auto& [at, m] : order) {
+        if (!typedTo(at)) {
+            return false;
         }
-        // Typed but a key's mask, and a character shown in the clear in the start or the end left as shown,
-        // which keeps its bytes (with those of the characters shown as nothing after it, where the character
-        // after it is kept too).
-        for (qsizetype j = begin; j < end;) {
-            if (const auto under = keyedAt(j)) {
-                typedTo(j);
-                appendMask(*under);
-                j += maskSize;
-                typedFrom = j;
-                continue;
-            }
-            const qsizetype s = shownAt(j);
-            if (s >= 0) {
-                const Piece& p = pieces_[pieceAt_[static_cast<size_t>(s)]];
-                const qsizetype size = p.shown.size();
-                if (!p.mask && p.shownBegin == s && j + size <= end &&
-                    shownAt(j + size - 1) == s + size - 1) {
-                    typedTo(j);
-                    const bool nextKept = j + size < end && s + size < m && shownAt(j + size) == s + size;
-                    const size_t to =
-                        nextKept ? pieces_[pieceAt_[static_cast<size_t>(s + size)]].realBegin : p.realEnd;
-                    taken.append(real_, p.realBegin, to - p.realBegin);
-                    j += size;
-                    typedFrom = j;
-                    continue;
-                }
-            } else {
-                // Between the start and the end left as shown, typed up to the next key's mask.
-                qsizetype next = std::min(end, n - sameEnd);
-                if (nextKeyed < keyed.size()) {
-                    next = std::min(next, keyed[nextKeyed].first);
-                }
-                j = std::max(j + 1, next);
-                continue;
-            }
-            ++j;
-        }
+        const ShownMask& mask = masks_[m];
+        r.hidden[m] = {r.taken.size(), r.taken.size() + mask.realEnd - mask.realBegin};
+        r.taken.append(real_, bom_ + mask.realBegin, mask.realEnd - mask.realBegin);
+        from = at + Mask().size();
     }
-    typedTo(n);
+    return typedTo(r.now.size());
+}
 
+bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
     // Masked again, the text hides what each mask stands for as a stretch of its own, blanks typed after it
     // aside: no brace it hides takes in what stands beside it, and it shows nowhere.
+    const std::string& taken = r.taken;
     const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
     const auto stretches = text::PasswordStretches(taken, password_, takenKeys);
     const auto blanks = [&taken](size_t from, size_t to) {
@@ -531,29 +555,23 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
     };
     std::vector<bool> ofMask(stretches.size(), false);
     for (size_t mask = 0; mask < masks_.size(); ++mask) {
-        if (placed[mask] < 0) {
+        if (r.placed[mask] < 0) {
             continue;
         }
-        if (!hidden[mask]) {
-            // Placed under a key whose stars the box showed in the clear: they stand for nothing it hid.
-            why = TypedRefusal::MaskStandsForNothing;
-            return std::nullopt;
-        }
-        const auto [begin, end] = *hidden[mask];
+        const auto [begin, end] = r.hidden[mask];
         const auto s = std::upper_bound(stretches.begin(), stretches.end(), begin,
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
         if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
             !blanks(end, std::prev(s)->second)) {
             // Hidden whole, with more beside it; else it would show, where it hides no password.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
-            why = whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing;
-            return std::nullopt;
+            return r.Refuse(whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing);
         }
         ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
     }
     // Any other stretch hides only what was typed: no key shown in the clear with its '=', no mask beside
     // other text.
-    const auto maskBytes = static_cast<size_t>(maskSize);
+    const size_t maskBytes = Mask().size();
     for (size_t k = 0; k < stretches.size(); ++k) {
         if (ofMask[k]) {
             continue;
@@ -572,97 +590,131 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
                                   [](char wanted, char c) { return wanted == Lower(c); });
             };
             if (std::any_of(clearKeys_.begin(), clearKeys_.end(), shownInTheClear)) {
-                why = TypedRefusal::ClearTextHidden;
-                return std::nullopt;
+                return r.Refuse(TypedRefusal::ClearTextHidden);
             }
         }
         const size_t stars = taken.find(text::kPasswordMask, begin);
         if (end - begin != maskBytes && stars != std::string::npos && stars + maskBytes <= end) {
-            why = TypedRefusal::ValueChanged;
-            return std::nullopt;
+            return r.Refuse(TypedRefusal::ValueChanged);
         }
     }
     // Each key's password a mask hid stays the value of a key of that name and place, as a driver reads the
     // text (blanks after it aside where it ends the mask): never, say, the value of a key within another's
     // value where a brace the mask hid closes otherwise.
     for (size_t mask = 0; mask < masks_.size(); ++mask) {
-        if (placed[mask] < 0) {
+        if (r.placed[mask] < 0) {
             continue;
         }
-        const auto [begin, end] = *hidden[mask];
+        const auto [begin, end] = r.hidden[mask];
         for (const HiddenKey& hid : masks_[mask].hid) {
             const text::PasswordKey* key = KeyAt(takenKeys, begin + hid.valueBegin);
             const size_t valueEnd = begin + hid.valueEnd;
             if (!key || key->name != hid.name || key->place != hid.place || key->valueEnd < valueEnd ||
                 (key->valueEnd > valueEnd && (valueEnd != end || !blanks(end, key->valueEnd)))) {
-                why = TypedRefusal::MaskStandsForNothing;
-                return std::nullopt;
+                return r.Refuse(TypedRefusal::MaskStandsForNothing);
             }
         }
     }
-    if (refusal) {
-        why = *refusal;
-        return std::nullopt;
+    if (r.refusal) {
+        return r.Refuse(*r.refusal);
     }
     // A data source that gives the mask itself as a password hides no password the box could stand for.
     if (dataSource_ && text::GivesMaskAsPassword(taken, takenKeys)) {
-        why = TypedRefusal::MaskStandsForNothing;
-        return std::nullopt;
+        return r.Refuse(TypedRefusal::MaskStandsForNothing);
     }
+    return true;
+}
 
-    // The stars from each character on, and those outside the masks that stand for a password.
-    std::vector<bool> inMask(static_cast<size_t>(n), false);
-    for (const qsizetype p : placed) {
-        if (p >= 0) {
-            std::fill(inMask.begin() + p, inMask.begin() + p + maskSize, true);
+bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
+    // A mask within a value stands, as a driver reads the text, within a value of the key and rank of the one
+    // it hid: never, say, within another's value where a brace another mask hid closes otherwise.
+    if (withinValues_.empty()) {
+        return true;
+    }
+    const std::vector<text::ConnectionAttribute> attributes = text::ConnectionAttributes(r.taken);
+    std::vector<std::pair<RealKey, size_t>> keys;
+    std::map<RealKey, size_t> ranks;
+    for (const text::ConnectionAttribute& attribute : attributes) {
+        RealKey key = RealKeyOf(r.taken, attribute);
+        const size_t rank = ranks[key]++;
+        keys.emplace_back(std::move(key), rank);
+    }
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] < 0 || !masks_[m].key.empty()) {
+            continue;
+        }
+        const size_t at = r.hidden[m].first;
+        const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
+                                         [](size_t begin, const text::ConnectionAttribute& attribute) {
+                                             return begin < attribute.begin;
+                                         });
+        const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
+        if (key != masks_[m].realKey || rank != masks_[m].realRank) {
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey);
         }
     }
-    const bool gone = std::find(placed.begin(), placed.end(), -1) != placed.end();
-    std::vector<size_t> stars(static_cast<size_t>(n) + 1, 0);
+    return true;
+}
+
+bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
+    const qsizetype n = r.now.size();
+    const auto maskSize = static_cast<size_t>(Mask().size());
+    // The stars outside the masks placed.
+    std::vector<bool> inMask(static_cast<size_t>(n), false);
+    for (const qsizetype p : r.placed) {
+        if (p >= 0) {
+            std::fill(inMask.begin() + p, inMask.begin() + p + static_cast<qsizetype>(maskSize), true);
+        }
+    }
+    const auto gone = std::find(r.placed.begin(), r.placed.end(), -1);
     size_t starsOutside = 0;
     size_t outside = 0;
     bool maskOutside = false;
     for (size_t i = static_cast<size_t>(n); i-- > 0;) {
-        if (structure[i] == '*') {
-            stars[i] = stars[i + 1] + 1;
+        if (r.structure[i] == '*') {
             outside = inMask[i] ? 0 : outside + 1;
             starsOutside += inMask[i] ? 0 : 1;
-            maskOutside = maskOutside || outside >= maskBytes;
+            maskOutside = maskOutside || outside >= maskSize;
         } else {
             outside = 0;
         }
     }
     // Stars of a mask anywhere else stand for nothing; in a path they are characters while every mask it
-    // showed stands for its password.
-    if ((dataSource_ || gone) && maskOutside) {
-        why = TypedRefusal::MaskStandsForNothing;
-        return std::nullopt;
+    // showed stands for its password. Those of the settings' password within a value stand only there.
+    if ((dataSource_ || gone != r.placed.end()) && maskOutside) {
+        for (size_t m = 0; m < masks_.size(); ++m) {
+            if (r.placed[m] < 0 && masks_[m].key.empty() && masks_[m].hid.empty()) {
+                return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey);
+            }
+        }
+        return r.Refuse(TypedRefusal::MaskStandsForNothing);
     }
     // A password key within another key or value stands only where the box showed one: else it was typed
     // into text the box showed in the clear, which would be hidden.
     std::array<size_t, kSlots> keysNow{};
-    for (const text::PasswordKey& key : keys) {
+    for (const text::PasswordKey& key : r.keys) {
         keysNow[Slot(key.name, key.place)] += key.valueEnd > key.valueBegin ? 1 : 0;
     }
     for (size_t s = 0; s < kSlots; ++s) {
         if (s % 3 != static_cast<size_t>(text::PasswordKey::Place::Key) && keysNow[s] > keysShown_[s]) {
-            why = TypedRefusal::PasswordKeyWithin;
-            return std::nullopt;
+            return r.Refuse(TypedRefusal::PasswordKeyWithin);
         }
     }
     // Where a mask is gone, stars may be what is left of it: a password of stars alone, or more than half a
     // mask's stars beyond those shown in the clear.
-    if (gone) {
-        const bool starsAlone = std::any_of(keys.begin(), keys.end(), [&](const text::PasswordKey& key) {
-            return key.valueEnd > key.valueBegin && stars[key.valueBegin] >= key.valueEnd - key.valueBegin &&
-                   !MaskAlone(structure, key.valueBegin, key.valueEnd);
+    if (gone != r.placed.end()) {
+        const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
+            return key.valueEnd > key.valueBegin &&
+                   std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                               r.structure.begin() + static_cast<ptrdiff_t>(key.valueEnd),
+                               [](char c) { return c == '*'; }) &&
+                   !MaskAlone(r.structure, key.valueBegin, key.valueEnd);
         });
-        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > maskSize) {
-            why = TypedRefusal::MaskCutInto;
-            return std::nullopt;
+        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
+            return r.Refuse(TypedRefusal::MaskCutInto);
         }
     }
-    return taken;
+    return true;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

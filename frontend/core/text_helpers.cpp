@@ -2,7 +2,8 @@
 
 #include "frontend/core/dialogs.h"
 #include "frontend/core/input_file.h"
-#include "frontend/core/shown_data_source.h"
+#include "frontend/core/display_text.h"
+#include "platform/text/secret_text.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
 #include "platform/text/vb_values.h"
@@ -177,7 +178,7 @@ bool IsStoredPathNotRegularFile(const std::string& path) {
 }
 
 std::string ShownDataFile(const std::string& path) {
-    return ShownDataSource::Path(path).Text().toStdString();
+    return DisplayText(text::WithoutPassword(path, {})).toStdString();
 }
 
 std::string StoredPathNotRegularFileMessage(const std::string& path, std::string_view what) {

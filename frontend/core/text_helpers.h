@@ -65,7 +65,7 @@ std::int32_t CountDelimitedRows(const std::string& path, std::string_view delimi
                                 bool* tooLong = nullptr);
 // How a message, a status text or a standard-error line names the data file `path`, as UTF-8: as File 1's
 // box shows a data file (ShownDataSource::Path), the values of password keys masked, since a data file may be
-// named by a connection string left from a database.
+// named by a connection string left from a database; on one line, a tab or a line break as a blank.
 std::string ShownDataFile(const std::string& path);
 // True when the stored path names something that is there but is no regular file (a folder, a device, a
 // named pipe): the checks before a run refuse it by this, never opening it.

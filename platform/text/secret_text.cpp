@@ -338,16 +338,21 @@ bool GivesMaskAsPassword(std::string_view connection, const std::vector<Password
     return false;
 }
 
-std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {
+std::string WithStretchesMasked(std::string_view text, const std::vector<std::pair<size_t, size_t>>& stretches) {
     std::string shown;
     shown.reserve(text.size());
     size_t copied = 0;
-    for (const auto& [begin, end] : PasswordStretches(text, password, connection)) {
+    for (const auto& [begin, end] : stretches) {
         shown.append(text.substr(copied, begin - copied));
         shown += kPasswordMask;
         copied = end;
     }
     shown.append(text.substr(copied));
+    return shown;
+}
+
+std::string WithoutPassword(std::string_view text, std::string_view password, std::string_view connection) {
+    std::string shown = WithStretchesMasked(text, PasswordStretches(text, password, connection));
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
     return shown;

@@ -93,6 +93,10 @@ std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, 
 std::vector<std::pair<size_t, size_t>> PasswordStretches(std::string_view text, std::string_view password,
                                                          const std::vector<PasswordKey>& keys);
 
+// `text` with kPasswordMask in place of each of `stretches` (PasswordStretches of it), every other byte as it
+// stands: a tab or a line break too.
+std::string WithStretchesMasked(std::string_view text, const std::vector<std::pair<size_t, size_t>>& stretches);
+
 // True when a password key of the connection string `connection` gives kPasswordMask as the password, as
 // written or as the driver takes it: the mask shown in place of a password, taken back as if it were one.
 bool GivesMaskAsPassword(std::string_view connection);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +19,9 @@ namespace {
 
 using veltro::ShownDataSource;
 
-// A box the user types into, showing a data source with its passwords masked: every mask left whole where
-// it was shown stands for what it hid, every other character for itself, and a mask that stands for no
-// value it hid is refused.
+// A box the user types into, showing a data source with its passwords masked: every mask left where it was
+// shown stands for what it hid, every other character for its bytes in the text's encoding, and a mask that
+// stands for no value it hid is refused.
 TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
     const std::optional<std::string> refused;
     const struct {
@@ -120,10 +124,9 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt PWD=secret", "", "DSN=vt PWD=********", "DSN=vt2 PWD=********", "DSN=vt2 PWD=secret"},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={y;PWD=********", "DSN={y;PWD=secret}"},
         {"DSN=vt;MYPWD=secret", "", "DSN=vt;MYPWD=********", "DSN=vt2;XPWD=********", "DSN=vt2;XPWD=secret"},
-        // ... or, for the settings' password elsewhere, in any attribute but one typed as shown: changed
-        // (a star shown beside it too), under another key, or into another key's value.
-        {"srv-zz9", "zz9", "srv-********", "srv-x********", refused},
-        {"srv-zz9", "zz9", "srv-********", "srv2-********", refused},
+        // ... or, for the settings' password within a value, out of the value of the key it was shown in
+        // (under another key, into another key's value), beside stars shown in the clear, where a value of
+        // that key that showed one went and which one cannot be told.
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
          "DSN=vt;UID=a*********b;PWD=********", refused},
         {"DSN=vt;UID=a*zz9;PWD=zz9", "zz9", "DSN=vt;UID=a*********;PWD=********",
@@ -138,6 +141,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "Server=db;Database=********;Database=********", refused},
         {"Server=db;Database=reg;Database=regreg", "reg", "Server=db;Database=********;Database=********",
          "Server=db;Database=********", refused},
+        {"Server=db;Database=reg;Database=regreg", "reg", "Server=db;Database=********;Database=********",
+         "Server=db;Database=x;Database=********", "Server=db;Database=x;Database=regreg"},
         // A mask cut into: stars alone where it was shown, fewer or more than its own; characters typed
         // inside it, or beside what is left of it.
         {"vt;PWD=zz9", "", "vt;PWD=********", "vt;PWD=****x****", refused},
@@ -155,9 +160,23 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=********", refused},
         {"vt;PWD={********}", "", "vt;PWD=********", "xvt;PWD=********", refused},
         {"vt;PWD=********", "", "vt;PWD=********", "vt;PWD=zz9", "vt;PWD=zz9"},
-        // The settings' password where it stands outside a key, in its attribute typed as shown, wherever
-        // that stands; also where two attributes show it.
+        // The settings' password within a value, in a value of the key it was shown in, wherever it stands
+        // there and the attribute stands; also where two attributes show it.
         {"srv-zz9", "zz9", "srv-********", "srv-********;UID=u", "srv-zz9;UID=u"},
+        {"srv-zz9", "zz9", "srv-********", "srv2-********", "srv2-zz9"},
+        {"srv-zz9", "zz9", "srv-********", "srv-x********", "srv-xzz9"},
+        {"Server=srv-zz9;UID=u", "zz9", "Server=srv-********;UID=u", "Server=srv2-********;UID=u",
+         "Server=srv2-zz9;UID=u"},
+        {"DSN=vt;DATABASE=cancer_registry;UID=u;PWD=reg", "reg",
+         "DSN=vt;DATABASE=cancer_********istry;UID=u;PWD=********",
+         "DSN=vt;DATABASE=cancer_********istry2;UID=u;PWD=********",
+         "DSN=vt;DATABASE=cancer_registry2;UID=u;PWD=reg"},
+        {"Server=db;Database=reg_main", "reg", "Server=db;Database=********_main",
+         "Server=db;database=********_main2", "Server=db;database=reg_main2"},
+        {"cancer_registry", "reg", "cancer_********istry", "cancer_********istry2", "cancer_registry2"},
+        {"cancer_registry", "reg", "cancer_********istry", "UID=u;cancer_********istry", "UID=u;cancer_registry"},
+        {"DSN=vt;DATABASE=cancer_registry", "reg", "DSN=vt;DATABASE=cancer_********istry",
+         "DSN=vt;DATABASE=cancer_registry2", "DSN=vt;DATABASE=cancer_registry2"},
         {"zz9-srv", "zz9", "********-srv", "UID=u;********-srv", "UID=u;zz9-srv"},
         {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;DESCRIPTION=********",
          "DESCRIPTION=********;DSN=vt;UID=u", "DESCRIPTION=zz9;DSN=vt;UID=u"},
@@ -174,9 +193,9 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"DSN=vt;PWD=secret PWD={a;b}", "", "DSN=vt;PWD=********", "DSN=vt2;PWD=********",
          "DSN=vt2;PWD=secret PWD={a;b}"},
         {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt;UID********", refused},
-        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt2;PWD********", refused},
-        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN2;PWD********;DSN********vt",
-         "DSN2;PWD=secret;DSN=vt"},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN********vt2;PWD********",
+         "DSN=vt2;PWD=secret"},
+        {"DSN=vt;PWD=secret", "=", "DSN********vt;PWD********", "DSN2;PWD********;DSN********vt", refused},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}", refused},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********}}", refused},
         {"DSN={x;PWD=secret}", "", "DSN={x;PWD=********", "DSN={x;PWD=********;UID=u",
@@ -238,9 +257,26 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "X={PWD=********;UID=PWD=********", refused},
         {"\xEF\xBB\xBFPWD=zz9;UID=u", "", "PWD=********;UID=u", "PWD=********;UID=v",
          "\xEF\xBB\xBFPWD=zz9;UID=v"},
-        // What was left as shown keeps its bytes: a tab shown as a blank, text not in UTF-8, a byte-order
-        // mark the display drops.
-        {"a\tb;PWD=x", "", "a b;PWD=********", "a b;PWD=********;c", "a\tb;PWD=x;c"},
+        // Every character stands for its bytes in the encoding the text was shown in, typed or left as
+        // shown, wherever typing went: a tab, text not in UTF-8, a character the box shows as nothing; a
+        // byte-order mark the display drops stays in front, once.
+        {"a\tb;PWD=x", "", "a\tb;PWD=********", "a\tb;PWD=********;c", "a\tb;PWD=x;c"},
+        {"DSN=vt;APP=a\tb;PWD=zz9", "", "DSN=vt;APP=a\tb;PWD=********", "DSN=vt;APP=A\tbc;PWD=********",
+         "DSN=vt;APP=A\tbc;PWD=zz9"},
+        {"DSN=Qu\xE9" "bec;UID=Jos\xE9", "", "DSN=Qu\u00E9" "bec;UID=Jos\u00E9", "DSN=QU\u00E9" "bec2;UID=Jos\u00E9",
+         "DSN=QU\xE9" "bec2;UID=Jos\xE9"},
+        {"DSN=\x80uro;APP=x;PWD=zz9", "", "DSN=\u20ACuro;APP=x;PWD=********",
+         "APP=x;DSN=a\u20AC" "buro;PWD=********", "APP=x;DSN=a\x80" "buro;PWD=zz9"},
+        {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=u", "DSN=caf\u00E9;UID=\u00E9", "DSN=caf\xE9;UID=\xE9"},
+        {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=u", "DSN=caf\u00E9;UID=\u0160\u0081\u2019",
+         "DSN=caf\xE9;UID=\x8A\x81\x92"},
+        {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=u", "DSN=caf\u00E9;UID=\u0141", refused},
+        {"DSN=vt;UID=u\xEF\xBB\xBFx;PWD=zz9", "", "DSN=vt;UID=u\uFEFFx;PWD=********",
+         "DSN=vt;UID=U\uFEFFx2;PWD=********", "DSN=vt;UID=U\xEF\xBB\xBFx2;PWD=zz9"},
+        {"\xEF\xBB\xBFPort=5432;PWD=zz9", "", "Port=5432;PWD=********", "PWD=n3w;Port=5432",
+         "\xEF\xBB\xBFPWD=n3w;Port=5432"},
+        {"\xEF\xBB\xBFPort=5432;PWD=zz9", "", "Port=5432;PWD=********", "PWD=******** ;Port=5432",
+         "\xEF\xBB\xBFPWD=zz9 ;Port=5432"},
         {"caf\xE9;PWD=x", "", "caf\u00E9;PWD=********", "caf\u00E9!;PWD=********", "caf\xE9!;PWD=x"},
         {"DSN=caf\xE9;PWD=x;UID=Andr\xE9", "", "DSN=caf\u00E9;PWD=********;UID=Andr\u00E9",
          "DSN=caf\u00E9;UID=Andr\u00E9;PWD=********", "DSN=caf\xE9;UID=Andr\xE9;PWD=x"},
@@ -248,22 +284,18 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
          "caf\xC3\xA9s;PWD=\xC3\xBC"},
         {"\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91", "", "vt;PWD=********", "vt;PWD=********;\U0001F511",
          "\xEF\xBB\xBFvt;PWD=\xF0\x9F\x94\x91;\xF0\x9F\x94\x91"},
-        // ... an attribute typed as shown whole, wherever it stands, with a U+FEFF the box shows as nothing;
-        // a changed one in its unchanged start and end, each character shown in the clear with what it
-        // shows as nothing after it where the character after it is kept too.
-        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg", "", "DSN=vt;PWD=********;UID=u;DATABASE=reg",
-         "DSN=vt;PWD=********;UID=v;DATABASE=reg", "DSN=vt;PWD=zz9;UID=v;DATABASE=reg"},
-        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF", "", "DSN=vt;PWD=********;UID=u", "", ""},
-        {"DSN=vt\xEF\xBB\xBF;UID=u;PWD=zz9", "", "DSN=vt;UID=u;PWD=********", "UID=u;DSN=vt;PWD=********",
-         "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9"},
-        {"a\xEF\xBB\xBF", "", "a", "ax", "ax"},
-        // Stars the box showed in the clear under what shows as a key, and a mask of the same text: which one
-        // is left cannot be told.
+        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg", "", "DSN=vt;PWD=********;UID=u\uFEFF;DATABASE=reg",
+         "DSN=vt;PWD=********;UID=v\uFEFF;DATABASE=reg", "DSN=vt;PWD=zz9;UID=v\xEF\xBB\xBF;DATABASE=reg"},
+        {"DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF", "", "DSN=vt;PWD=********;UID=u\uFEFF", "", ""},
+        {"DSN=vt\xEF\xBB\xBF;UID=u;PWD=zz9", "", "DSN=vt\uFEFF;UID=u;PWD=********",
+         "UID=u;DSN=vt\uFEFF;PWD=********", "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9"},
+        {"a\xEF\xBB\xBF", "", "a\uFEFF", "a\uFEFFx", "a\xEF\xBB\xBFx"},
+        // Stars shown in the clear under what shows as a key, and a mask: the one tells from the other.
         {"PW\xEF\xBB\xBF"
          "D=********;PWD=zz9",
-         "", "PWD=********;PWD=********", "PWD=********;X", refused},
-        {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=vt;UID=u", "DSN=vt2;UID=u", "DSN=v\xEF\xBB\xBFt2;UID=u"},
-        {"DSN=caf\xE9\tx;PWD=zz9", "", "DSN=caf\u00E9 x;PWD=********", "DSN=caf\u00E9 xy;PWD=********",
+         "", "PW\uFEFFD=********;PWD=********", "PWD=********;X", "PWD=zz9;X"},
+        {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=v\uFEFFt;UID=u", "DSN=v\uFEFFt2;UID=u", "DSN=v\xEF\xBB\xBFt2;UID=u"},
+        {"DSN=caf\xE9\tx;PWD=zz9", "", "DSN=caf\u00E9\tx;PWD=********", "DSN=caf\u00E9\txy;PWD=********",
          "DSN=caf\xE9\txy;PWD=zz9"},
     };
     for (const auto& c : cases) {
@@ -272,6 +304,12 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         EXPECT_EQ(shown.Text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed)), c.taken);
     }
+    // A U+FEFF after the byte-order mark the box does not show is a character of the text.
+    const QString feff(QChar(0xFEFF));
+    const ShownDataSource twice = ShownDataSource::Masked("\xEF\xBB\xBF\xEF\xBB\xBFx", "");
+    EXPECT_EQ(twice.Text(), feff + QStringLiteral("x"));
+    EXPECT_EQ(twice.OfTyped(feff + QStringLiteral("xy")), "\xEF\xBB\xBF\xEF\xBB\xBFxy");
+    EXPECT_EQ(twice.OfTyped(QStringLiteral("xy")), "\xEF\xBB\xBFxy");
     // A key moved before a long name in Latin-1 keeps the name's bytes.
     const std::string name(2040, '\xE9');
     const ShownDataSource latin1 = ShownDataSource::Masked("DSN=" + name + ";PWD=zz9;UID=u", "");
@@ -299,39 +337,142 @@ TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
     EXPECT_GT(taken, 0);
 }
 
-// The same edits in a data source's box and in a path box: none taken loses the password of a mask left
-// whole (as stars, or to another mask), puts it under another key, where no mask stands for it or out of the
-// order of the masks that stand for the passwords, shows a password, hides a character the box showed in the
-// clear and the edit left as shown, or changes the bytes of an attribute left as shown.
-TEST(ShownDataSource, NoRandomEditTakenLosesOrMovesAPasswordOrChangesTextShown) {
+// Bytes as C++ writes them, so that a case can be typed back: printable ASCII as it is, any other byte as
+// \xHH.
+std::string Escaped(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
+            escaped += c;
+        } else {
+            escaped += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        }
+    }
+    return escaped;
+}
+
+// Text as C++ writes it: printable ASCII as it is, any other character as \uXXXX or \UXXXXXXXX.
+std::string Escaped(const QString& text) {
+    std::string escaped;
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            escaped += static_cast<char>(c);
+        } else {
+            const bool wide = c > 0xFFFF;
+            escaped +=
+                (wide ? "\\U" : "\\u") +
+                QString::number(c, 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0')).toStdString();
+        }
+    }
+    return escaped;
+}
+
+std::string RefusalName(veltro::TypedRefusal why) {
+    using veltro::TypedRefusal;
+    switch (why) {
+    case TypedRefusal::MaskStandsForNothing:
+        return "MaskStandsForNothing";
+    case TypedRefusal::MaskRemoved:
+        return "MaskRemoved";
+    case TypedRefusal::MaskCutInto:
+        return "MaskCutInto";
+    case TypedRefusal::ValueChanged:
+        return "ValueChanged";
+    case TypedRefusal::ClearTextHidden:
+        return "ClearTextHidden";
+    case TypedRefusal::PasswordKeyWithin:
+        return "PasswordKeyWithin";
+    case TypedRefusal::NotInCodePage:
+        return "NotInCodePage";
+    case TypedRefusal::PasswordWithinValueMoved:
+        return "PasswordWithinValueMoved";
+    }
+    return std::to_string(static_cast<int>(why));
+}
+
+// The same edits in a data source's box and in a path box, in UTF-8 texts and in Western Windows ones. None
+// taken loses the password of a mask left whole (as stars, or to another mask), puts it under another key,
+// where no mask stands for it or out of the order of the masks that stand for the passwords, shows a
+// password, hides a character the box showed in the clear and the edit left as shown, or changes the bytes
+// of an attribute left as shown; each character of what is taken is that of the text typed, in order: a
+// character left as shown keeps its bytes, a typed one is stored in the encoding the text was shown in, a
+// byte-order mark the text began with stays in front, and the text taken shows again what was typed but for
+// passwords typed, which it masks. A character the Western Windows code page lacks, typed into a text shown
+// in it, is refused as such, and only such a character is. Each fault is told once, with its first case.
+TEST(ShownDataSource, NoRandomEditTakenLosesMovesOrShowsAPasswordOrStoresOtherThanTyped) {
+    using veltro::TypedRefusal;
+    using veltro::testing::DataSourceEdit;
     using veltro::testing::DataSourceEdits;
+    const struct {
+        const char* fault;
+        bool (*found)(const DataSourceEdit&, std::string_view);
+    } oracles[] = {
+        {"loses a password", DataSourceEdits::LosesASecret},
+        {"moves a password", DataSourceEdits::MovesASecret},
+        {"shows a password", DataSourceEdits::ShowsASecret},
+        {"hides text shown in the clear", DataSourceEdits::HidesClearText},
+        {"changes the bytes of an attribute left as shown", DataSourceEdits::ChangesTextLeftAsShown},
+        {"stores other bytes than those of the characters typed", DataSourceEdits::StoresOtherBytes},
+        {"shows, shown again, other text than typed", DataSourceEdits::ShowsOtherThanTyped},
+    };
+    constexpr int kEdits = 2000;
+    const std::string takenOutside = "takes a character the code page lacks";
+    const std::string refusedOtherwise =
+        "refuses a character the code page lacks for another reason, or names another character";
+    const std::string refusedInside = "refuses as lacking in the code page a text whose characters it holds";
     for (const bool path : {false, true}) {
         SCOPED_TRACE(path ? "path box" : "data source box");
         DataSourceEdits edits(20240611, path);
+        // For each fault, how many edits show it and the first of them.
+        std::map<std::string, std::pair<int, std::string>> faults;
         int taken = 0;
-        for (int k = 0; k < 2000; ++k) {
-            const veltro::testing::DataSourceEdit e = edits.Next();
-            const std::optional<std::string> read = edits.Read(e);
+        int outside = 0;
+        for (int k = 0; k < kEdits; ++k) {
+            const DataSourceEdit e = edits.Next();
+            TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+            QString what;
+            const std::optional<std::string> read = edits.Read(e, &why, &what);
+            const auto fault = [&](const std::string& name) {
+                auto& [count, first] = faults[name];
+                if (count++ == 0) {
+                    first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" +
+                            Escaped(e.password) + "\") shown \"" + Escaped(e.shown) + "\" typed \"" +
+                            Escaped(e.typed) + "\" " +
+                            (read ? "taken as \"" + Escaped(*read) + "\""
+                                  : "refused, " + RefusalName(why) + " \"" + Escaped(what) + "\"");
+                }
+            };
+            const std::vector<QString> unstorable = DataSourceEdits::Unstorable(e);
+            if (!unstorable.empty()) {
+                ++outside;
+                if (read) {
+                    fault(takenOutside);
+                } else if (why != TypedRefusal::NotInCodePage ||
+                           std::find(unstorable.begin(), unstorable.end(), what) == unstorable.end()) {
+                    fault(refusedOtherwise);
+                }
+            } else if (!read && why == TypedRefusal::NotInCodePage) {
+                fault(refusedInside);
+            }
             if (!read) {
                 continue;
             }
             ++taken;
-            std::string faults;
-            const auto check = [&](const char* fault,
-                                   bool (*found)(const veltro::testing::DataSourceEdit&, std::string_view)) {
-                if (found(e, *read)) {
-                    faults += faults.empty() ? fault : std::string(", ") + fault;
+            for (const auto& oracle : oracles) {
+                if (oracle.found(e, *read)) {
+                    fault(oracle.fault);
                 }
-            };
-            check("loses a password", DataSourceEdits::LosesASecret);
-            check("moves a password", DataSourceEdits::MovesASecret);
-            check("shows a password", DataSourceEdits::ShowsASecret);
-            check("hides text shown in the clear", DataSourceEdits::HidesClearText);
-            check("changes the bytes of an attribute left as shown", DataSourceEdits::ChangesTextLeftAsShown);
-            EXPECT_EQ(faults, "") << e.dataSource << " (password " << e.password << ") typed as "
-                                  << e.typed.toStdString() << " taken as " << *read;
+            }
+        }
+        for (const auto& [fault, found] : faults) {
+            ADD_FAILURE() << fault << ": " << found.first << " edits (" << taken << " taken, " << outside
+                          << " with a character the code page lacks, of " << kEdits
+                          << "); the first: " << found.second;
         }
         EXPECT_GT(taken, 0);
+        EXPECT_GT(outside, 0);
     }
 }
 
@@ -460,8 +601,9 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         {"DSN=vt;UID=u;PWD=zz9", "DSN=vt;UID=v;PWD=********", "DSN=vt;UID=v;PWD=zz9"},
         {"/data/a.csv", "/data/********.csv", "/data/********.csv"},
         {"X.csv;PWD=zz9", "X********.csv;PWD=********", "X********.csv;PWD=zz9"},
-        {"data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=u", "data\\X.csv;PWD=********;UID=v",
+        {"data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=u", "data\\X\xEF\xBB\xBF.csv;PWD=********;UID=v",
          "data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=v"},
+        {"/data/2025/Qu\xE9" "bec_2025.csv", "/data/2026/Qu\u00E9" "bec_2026.csv", "/data/2026/Qu\xE9" "bec_2026.csv"},
         {"X.csv;UID=u;PWD=zz9;DATABASE=reg", "X.csv;UID=u;PWD=******** ;DATABASE=reg",
          "X.csv;UID=u;PWD=zz9 ;DATABASE=reg"},
         {"X.csv;PWD=zz9", "X.csv;PWD=******** ", "X.csv;PWD=zz9 "},
@@ -531,6 +673,52 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed), &why), std::nullopt);
         EXPECT_EQ(why, c.why);
     }
+    // A character the text's code page has no byte for, and the settings' password moved out of the value
+    // it was shown within, are named.
+    const struct {
+        const char* dataSource;
+        const char* password;
+        const char* typed;
+        TypedRefusal why;
+        QString what;
+    } named[] = {
+        {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=\u0141", TypedRefusal::NotInCodePage, QStringLiteral("\u0141")},
+        {"caf\xE9", "", "caf\u00E9\U0001F511", TypedRefusal::NotInCodePage, QStringLiteral("\U0001F511")},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=********;DESCRIPTION=u",
+         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u********;DESCRIPTION=",
+         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
+        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;Server=********",
+         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
+        {"DSN=vt;UID=a*zz9", "zz9", "DSN=vt;UID=a*********b", TypedRefusal::PasswordWithinValueMoved,
+         QStringLiteral("UID")},
+        {"srv-zz9;UID=u", "zz9", "UID=srv-********", TypedRefusal::PasswordWithinValueMoved, QString()},
+        // Where a brace that another mask hid closes, the shown text reads one attribute where a driver reads
+        // two: the stars would stand within a key's name.
+        {"X={PWD=a}Q839;DESCRIPTION=Q345", "Q345", "X={PWD=********;DESCRI********PTION=",
+         TypedRefusal::PasswordWithinValueMoved, QString("X")},
+        {"caf\xE9", "", "caf\u00E9\uFEFFx", TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF")},
+    };
+    for (const auto& c : named) {
+        SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
+        TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+        QString what;
+        EXPECT_EQ(ShownDataSource::Masked(c.dataSource, c.password).OfTyped(QString::fromUtf8(c.typed), &why, &what),
+                  std::nullopt);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(what, c.what);
+    }
+    EXPECT_EQ(veltro::TypedRefusalMessage(TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DSN"),
+                                          QStringLiteral("DESCRIPTION")),
+              QStringLiteral("The DSN box shows ******** where the logon password stands within the value of "
+                             "DESCRIPTION: those stars stand for it only there, as often as they were shown. "
+                             "Please type the value of DESCRIPTION again in full, with the password in place "
+                             "of the stars."));
+    EXPECT_EQ(veltro::TypedRefusalMessage(TypedRefusal::NotInCodePage, QStringLiteral("File 1"),
+                                          QStringLiteral("\u0141")),
+              QStringLiteral("The File 1 box holds \u201C\u0141\u201D, a character that this text, kept in the "
+                             "Western Windows code page, cannot hold. Please take it out, or type another "
+                             "character in its place."));
 }
 
 // File 1 by one rule: password keys masked whatever the type, the settings' password elsewhere only for

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "frontend/core/display_text.h"
 #include "frontend/core/shown_data_source.h"
 #include "platform/text/secret_text.h"
+#include "platform/text/shown_text.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -23,15 +24,25 @@
 // makes them, for the read-back's randomised check and its benchmark: data sources whose attributes are
 // parted by ';', blanks or tabs (so that password keys stand within other values and their values run into
 // each other), with passwords in every kind of place, braced values that hold ';' and blanks, the settings'
-// password within the values of other keys, and characters the box shows otherwise than as their bytes (a
-// byte-order mark after the start, shown as nothing; a tab, shown as a blank; control characters; a Latin-1
-// byte, which makes the whole data source show a character a byte); typed text (such characters too),
-// deletions, keys typed over, masks cut and pasted, values swapped between keys. Each edit knows which shown
+// password within the values of other keys, and characters beyond ASCII: UTF-8 texts with U+FEFF anywhere
+// (a byte-order mark at the start, which the box does not show), tabs, line breaks, letters of two, three
+// and four bytes; texts in the Western Windows code page, a character a byte (Latin-1 letters, Windows'
+// letters at 0x80-0x9F, the five bytes it leaves undefined); passwords that hold such bytes of either kind.
+// Typed text holds such characters too, and now and then one the code page has no byte for; deletions, keys
+// typed over, masks cut and pasted, values swapped between keys, text typed and deleted beside characters
+// beyond ASCII. No edit parts the two halves of a character beyond U+FFFF. Each edit knows which shown
 // character each character of the edited text was left as.
 namespace veltro::testing {
 
 struct DataSourceEdit {
     std::string dataSource;
+    // Whether the box is a path box.
+    bool path = false;
+    // Whether the box keeps its text in UTF-8 (the masked data source is UTF-8, ASCII too), else in the
+    // Western Windows code page; and the byte-order mark that a UTF-8 text begins with, which the box does
+    // not show and keeps in front of whatever is typed.
+    bool utf8 = true;
+    std::string_view kept;
     // The settings' password the box masks besides the password keys' values (none for a path box).
     std::string password;
     // Every password the data source holds: no character of the taken text shows one in the clear.
@@ -41,9 +52,9 @@ struct DataSourceEdit {
     // Where the mask that hides each secret begins in `shown`.
     std::vector<qsizetype> maskOf;
     QString shown;
-    // For each character of `shown`, the bytes [first, second) of `dataSource` it shows: for a character of a
-    // mask, the whole stretch the mask hides. Bytes the box shows as nothing (a byte-order mark after the
-    // start) are no character's.
+    // For each character of `shown`, the bytes [first, second) of `dataSource` it shows (both halves of one
+    // beyond U+FFFF the same): for a character of a mask, the whole stretch the mask hides. A byte-order mark
+    // that a UTF-8 text begins with, which the box shows as nothing and keeps in front, is no character's.
     std::vector<std::pair<size_t, size_t>> bytesOf;
     QString typed;
     // For each character of `typed`, the character of `shown` it was left as; -1 where it was typed.
@@ -57,9 +68,16 @@ struct DataSourceEdit {
     void Type(qsizetype at, const QString& s) {
         Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
     }
-    // Up to `n` characters from `at` deleted.
+    // Up to `n` characters from `at` deleted, and the other half of a character beyond U+FFFF cut in two.
     void Delete(qsizetype at, qsizetype n) {
         n = std::min(n, typed.size() - at);
+        if (at > 0 && at < typed.size() && typed[at].isLowSurrogate()) {
+            --at;
+            ++n;
+        }
+        if (at + n < typed.size() && typed[at + n].isLowSurrogate()) {
+            ++n;
+        }
         typed.remove(at, n);
         from.erase(from.begin() + at, from.begin() + at + n);
     }
@@ -91,6 +109,13 @@ public:
                 e.dataSource += Pick({";", " ", ";", " ; ", "\t", "; "});
             }
             Attribute(e);
+        }
+        if (Between(0, 9) == 0) {
+            // A byte-order mark in front, which a UTF-8 text keeps unshown and a Latin-1 one shows.
+            e.dataSource.insert(0, "\xEF\xBB\xBF");
+            for (size_t& at : e.secretAt) {
+                at += 3;
+            }
         }
         switch (Between(0, 5)) {
         case 0:
@@ -139,8 +164,9 @@ public:
     }
 
     // What the box of this generator stands for when `e` was typed into it.
-    std::optional<std::string> Read(const DataSourceEdit& e) const {
-        return Box(path_, e.dataSource, e.password).OfTyped(e.typed);
+    std::optional<std::string> Read(const DataSourceEdit& e, TypedRefusal* why = nullptr,
+                                    QString* what = nullptr) const {
+        return Box(path_, e.dataSource, e.password).OfTyped(e.typed, why, what);
     }
 
     // Whether `taken` shows one of `e`'s passwords in the clear: an occurrence of it that the masking of
@@ -175,22 +201,25 @@ public:
 
     // Whether `taken` puts a password whose mask `e.typed` keeps whole elsewhere than where a mask stands for
     // it, as the box tells masks apart: by the key whose whole value a mask was (its name and place) and its
-    // rank among the masks it showed so, else by the text of the attribute it was shown in and that
-    // attribute's rank among those it showed as that text. The k-th key of that name and place whose value
-    // `e.typed` holds as the mask alone, or the k-th attribute `e.typed` holds as that text, is where the
-    // password stands; where `e.typed` holds none, it stands nowhere. Found:
+    // rank among the masks it showed so, else (a mask within a value) by the key of the attribute it was shown
+    // in (the name before its first '=', in any letter case; none without an '='), that attribute's rank among
+    // those of that key, and its rank among the masks within that value. The k-th key of that name and place
+    // whose value `e.typed` holds as the mask alone, or the j-th mask within the value of the k-th attribute
+    // of that key where `e.typed` holds as many there as were shown, is where the password stands; where
+    // `e.typed` holds none, it stands nowhere. Found:
     // - under another key than the data source held it under: the innermost password key whose value holds
     //   it (its name and place), else the key of the attribute that holds it;
-    // - where it stands nowhere (its attribute changed, or its key's mask typed beside other text);
+    // - where it stands nowhere (its attribute gone, or its key's mask typed beside other text);
     // - out of the order of the places where they stand.
     // Each password is looked for as often as its text is kept: the k-th of them that `e.typed` keeps, in
     // order, is the k-th found; a text found a number of times other than that is left to LosesASecret and
     // ShowsASecret.
     static bool MovesASecret(const DataSourceEdit& e, std::string_view taken) {
+        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
         const std::string shown = Structure(e.shown);
         const std::string typed = Structure(e.typed);
         // Where the masks stand for a password: the values that are the mask alone, by name and place of
-        // their keys, and the attributes, by text.
+        // their keys, and the values that hold masks otherwise, by the keys of their attributes.
         const auto maskAlone = [](std::string_view structure) {
             std::map<std::pair<std::string_view, text::PasswordKey::Place>, std::vector<size_t>> values;
             for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
@@ -200,42 +229,84 @@ public:
             }
             return values;
         };
-        const auto byText = [](QStringView text, std::string_view structure) {
-            std::map<QString, std::vector<size_t>> attributes;
-            for (const auto& [begin, end] : Attributes(structure)) {
-                attributes[text.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin))
-                               .toString()]
-                    .push_back(begin);
+        // The masks within values, other than keys' masks: by the key of their attribute and its rank among
+        // those of that key, where each begins.
+        const auto withinValues = [](QStringView text, std::string_view structure, const auto& keysMasks,
+                                     const std::vector<size_t>& masksAt) {
+            std::map<std::pair<std::pair<bool, QString>, size_t>, std::vector<size_t>> within;
+            std::map<std::pair<bool, QString>, size_t> ranks;
+            for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
+                const size_t begin = attribute.begin;
+                const size_t end = attribute.end;
+                std::pair<bool, QString> key{false, QString()};
+                if (attribute.equals < end) {
+                    key = {true, text.mid(static_cast<qsizetype>(attribute.keyBegin),
+                                          static_cast<qsizetype>(attribute.keyEnd - attribute.keyBegin))
+                                     .toString()
+                                     .toLower()};
+                }
+                std::vector<size_t>& masks = within[{key, ranks[key]++}];
+                for (auto at = std::lower_bound(masksAt.begin(), masksAt.end(), begin);
+                     at != masksAt.end() && *at < end; ++at) {
+                    bool keys = false;
+                    for (const auto& [slot, values] : keysMasks) {
+                        keys = keys || std::binary_search(values.begin(), values.end(), *at);
+                    }
+                    if (!keys) {
+                        masks.push_back(*at);
+                    }
+                }
             }
-            return attributes;
+            return within;
         };
         const auto shownValues = maskAlone(shown);
         const auto typedValues = maskAlone(typed);
-        const auto shownAttributes = byText(e.shown, shown);
-        const auto typedAttributes = byText(e.typed, typed);
+        // The masks of `e.shown` where each begins, and the stars of a mask's length in `e.typed`.
+        std::vector<size_t> shownMasks;
+        for (size_t i = 0; i < e.bytesOf.size(); ++i) {
+            const std::pair<size_t, size_t> bytes = e.bytesOf[i];
+            if ((i == 0 || e.bytesOf[i - 1] != bytes) && e.shown[static_cast<qsizetype>(i)] == QLatin1Char('*') &&
+                std::find(stretches.begin(), stretches.end(), bytes) != stretches.end()) {
+                shownMasks.push_back(i);
+            }
+        }
+        std::vector<size_t> typedMasks;
+        for (size_t at = typed.find(text::kPasswordMask); at != std::string::npos;
+             at = typed.find(text::kPasswordMask, at + Mask().size())) {
+            typedMasks.push_back(at);
+        }
+        const auto shownWithin = withinValues(e.shown, shown, shownValues, shownMasks);
+        // A key's mask typed stands for a key's mask shown only where as many stand under its name and place
+        // as were shown there: else it may be a mask within a value.
+        auto typedKeysMasks = typedValues;
+        for (auto slot = typedKeysMasks.begin(); slot != typedKeysMasks.end();) {
+            const auto found = shownValues.find(slot->first);
+            if (found == shownValues.end() || found->second.size() != slot->second.size()) {
+                slot = typedKeysMasks.erase(slot);
+            } else {
+                ++slot;
+            }
+        }
+        const auto typedWithin = withinValues(e.typed, typed, typedKeysMasks, typedMasks);
         // Where the mask at `mask` of `e.shown` stands in `e.typed`, or -1.
         const auto standsAt = [&](size_t mask) -> qsizetype {
-            const auto kth = [](const std::vector<size_t>& shownAt, size_t at,
-                                const auto& typedAt) -> qsizetype {
-                const auto k = static_cast<size_t>(std::lower_bound(shownAt.begin(), shownAt.end(), at) -
-                                                   shownAt.begin());
-                return typedAt && k < typedAt->size() ? static_cast<qsizetype>((*typedAt)[k]) : -1;
-            };
             for (const auto& [slot, values] : shownValues) {
                 if (std::binary_search(values.begin(), values.end(), mask)) {
                     const auto found = typedValues.find(slot);
-                    return kth(values, mask, found == typedValues.end() ? nullptr : &found->second);
+                    const auto k = static_cast<size_t>(std::lower_bound(values.begin(), values.end(), mask) -
+                                                       values.begin());
+                    return found != typedValues.end() && k < found->second.size()
+                               ? static_cast<qsizetype>(found->second[k])
+                               : -1;
                 }
             }
-            for (const auto& [text, attributes] : shownAttributes) {
-                const auto after = std::upper_bound(attributes.begin(), attributes.end(), mask);
-                if (after != attributes.begin() &&
-                    mask < *std::prev(after) + static_cast<size_t>(text.size())) {
-                    const size_t begin = *std::prev(after);
-                    const auto found = typedAttributes.find(text);
-                    const qsizetype at =
-                        kth(attributes, begin, found == typedAttributes.end() ? nullptr : &found->second);
-                    return at < 0 ? -1 : at + static_cast<qsizetype>(mask - begin);
+            for (const auto& [where, masks] : shownWithin) {
+                const auto j = static_cast<size_t>(std::find(masks.begin(), masks.end(), mask) - masks.begin());
+                if (j < masks.size()) {
+                    const auto found = typedWithin.find(where);
+                    return found != typedWithin.end() && found->second.size() == masks.size()
+                               ? static_cast<qsizetype>(found->second[j])
+                               : -1;
                 }
             }
             return -1;
@@ -259,15 +330,29 @@ public:
             if (found.size() != masks.size()) {
                 continue;
             }
-            std::sort(masks.begin(), masks.end());
-            for (size_t k = 0; k < masks.size(); ++k) {
-                const size_t s = masks[k].second;
+            // Masks that hide the same text may trade places: the keys that text stands under count, not
+            // which of the masks stands where.
+            std::vector<std::pair<qsizetype, size_t>> stands;
+            for (const auto& [keptAt, s] : masks) {
                 const qsizetype at = standsAt(static_cast<size_t>(e.maskOf[s]));
-                if (at < 0 || KeyOf(e.dataSource, e.secretAt[s], secret.size()) !=
-                                  KeyOf(taken, found[k], secret.size())) {
+                if (at < 0) {
                     return true;
                 }
+                stands.emplace_back(at, s);
+            }
+            std::sort(stands.begin(), stands.end());
+            std::vector<std::string> keysBefore;
+            std::vector<std::string> keysAfter;
+            for (size_t k = 0; k < stands.size(); ++k) {
+                const auto [at, s] = stands[k];
+                keysBefore.push_back(KeyOf(e.dataSource, e.secretAt[s], secret.size()));
+                keysAfter.push_back(KeyOf(taken, found[k], secret.size()));
                 placed.emplace_back(at, e.secretAt[s], found[k]);
+            }
+            std::sort(keysBefore.begin(), keysBefore.end());
+            std::sort(keysAfter.begin(), keysAfter.end());
+            if (keysBefore != keysAfter) {
+                return true;
             }
         }
         std::sort(placed.begin(), placed.end());
@@ -284,7 +369,7 @@ public:
     // registrar's own, whatever characters it shares with the text it replaced) and a blank after the mask
     // that is a key's value with the blanks after it (taken as typed): the characters kept, in
     // order, are not all among those it leaves in the clear, each as what shows it: the bytes it showed or
-    // its UTF-8 (a letter that showed a Latin-1 byte), for a blank any blank (a tab shows as one).
+    // its bytes in the encoding the text was shown in.
     static bool HidesClearText(const DataSourceEdit& e, std::string_view taken) {
         std::vector<bool> masked(static_cast<size_t>(e.shown.size()), false);
         for (qsizetype at = e.shown.indexOf(Mask()); at >= 0;
@@ -315,9 +400,14 @@ public:
             if (e.from[i] < 0 || masked[static_cast<size_t>(e.from[i])] || own[i]) {
                 continue;
             }
+            if (e.typed[static_cast<qsizetype>(i)].isLowSurrogate()) {
+                continue;
+            }
             const auto [begin, end] = e.bytesOf[static_cast<size_t>(e.from[i])];
             const std::string_view showed = std::string_view(e.dataSource).substr(begin, end - begin);
-            const std::string typed = QString(e.typed[static_cast<qsizetype>(i)]).toStdString();
+            const std::string typed =
+                Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), CharSize(e.typed, i)), e.utf8)
+                    .value_or(std::string());
             for (;; ++next) {
                 while (s < stretches.size() && stretches[s].second <= next) {
                     ++s;
@@ -330,10 +420,8 @@ public:
                 const auto at = [&](std::string_view bytes) {
                     return next + bytes.size() <= clear && taken.substr(next, bytes.size()) == bytes;
                 };
-                // A blank shows whatever blank stands for it.
-                const bool blank = typed == " " && IsBlank(taken[next]) && next < clear;
-                if (at(showed) || at(typed) || blank) {
-                    next += at(showed) ? showed.size() : blank ? 1 : typed.size();
+                if (at(showed) || (!typed.empty() && at(typed))) {
+                    next += at(showed) ? showed.size() : typed.size();
                     break;
                 }
             }
@@ -342,8 +430,9 @@ public:
     }
 
     // Whether `taken` lacks the bytes of an attribute that `e.typed` leaves whole as the box showed it,
-    // parted from the rest as it was (byte-order marks within it, a tab shown as a blank, Latin-1 bytes): it
-    // stands for the bytes of an attribute the box showed as that text.
+    // parted from the rest as it was (U+FEFF and tabs within it, Western Windows bytes): it stands for the
+    // bytes of an attribute the box showed as that text. An attribute that holds a mask is left out: which
+    // password a mask stands for goes by keys, not by the attribute's text (MovesASecret).
     static bool ChangesTextLeftAsShown(const DataSourceEdit& e, std::string_view taken) {
         const auto shownAttributes = Attributes(Structure(e.shown));
         for (const auto& [begin, end] : Attributes(Structure(e.typed))) {
@@ -353,7 +442,8 @@ public:
             for (qsizetype k = 0; whole && k < size; ++k) {
                 whole = e.from[begin + static_cast<size_t>(k)] == first + k;
             }
-            if (!whole || std::find(shownAttributes.begin(), shownAttributes.end(),
+            if (!whole || QStringView(e.typed).mid(static_cast<qsizetype>(begin), size).contains(Mask()) ||
+                std::find(shownAttributes.begin(), shownAttributes.end(),
                                     std::pair(static_cast<size_t>(first),
                                               static_cast<size_t>(first + size))) == shownAttributes.end()) {
                 continue;
@@ -375,7 +465,103 @@ public:
         return false;
     }
 
+    // The bytes that hold `text` in UTF-8, or with `utf8` false in the Western Windows code page; none where
+    // the code page has no byte for a character of it.
+    static std::optional<std::string> Encoded(QStringView text, bool utf8) {
+        std::string bytes;
+        for (const char32_t c : text.toUcs4()) {
+            if (utf8) {
+                text::AppendUtf8(bytes, c);
+            } else if (const std::optional<unsigned char> byte = text::Windows1252Byte(c)) {
+                bytes += static_cast<char>(*byte);
+            } else {
+                return std::nullopt;
+            }
+        }
+        return bytes;
+    }
+
+    // The characters of `e.typed` that the encoding the box keeps its text in has no bytes for, each once, in
+    // order: a box that shows a text in the Western Windows code page refuses every text that holds one.
+    static std::vector<QString> Unstorable(const DataSourceEdit& e) {
+        std::vector<QString> lacking;
+        if (e.utf8) {
+            return lacking;
+        }
+        for (qsizetype i = 0; i < e.typed.size(); i += CharSize(e.typed, static_cast<size_t>(i))) {
+            const QString c = e.typed.mid(i, CharSize(e.typed, static_cast<size_t>(i)));
+            if (!Encoded(c, false) && std::find(lacking.begin(), lacking.end(), c) == lacking.end()) {
+                lacking.push_back(c);
+            }
+        }
+        return lacking;
+    }
+
+    // Whether `taken` holds other bytes than those of `e.typed`, character by character in order, after the
+    // byte-order mark the box keeps in front: a character left as shown (not of a mask) its own bytes, a
+    // typed one its bytes in the encoding the text was shown in, and stars that stand for a password the
+    // bytes a mask of `e.shown` hid (which mask's is MovesASecret's to check), else the stars themselves.
+    static bool StoresOtherBytes(const DataSourceEdit& e, std::string_view taken) {
+        if (taken.substr(0, e.kept.size()) != e.kept) {
+            return true;
+        }
+        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
+        const std::string_view source = e.dataSource;
+        // The places of `taken` that the characters before each of `e.typed` may end at.
+        const auto size = static_cast<size_t>(e.typed.size());
+        std::vector<std::vector<size_t>> reached(size + 1);
+        reached[0].push_back(e.kept.size());
+        for (size_t i = 0; i < size; ++i) {
+            std::vector<size_t>& here = reached[i];
+            std::sort(here.begin(), here.end());
+            here.erase(std::unique(here.begin(), here.end()), here.end());
+            if (here.empty()) {
+                continue;
+            }
+            const qsizetype n = CharSize(e.typed, i);
+            const qsizetype from = e.from[i];
+            std::optional<std::string> bytes;
+            if (from >= 0 && std::find(stretches.begin(), stretches.end(),
+                                       e.bytesOf[static_cast<size_t>(from)]) == stretches.end()) {
+                const auto [begin, end] = e.bytesOf[static_cast<size_t>(from)];
+                bytes = std::string(source.substr(begin, end - begin));
+            } else {
+                bytes = Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), n), e.utf8);
+            }
+            const bool mask = QStringView(e.typed).mid(static_cast<qsizetype>(i), Mask().size()) == Mask();
+            for (const size_t at : here) {
+                if (bytes && taken.substr(at, bytes->size()) == *bytes) {
+                    reached[i + static_cast<size_t>(n)].push_back(at + bytes->size());
+                }
+                for (const auto& [begin, end] : stretches) {
+                    if (mask && taken.substr(at, end - begin) == source.substr(begin, end - begin)) {
+                        reached[i + static_cast<size_t>(Mask().size())].push_back(at + end - begin);
+                    }
+                }
+            }
+        }
+        return std::find(reached[size].begin(), reached[size].end(), taken.size()) == reached[size].end();
+    }
+
+    // Whether `taken`, shown again by the box, shows other than `e.typed`, and other than `e.typed` stored in
+    // the text's encoding (after the byte-order mark kept in front) shows in the box: the typed text, but
+    // where a password typed is masked. (The text shown need not show itself again: stars that stand for
+    // values running into each other read as one value once they are stars.)
+    static bool ShowsOtherThanTyped(const DataSourceEdit& e, std::string_view taken) {
+        const std::optional<std::string> typed = Encoded(e.typed, e.utf8);
+        if (!typed) {
+            return false;
+        }
+        const QString again = Box(e.path, taken, e.password).Text();
+        return again != e.typed && again != Box(e.path, std::string(e.kept) + *typed, e.password).Text();
+    }
+
 private:
+    // 2 where a character beyond U+FFFF begins at `at` of `text`, else 1.
+    static qsizetype CharSize(const QString& text, size_t at) {
+        const auto i = static_cast<qsizetype>(at);
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    }
     static const QString& Mask() {
         static const QString mask = QString::fromLatin1(text::kPasswordMask);
         return mask;
@@ -476,6 +662,7 @@ private:
     }
     // `e` as the box shows it, not yet edited: what each character shows, and where each secret's mask is.
     static void Show(DataSourceEdit& e, bool path) {
+        e.path = path;
         e.shown = Box(path, e.dataSource, e.password).Text();
         // The masked text is the data source with each stretch replaced by the mask, byte for byte elsewhere.
         const auto stretches = text::PasswordStretches(e.dataSource, e.password);
@@ -498,13 +685,22 @@ private:
             }
             return static_cast<size_t>(static_cast<ptrdiff_t>(x) + shift[k]);
         };
+        const std::string masked = text::WithoutPassword(e.dataSource, e.password);
         e.bytesOf.clear();
-        for (const DisplayedChar& c : DisplayedChars(text::WithoutPassword(e.dataSource, e.password))) {
-            e.bytesOf.insert(e.bytesOf.end(), static_cast<size_t>(c.shown.size()),
+        // Each character as the display rule reads it, in one or two halves.
+        for (const text::ShownChar& c : text::ShownChars(masked)) {
+            e.bytesOf.insert(e.bytesOf.end(), c.code > 0xFFFF ? 2 : 1,
                              {real(c.begin, false), real(c.end, true)});
         }
         if (e.bytesOf.size() != static_cast<size_t>(e.shown.size())) {
             throw std::logic_error("the box shows other characters than the display: " + e.dataSource);
+        }
+        static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        e.utf8 = text::IsUtf8(masked);
+        e.kept = e.utf8 && std::string_view(masked).substr(0, 3) == kByteOrderMark ? kByteOrderMark
+                                                                                   : std::string_view();
+        for (auto& [begin, end] : e.bytesOf) {
+            begin = std::max(begin, e.kept.size());
         }
         e.maskOf.clear();
         for (size_t s = 0; s < e.secrets.size(); ++s) {
@@ -528,10 +724,21 @@ private:
     const char* Pick(std::initializer_list<const char*> choices) {
         return choices.begin()[Between(0, static_cast<int>(choices.size()) - 1)];
     }
-    // A password no typed text can make: digits after a letter that no edit types.
+    // A password no typed text can make: digits after a letter that no edit types, now and then with a
+    // letter after them in Latin-1 or in UTF-8, whatever the rest of the text is in.
     std::string NewSecret() {
         std::string secret(1, 'Q');
         secret += std::to_string(Between(100, 999));
+        switch (Between(0, 7)) {
+        case 0:
+            secret += "\xE9";
+            break;
+        case 1:
+            secret += "\xC3\xA9";
+            break;
+        default:
+            break;
+        }
         return secret;
     }
     // `before`, `secret` (a new one where none is given) and `after`, added to the data source.
@@ -559,7 +766,7 @@ private:
         Secret(e, before, "", settings_);
     }
     void Attribute(DataSourceEdit& e) {
-        switch (Between(0, 19)) {
+        switch (Between(0, 23)) {
         case 0:
             e.dataSource += "DSN=vt";
             break;
@@ -634,6 +841,30 @@ private:
         case 19:
             Secret(e, "DSN={x; PWD=", " ;y}");
             break;
+        case 20:
+            // A byte that makes the whole text Western Windows: a Latin-1 letter, one of Windows' letters.
+            e.dataSource += "DATABASE=r";
+            e.dataSource += Pick({"\x80", "\x8A", "\x92", "\x9C", "\xE9", "\xFF", "\xA0"});
+            e.dataSource += "g";
+            break;
+        case 21:
+            // A byte the Western Windows code page leaves undefined.
+            e.dataSource += "APP=x";
+            e.dataSource += Pick({"\x81", "\x8D", "\x8F", "\x90", "\x9D"});
+            e.dataSource += "y";
+            break;
+        case 22:
+            // A UTF-8 letter of two, three or four bytes: one that the Western Windows code page holds, one
+            // that it does not.
+            e.dataSource += "UID=";
+            e.dataSource +=
+                Pick({"\xC3\xA9", "\xE2\x82\xAC", "\xC5\x81", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"});
+            e.dataSource += "u";
+            break;
+        case 23:
+            // U+FEFF within a value, tabs and a line break within values.
+            e.dataSource += Pick({"DSN=v\xEF\xBB\xBFt", "APP=\tx\t", "APP=a\r\nb", "DSN=\xEF\xBB\xBF"});
+            break;
         default:
             e.dataSource += "DATABASE=reg";
             break;
@@ -641,29 +872,16 @@ private:
     }
     void Edit(DataSourceEdit& e) {
         QString& t = e.typed;
-        const auto at = [&] { return static_cast<qsizetype>(Between(0, static_cast<int>(t.size()))); };
-        switch (Between(0, 6)) {
+        // A place between two characters, never within one beyond U+FFFF.
+        const auto at = [&] {
+            auto i = static_cast<qsizetype>(Between(0, static_cast<int>(t.size())));
+            return i < t.size() && t[i].isLowSurrogate() ? i - 1 : i;
+        };
+        switch (Between(0, 7)) {
         case 0:
         case 1: {
             const qsizetype i = at();
-            static const QString kTyped[] = {
-                QStringLiteral(";"),
-                QStringLiteral(" "),
-                QStringLiteral("="),
-                QStringLiteral("{"),
-                QStringLiteral("}"),
-                QStringLiteral("*"),
-                QStringLiteral("x"),
-                QStringLiteral("UID="),
-                QStringLiteral("PWD="),
-                QStringLiteral("PASSWORD="),
-                Mask(),
-                QStringLiteral("\t"),
-                QString(QChar(0xFEFF)),
-                QString(QChar(0xE9)),
-                QString(QChar(0x01)),
-            };
-            e.Type(i, kTyped[Between(0, static_cast<int>(std::size(kTyped)) - 1)]);
+            e.Type(i, Typed());
             break;
         }
         case 2: {
@@ -700,6 +918,30 @@ private:
             }
             break;
         }
+        case 7: {
+            // Text typed, or a character deleted, right before or after a character beyond ASCII, a tab or a
+            // control character.
+            std::vector<qsizetype> odd;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                const char16_t c = t[i].unicode();
+                if ((c >= 0x80 || c < 0x20) && !t[i].isLowSurrogate()) {
+                    odd.push_back(i);
+                }
+            }
+            if (odd.empty()) {
+                break;
+            }
+            const qsizetype i = odd[static_cast<size_t>(Between(0, static_cast<int>(odd.size()) - 1))];
+            const qsizetype where = Between(0, 1) ? i : i + (t[i].isHighSurrogate() ? 2 : 1);
+            if (Between(0, 2) > 0) {
+                e.Type(where, Typed());
+            } else if (where < t.size() && Between(0, 1)) {
+                e.Delete(where, 1);
+            } else if (where > 0) {
+                e.Delete(where - 1, 1);
+            }
+            break;
+        }
         default: {
             // The values of two keys swapped, each from after its '=' to the next ';' or the end.
             const qsizetype a = t.indexOf(QLatin1Char('='), at());
@@ -717,6 +959,40 @@ private:
             break;
         }
         }
+    }
+
+    // Text a registrar types: the structure of a connection string, a mask, characters beyond ASCII that the
+    // Western Windows code page holds (also those it leaves undefined, as the display shows them), and now
+    // and then one it does not.
+    QString Typed() {
+        static const QString kTyped[] = {
+            QStringLiteral(";"),
+            QStringLiteral(" "),
+            QStringLiteral("="),
+            QStringLiteral("{"),
+            QStringLiteral("}"),
+            QStringLiteral("*"),
+            QStringLiteral("x"),
+            QStringLiteral("UID="),
+            QStringLiteral("PWD="),
+            QStringLiteral("PASSWORD="),
+            Mask(),
+            QStringLiteral("\t"),
+            QString(QChar(0xFEFF)),
+            QString(QChar(0xE9)),
+            QString(QChar(0x01)),
+            QStringLiteral("\u20AC"),
+            QStringLiteral("\u0160"),
+            QStringLiteral("\u2019"),
+            QStringLiteral("\u0153"),
+            QString(QChar(0x81)),
+            QString(QChar(0x9D)),
+            QStringLiteral("\u0141"),
+            QStringLiteral("\u4E2D"),
+            QStringLiteral("\U0001F600"),
+            QString(QChar(0x80)),
+        };
+        return kTyped[Between(0, static_cast<int>(std::size(kTyped)) - 1)];
     }
 
     std::mt19937 random_;
