@@ -65,6 +65,12 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Whether [from, to) of `text` holds blanks alone.
+bool Blanks(std::string_view text, size_t from, size_t to) {
+    return std::all_of(text.begin() + static_cast<ptrdiff_t>(from), text.begin() + static_cast<ptrdiff_t>(to),
+                       IsBlank);
+}
+
 // Whether `c` may stand in a key's name: what parts attributes, keys and values is no part of one.
 bool InKeyName(char c) {
     return c != ';' && c != '=' && c != '{' && c != '}' && !IsBlank(c);
@@ -365,8 +371,14 @@ struct ShownDataSource::Reading {
     // stand in it.
     std::string taken;
     std::vector<std::pair<size_t, size_t>> hidden;
+    // `taken` masked again: its password keys, the stretches the masking hides, and those that hide a mask.
+    std::vector<text::PasswordKey> takenKeys;
+    std::vector<std::pair<size_t, size_t>> stretches;
+    std::vector<bool> ofMask;
     TypedRefusal why = TypedRefusal::MaskStandsForNothing;
     QString what;
+
+    explicit Reading(const QString& text) : now(text), structure(Structure(text)) {}
 
     bool Refuse(TypedRefusal reason, QString named = {}) {
         why = reason;
@@ -376,12 +388,17 @@ struct ShownDataSource::Reading {
 };
 
 std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why, QString& what) const {
-    Reading r{now, Structure(now), {}, {}, {}, {}, {}, {}, {}, TypedRefusal::MaskStandsForNothing, {}};
+    Reading r(now);
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
     r.placed.assign(masks_.size(), -1);
+    // Every character must have a byte in the text's encoding; the keys' masks are placed, then those within
+    // values, and the text is encoded. Read again, each mask must hide its password alone, nothing shown in
+    // the clear may be hidden, each password must stay under a key of its name and place and each value's
+    // under its attribute's key, and no stars of a mask may be left elsewhere.
     const bool read = FitsTheCodePage(r) && PlaceKeysMasks(r) && PlaceMasksWithinValues(r) && Encode(r) &&
-                      HidesEachPasswordAlone(r) && KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
+                      HidesEachMaskAlone(r) && HidesNothingShownInTheClear(r) && KeepsEachKeysPassword(r) &&
+                      KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
     if (!read) {
         why = r.why;
         what = r.what;
@@ -543,17 +560,14 @@ bool ShownDataSource::Encode(Reading& r) const {
     return typedTo(r.now.size());
 }
 
-bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
+bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
     // Masked again, the text hides what each mask stands for as a stretch of its own, blanks typed after it
     // aside: no brace it hides takes in what stands beside it, and it shows nowhere.
     const std::string& taken = r.taken;
-    const std::vector<text::PasswordKey> takenKeys = text::PasswordKeys(taken);
-    const auto stretches = text::PasswordStretches(taken, password_, takenKeys);
-    const auto blanks = [&taken](size_t from, size_t to) {
-        return std::all_of(taken.begin() + static_cast<ptrdiff_t>(from),
-                           taken.begin() + static_cast<ptrdiff_t>(to), IsBlank);
-    };
-    std::vector<bool> ofMask(stretches.size(), false);
+    r.takenKeys = text::PasswordKeys(taken);
+    r.stretches = text::PasswordStretches(taken, password_, r.takenKeys);
+    const auto& stretches = r.stretches;
+    r.ofMask.assign(stretches.size(), false);
     for (size_t mask = 0; mask < masks_.size(); ++mask) {
         if (r.placed[mask] < 0) {
             continue;
@@ -562,18 +576,24 @@ bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
         const auto s = std::upper_bound(stretches.begin(), stretches.end(), begin,
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
         if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
-            !blanks(end, std::prev(s)->second)) {
+            !Blanks(taken, end, std::prev(s)->second)) {
             // Hidden whole, with more beside it; else it would show, where it hides no password.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
             return r.Refuse(whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing);
         }
-        ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
+        r.ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
     }
+    return true;
+}
+
+bool ShownDataSource::HidesNothingShownInTheClear(Reading& r) const {
     // Any other stretch hides only what was typed: no key shown in the clear with its '=', no mask beside
     // other text.
+    const std::string& taken = r.taken;
+    const auto& stretches = r.stretches;
     const size_t maskBytes = Mask().size();
     for (size_t k = 0; k < stretches.size(); ++k) {
-        if (ofMask[k]) {
+        if (r.ofMask[k]) {
             continue;
         }
         const size_t begin = stretches[k].first;
@@ -598,6 +618,10 @@ bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
             return r.Refuse(TypedRefusal::ValueChanged);
         }
     }
+    return true;
+}
+
+bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
     // Each key's password a mask hid stays the value of a key of that name and place, as a driver reads the
     // text (blanks after it aside where it ends the mask): never, say, the value of a key within another's
     // value where a brace the mask hid closes otherwise.
@@ -607,10 +631,10 @@ bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
         }
         const auto [begin, end] = r.hidden[mask];
         for (const HiddenKey& hid : masks_[mask].hid) {
-            const text::PasswordKey* key = KeyAt(takenKeys, begin + hid.valueBegin);
+            const text::PasswordKey* key = KeyAt(r.takenKeys, begin + hid.valueBegin);
             const size_t valueEnd = begin + hid.valueEnd;
             if (!key || key->name != hid.name || key->place != hid.place || key->valueEnd < valueEnd ||
-                (key->valueEnd > valueEnd && (valueEnd != end || !blanks(end, key->valueEnd)))) {
+                (key->valueEnd > valueEnd && (valueEnd != end || !Blanks(r.taken, end, key->valueEnd)))) {
                 return r.Refuse(TypedRefusal::MaskStandsForNothing);
             }
         }
@@ -619,7 +643,7 @@ bool ShownDataSource::HidesEachPasswordAlone(Reading& r) const {
         return r.Refuse(*r.refusal);
     }
     // A data source that gives the mask itself as a password hides no password the box could stand for.
-    if (dataSource_ && text::GivesMaskAsPassword(taken, takenKeys)) {
+    if (dataSource_ && text::GivesMaskAsPassword(r.taken, r.takenKeys)) {
         return r.Refuse(TypedRefusal::MaskStandsForNothing);
     }
     return true;

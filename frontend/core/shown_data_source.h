@@ -149,7 +149,9 @@ private:
     bool PlaceKeysMasks(Reading& r) const;
     bool PlaceMasksWithinValues(Reading& r) const;
     bool Encode(Reading& r) const;
-    bool HidesEachPasswordAlone(Reading& r) const;
+    bool HidesEachMaskAlone(Reading& r) const;
+    bool HidesNothingShownInTheClear(Reading& r) const;
+    bool KeepsEachKeysPassword(Reading& r) const;
     bool KeepsEachValueUnderItsKey(Reading& r) const;
     bool LeavesNoStrayStars(Reading& r) const;
 
