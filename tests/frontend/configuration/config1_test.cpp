@@ -815,7 +815,7 @@ protected:
     static std::function<void(QLineEdit*)> typed(const char* text) {
         return [text](QLineEdit* box) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, QString::fromLatin1(text));
+            forms::TypeKeys(box, QString::fromLatin1(text));
         };
     }
     static void keys(QLineEdit* box, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
@@ -1549,37 +1549,36 @@ TEST_F(DatabaseLogon, TypedLettersOfATextShownFromTheWesternCodePageAreStoredInI
                    "DSN=caf\xE9;UID=u", "DSN=caf\xE9;UID=u", TypedRefusal::NotInCodePage, "\xC5\x81"});
 }
 
-// A byte-order mark within the data source is not shown: the character before it typed over, or the key
-// after it moved, changes that and nothing else; the mark stays between the characters left around it (beside
-// the character typed over, it may go with it).
-TEST_F(DatabaseLogon, AByteOrderMarkTheBoxDoesNotShowStaysBetweenTheCharactersLeftAroundIt) {
+// A byte-order mark within the data source is a character of the box's text that shows nothing, and the
+// keys step over it as over any other: the character before it typed over, or the key after it moved with
+// it, changes that and nothing else, and the mark keeps its bytes where it was left.
+TEST_F(DatabaseLogon, AByteOrderMarkWithinTheTextKeepsItsBytesWhereItIsLeft) {
     const std::string database_ = database("Database.cfg", "DSN=vt;PWD=zz9;UID=u\xEF\xBB\xBF;DATABASE=reg");
     const std::string uid = database("Uid.cfg", "DSN=vt\xEF\xBB\xBF;UID=u;PWD=zz9");
     const struct {
         const std::string& configuration;
         std::function<void(QLineEdit*)> edit;
         const char* stored;
-        const char* alike;
     } cases[] = {
         {database_,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
-             keys(box, Qt::Key_Left, 13);
+             keys(box, Qt::Key_Left, 14);
              QTest::keyClick(box, Qt::Key_Backspace);
              QTest::keyClick(box, Qt::Key_V);
-             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=v;DATABASE=reg"));
+             EXPECT_EQ(box->text(), QStringLiteral(u"DSN=vt;PWD=********;UID=v\uFEFF;DATABASE=reg"));
          },
-         "DSN=vt;PWD=zz9;UID=v;DATABASE=reg", "DSN=vt;PWD=zz9;UID=v\xEF\xBB\xBF;DATABASE=reg"},
-        {uid, moved(7, 6, 0, "UID=u;DSN=vt;PWD=********"), "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9", nullptr},
+         "DSN=vt;PWD=zz9;UID=v\xEF\xBB\xBF;DATABASE=reg"},
+        {uid, moved(8, 6, 0, "UID=u;DSN=vt\xEF\xBB\xBF;PWD=********"), "UID=u;DSN=vt\xEF\xBB\xBF;PWD=zz9"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
-        expectTaken(k.configuration, k.edit, k.stored, k.alike);
+        expectTaken(k.configuration, k.edit, k.stored);
     }
 }
 
-// A box emptied by keys asks for the data source, whatever it was given: one ending in a byte-order mark it
-// did not show as well.
+// A box emptied by keys asks for the data source, whatever it was given: one ending in a byte-order mark, a
+// character that shows nothing, as well.
 TEST_F(DatabaseLogon, ABoxEmptiedAsksForTheDataSource) {
     fake.QueueMsgBox(forms::vbOK);
     bool stayedOpen = false;
@@ -1591,7 +1590,7 @@ TEST_F(DatabaseLogon, ABoxEmptiedAsksForTheDataSource) {
         stayedOpen = logon.IsLoaded() && logon.Visible();
         QTest::mouseClick(logon.cmdCancel.widget(), Qt::LeftButton);
     });
-    EXPECT_EQ(shownAtLogon, QStringLiteral("DSN=vt;PWD=********;UID=u"));
+    EXPECT_EQ(shownAtLogon, QStringLiteral(u"DSN=vt;PWD=********;UID=u\uFEFF"));
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(fake.MessageBoxes().size(), 1U);
     EXPECT_EQ(fake.MessageBoxes().front().text, QStringLiteral("Please select the Data Source."));
@@ -1640,6 +1639,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
         keys(box, Qt::Key_Left, 8, Qt::ShiftModifier);
         QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
     };
+    constexpr TypedRefusal kMoved = TypedRefusal::PasswordWithinValueMoved;
     const Refused cases[] = {
         {"the mask and the value of UID swapped", described,
          [&cutMask](QLineEdit* box) {
@@ -1652,7 +1652,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClick(box, Qt::Key_U);
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=********;DESCRIPTION=u"));
          },
-         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION"},
         {"the mask pasted after the value of UID", described,
          [&cutMask](QLineEdit* box) {
              cutMask(box);
@@ -1661,7 +1661,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u********;DESCRIPTION="));
          },
-         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION"},
         {"Server typed over DESCRIPTION", described,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -1670,7 +1670,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClicks(box, QStringLiteral("Server"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u;Server=********"));
          },
-         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9"},
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION"},
         {"*b typed within the value the mask stands in", starred,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -1678,7 +1678,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClicks(box, QStringLiteral("*b"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=a*b*********;PWD=********"));
          },
-         "DSN=vt;UID=a*********;PWD=********", "DSN=vt;UID=a*zz9;PWD=zz9"},
+         "DSN=vt;UID=a*********;PWD=********", "DSN=vt;UID=a*zz9;PWD=zz9", kMoved, "UID"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
