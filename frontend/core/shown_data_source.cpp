@@ -103,6 +103,17 @@ size_t Slot(std::string_view name, text::PasswordKey::Place place) {
 }
 constexpr size_t kSlots = 6;
 
+// Whether any of the `size` units is no Latin-1 character that stands for its own byte in the Western Windows
+// code page: one of Windows' letters at 0x80-0x9F, or one beyond 0xFF. Branchless, so that it is vectorised.
+bool BeyondLatin1(const char16_t* units, qsizetype size) {
+    unsigned beyond = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = units[i];
+        beyond |= static_cast<unsigned>(c - 0x80U < 0x20U) | static_cast<unsigned>(c > 0xFFU);
+    }
+    return beyond != 0;
+}
+
 // The character `code` as text.
 QString CodeText(char32_t code) {
     if (!QChar::requiresSurrogates(code)) {
@@ -375,6 +386,8 @@ struct ShownDataSource::Reading {
     std::vector<text::PasswordKey> takenKeys;
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<bool> ofMask;
+    // Whether every character stands for its own byte in the Western Windows code page (FitsTheCodePage).
+    bool latin1 = false;
     TypedRefusal why = TypedRefusal::MaskStandsForNothing;
     QString what;
 
@@ -404,7 +417,8 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
         what = r.what;
         return std::nullopt;
     }
-    return real_.substr(0, bom_) + r.taken;
+    r.taken.insert(0, real_, 0, bom_);
+    return std::move(r.taken);
 }
 
 bool ShownDataSource::FitsTheCodePage(Reading& r) const {
@@ -414,7 +428,8 @@ bool ShownDataSource::FitsTheCodePage(Reading& r) const {
         return true;
     }
     const char16_t* units = QStringView(r.now).utf16();
-    for (qsizetype i = 0; i < r.now.size(); ++i) {
+    r.latin1 = !BeyondLatin1(units, r.now.size());
+    for (qsizetype i = 0; i < r.now.size() && !r.latin1; ++i) {
         if (static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF) {
             continue;
         }
@@ -518,7 +533,11 @@ bool ShownDataSource::Encode(Reading& r) const {
     }
     std::sort(order.begin(), order.end());
     r.hidden.assign(masks_.size(), {0, 0});
-    r.taken.reserve(static_cast<size_t>(r.now.size()));
+    size_t size = static_cast<size_t>(r.now.size());
+    for (const auto& [at, m] : order) {
+        size += masks_[m].realEnd - masks_[m].realBegin;
+    }
+    r.taken.reserve(size);
     qsizetype from = 0;
     const auto typedTo = [&](qsizetype to) {
         const QStringView typed = QStringView(r.now).mid(from, to - from);
@@ -532,11 +551,7 @@ bool ShownDataSource::Encode(Reading& r) const {
         r.taken.resize(at + static_cast<size_t>(typed.size()));
         char* out = r.taken.data() + at;
         const char16_t* units = typed.utf16();
-        bool latin1 = true;
-        for (qsizetype i = 0; i < typed.size(); ++i) {
-            latin1 &= static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF;
-        }
-        if (latin1) {
+        if (r.latin1) {
             for (qsizetype i = 0; i < typed.size(); ++i) {
                 out[i] = static_cast<char>(units[i]);
             }
