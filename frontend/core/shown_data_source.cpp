@@ -267,7 +267,6 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         for (; m < masks_.size() && masks_[m].shownBegin < static_cast<qsizetype>(attribute.end); ++m) {
             if (masks_[m].key.empty()) {
                 WithinValue& within = withinValues_[{key, rank}];
-                within.key = key;
                 within.shownKey = key.hasEquals ? ShownKey(shown_, attribute) : QString();
                 within.masks.push_back(m);
                 masks_[m].valueKey = within.shownKey;
@@ -484,7 +483,7 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
     }
     const std::string_view mask = text::kPasswordMask;
     std::map<AttributeKey, size_t> ranks;
-    std::vector<const WithinValue*> holding;
+    std::vector<decltype(withinValues_)::const_iterator> holding;
     for (const text::ConnectionAttribute& attribute : r.attributes) {
         const AttributeKey key = KeyOf(r.now, attribute);
         const auto within = withinValues_.find({key, ranks[key]++});
@@ -511,11 +510,12 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
             r.placed[masks[k]] = stars[k];
         }
         if (!stars.empty()) {
-            holding.push_back(&within->second);
+            holding.push_back(within);
         }
     }
-    for (const WithinValue* within : holding) {
-        if (within->attributesOfKey > 1 && ranks[within->key] < within->attributesOfKey) {
+    for (const auto& within : holding) {
+        const size_t shown = within->second.attributesOfKey;
+        if (shown > 1 && ranks[within->first.first] < shown) {
             return r.Refuse(TypedRefusal::MaskRemoved);
         }
     }

@@ -135,7 +135,6 @@ private:
     // The masks that are no key's whole value, shown within the `rank`-th attribute of one key: the key as
     // shown, and the masks in order.
     struct WithinValue {
-        AttributeKey key;
         QString shownKey;
         std::vector<size_t> masks;
         // Where attributes of more than one rank of the key show such masks, how many attributes show the

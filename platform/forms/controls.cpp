@@ -632,6 +632,8 @@ void ComboBox::setText(const QString& text) {
 void ComboBox::showEditText(const QString& text) {
     QComboBox* c = combo();
     typed_ = false;
+    // A caret kept for text the user typed means nothing in text code shows.
+    resume_.reset();
     if (c->currentText() == text)
         return;
     c->setEditText(text);
