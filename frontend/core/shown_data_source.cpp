@@ -19,27 +19,6 @@ std::string Utf8(QStringView text) {
     return text.toUtf8().toStdString();
 }
 
-// `text` appended to `bytes` as UTF-8.
-void AppendUtf8(std::string& bytes, QStringView text) {
-    if (text.size() > 64) {
-        const QByteArray utf8 = text.toUtf8();
-        bytes.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-        return;
-    }
-    const size_t at = bytes.size();
-    bytes.resize(at + static_cast<size_t>(text.size()));
-    char* out = bytes.data() + at;
-    qsizetype ascii = 0;
-    for (; ascii < text.size() && text[ascii].unicode() < 0x80; ++ascii) {
-        out[ascii] = static_cast<char>(text[ascii].unicode());
-    }
-    if (ascii < text.size()) {
-        bytes.resize(at + static_cast<size_t>(ascii));
-        const QByteArray rest = text.mid(ascii).toUtf8();
-        bytes.append(rest.constData(), static_cast<size_t>(rest.size()));
-    }
-}
-
 const QString& Mask() {
     static const QString mask = QString::fromLatin1(text::kPasswordMask);
     return mask;
@@ -103,26 +82,6 @@ size_t Slot(std::string_view name, text::PasswordKey::Place place) {
 }
 constexpr size_t kSlots = 6;
 
-// Whether any of the `size` units is no Latin-1 character that stands for its own byte in the Western Windows
-// code page: one of Windows' letters at 0x80-0x9F, or one beyond 0xFF. Branchless, so that it is vectorised.
-bool BeyondLatin1(const char16_t* units, qsizetype size) {
-    unsigned beyond = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned c = units[i];
-        beyond |= static_cast<unsigned>(c - 0x80U < 0x20U) | static_cast<unsigned>(c > 0xFFU);
-    }
-    return beyond != 0;
-}
-
-// The character `code` as text.
-QString CodeText(char32_t code) {
-    if (!QChar::requiresSurrogates(code)) {
-        return QString(QChar(static_cast<char16_t>(code)));
-    }
-    const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
-    return QString(pair, 2);
-}
-
 // The key of `attribute` of `text` as it stands there.
 QString ShownKey(const QString& text, const text::ConnectionAttribute& attribute) {
     return text.mid(static_cast<qsizetype>(attribute.keyBegin),
@@ -132,20 +91,90 @@ QString ShownKey(const QString& text, const text::ConnectionAttribute& attribute
 
 } // namespace
 
-QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what) {
-    switch (why) {
+namespace {
+
+// How a character nobody sees shows, where it is one: nothing, a blank, or a mark on the one before it.
+std::optional<QString> Unseen(const QString& character) {
+    const char32_t code = character.toUcs4().value(0);
+    switch (QChar::category(code)) {
+    case QChar::Separator_Space:
+        return QStringLiteral("a blank");
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return QStringLiteral("a mark shown on the character before it");
+    default:
+        break;
+    }
+    if (QChar::isPrint(code)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("a character shown as nothing");
+}
+
+// "U+FEFF" of the first character of `character`.
+QString CodePoint(const QString& character) {
+    return QStringLiteral("U+%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Where text that follows `before` stands in a box: right after the last characters of `before`.
+QString After(const QString& before) {
+    constexpr qsizetype kShown = 16;
+    if (before.isEmpty()) {
+        return QStringLiteral("at the start of the text");
+    }
+    qsizetype from = std::max<qsizetype>(0, before.size() - kShown);
+    if (from > 0 && before[from].isLowSurrogate()) {
+        ++from;
+    }
+    return QStringLiteral("right after \u201C") + (from > 0 ? QStringLiteral("\u2026") : QString()) +
+           before.mid(from) + QStringLiteral("\u201D");
+}
+
+// The value of the attribute of key `key` as a message names it.
+QString ValueOf(const QString& key) {
+    return key.isEmpty() ? QStringLiteral("the data source name") : QStringLiteral("the value of ") + key;
+}
+
+} // namespace
+
+QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
+    const QString& what = refused.what;
+    switch (refused.why) {
     case TypedRefusal::NotInCodePage:
+        if (const std::optional<QString> unseen = Unseen(what)) {
+            return QStringLiteral("The ") + box + QStringLiteral(" box holds ") + CodePoint(what) +
+                   QStringLiteral(", ") + *unseen + QStringLiteral(", ") + After(refused.where.value_or(QString())) +
+                   QStringLiteral(": this text, kept in the Western Windows code page, cannot hold it. Please "
+                                  "take it out.");
+        }
         return QStringLiteral("The ") + box + QStringLiteral(" box holds \u201C") + what +
                QStringLiteral("\u201D, a character that this text, kept in the Western Windows code page, "
                               "cannot hold. Please take it out, or type another character in its place.");
-    case TypedRefusal::PasswordWithinValueMoved: {
-        const QString value = what.isEmpty() ? QStringLiteral("the data source name")
-                                             : QStringLiteral("the value of ") + what;
+    case TypedRefusal::PasswordWithinValueMoved:
+        if (refused.where) {
+            return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+                   QStringLiteral(" within ") + ValueOf(*refused.where) +
+                   QStringLiteral(", but those stars stand for the logon password only within ") +
+                   ValueOf(what) +
+                   QStringLiteral(", where they were shown, and the box no longer shows that. Please type ") +
+                   ValueOf(*refused.where) +
+                   QStringLiteral(" again in full, with the password in place of the stars.");
+        }
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" where the logon password stands within ") + value +
+               QStringLiteral(" where the logon password stands within ") + ValueOf(what) +
                QStringLiteral(": those stars stand for it only there, as often as they were shown. Please "
                               "type ") +
-               value + QStringLiteral(" again in full, with the password in place of the stars.");
+               ValueOf(what) + QStringLiteral(" again in full, with the password in place of the stars.");
+    case TypedRefusal::WithinValueRemoved: {
+        const QString values = what.isEmpty() ? QStringLiteral("more than one data source name")
+                                              : QStringLiteral("the values of more than one ") + what;
+        const QString each =
+            what.isEmpty() ? QStringLiteral("each data source name") : QStringLiteral("the value of each ") + what;
+        return QStringLiteral("The ") + box + QStringLiteral(" box showed ") + Mask() +
+               QStringLiteral(" where the logon password stands within ") + values +
+               QStringLiteral(", and not all of them are left: which one went cannot be told. Please type ") +
+               each + QStringLiteral(" that stays again in full, with the password in place of the stars.");
     }
     case TypedRefusal::MaskRemoved:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows more than one password as ") +
@@ -159,10 +188,14 @@ QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString&
                Mask() + QStringLiteral(" back as it was.");
     case TypedRefusal::ValueChanged:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(
-                   " where a password is hidden, but the text beside the stars would become part of "
-                   "that password. Please type the whole password in place of the stars, or put "
-                   "back the ; that ended it.");
+               QStringLiteral(" where a password is hidden, but the text beside the stars would become part of "
+                              "that password. Please type the whole password in place of the stars, or take "
+                              "out what stands beside them.");
+    case TypedRefusal::MaskEndRemoved:
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" where a password is hidden, but the ; that ended it is gone, and the text after "
+                              "the stars would become part of that password. Please put back the ; after the "
+                              "stars, or type the whole password in place of them.");
     case TypedRefusal::ClearTextHidden:
         return QStringLiteral("Text the ") + box +
                QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
@@ -181,7 +214,11 @@ QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString&
            QStringLiteral(" box, in place of the stars.");
 }
 
-ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource)
+QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what) {
+    return TypedRefusalMessage(TypedRefused{why, what, std::nullopt}, box);
+}
+
+ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource, bool masks)
     : real_(real), password_(password), dataSource_(dataSource) {
     // A byte-order mark in front of a text shown as UTF-8 is not shown: it stays in front of whatever is
     // typed, and the text after it is read alone.
@@ -191,7 +228,9 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     std::string masked;
     const auto mask = [&] {
         realKeys = text::PasswordKeys(body);
-        stretches = text::PasswordStretches(body, password_, realKeys);
+        if (masks) {
+            stretches = text::PasswordStretches(body, password_, realKeys);
+        }
         masked = text::WithStretchesMasked(body, stretches);
     };
     const std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -208,7 +247,7 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         mask();
     }
     const std::string shownBytes = real_.substr(0, bom_) + masked;
-    utf8_ = text::IsUtf8(shownBytes);
+    utf8_ = ShownEncodingOf(shownBytes) == ShownEncoding::Utf8;
     shown_ = DisplayText(shownBytes);
     givesMask_ = dataSource_ && text::GivesMaskAsPassword(body, realKeys);
 
@@ -270,6 +309,7 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
                 within.shownKey = key.hasEquals ? ShownKey(shown_, attribute) : QString();
                 within.masks.push_back(m);
                 masks_[m].valueKey = within.shownKey;
+                masks_[m].valueKeyHasEquals = key.hasEquals;
             }
         }
     }
@@ -333,6 +373,18 @@ ShownDataSource::AttributeKey ShownDataSource::KeyOf(const QString& text,
     return {true, ShownKey(text, attribute).toLower()};
 }
 
+QString ShownDataSource::ShownKeyAt(const QString& text, const std::vector<text::ConnectionAttribute>& attributes,
+                                   size_t at) {
+    const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
+                                     [](size_t begin, const text::ConnectionAttribute& attribute) {
+                                         return begin < attribute.begin;
+                                     });
+    if (in == attributes.begin() || std::prev(in)->equals >= std::prev(in)->end) {
+        return QString();
+    }
+    return ShownKey(text, *std::prev(in));
+}
+
 ShownDataSource ShownDataSource::Masked(std::string_view dataSource, std::string_view password) {
     return ShownDataSource(dataSource, password, true);
 }
@@ -341,25 +393,31 @@ ShownDataSource ShownDataSource::Path(std::string_view path) {
     return ShownDataSource(path, {}, false);
 }
 
+ShownDataSource ShownDataSource::Listed(std::string_view name) {
+    return ShownDataSource(name, {}, true, false);
+}
+
 std::string ShownDataSource::Of(const QString& now) const {
     return now == shown_ ? real_ : Utf8(now);
 }
 
-std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefusal* why,
-                                                    QString* what) const {
-    TypedRefusal refusal = TypedRefusal::MaskStandsForNothing;
-    QString named;
+std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRefused* refused,
+                                                    const std::vector<qsizetype>* origins) const {
+    TypedRefused why;
     std::optional<std::string> taken;
+    // Origins that do not fit `now` and the text shown tell nothing.
+    if (origins && (origins->size() != static_cast<size_t>(now.size()) ||
+                    std::any_of(origins->begin(), origins->end(),
+                                [this](qsizetype o) { return o >= shown_.size(); }))) {
+        origins = nullptr;
+    }
     if (now != shown_) {
-        taken = Read(now, refusal, named);
+        taken = Read(now, origins, why);
     } else if (!givesMask_) {
         taken = real_;
     }
-    if (!taken && why) {
-        *why = refusal;
-    }
-    if (!taken && what) {
-        *what = named;
+    if (!taken && refused) {
+        *refused = std::move(why);
     }
     return taken;
 }
@@ -385,25 +443,28 @@ struct ShownDataSource::Reading {
     std::vector<text::PasswordKey> takenKeys;
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<bool> ofMask;
-    // Whether every character stands for its own byte in the Western Windows code page (FitsTheCodePage).
-    bool latin1 = false;
-    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-    QString what;
+    // For each mask within a value placed, the key of the attribute of `now` it stands in, as shown there.
+    std::vector<QString> placedKey;
+    // What each unit of `now` was left as, if the box tells (OfTyped).
+    const std::vector<qsizetype>* origins = nullptr;
+    TypedRefused refused;
 
     explicit Reading(const QString& text) : now(text), structure(Structure(text)) {}
 
-    bool Refuse(TypedRefusal reason, QString named = {}) {
-        why = reason;
-        what = std::move(named);
+    bool Refuse(TypedRefusal reason, QString what = {}, std::optional<QString> where = std::nullopt) {
+        refused = {reason, std::move(what), std::move(where)};
         return false;
     }
 };
 
-std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusal& why, QString& what) const {
+std::optional<std::string> ShownDataSource::Read(const QString& now, const std::vector<qsizetype>* origins,
+                                                 TypedRefused& refused) const {
     Reading r(now);
+    r.origins = origins;
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
     r.placed.assign(masks_.size(), -1);
+    r.placedKey.resize(masks_.size());
     // Every character must have a byte in the text's encoding; the keys' masks are placed, then those within
     // values, and the text is encoded. Read again, each mask must hide its password alone, nothing shown in
     // the clear may be hidden, each password must stay under a key of its name and place and each value's
@@ -412,35 +473,27 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, TypedRefusa
                       HidesEachMaskAlone(r) && HidesNothingShownInTheClear(r) && KeepsEachKeysPassword(r) &&
                       KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
     if (!read) {
-        why = r.why;
-        what = r.what;
+        refused = std::move(r.refused);
         return std::nullopt;
     }
-    r.taken.insert(0, real_, 0, bom_);
+    // The byte-order mark stays in front of what is left of the text shown: not alone, nor in front of the
+    // registrar's own text.
+    const bool keeps =
+        !origins || std::any_of(origins->begin(), origins->end(), [](qsizetype o) { return o >= 0; });
+    if (keeps && !r.taken.empty()) {
+        r.taken.insert(0, real_, 0, bom_);
+    }
     return std::move(r.taken);
 }
 
 bool ShownDataSource::FitsTheCodePage(Reading& r) const {
-    // In a text shown in the Western Windows code page, every character must have a byte there: a character
-    // a byte, Latin-1 but for Windows' letters at 0x80-0x9F.
-    if (utf8_) {
+    // In a text shown in the Western Windows code page, every character must have a byte there.
+    const qsizetype at = FirstUnstorable(r.now, utf8_ ? ShownEncoding::Utf8 : ShownEncoding::Windows1252);
+    if (at < 0) {
         return true;
     }
-    const char16_t* units = QStringView(r.now).utf16();
-    r.latin1 = !BeyondLatin1(units, r.now.size());
-    for (qsizetype i = 0; i < r.now.size() && !r.latin1; ++i) {
-        if (static_cast<char16_t>(units[i] - 0x80) >= 0x20 && units[i] <= 0xFF) {
-            continue;
-        }
-        char32_t code = units[i];
-        if (QChar::isHighSurrogate(code) && i + 1 < r.now.size() && QChar::isLowSurrogate(units[i + 1])) {
-            code = QChar::surrogateToUcs4(units[i], units[i + 1]);
-        }
-        if (!text::Windows1252Byte(code)) {
-            return r.Refuse(TypedRefusal::NotInCodePage, CodeText(code));
-        }
-    }
-    return true;
+    const qsizetype size = r.now[at].isHighSurrogate() && at + 1 < r.now.size() ? 2 : 1;
+    return r.Refuse(TypedRefusal::NotInCodePage, r.now.mid(at, size), r.now.left(at));
 }
 
 bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
@@ -483,13 +536,15 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
     }
     const std::string_view mask = text::kPasswordMask;
     std::map<AttributeKey, size_t> ranks;
-    std::vector<decltype(withinValues_)::const_iterator> holding;
+    // The attributes holding such masks: where they were shown, and the key as `now` shows it.
+    std::vector<std::pair<decltype(withinValues_)::const_iterator, QString>> holding;
     for (const text::ConnectionAttribute& attribute : r.attributes) {
         const AttributeKey key = KeyOf(r.now, attribute);
         const auto within = withinValues_.find({key, ranks[key]++});
         if (within == withinValues_.end()) {
             continue;
         }
+        const QString shownKey = key.hasEquals ? ShownKey(r.now, attribute) : QString();
         std::vector<qsizetype> stars;
         for (size_t at = r.structure.find(mask, attribute.begin); at < attribute.end;
              at = r.structure.find(mask, at + mask.size())) {
@@ -498,25 +553,26 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
             }
             const size_t run = r.structure.find_first_not_of('*', at);
             if (std::min(run, attribute.end) - at != mask.size() || (at > 0 && r.structure[at - 1] == '*')) {
-                return r.Refuse(TypedRefusal::PasswordWithinValueMoved, within->second.shownKey);
+                return r.Refuse(TypedRefusal::PasswordWithinValueMoved, shownKey);
             }
             stars.push_back(static_cast<qsizetype>(at));
         }
         const std::vector<size_t>& masks = within->second.masks;
         if (!stars.empty() && stars.size() != masks.size()) {
-            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, within->second.shownKey);
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, shownKey);
         }
         for (size_t k = 0; k < stars.size(); ++k) {
             r.placed[masks[k]] = stars[k];
+            r.placedKey[masks[k]] = shownKey;
         }
         if (!stars.empty()) {
-            holding.push_back(within);
+            holding.emplace_back(within, shownKey);
         }
     }
-    for (const auto& within : holding) {
+    for (const auto& [within, shownKey] : holding) {
         const size_t shown = within->second.attributesOfKey;
         if (shown > 1 && ranks[within->first.first] < shown) {
-            return r.Refuse(TypedRefusal::MaskRemoved);
+            return r.Refuse(TypedRefusal::WithinValueRemoved, shownKey);
         }
     }
     return true;
@@ -539,29 +595,12 @@ bool ShownDataSource::Encode(Reading& r) const {
     }
     r.taken.reserve(size);
     qsizetype from = 0;
+    // Every character has its bytes in the text's encoding (FitsTheCodePage).
+    const ShownEncoding encoding = utf8_ ? ShownEncoding::Utf8 : ShownEncoding::Windows1252;
     const auto typedTo = [&](qsizetype to) {
-        const QStringView typed = QStringView(r.now).mid(from, to - from);
-        if (utf8_) {
-            AppendUtf8(r.taken, typed);
-            return true;
-        }
-        // A byte a character: Latin-1 but for Windows' letters at 0x80-0x9F, which are looked up only where
-        // the text holds any.
-        const size_t at = r.taken.size();
-        r.taken.resize(at + static_cast<size_t>(typed.size()));
-        char* out = r.taken.data() + at;
-        const char16_t* units = typed.utf16();
-        if (r.latin1) {
-            for (qsizetype i = 0; i < typed.size(); ++i) {
-                out[i] = static_cast<char>(units[i]);
-            }
-            return true;
-        }
-        // Every character has its byte (FitsTheCodePage).
-        for (qsizetype i = 0; i < typed.size(); ++i) {
-            out[i] = static_cast<char>(text::Windows1252Byte(units[i]).value_or('?'));
-        }
-        return true;
+        const bool stored = AppendStoredBytes(r.taken, QStringView(r.now).mid(from, to - from), encoding);
+        from = to;
+        return stored;
     };
     for (const auto& [at, m] : order) {
         if (!typedTo(at)) {
@@ -570,9 +609,16 @@ bool ShownDataSource::Encode(Reading& r) const {
         const ShownMask& mask = masks_[m];
         r.hidden[m] = {r.taken.size(), r.taken.size() + mask.realEnd - mask.realBegin};
         r.taken.append(real_, bom_ + mask.realBegin, mask.realEnd - mask.realBegin);
-        from = at + Mask().size();
+        from += Mask().size();
     }
     return typedTo(r.now.size());
+}
+
+TypedRefusal ShownDataSource::TextBesideMask(const Reading& r, bool after) const {
+    // The ';' that ended the password went where text after the mask runs into it and `now` holds fewer ';'
+    // than the text shown; else the text was typed beside the mask.
+    return after && r.now.count(u';') < shown_.count(u';') ? TypedRefusal::MaskEndRemoved
+                                                           : TypedRefusal::ValueChanged;
 }
 
 bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
@@ -592,9 +638,13 @@ bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
         if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
             !Blanks(taken, end, std::prev(s)->second)) {
-            // Hidden whole, with more beside it; else it would show, where it hides no password.
+            // Hidden whole, with more beside it; else it would show, where it hides no password. Text after it
+            // runs into it where the ';' that ended it went, else where it was typed there.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
-            return r.Refuse(whole ? TypedRefusal::ValueChanged : TypedRefusal::MaskStandsForNothing);
+            if (!whole) {
+                return r.Refuse(TypedRefusal::MaskStandsForNothing);
+            }
+            return r.Refuse(TextBesideMask(r, std::prev(s)->first == begin));
         }
         r.ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
     }
@@ -630,7 +680,7 @@ bool ShownDataSource::HidesNothingShownInTheClear(Reading& r) const {
         }
         const size_t stars = taken.find(text::kPasswordMask, begin);
         if (end - begin != maskBytes && stars != std::string::npos && stars + maskBytes <= end) {
-            return r.Refuse(TypedRefusal::ValueChanged);
+            return r.Refuse(TextBesideMask(r, stars + maskBytes < end));
         }
     }
     return true;
@@ -689,7 +739,7 @@ bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
                                          });
         const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
         if (key != masks_[m].realKey || rank != masks_[m].realRank) {
-            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey);
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, r.placedKey[m]);
         }
     }
     return true;
@@ -698,7 +748,7 @@ bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
 bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     const qsizetype n = r.now.size();
     const auto maskSize = static_cast<size_t>(Mask().size());
-    // The stars outside the masks placed.
+    // The stars outside the masks placed, and where the first run of a mask's stars among them begins.
     std::vector<bool> inMask(static_cast<size_t>(n), false);
     for (const qsizetype p : r.placed) {
         if (p >= 0) {
@@ -708,23 +758,35 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     const auto gone = std::find(r.placed.begin(), r.placed.end(), -1);
     size_t starsOutside = 0;
     size_t outside = 0;
-    bool maskOutside = false;
+    std::optional<size_t> maskOutside;
     for (size_t i = static_cast<size_t>(n); i-- > 0;) {
         if (r.structure[i] == '*') {
             outside = inMask[i] ? 0 : outside + 1;
             starsOutside += inMask[i] ? 0 : 1;
-            maskOutside = maskOutside || outside >= maskSize;
+            if (outside >= maskSize) {
+                maskOutside = i;
+            }
         } else {
             outside = 0;
         }
     }
     // Stars of a mask anywhere else stand for nothing; in a path they are characters while every mask it
-    // showed stands for its password. Those of the settings' password within a value stand only there.
+    // showed stands for its password. Those of the settings' password within a value stand only there: named
+    // by its key as the box shows it, or, where it no longer shows that key, with the key they stand under.
     if ((dataSource_ || gone != r.placed.end()) && maskOutside) {
         for (size_t m = 0; m < masks_.size(); ++m) {
-            if (r.placed[m] < 0 && masks_[m].key.empty() && masks_[m].hid.empty()) {
-                return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey);
+            if (r.placed[m] >= 0 || !masks_[m].key.empty() || !masks_[m].hid.empty()) {
+                continue;
             }
+            const AttributeKey key{masks_[m].valueKeyHasEquals, masks_[m].valueKey.toLower()};
+            for (const text::ConnectionAttribute& attribute : r.attributes) {
+                if (!(KeyOf(r.now, attribute) < key) && !(key < KeyOf(r.now, attribute))) {
+                    return r.Refuse(TypedRefusal::PasswordWithinValueMoved,
+                                    key.hasEquals ? ShownKey(r.now, attribute) : QString());
+                }
+            }
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey,
+                            ShownKeyAt(r.now, r.attributes, *maskOutside));
         }
         return r.Refuse(TypedRefusal::MaskStandsForNothing);
     }
@@ -739,9 +801,22 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
             return r.Refuse(TypedRefusal::PasswordKeyWithin);
         }
     }
-    // Where a mask is gone, stars may be what is left of it: a password of stars alone, or more than half a
-    // mask's stars beyond those shown in the clear.
-    if (gone != r.placed.end()) {
+    // Stars left of a mask cut into would be part of a password that is masked again when shown. Where the box
+    // tells what each character was left as, they are the stars left as a mask's outside the masks placed;
+    // else, where a mask is gone, a password of stars alone or more than half a mask's stars beyond those
+    // shown in the clear.
+    if (r.origins) {
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            const qsizetype origin = (*r.origins)[i];
+            if (r.structure[i] == '*' && !inMask[i] && origin >= 0 &&
+                std::any_of(masks_.begin(), masks_.end(), [origin, maskSize](const ShownMask& mask) {
+                    return origin >= mask.shownBegin &&
+                           origin < mask.shownBegin + static_cast<qsizetype>(maskSize);
+                })) {
+                return r.Refuse(TypedRefusal::MaskCutInto);
+            }
+        }
+    } else if (gone != r.placed.end()) {
         const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
             return key.valueEnd > key.valueBegin &&
                    std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),

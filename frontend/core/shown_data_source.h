@@ -25,13 +25,12 @@ enum class TypedRefusal {
     // or stand under another key as a driver reads the text; or a data source that would give the mask as
     // its password.
     MaskStandsForNothing,
-    // Some, but not all, of the masks the box showed under one key, or of the values of one key that showed
-    // the settings' password within them: which password went cannot be told.
+    // Some, but not all, of the masks the box showed under one key: which password went cannot be told.
     MaskRemoved,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
-    // A password's value that holds a mask beside other text, or a password a mask hides that would take
-    // in the text beside it (a brace it hides).
+    // A password's value that holds a mask beside text typed there, or a password a mask hides that would
+    // take in the text beside it (a brace it hides).
     ValueChanged,
     // A key the box showed in the clear, with its '=', that would become part of a password and be hidden.
     ClearTextHidden,
@@ -43,12 +42,29 @@ enum class TypedRefusal {
     // Stars that hid the settings' password within a value stand in no value of the key they were shown
     // under, not as many as were shown there, or beside stars that leave unclear which were the mask.
     PasswordWithinValueMoved,
+    // Some, but not all, of the attributes of one key whose values showed the settings' password within
+    // them: which one went cannot be told.
+    WithinValueRemoved,
+    // Text after a mask that would become part of the password it hides because the ';' that ended that
+    // password is gone.
+    MaskEndRemoved,
 };
 
-// What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text for `why`: what is
-// wrong, and what to type again. `what` is what OfTyped names with the refusal: the character a code page
-// has no byte for, or the key ("DATABASE", empty for a data source name alone) of the value the settings'
-// password was shown within.
+// What OfTyped tells of a text it refuses: why, and what the message names.
+struct TypedRefused {
+    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+    // NotInCodePage: the character. PasswordWithinValueMoved, WithinValueRemoved: the key of the value the
+    // settings' password was shown within (empty for a data source name alone, an attribute without '='), as
+    // the box now shows it, or as it was shown where the box no longer shows that key.
+    QString what;
+    // NotInCodePage: the text before the character. PasswordWithinValueMoved where the box no longer shows
+    // the key of `what`: the key, as the box now shows it, of the value the stars stand in now.
+    std::optional<QString> where;
+};
+
+// What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text: what is wrong, in
+// the terms of what the box shows, and what to type again.
+QString TypedRefusalMessage(const TypedRefused& refused, const QString& box);
 QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what = {});
 
 // The text a box was given for a data source or a data file, and what that text stands for. A box keeps it
@@ -64,6 +80,8 @@ public:
     // A data file's path shown as DisplayText, with the values of password keys masked (a path may be a
     // connection string left from a database). Stars it did not show are characters of a path.
     static ShownDataSource Path(std::string_view path);
+    // A data source's name as a list of the driver manager's names shows it: DisplayText, nothing masked.
+    static ShownDataSource Listed(std::string_view name);
 
     // What the box is given to show.
     const QString& Text() const { return shown_; }
@@ -71,27 +89,38 @@ public:
     // What a box that only code writes and that shows `now` holds: what it was shown while it shows
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
-    // What a box the user types into and that shows `now` holds.
-    // The text is shown in one encoding: UTF-8, or the Western Windows code page where the text shown was no
-    // UTF-8. Every character of `now` outside a mask stands for its bytes in that encoding, whether it was
-    // left as shown or typed, so a character left as shown keeps its bytes; a byte-order mark the box did
-    // not show stays in front. A mask stands for the stretch it hid where it stands as shown: a key's mask
-    // (a password key whose value is the mask alone, blanks after it aside) under the k-th key of the same
-    // name and place that showed one, `now` keeping all of those or none; any other mask (the settings'
-    // password within a value) in the k-th attribute of the key it was shown in, as many of them as were
-    // shown there, wherever in that value. Stars anywhere else stand for no password: refused in a data
-    // source, characters in a path while every mask the box showed stands.
-    // Refused, `why` saying why (and `what` naming a character or a key), where a character has no byte in
-    // the code page, or a password would show, be lost or stand under another key, or text shown in the
-    // clear would be hidden: read again, each password a mask stands for must be hidden as a stretch of its
-    // own and stay the value of a key of its name and place; no other password may take in a key shown in
-    // the clear or a mask; no password key may be typed within another key or value; no stars may be left
-    // of a mask cut into; the data source may not give the mask as its password.
-    std::optional<std::string> OfTyped(const QString& now, TypedRefusal* why = nullptr,
-                                       QString* what = nullptr) const;
+    // What a box the user types into and that shows `now` holds; none where it refuses `now`, `refused` (when
+    // given) then saying why. `origins`, where the box follows its edits, gives for each UTF-16 unit of `now`
+    // the one of Text() it was left as, or -1 where it was typed (forms::TextBox::ShownOrigins). `now` as
+    // shown stands for what the box was shown; otherwise:
+    // - The text is kept in one encoding, the one it was shown in: UTF-8, or the Western Windows code page
+    //   where the text shown was no UTF-8. Every character of `now` outside a mask stands for its bytes in that
+    //   encoding, whether it was left as shown or typed, so a character left as shown keeps its bytes. A
+    //   character the code page has no byte for is refused first.
+    // - A byte-order mark the box did not show stays in front of what `now` kept of the text shown: never
+    //   alone (an empty box is empty), nor, given `origins`, in front of a text typed anew in full.
+    // - A mask stands for the stretch it hid where it stands as shown: a key's mask (a password key whose
+    //   value is the mask alone, blanks after it aside) under the k-th key of the same name and place that
+    //   showed one, `now` keeping all of those or none; any other mask (the settings' password within a
+    //   value) in the k-th attribute of the key it was shown in, as many of them as were shown there,
+    //   wherever in that value. Stars anywhere else stand for no password: refused in a data source,
+    //   characters in a path while every mask the box showed stands.
+    // - Refused where a password would show, be lost or stand under another key, or text shown in the clear
+    //   would be hidden: read again, each password a mask stands for must be hidden as a stretch of its own
+    //   and stay the value of a key of its name and place; no other password may take in a key shown in the
+    //   clear or a mask; no password key may be typed within another key or value; the data source may not
+    //   give the mask as its password.
+    // - Stars left of a mask cut into are refused, since the password they would be part of is masked again
+    //   when shown and nobody would see them. Given `origins`, these are the stars left as a mask's where
+    //   that mask does not stand whole, and every star typed is a character. Without them, where a mask is
+    //   gone, a password of stars alone and more than half a mask's stars beyond those shown in the clear are
+    //   refused: so up to half a mask's stars beside the new password typed in its place (the last four of
+    //   eight typed over, leaving "****x") are taken as its characters.
+    std::optional<std::string> OfTyped(const QString& now, TypedRefused* refused = nullptr,
+                                       const std::vector<qsizetype>* origins = nullptr) const;
 
 private:
-    ShownDataSource(std::string_view real, std::string_view password, bool dataSource);
+    ShownDataSource(std::string_view real, std::string_view password, bool dataSource, bool masks = true);
 
     // A password key whose value a mask hid, as the masking read the data source: its name and place, and
     // where its value lies within the bytes the mask stands for. Wherever the mask stands, the value stays
@@ -117,6 +146,7 @@ private:
         // the key of the attribute it stood in as a driver reads the data source, and its rank among those of
         // that key.
         QString valueKey;
+        bool valueKeyHasEquals = false;
         std::pair<bool, std::string> realKey;
         size_t realRank = 0;
     };
@@ -129,6 +159,10 @@ private:
         }
     };
     static AttributeKey KeyOf(const QString& text, const text::ConnectionAttribute& attribute);
+    // The key, as `text` shows it, of the attribute of `attributes` that holds `at`; empty for a data source
+    // name alone.
+    static QString ShownKeyAt(const QString& text, const std::vector<text::ConnectionAttribute>& attributes,
+                              size_t at);
     // The same of stored bytes: what stands before the '=' with its ASCII letters in lower case.
     using RealKey = std::pair<bool, std::string>;
     static RealKey RealKeyOf(std::string_view text, const text::ConnectionAttribute& attribute);
@@ -143,12 +177,15 @@ private:
     };
     // The steps of OfTyped for a text other than the one shown.
     struct Reading;
-    std::optional<std::string> Read(const QString& now, TypedRefusal& why, QString& what) const;
+    std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins,
+                                    TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;
     bool PlaceKeysMasks(Reading& r) const;
     bool PlaceMasksWithinValues(Reading& r) const;
     bool Encode(Reading& r) const;
     bool HidesEachMaskAlone(Reading& r) const;
+    // Why text beside a mask, `after` it or before it, that would run into the password it hides is refused.
+    TypedRefusal TextBesideMask(const Reading& r, bool after) const;
     bool HidesNothingShownInTheClear(Reading& r) const;
     bool KeepsEachKeysPassword(Reading& r) const;
     bool KeepsEachValueUnderItsKey(Reading& r) const;

@@ -13,28 +13,40 @@ using namespace forms;
 
 namespace {
 
-std::string Bytes(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 void Message(const QString& text) {
     MsgBox(text, vbOKOnly, QString::fromLatin1(kAppTitle));
 }
 
-// What the registrar is told of a data source that the configuration file cannot keep as it is (`refused`,
-// from StoresConfigValue): Save and Run would refuse it later, where it can no longer be edited.
-QString UnstorableDataSourceText(std::string_view dataSource, const RefusedValue& refused) {
+// What the registrar is told of `value`, the `subject` typed into the box `box`, that the configuration file
+// cannot keep as it is (`refused`, from StoresConfigValue): Save and Run would refuse it later, where no box
+// can mend it.
+QString UnstorableText(const QString& subject, const QString& box, std::string_view value,
+                       const RefusedValue& refused) {
     if (refused.longest > 0) {
-        return QStringLiteral("The data source is longer than the configuration file keeps (%1 bytes): "
-                              "please shorten it in the DSN box.")
-            .arg(refused.longest);
+        return QStringLiteral("The %1 is longer than the configuration file keeps (%2 bytes): please shorten it "
+                              "in the %3 box.")
+            .arg(subject)
+            .arg(refused.longest)
+            .arg(box);
     }
-    if (dataSource.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        return QStringLiteral("The data source holds a line break or a NUL character, which the "
-                              "configuration file cannot keep: please remove it in the DSN box.");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return QStringLiteral("The %1 holds a line break or a NUL character, which the configuration file cannot "
+                              "keep: please remove it in the %2 box.")
+            .arg(subject, box);
     }
-    return QStringLiteral("The data source begins or ends with a blank or a tab, or is enclosed in quotes, "
-                          "which the configuration file cannot keep: please remove them in the DSN box.");
+    return QStringLiteral("The %1 begins or ends with a blank or a tab, or is enclosed in quotes, which the "
+                          "configuration file cannot keep: please remove them in the %2 box.")
+        .arg(subject, box);
+}
+
+// The entry of `list` after "(None)" spelt exactly as `text`, or -1.
+int ListedEntry(const ComboBox& list, const QString& text) {
+    for (int i = 1; i < list.ListCount(); ++i) {
+        if (list.List(i) == text) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -99,15 +111,24 @@ frmODBCLogon::frmODBCLogon() : Form(QStringLiteral("frmODBCLogon")) {
 
     Option1.Click.connect(this, &frmODBCLogon::Option1_Click);
     Option2.Click.connect(this, &frmODBCLogon::Option2_Click);
+    cboDSNList.Click.connect(this, &frmODBCLogon::cboDSNList_Click);
     cmdOK.Click.connect(this, &frmODBCLogon::cmdOK_Click);
     cmdCancel.Click.connect(this, &frmODBCLogon::cmdCancel_Click);
 }
 
 void frmODBCLogon::GetDSNsAndDrivers() {
     cboDSNList.AddItem(QStringLiteral("(None)"));
+    // Each name keeps the driver manager's bytes, whatever the encoding of the text the box shows.
     for (const std::string& name : ListOdbcDataSources())
-        cboDSNList.AddItem(DisplayText(name));
+        cboDSNList.AddItemBytes(name);
     cboDSNList.setListIndex(0);
+}
+
+void frmODBCLogon::cboDSNList_Click() {
+    // An entry chosen is the driver manager's name, and what is typed after it is read against it.
+    const int entry = cboDSNList.ListIndex();
+    if (entry >= 0)
+        dataSourceShown_ = ShownDataSource::Listed(cboDSNList.ListBytes(entry));
 }
 
 void frmODBCLogon::ShowDataSource(std::string_view dataSource) {
@@ -122,8 +143,8 @@ void frmODBCLogon::Form_Load() {
     if (settings.subsetting() == vb::kTrue) {
         frmsubset.setVisible(true);
         Option2.setValue(true);
-        txtDatefrom.setText(DisplayText(settings.dxdatefrom()));
-        txtdateto.setText(DisplayText(settings.dxdateto()));
+        txtDatefrom.setBytes(settings.dxdatefrom());
+        txtdateto.setBytes(settings.dxdateto());
     } else {
         frmsubset.setVisible(false);
         Option1.setValue(true);
@@ -141,32 +162,47 @@ void frmODBCLogon::Option2_Click() {
 
 void frmODBCLogon::cmdOK_Click() {
     // Case matters: "(none)" typed by hand is taken as a name.
-    if (cboDSNList.Text() == QLatin1String("(None)")) {
-        refuseDataSource(QStringLiteral("Please Select the Data Source"));
+    const QString text = cboDSNList.Text();
+    if (text == QLatin1String("(None)")) {
+        refuse(cboDSNList, QStringLiteral("Please Select the Data Source"));
         return;
     }
-    // The box stands for the data source it was given, whatever the settings hold now; a mask that hides
-    // nothing it could stand for is no password, a mask whose password the text typed would change or text
-    // it would hide are no data source the user saw, and nothing is written.
-    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-    QString what;
-    const std::optional<std::string> dataSource = dataSourceShown_.OfTyped(cboDSNList.Text(), &why, &what);
+    // A name of the list typed in full is the driver manager's name. Any other text is read against what the
+    // box stands for, the data source it was given or the entry last chosen: a mask that hides nothing it
+    // could stand for is no password, a mask whose password the text typed would change or text it would
+    // hide are no data source the user saw, and nothing is written.
+    std::optional<std::string> dataSource;
+    const int listed = text != dataSourceShown_.Text() ? ListedEntry(cboDSNList, text) : -1;
+    TypedRefused refused;
+    if (listed >= 0) {
+        dataSource = cboDSNList.ListBytes(listed);
+    } else {
+        const std::vector<qsizetype> origins = cboDSNList.ShownOrigins();
+        dataSource = dataSourceShown_.OfTyped(text, &refused, &origins);
+    }
     if (!dataSource) {
-        refuseDataSource(TypedRefusalMessage(why, QStringLiteral("DSN"), what));
+        refuse(cboDSNList, TypedRefusalMessage(refused, QStringLiteral("DSN")));
         return;
     }
-    // Taken, it would be refused by Save and Run, where it can no longer be edited.
-    RefusedValue refused;
-    if (!StoresConfigValue("Tabard Database", "Data Source", *dataSource, &refused)) {
-        refuseDataSource(UnstorableDataSourceText(*dataSource, refused));
+    // Taken, a value the configuration file cannot keep would be refused by Save and Run, where no box can
+    // mend it.
+    const std::string user = txtUID.Bytes();
+    RefusedValue unstorable;
+    if (!StoresConfigValue("Tabard Database", "Data Source", *dataSource, &unstorable)) {
+        refuse(cboDSNList, UnstorableText(QStringLiteral("data source"), QStringLiteral("DSN"), *dataSource,
+                                          unstorable));
+        return;
+    }
+    if (!StoresConfigValue("Tabard Database", "User ID", user, &unstorable)) {
+        refuse(txtUID, UnstorableText(QStringLiteral("user ID"), QStringLiteral("UID"), user, unstorable));
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
     settings->DataSource(*dataSource);
-    settings->UserID(Bytes(txtUID.Text()));
-    settings->Password(Bytes(txtPWD.Text()));
+    settings->UserID(user);
+    settings->Password(txtPWD.Bytes());
     if (settings->DataSource().empty()) {
-        refuseDataSource(QStringLiteral("Please select the Data Source."));
+        refuse(cboDSNList, QStringLiteral("Please select the Data Source."));
         return;
     }
     if (Option2.Value()) {
@@ -176,8 +212,18 @@ void frmODBCLogon::cmdOK_Click() {
             Message(QStringLiteral("The Date format should be YYYYMMDD"));
             return;
         }
-        settings->dxdatefrom(Bytes(txtDatefrom.Text()));
-        settings->dxdateto(Bytes(txtdateto.Text()));
+        const std::string from = txtDatefrom.Bytes();
+        const std::string to = txtdateto.Bytes();
+        if (!StoresConfigValue("Tabard Database", "Low Dx date", from, &unstorable)) {
+            refuse(txtDatefrom, UnstorableText(QStringLiteral("from date"), QStringLiteral("from"), from, unstorable));
+            return;
+        }
+        if (!StoresConfigValue("Tabard Database", "High Dx date", to, &unstorable)) {
+            refuse(txtdateto, UnstorableText(QStringLiteral("to date"), QStringLiteral("to"), to, unstorable));
+            return;
+        }
+        settings->dxdatefrom(from);
+        settings->dxdateto(to);
     } else if (Option1.Value()) {
         settings->subsetting(vb::kFalse);
     }
@@ -185,9 +231,14 @@ void frmODBCLogon::cmdOK_Click() {
     ShowConfigWindowAfterLogon();
 }
 
-void frmODBCLogon::refuseDataSource(const QString& message) {
+void frmODBCLogon::refuse(ComboBox& box, const QString& message) {
     Message(message);
-    cboDSNList.ResumeTyping();
+    box.ResumeTyping();
+}
+
+void frmODBCLogon::refuse(TextBox& box, const QString& message) {
+    Message(message);
+    box.SetFocus();
 }
 
 void frmODBCLogon::cmdCancel_Click() {

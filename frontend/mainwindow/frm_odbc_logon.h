@@ -21,16 +21,19 @@ public:
     void GetDSNsAndDrivers();
 
     // Shows `dataSource` in cboDSNList, its passwords (and gMatchSetting's password) masked; the box stands
-    // for that data source until it is shown another.
+    // for that data source until it is shown another, or an entry of its list is chosen.
     void ShowDataSource(std::string_view dataSource);
 
     void Form_Load() override;
     void Option1_Click();
     void Option2_Click();
+    // An entry chosen (by the user or by code) stands for its bytes as the driver manager listed them, and
+    // text typed after it is read against it.
+    void cboDSNList_Click();
     // Checks the choice, writes the settings, unloads the dialog and opens the configuration window. A
     // failed check shows its message and leaves the dialog open; a data source holding a mask that stands
-    // for no password, or one the configuration file could not keep, is refused before anything is written,
-    // and the keyboard goes back to the data source box as the user left it.
+    // for no password, or a data source, user or date that the configuration file could not keep, is refused
+    // before it is written, and the keyboard goes back to its box as the user left it.
     void cmdOK_Click();
     // Empties the settings' DataSource and unloads the dialog.
     void cmdCancel_Click();
@@ -52,9 +55,10 @@ public:
     forms::CommandButton cmdCancel{*this, QStringLiteral("cmdCancel")};
 
 private:
-    // Shows `message` about the data source box's text and gives the box the keyboard back, its text, caret
-    // and undo as the user left them.
-    void refuseDataSource(const QString& message);
+    // Shows `message` about the text of `box` and gives the box the keyboard back, its text, caret and undo
+    // as the user left them.
+    void refuse(forms::ComboBox& box, const QString& message);
+    void refuse(forms::TextBox& box, const QString& message);
 
     ShownDataSource dataSourceShown_;
 };

@@ -552,11 +552,11 @@ void DlgImport::cmdok_Click() {
     if (working_) {
         return;
     }
-    TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-    QString what;
-    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &why, &what);
+    TypedRefused refused;
+    const std::vector<qsizetype> origins = reclay1.ShownOrigins();
+    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &refused, &origins);
     if (!typed1) {
-        MsgBox(TypedRefusalMessage(why, QStringLiteral("File 1"), what));
+        MsgBox(TypedRefusalMessage(refused, QStringLiteral("File 1")));
         // Back to the box as the user left it: typing and undo go on there.
         reclay1.SetFocus();
         return;

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <numeric>
 
 namespace veltro::forms {
 
@@ -113,6 +114,84 @@ private:
     QLineEdit* line_;
 };
 
+// For each character of a line edit's text, the character of the text code last put there that it was left
+// as, or -1 where the user typed it. The user's edits are followed one at a time: each replaces what was
+// selected when it was made, or the characters it removed beside the caret, so that a character typed over a
+// selection is typed even where it is the one it replaced. Other changes (undo, redo) keep what the text
+// before and after them shares at its start and end. Text that is again what code put there is left whole.
+class TextOrigins final : public QObject {
+public:
+    explicit TextOrigins(QLineEdit* line) : QObject(line), line_(line) {
+        QObject::connect(line, &QLineEdit::textEdited, this, [this](const QString& now) { changed(now, true); });
+        QObject::connect(line, &QLineEdit::textChanged, this,
+                         [this](const QString& now) { changed(now, false); });
+        // The line edit tells of its caret and selection after the edit that moved them: at an edit, these
+        // are still those it was made with.
+        QObject::connect(line, &QLineEdit::selectionChanged, this, [this] { noteSelection(); });
+        QObject::connect(line, &QLineEdit::cursorPositionChanged, this, [this] { noteSelection(); });
+        Shown();
+    }
+    static TextOrigins* Of(const QLineEdit* line) {
+        if (!line)
+            return nullptr;
+        for (QObject* child : line->children()) {
+            if (auto* found = dynamic_cast<TextOrigins*>(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Code has put the line edit's text there.
+    void Shown() {
+        shown_ = text_ = line_->text();
+        origins_.resize(static_cast<size_t>(text_.size()));
+        std::iota(origins_.begin(), origins_.end(), 0);
+        noteSelection();
+    }
+    const std::vector<qsizetype>& Origins() const { return origins_; }
+    // While paused, changes are not followed: code takes the text away and puts it back as it was.
+    void setPaused(bool on) { paused_ = on; }
+
+private:
+    void noteSelection() {
+        selectionBegin_ = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+        selectionEnd_ = line_->hasSelectedText() ? line_->selectionEnd() : selectionBegin_;
+    }
+    void changed(const QString& now, bool edited) {
+        if (paused_ || now == text_)
+            return;
+        if (now == shown_) {
+            Shown();
+            return;
+        }
+        const qsizetype before = text_.size();
+        const qsizetype shorter = std::min(before, now.size());
+        qsizetype start = 0;
+        while (start < shorter && text_[start] == now[start])
+            ++start;
+        qsizetype end = 0;
+        while (end < shorter - start && text_[before - 1 - end] == now[now.size() - 1 - end])
+            ++end;
+        if (edited && selectionEnd_ > selectionBegin_) {
+            start = std::min<qsizetype>(start, selectionBegin_);
+            end = std::min<qsizetype>(end, before - selectionEnd_);
+        }
+        std::vector<qsizetype> origins(origins_.begin(), origins_.begin() + start);
+        origins.resize(static_cast<size_t>(now.size() - end), -1);
+        origins.insert(origins.end(), origins_.end() - end, origins_.end());
+        origins_ = std::move(origins);
+        text_ = now;
+    }
+
+    QLineEdit* line_;
+    QString shown_;
+    QString text_;
+    std::vector<qsizetype> origins_;
+    qsizetype selectionBegin_ = 0;
+    qsizetype selectionEnd_ = 0;
+    bool paused_ = false;
+};
+
 void SelectMaskOnDoubleClick(QLineEdit* line, bool on) {
     MaskSelection* selection = nullptr;
     for (QObject* child : line->children()) {
@@ -191,6 +270,7 @@ void TextBox::build() {
         ApplyPasswordChar(l, passwordChar_);
         l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         SelectMaskOnDoubleClick(l, selectsMask_);
+        new TextOrigins(l);
         QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
     } else {
         QPlainTextEdit* a = area();
@@ -237,6 +317,7 @@ std::string TextBox::Bytes() const {
 void TextBox::show(const QString& text) {
     if (QLineEdit* l = line()) {
         l->setText(text);
+        TextOrigins::Of(l)->Shown();
         return;
     }
     QString plain = text;
@@ -271,6 +352,12 @@ void TextBox::setSelectsMask(bool on) {
     selectsMask_ = on;
     if (QLineEdit* l = line())
         SelectMaskOnDoubleClick(l, on);
+}
+
+std::vector<qsizetype> TextBox::ShownOrigins() const {
+    if (const TextOrigins* origins = TextOrigins::Of(line()))
+        return origins->Origins();
+    return std::vector<qsizetype>(static_cast<size_t>(Text().size()), -1);
 }
 
 void TextBox::setMultiLine(bool on) {
@@ -501,6 +588,8 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     // it only through activated); code that sets ListIndex raises Click in setListIndex.
     QObject::connect(c, &QComboBox::activated, c, [this] {
         typed_ = false;
+        if (TextOrigins* kept = TextOrigins::Of(combo()->lineEdit()))
+            kept->Shown();
         if (!quiet_)
             raise(Click);
     });
@@ -559,6 +648,7 @@ void ComboBox::setStyle(int style) {
     quiet_ = false;
     if (editable) {
         c->setCompleter(nullptr);
+        new TextOrigins(c->lineEdit());
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] {
             typed_ = true;
             raise(Change);
@@ -573,6 +663,14 @@ void ComboBox::setSelectsMask(bool on) {
     selectsMask_ = on;
     if (QLineEdit* l = combo()->lineEdit())
         SelectMaskOnDoubleClick(l, on);
+}
+
+std::vector<qsizetype> ComboBox::ShownOrigins() const {
+    if (const TextOrigins* origins = TextOrigins::Of(combo()->lineEdit()))
+        return origins->Origins();
+    std::vector<qsizetype> entry(static_cast<size_t>(Text().size()));
+    std::iota(entry.begin(), entry.end(), 0);
+    return entry;
 }
 
 bool ComboBox::ResumeTyping() {
@@ -637,6 +735,7 @@ void ComboBox::showEditText(const QString& text) {
     if (c->currentText() == text)
         return;
     c->setEditText(text);
+    TextOrigins::Of(c->lineEdit())->Shown();
     if (c->hasFocus())
         c->lineEdit()->selectAll();
     raise(Change);
@@ -684,10 +783,15 @@ void ComboBox::remove(int i) {
     combo()->removeItem(i);
 }
 void ComboBox::removeAll() {
-    const QString edit = combo()->isEditable() ? combo()->currentText() : QString();
+    TextOrigins* kept = TextOrigins::Of(combo()->lineEdit());
+    const QString edit = kept ? combo()->currentText() : QString();
+    if (kept)
+        kept->setPaused(true);
     combo()->clear();
-    if (combo()->isEditable())
+    if (kept) {
         combo()->setEditText(edit);
+        kept->setPaused(false);
+    }
 }
 void ComboBox::setItemText(int i, const QString& text) {
     combo()->setItemText(i, text);
@@ -714,9 +818,19 @@ void ComboBox::setCurrent(int i) {
     const QString edit = c->isEditable() ? c->currentText() : QString();
     if (i >= 0)
         typed_ = false;
+    // The text of an entry chosen is code's; text kept while nothing is selected stays as it was.
+    TextOrigins* kept = TextOrigins::Of(c->lineEdit());
+    const int before = c->currentIndex();
+    if (kept && i < 0)
+        kept->setPaused(true);
     c->setCurrentIndex(i);
     if (i < 0 && c->isEditable())
         c->setEditText(edit);
+    if (kept) {
+        kept->setPaused(false);
+        if (i >= 0 && i != before)
+            kept->Shown();
+    }
 }
 
 // ---- ListBox ----

@@ -83,6 +83,10 @@ public:
     // it kept. A double-click elsewhere selects the word. Off at first; a multi-line box ignores it.
     bool SelectsMask() const { return selectsMask_; }
     void setSelectsMask(bool on);
+    // For each character of the text, the character of the text code last put there (setText, setBytes)
+    // that the user left it as, or -1 where the user typed it: each edit replaces what was selected when it
+    // was made. A multi-line box does not follow its edits: there, every character counts as typed.
+    std::vector<qsizetype> ShownOrigins() const;
     Event<> Change;
 
 private:
@@ -173,6 +177,9 @@ public:
     // TextBox::setSelectsMask for the edit field of an editable box.
     bool SelectsMask() const { return selectsMask_; }
     void setSelectsMask(bool on);
+    // TextBox::ShownOrigins for the edit text of an editable box, where an entry chosen, by the user or by
+    // code, is text code put there; a drop-down list's text is always an entry's, left whole.
+    std::vector<qsizetype> ShownOrigins() const;
     // Gives the keyboard back to the edit field with its caret and selection where the user left them, so
     // that typing and undo go on at once (SetFocus selects the whole text, as the system's combo box does).
     // False where the box cannot take the focus.

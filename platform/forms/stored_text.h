@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +21,29 @@ namespace veltro {
 // the same numbers.
 QString DisplayText(std::string_view bytes);
 
-// Text a person typed, as the bytes to store: UTF-8.
+// The two encodings DisplayText shows bytes in.
+enum class ShownEncoding { Utf8, Windows1252 };
+// The one DisplayText shows `bytes` in: UTF-8 where the whole is valid UTF-8 (ASCII included), else the
+// Western Windows code page.
+ShownEncoding ShownEncodingOf(std::string_view bytes);
+
+// DisplayText's inverse: the bytes that show `text` in `encoding`, UTF-8 or the Western Windows code page, a
+// character a byte there (the five undefined bytes for the Latin-1 controls they show as). Every box and list
+// that stores what a person typed goes through here.
+// Where the first character of `text` begins that has no byte in `encoding`, or -1 where every one has one
+// (always, in UTF-8).
+qsizetype FirstUnstorable(QStringView text, ShownEncoding encoding);
+// Appends to `bytes` those of `text` in `encoding`; false, with nothing appended, where a character has no
+// byte there (FirstUnstorable).
+bool AppendStoredBytes(std::string& bytes, QStringView text, ShownEncoding encoding);
+// The same, as a value; none where a character has no byte in `encoding`.
+std::optional<std::string> StoredBytes(QStringView text, ShownEncoding encoding);
+
+// Text a person typed, as the bytes to store: UTF-8 (StoredBytes in UTF-8).
 std::string TypedBytes(const QString& text);
 
 // One character of DisplayText(bytes) and the bytes [begin, end) it shows. Bytes the display drops (a
-// byte-order mark at the start) belong to the character after them.
+// byte-order mark at the start) belong to the character after them; a U+FEFF anywhere else is a character.
 struct DisplayedChar {
     QString shown;
     size_t begin = 0;

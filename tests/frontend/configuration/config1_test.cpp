@@ -861,8 +861,9 @@ protected:
         // The data source the configuration holds.
         const char* dataSource;
         TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-        // What the message names (UTF-8).
+        // What the message names (UTF-8), and where, if it names where the stars now stand.
         const char* named = "";
+        const char* where = nullptr;
     };
     // Opens `k.configuration`, makes its edit and presses OK: OK says why it refuses, writes nothing and
     // leaves the dialog open. With the text shown typed back, OK and Save keep the data source as it was,
@@ -888,8 +889,9 @@ protected:
         for (const auto& m : fake.MessageBoxes()) {
             messages << m.text;
         }
-        EXPECT_EQ(messages,
-                  QStringList{TypedRefusalMessage(k.why, QStringLiteral("DSN"), QString::fromUtf8(k.named))});
+        const TypedRefused refused{k.why, QString::fromUtf8(k.named),
+                                   k.where ? std::optional(QString::fromUtf8(k.where)) : std::nullopt};
+        EXPECT_EQ(messages, QStringList{TypedRefusalMessage(refused, QStringLiteral("DSN"))});
         EXPECT_EQ(left, k.dataSource);
         const std::string saved = saveAs("refused.cfg");
         EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
@@ -1670,7 +1672,7 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClicks(box, QStringLiteral("Server"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u;Server=********"));
          },
-         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION"},
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION", "Server"},
         {"*b typed within the value the mask stands in", starred,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);

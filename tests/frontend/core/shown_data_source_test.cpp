@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -388,6 +389,10 @@ std::string RefusalName(veltro::TypedRefusal why) {
         return "NotInCodePage";
     case TypedRefusal::PasswordWithinValueMoved:
         return "PasswordWithinValueMoved";
+    case TypedRefusal::WithinValueRemoved:
+        return "WithinValueRemoved";
+    case TypedRefusal::MaskEndRemoved:
+        return "MaskEndRemoved";
     }
     return std::to_string(static_cast<int>(why));
 }
@@ -431,9 +436,10 @@ TEST(ShownDataSource, NoRandomEditTakenLosesMovesOrShowsAPasswordOrStoresOtherTh
         int outside = 0;
         for (int k = 0; k < kEdits; ++k) {
             const DataSourceEdit e = edits.Next();
-            TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-            QString what;
-            const std::optional<std::string> read = edits.Read(e, &why, &what);
+            veltro::TypedRefused refused;
+            const std::optional<std::string> read = edits.Read(e, &refused);
+            const TypedRefusal why = refused.why;
+            const QString& what = refused.what;
             const auto fault = [&](const std::string& name) {
                 auto& [count, first] = faults[name];
                 if (count++ == 0) {
@@ -637,88 +643,168 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
     }
 }
 
-// A box that refuses a typed text says why: a mask that stands for no password, a password that what was
-// typed beside its mask would change, or text shown in the clear that would be hidden.
+// A box that refuses a typed text says why, in the terms of what it shows: a mask that stands for no
+// password, a password that what was typed beside its mask would change, text shown in the clear that would
+// be hidden, stars left of a mask cut into; a character the text's code page lacks, and where it stands
+// where nobody sees it; the settings' password moved out of the value it was shown within, the key named as
+// the box now shows it.
 TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
     using veltro::TypedRefusal;
+    using veltro::TypedRefused;
+    const auto none = std::nullopt;
     const struct {
         bool path;
         const char* dataSource;
+        const char* password;
         const char* typed;
-        TypedRefusal why;
+        TypedRefused refused;
     } cases[] = {
-        {false, "vt;PWD=zz9", "vt;PWD=****x****", TypedRefusal::MaskCutInto},
-        {true, "X.csv;PWD=zz9", "X.csv;PWD=*", TypedRefusal::MaskCutInto},
-        {false, "PWD=a;PWD=b", "PWD=********;PWD=", TypedRefusal::MaskRemoved},
-        {false, "vt;PWD=zz9", "vt;PWD=********;PWD=********", TypedRefusal::MaskStandsForNothing},
-        {false, "DSN=vt;UID=u", "DSN=vt;UID=PWD=u", TypedRefusal::PasswordKeyWithin},
-        {false, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=UID=u", TypedRefusal::ClearTextHidden},
-        {false, "DSN=vt;PWD=zz9", "DSN=vt;PWD=x********", TypedRefusal::ValueChanged},
-        {false, "vt;PWD=zz9", "vt;APP=********", TypedRefusal::MaskStandsForNothing},
-        {true, "vt;PWD=zz9;UID=u", "vt;APP=********;UID=u", TypedRefusal::MaskStandsForNothing},
-        {false, "DSN={x;PWD=secret}", "DSN={x;PWD=********}", TypedRefusal::ValueChanged},
-        {true, "DSN={x;PWD=secret}", "DSN={x;PWD=********}", TypedRefusal::ValueChanged},
-        {true, "DSN=vt;PWD={ab", "DSN=vt;PWD=********;UID=u", TypedRefusal::ValueChanged},
-        {true, "DSN=vt;PWD={a;b}", "DSN=vt;PWD={********}", TypedRefusal::ValueChanged},
-        {false, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=********UID=u", TypedRefusal::ClearTextHidden},
-        {true, "DSN=vt;PWD=zz9;UID=u", "DSN=vt;PWD=******** UID=u", TypedRefusal::ClearTextHidden},
-        {true, "PWD=a;PWD=b", "PWD=********PWD=********", TypedRefusal::ClearTextHidden},
+        {false, "vt;PWD=zz9", "", "vt;PWD=****x****", {TypedRefusal::MaskCutInto, "", none}},
+        {true, "X.csv;PWD=zz9", "", "X.csv;PWD=*", {TypedRefusal::MaskCutInto, "", none}},
+        {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "", none}},
+        {false, "vt;PWD=zz9", "", "vt;PWD=********;PWD=********", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {false, "DSN=vt;UID=u", "", "DSN=vt;UID=PWD=u", {TypedRefusal::PasswordKeyWithin, "", none}},
+        {false, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=UID=u", {TypedRefusal::ClearTextHidden, "", none}},
+        {false, "DSN=vt;PWD=zz9", "", "DSN=vt;PWD=x********", {TypedRefusal::ValueChanged, "", none}},
+        // Typed after the mask, its ';' still there; the ';' deleted.
+        {false, "PWD=zz9;UID=admin", "", "PWD=********x;UID=admin", {TypedRefusal::ValueChanged, "", none}},
+        {false, "PWD=zz9;vt", "", "PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
+        {true, "X.csv;PWD=zz9;vt", "", "X.csv;PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
+        {false, "vt;PWD=zz9", "", "vt;APP=********", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {true, "vt;PWD=zz9;UID=u", "", "vt;APP=********;UID=u", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {false, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
+        {true, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
+        {true, "DSN=vt;PWD={ab", "", "DSN=vt;PWD=********;UID=u", {TypedRefusal::ValueChanged, "", none}},
+        {true, "DSN=vt;PWD={a;b}", "", "DSN=vt;PWD={********}", {TypedRefusal::ValueChanged, "", none}},
+        {false, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********UID=u", {TypedRefusal::ClearTextHidden, "", none}},
+        {true, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=******** UID=u", {TypedRefusal::ClearTextHidden, "", none}},
+        {true, "PWD=a;PWD=b", "", "PWD=********PWD=********", {TypedRefusal::ClearTextHidden, "", none}},
+        // A character the text's code page lacks: named, and where nobody sees it, where it stands.
+        {false, "DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=\u0141", {TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="}},
+        {false, "caf\xE9", "", "caf\u00E9\U0001F511", {TypedRefusal::NotInCodePage, "\U0001F511", "caf\u00E9"}},
+        {false, "caf\xE9", "", "caf\u00E9\uFEFFx", {TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "caf\u00E9"}},
+        {true, "/data/Qu\xE9" "bec.csv", "", "\u200B/data/Qu\u00E9bec.csv", {TypedRefusal::NotInCodePage, "\u200B", ""}},
+        // The settings' password moved out of the value it was shown within.
+        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=********;DESCRIPTION=u",
+         {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}},
+        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u********;DESCRIPTION=",
+         {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}},
+        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;Server=********",
+         {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", "Server"}},
+        {false, "DSN=vt;UID=a*zz9", "zz9", "DSN=vt;UID=a*********b", {TypedRefusal::PasswordWithinValueMoved, "UID", none}},
+        {false, "srv-zz9;UID=u", "zz9", "UID=srv-********", {TypedRefusal::PasswordWithinValueMoved, "", "UID"}},
+        // Named as the box now shows the key: in another letter case, or renamed.
+        {false, "DSN=vt;Database=cancer_zz9", "zz9", "DSN=vt;DATABASE=cancer_*********",
+         {TypedRefusal::PasswordWithinValueMoved, "DATABASE", none}},
+        {false, "DSN=vt;Database=cancer_zz9", "zz9", "DSN=vt;DB=cancer_********",
+         {TypedRefusal::PasswordWithinValueMoved, "Database", "DB"}},
+        // Where a brace that another mask hid closes, the shown text reads one attribute where a driver reads
+        // two: the stars would stand within a key's name.
+        {false, "X={PWD=a}Q839;DESCRIPTION=Q345", "Q345", "X={PWD=********;DESCRI********PTION=",
+         {TypedRefusal::PasswordWithinValueMoved, "X", none}},
+        // One of two values that showed the settings' password within them gone.
+        {false, "Database=cancer_zz9;Database=reg_zz9", "zz9", "Database=cancer_********",
+         {TypedRefusal::WithinValueRemoved, "Database", none}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
-        const ShownDataSource shown =
-            c.path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, "");
-        TypedRefusal why =
-            c.why == TypedRefusal::ValueChanged ? TypedRefusal::ClearTextHidden : TypedRefusal::ValueChanged;
-        EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed), &why), std::nullopt);
-        EXPECT_EQ(why, c.why);
+        const ShownDataSource shown = c.path ? ShownDataSource::Path(c.dataSource)
+                                             : ShownDataSource::Masked(c.dataSource, c.password);
+        TypedRefused refused{TypedRefusal::PasswordKeyWithin, "x", "y"};
+        EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed), &refused), std::nullopt);
+        EXPECT_EQ(RefusalName(refused.why), RefusalName(c.refused.why));
+        EXPECT_EQ(refused.what, c.refused.what);
+        EXPECT_EQ(refused.where, c.refused.where);
     }
-    // A character the text's code page has no byte for, and the settings' password moved out of the value
-    // it was shown within, are named.
+
+    const struct {
+        TypedRefused refused;
+        const char* box;
+        const char* says;
+    } messages[] = {
+        {{TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}, "DSN",
+         "The DSN box shows ******** where the logon password stands within the value of DESCRIPTION: those "
+         "stars stand for it only there, as often as they were shown. Please type the value of DESCRIPTION "
+         "again in full, with the password in place of the stars."},
+        {{TypedRefusal::PasswordWithinValueMoved, "Database", "DB"}, "DSN",
+         "The DSN box shows ******** within the value of DB, but those stars stand for the logon password only "
+         "within the value of Database, where they were shown, and the box no longer shows that. Please type "
+         "the value of DB again in full, with the password in place of the stars."},
+        {{TypedRefusal::WithinValueRemoved, "Database", none}, "DSN",
+         "The DSN box showed ******** where the logon password stands within the values of more than one "
+         "Database, and not all of them are left: which one went cannot be told. Please type the value of each "
+         "Database that stays again in full, with the password in place of the stars."},
+        {{TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="}, "File 1",
+         "The File 1 box holds \u201C\u0141\u201D, a character that this text, kept in the Western Windows code "
+         "page, cannot hold. Please take it out, or type another character in its place."},
+        {{TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "DSN=caf\u00E9"}, "DSN",
+         "The DSN box holds U+FEFF, a character shown as nothing, right after \u201C"
+         "DSN=caf\u00E9\u201D: this text, kept in the Western Windows code page, cannot hold it. Please take it "
+         "out."},
+        {{TypedRefusal::NotInCodePage, "\u2003", "/data/a much longer path/Qu\u00E9bec"}, "File 1",
+         "The File 1 box holds U+2003, a blank, right after \u201C\u2026nger path/Qu\u00E9" "bec\u201D: this "
+         "text, kept in the Western Windows code page, cannot hold it. Please take it out."},
+        {{TypedRefusal::NotInCodePage, "\u0080", ""}, "DSN",
+         "The DSN box holds U+0080, a character shown as nothing, at the start of the text: this text, kept in "
+         "the Western Windows code page, cannot hold it. Please take it out."},
+        {{TypedRefusal::ValueChanged, "", none}, "DSN",
+         "The DSN box shows ******** where a password is hidden, but the text beside the stars would become "
+         "part of that password. Please type the whole password in place of the stars, or take out what "
+         "stands beside them."},
+        {{TypedRefusal::MaskEndRemoved, "", none}, "DSN",
+         "The DSN box shows ******** where a password is hidden, but the ; that ended it is gone, and the text "
+         "after the stars would become part of that password. Please put back the ; after the stars, or type "
+         "the whole password in place of them."},
+    };
+    for (const auto& m : messages) {
+        EXPECT_EQ(veltro::TypedRefusalMessage(m.refused, QString::fromUtf8(m.box)), QString::fromUtf8(m.says));
+    }
+}
+
+// Where the box tells what each character was left as: stars left of a mask cut into are refused and stars
+// typed are characters of a new password; a byte-order mark the box does not show stays in front of what was
+// kept of the text, never alone, nor in front of a text typed anew in full.
+TEST(ShownDataSource, WhatEachCharacterWasLeftAsTellsStarsLeftAndTextTypedAnew) {
+    using veltro::TypedRefusal;
     const struct {
         const char* dataSource;
-        const char* password;
+        // The characters [at, at + size) of the text shown typed over with `typed`.
+        qsizetype at;
+        qsizetype size;
         const char* typed;
-        TypedRefusal why;
-        QString what;
-    } named[] = {
-        {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=\u0141", TypedRefusal::NotInCodePage, QStringLiteral("\u0141")},
-        {"caf\xE9", "", "caf\u00E9\U0001F511", TypedRefusal::NotInCodePage, QStringLiteral("\U0001F511")},
-        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=********;DESCRIPTION=u",
-         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
-        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u********;DESCRIPTION=",
-         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
-        {"DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;Server=********",
-         TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DESCRIPTION")},
-        {"DSN=vt;UID=a*zz9", "zz9", "DSN=vt;UID=a*********b", TypedRefusal::PasswordWithinValueMoved,
-         QStringLiteral("UID")},
-        {"srv-zz9;UID=u", "zz9", "UID=srv-********", TypedRefusal::PasswordWithinValueMoved, QString()},
-        // Where a brace that another mask hid closes, the shown text reads one attribute where a driver reads
-        // two: the stars would stand within a key's name.
-        {"X={PWD=a}Q839;DESCRIPTION=Q345", "Q345", "X={PWD=********;DESCRI********PTION=",
-         TypedRefusal::PasswordWithinValueMoved, QString("X")},
-        {"caf\xE9", "", "caf\u00E9\uFEFFx", TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF")},
+        std::optional<std::string> taken;
+    } cases[] = {
+        // The last four stars, or the first four, typed over: the rest of the mask is left.
+        {"PWD=zz9;UID=admin", 8, 4, "x", std::nullopt},
+        {"PWD=zz9;UID=admin", 4, 4, "x", std::nullopt},
+        {"X.csv;PWD=zz9;UID=admin", 17, 1, "", std::nullopt},
+        // The whole mask typed over with a password that holds stars, at its edges too.
+        {"PWD=zz9;UID=admin", 4, 8, "*ab*", "PWD=*ab*;UID=admin"},
+        {"PWD=zz9;UID=admin", 4, 8, "****x", "PWD=****x;UID=admin"},
+        {"\xEF\xBB\xBFVeltroTest", 6, 4, "Prod", "\xEF\xBB\xBFVeltroProd"},
+        {"\xEF\xBB\xBFVeltroTest", 0, 10, "", ""},
+        {"\xEF\xBB\xBFVeltroTest", 0, 10, "VeltroProd", "VeltroProd"},
+        {"\xEF\xBB\xBF/data/2025/x.csv", 0, 16, "/data/2026/y.csv", "/data/2026/y.csv"},
     };
-    for (const auto& c : named) {
-        SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
-        TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-        QString what;
-        EXPECT_EQ(ShownDataSource::Masked(c.dataSource, c.password).OfTyped(QString::fromUtf8(c.typed), &why, &what),
-                  std::nullopt);
-        EXPECT_EQ(why, c.why);
-        EXPECT_EQ(what, c.what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSource) + " typed over from " + std::to_string(c.at) + " with " + c.typed);
+        for (const bool path : {false, true}) {
+            const ShownDataSource box =
+                path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, "");
+            QString now = box.Text();
+            std::vector<qsizetype> origins(static_cast<size_t>(now.size()));
+            std::iota(origins.begin(), origins.end(), 0);
+            const QString typed = QString::fromUtf8(c.typed);
+            now.replace(c.at, c.size, typed);
+            origins.erase(origins.begin() + c.at, origins.begin() + c.at + c.size);
+            origins.insert(origins.begin() + c.at, static_cast<size_t>(typed.size()), -1);
+            veltro::TypedRefused refused;
+            EXPECT_EQ(box.OfTyped(now, &refused, &origins), c.taken) << (path ? "path box" : "data source box");
+            if (!c.taken) {
+                EXPECT_EQ(RefusalName(refused.why), RefusalName(TypedRefusal::MaskCutInto));
+            }
+        }
     }
-    EXPECT_EQ(veltro::TypedRefusalMessage(TypedRefusal::PasswordWithinValueMoved, QStringLiteral("DSN"),
-                                          QStringLiteral("DESCRIPTION")),
-              QStringLiteral("The DSN box shows ******** where the logon password stands within the value of "
-                             "DESCRIPTION: those stars stand for it only there, as often as they were shown. "
-                             "Please type the value of DESCRIPTION again in full, with the password in place "
-                             "of the stars."));
-    EXPECT_EQ(veltro::TypedRefusalMessage(TypedRefusal::NotInCodePage, QStringLiteral("File 1"),
-                                          QStringLiteral("\u0141")),
-              QStringLiteral("The File 1 box holds \u201C\u0141\u201D, a character that this text, kept in the "
-                             "Western Windows code page, cannot hold. Please take it out, or type another "
-                             "character in its place."));
 }
 
 // File 1 by one rule: password keys masked whatever the type, the settings' password elsewhere only for

@@ -36,8 +36,10 @@ namespace veltro::testing {
 
 struct DataSourceEdit {
     std::string dataSource;
-    // Whether the box is a path box.
+    // Whether the box is a path box; whether it stands for a name chosen from the list of a data source box,
+    // shown as it is, nothing masked.
     bool path = false;
+    bool listed = false;
     // Whether the box keeps its text in UTF-8 (the masked data source is UTF-8, ASCII too), else in the
     // Western Windows code page; and the byte-order mark that a UTF-8 text begins with, which the box does
     // not show and keeps in front of whatever is typed.
@@ -59,6 +61,14 @@ struct DataSourceEdit {
     QString typed;
     // For each character of `typed`, the character of `shown` it was left as; -1 where it was typed.
     std::vector<qsizetype> from;
+
+    // The byte-order mark the taken text must begin with: the one kept, where `typed` is `shown` or keeps a
+    // character of it.
+    std::string_view Kept() const {
+        const bool keeps =
+            typed == shown || std::any_of(from.begin(), from.end(), [](qsizetype f) { return f >= 0; });
+        return keeps && !typed.isEmpty() ? kept : std::string_view();
+    }
 
     // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
     void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins) {
@@ -103,6 +113,20 @@ public:
     DataSourceEdit Next() {
         DataSourceEdit e;
         settings_.clear();
+        if (!path_ && Between(0, 5) == 0) {
+            // A name chosen from the driver manager's list, in UTF-8 or in the Western Windows code page,
+            // and edited.
+            e.dataSource = Pick({"VeltroTest", "Qu\xC3\xA9" "bec_2026", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
+                                 "Montr\xC3\xA9" "al", "Montr\xE9" "al", "Qu\xE9" "bec_2026", "\x80" "uro \x92" "s",
+                                 "\xEF\xBB\xBFVeltro \xE4\xB8\xAD"});
+            e.listed = true;
+            Show(e, false);
+            const int edits = Between(1, 3);
+            for (int k = 0; k < edits; ++k) {
+                Edit(e);
+            }
+            return e;
+        }
         const int attributes = Between(1, 4);
         for (int a = 0; a < attributes; ++a) {
             if (a > 0) {
@@ -164,9 +188,8 @@ public:
     }
 
     // What the box of this generator stands for when `e` was typed into it.
-    std::optional<std::string> Read(const DataSourceEdit& e, TypedRefusal* why = nullptr,
-                                    QString* what = nullptr) const {
-        return Box(path_, e.dataSource, e.password).OfTyped(e.typed, why, what);
+    std::optional<std::string> Read(const DataSourceEdit& e, TypedRefused* refused = nullptr) const {
+        return Box(e, e.dataSource).OfTyped(e.typed, refused, &e.from);
     }
 
     // Whether `taken` shows one of `e`'s passwords in the clear: an occurrence of it that the masking of
@@ -345,8 +368,11 @@ public:
             std::vector<std::string> keysAfter;
             for (size_t k = 0; k < stands.size(); ++k) {
                 const auto [at, s] = stands[k];
-                keysBefore.push_back(KeyOf(e.dataSource, e.secretAt[s], secret.size()));
-                keysAfter.push_back(KeyOf(taken, found[k], secret.size()));
+                // The text is read after the byte-order mark the box keeps in front, as the box reads it.
+                keysBefore.push_back(KeyOf(std::string_view(e.dataSource).substr(e.kept.size()),
+                                           e.secretAt[s] - e.kept.size(), secret.size()));
+                const size_t mark = taken.substr(0, e.Kept().size()) == e.Kept() ? e.Kept().size() : 0;
+                keysAfter.push_back(KeyOf(taken.substr(mark), found[k] - mark, secret.size()));
                 placed.emplace_back(at, e.secretAt[s], found[k]);
             }
             std::sort(keysBefore.begin(), keysBefore.end());
@@ -502,7 +528,7 @@ public:
     // typed one its bytes in the encoding the text was shown in, and stars that stand for a password the
     // bytes a mask of `e.shown` hid (which mask's is MovesASecret's to check), else the stars themselves.
     static bool StoresOtherBytes(const DataSourceEdit& e, std::string_view taken) {
-        if (taken.substr(0, e.kept.size()) != e.kept) {
+        if (taken.substr(0, e.Kept().size()) != e.Kept()) {
             return true;
         }
         const auto stretches = text::PasswordStretches(e.dataSource, e.password);
@@ -510,7 +536,7 @@ public:
         // The places of `taken` that the characters before each of `e.typed` may end at.
         const auto size = static_cast<size_t>(e.typed.size());
         std::vector<std::vector<size_t>> reached(size + 1);
-        reached[0].push_back(e.kept.size());
+        reached[0].push_back(e.Kept().size());
         for (size_t i = 0; i < size; ++i) {
             std::vector<size_t>& here = reached[i];
             std::sort(here.begin(), here.end());
@@ -552,8 +578,8 @@ public:
         if (!typed) {
             return false;
         }
-        const QString again = Box(e.path, taken, e.password).Text();
-        return again != e.typed && again != Box(e.path, std::string(e.kept) + *typed, e.password).Text();
+        const QString again = Box(e, taken).Text();
+        return again != e.typed && again != Box(e, std::string(e.Kept()) + *typed).Text();
     }
 
 private:
@@ -566,8 +592,11 @@ private:
         static const QString mask = QString::fromLatin1(text::kPasswordMask);
         return mask;
     }
-    static ShownDataSource Box(bool path, std::string_view dataSource, std::string_view password) {
-        return path ? ShownDataSource::Path(dataSource) : ShownDataSource::Masked(dataSource, password);
+    // The box of `e` given `dataSource` in place of its own.
+    static ShownDataSource Box(const DataSourceEdit& e, std::string_view dataSource) {
+        return e.path     ? ShownDataSource::Path(dataSource)
+               : e.listed ? ShownDataSource::Listed(dataSource)
+                          : ShownDataSource::Masked(dataSource, e.password);
     }
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
     // `text` a byte a character, where the structure of a connection string is ASCII: any other character
@@ -663,9 +692,11 @@ private:
     // `e` as the box shows it, not yet edited: what each character shows, and where each secret's mask is.
     static void Show(DataSourceEdit& e, bool path) {
         e.path = path;
-        e.shown = Box(path, e.dataSource, e.password).Text();
-        // The masked text is the data source with each stretch replaced by the mask, byte for byte elsewhere.
-        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
+        e.shown = Box(e, e.dataSource).Text();
+        // The masked text is the data source with each stretch replaced by the mask, byte for byte elsewhere;
+        // a name chosen from a list is shown as it is.
+        const auto stretches = e.listed ? std::vector<std::pair<size_t, size_t>>()
+                                        : text::PasswordStretches(e.dataSource, e.password);
         const auto mask = static_cast<size_t>(Mask().size());
         std::vector<size_t> maskAt;
         std::vector<ptrdiff_t> shift(1, 0);
@@ -685,7 +716,7 @@ private:
             }
             return static_cast<size_t>(static_cast<ptrdiff_t>(x) + shift[k]);
         };
-        const std::string masked = text::WithoutPassword(e.dataSource, e.password);
+        const std::string masked = e.listed ? e.dataSource : text::WithoutPassword(e.dataSource, e.password);
         e.bytesOf.clear();
         // Each character as the display rule reads it, in one or two halves.
         for (const text::ShownChar& c : text::ShownChars(masked)) {
@@ -877,13 +908,20 @@ private:
             auto i = static_cast<qsizetype>(Between(0, static_cast<int>(t.size())));
             return i < t.size() && t[i].isLowSurrogate() ? i - 1 : i;
         };
-        switch (Between(0, 7)) {
+        switch (Between(0, 8)) {
         case 0:
         case 1: {
             const qsizetype i = at();
             e.Type(i, Typed());
             break;
         }
+        case 8:
+            // The box emptied, and now and then a text typed anew.
+            e.Delete(0, t.size());
+            for (int k = Between(-2, 3); k > 0; --k) {
+                e.Type(t.size(), Between(0, 1) ? Typed() : QString::fromLatin1(Pick({"DSN=vt2", "/data/b.csv"})));
+            }
+            break;
         case 2: {
             const qsizetype i = at();
             e.Delete(i, Between(1, 3));
