@@ -411,10 +411,16 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
                                 [this](qsizetype o) { return o >= shown_.size(); }))) {
         origins = nullptr;
     }
+    // The byte-order mark stays in front of what is left of the text shown: not alone, nor in front of the
+    // registrar's own text.
+    const bool keeps =
+        !now.isEmpty() &&
+        (!origins || std::any_of(origins->begin(), origins->end(), [](qsizetype o) { return o >= 0; }));
     if (now != shown_) {
-        taken = Read(now, origins, why);
+        taken = Read(now, origins, keeps, why);
     } else if (!givesMask_) {
-        taken = real_;
+        // The text shown stands for what it was shown, also typed anew in full.
+        taken = real_.substr(keeps ? 0 : bom_);
     }
     if (!taken && refused) {
         *refused = std::move(why);
@@ -458,7 +464,7 @@ struct ShownDataSource::Reading {
 };
 
 std::optional<std::string> ShownDataSource::Read(const QString& now, const std::vector<qsizetype>* origins,
-                                                 TypedRefused& refused) const {
+                                                 bool keeps, TypedRefused& refused) const {
     Reading r(now);
     r.origins = origins;
     r.attributes = text::ConnectionAttributes(r.structure);
@@ -478,8 +484,6 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
     }
     // The byte-order mark stays in front of what is left of the text shown: not alone, nor in front of the
     // registrar's own text.
-    const bool keeps =
-        !origins || std::any_of(origins->begin(), origins->end(), [](qsizetype o) { return o >= 0; });
     if (keeps && !r.taken.empty()) {
         r.taken.insert(0, real_, 0, bom_);
     }

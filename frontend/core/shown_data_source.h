@@ -92,7 +92,8 @@ public:
     // What a box the user types into and that shows `now` holds; none where it refuses `now`, `refused` (when
     // given) then saying why. `origins`, where the box follows its edits, gives for each UTF-16 unit of `now`
     // the one of Text() it was left as, or -1 where it was typed (forms::TextBox::ShownOrigins). `now` as
-    // shown stands for what the box was shown; otherwise:
+    // shown stands for what the box was shown (without the byte-order mark below where typed anew in full);
+    // otherwise:
     // - The text is kept in one encoding, the one it was shown in: UTF-8, or the Western Windows code page
     //   where the text shown was no UTF-8. Every character of `now` outside a mask stands for its bytes in that
     //   encoding, whether it was left as shown or typed, so a character left as shown keeps its bytes. A
@@ -177,7 +178,8 @@ private:
     };
     // The steps of OfTyped for a text other than the one shown.
     struct Reading;
-    std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins,
+    // `keeps`: whether `now` keeps a character of the text shown, in front of which the byte-order mark stays.
+    std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins, bool keeps,
                                     TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;
     bool PlaceKeysMasks(Reading& r) const;

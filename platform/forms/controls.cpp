@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,8 +118,9 @@ private:
 // For each character of a line edit's text, the character of the text code last put there that it was left
 // as, or -1 where the user typed it. The user's edits are followed one at a time: each replaces what was
 // selected when it was made, or the characters it removed beside the caret, so that a character typed over a
-// selection is typed even where it is the one it replaced. Other changes (undo, redo) keep what the text
-// before and after them shares at its start and end. Text that is again what code put there is left whole.
+// selection is typed even where it is the one it replaced, and a text typed anew in full is typed even where
+// it is the one code put there. Other changes (undo, redo) keep what the text before and after them shares at
+// its start and end, and an undo back to what code put there leaves it whole.
 class TextOrigins final : public QObject {
 public:
     explicit TextOrigins(QLineEdit* line) : QObject(line), line_(line) {
@@ -129,6 +131,7 @@ public:
         // are still those it was made with.
         QObject::connect(line, &QLineEdit::selectionChanged, this, [this] { noteSelection(); });
         QObject::connect(line, &QLineEdit::cursorPositionChanged, this, [this] { noteSelection(); });
+        line->installEventFilter(this);
         Shown();
     }
     static TextOrigins* Of(const QLineEdit* line) {
@@ -152,6 +155,32 @@ public:
     // While paused, changes are not followed: code takes the text away and puts it back as it was.
     void setPaused(bool on) { paused_ = on; }
 
+protected:
+    // The line edit tells of an undo or a redo as of an edit: the keys that make one, or its context menu, are
+    // noted before it acts.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != line_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            undoing_ = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+            break;
+        }
+        case QEvent::ContextMenu:
+            undoing_ = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            undoing_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
 private:
     void noteSelection() {
         selectionBegin_ = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
@@ -160,7 +189,9 @@ private:
     void changed(const QString& now, bool edited) {
         if (paused_ || now == text_)
             return;
-        if (now == shown_) {
+        // Undone back to what code put there; typed anew, the same text is the user's own.
+        const bool typed = edited && !undoing_;
+        if (now == shown_ && !typed) {
             Shown();
             return;
         }
@@ -172,15 +203,19 @@ private:
         qsizetype end = 0;
         while (end < shorter - start && text_[before - 1 - end] == now[now.size() - 1 - end])
             ++end;
-        if (edited && selectionEnd_ > selectionBegin_) {
-            start = std::min<qsizetype>(start, selectionBegin_);
-            end = std::min<qsizetype>(end, before - selectionEnd_);
+        const qsizetype selectionBegin = std::min(selectionBegin_, before);
+        const qsizetype selectionEnd = std::clamp(selectionEnd_, selectionBegin, before);
+        if (typed && selectionEnd > selectionBegin) {
+            start = std::min(start, selectionBegin);
+            end = std::min(end, before - selectionEnd);
         }
         std::vector<qsizetype> origins(origins_.begin(), origins_.begin() + start);
         origins.resize(static_cast<size_t>(now.size() - end), -1);
         origins.insert(origins.end(), origins_.end() - end, origins_.end());
         origins_ = std::move(origins);
         text_ = now;
+        // A text set by code may drop a selection without telling.
+        noteSelection();
     }
 
     QLineEdit* line_;
@@ -190,6 +225,7 @@ private:
     qsizetype selectionBegin_ = 0;
     qsizetype selectionEnd_ = 0;
     bool paused_ = false;
+    bool undoing_ = false;
 };
 
 void SelectMaskOnDoubleClick(QLineEdit* line, bool on) {

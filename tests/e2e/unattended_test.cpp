@@ -398,7 +398,8 @@ TEST(Unattended, ANameTableFarTooLargeIsLeftOutNamingItInTheLog) {
         }
         const fs::path changed = ChangedSample(s, "tables.cfg", c.replace, c.configuration);
 
-        const auto p = RunUnattended(s, changed, 60000);
+        // A run takes about ten seconds alone, and several times that on a loaded machine.
+        const auto p = RunUnattended(s, changed, 180000);
         EXPECT_EQ(p.status, 0);
         EXPECT_EQ(p.standardError.toStdString(), "");
         QFile log(QString::fromStdString((s.Program() / "log.txt").string()));

@@ -84,11 +84,15 @@ TEST(WindowRuns, DeduplicationReviewedAndExportedBySetId) {
 }
 
 // The sample's deduplication file as the Patients table of a SQLite database, a data source of the driver
-// manager set up for this process and handed down to the program: the logon dialog answered by typing, the
-// fields picked, Save As, Run and the review of the report.
+// manager set up for this process and handed down to the program, with the diagnosis dates in medicalsum:
+// the logon dialog answered by typing, a user ID and a date it refuses mended there, the fields picked, Save
+// As, Run of the patients diagnosed in a range and the review of the report.
 TEST(WindowRuns, DatabaseDeduplicationThroughTheLogonDialog) {
     const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
-    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n");
+    database.Create(".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n"
+                    "alter table Patients add column PATIENTID text;\n"
+                    "update Patients set PATIENTID = ID;\n"
+                    "create table medicalsum as select ID as patientid, DXDATE as dxdate from Patients;\n");
     ASSERT_EQ(database.Query("select count(*) from Patients;"), "3000\n");
     Scenario s("database_deduplication");
     s.InstallNameTables();

@@ -13,8 +13,11 @@
 #include "frontend/mainwindow/main_program.h"
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/not_regular_files.h"
+#include "tests/support/test_database.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -1685,6 +1688,190 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         expectRefused(k);
+    }
+}
+
+// odbc.ini lists, besides the test database, names in UTF-8 as a driver manager on Linux holds them.
+void ListUtf8DataSources() {
+    static const bool once = [] {
+        for (const char* name : {"Qu\xC3\xA9" "bec_2026", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "Montr\xC3\xA9" "al"}) {
+            corvane::testing::TestDatabase::Get().AddDataSource(name);
+        }
+        return true;
+    }();
+    (void)once;
+}
+
+// A configuration written on Windows names its data source in the Western Windows code page; the driver
+// manager lists names in UTF-8. A name chosen from the list, by the mouse or by the keys, or typed in full,
+// is stored as the driver manager lists it, also the one that shows as the text the box showed before; text
+// typed after a choice is stored in that name's encoding; the text left as opened keeps its bytes.
+TEST_F(DatabaseLogon, ANameChosenFromTheListIsStoredAsTheDriverManagerListsIt) {
+    ListUtf8DataSources();
+    const std::string windows = database("Windows.cfg", "Montr\xE9" "al");
+    using forms::testing::PickBy;
+    const auto choose = [](const char* name, PickBy by) {
+        return [name, by](QLineEdit*) {
+            forms::testing::Pick(get<frmODBCLogon>().cboDSNList, QString::fromUtf8(name), by);
+        };
+    };
+    const char* quebec = "Qu\xC3\xA9" "bec_2026";
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {"Qu\xC3\xA9" "bec_2026 chosen by the mouse", choose(quebec, PickBy::Mouse), quebec},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA chosen by Enter", choose("\xC5\x81\xC3\xB3" "d\xC5\xBA", PickBy::Enter),
+         "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        {"typed in full",
+         [quebec](QLineEdit* b) {
+             QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+             forms::TypeKeys(b, QString::fromUtf8(quebec));
+         },
+         quebec},
+        {"Montr\xC3\xA9" "al chosen, which shows as the text opened", choose("Montr\xC3\xA9" "al", PickBy::Mouse),
+         "Montr\xC3\xA9" "al"},
+        {"left as opened", [](QLineEdit*) {}, "Montr\xE9" "al"},
+        {"chosen, then typed after",
+         [&choose, quebec](QLineEdit* b) {
+             choose(quebec, PickBy::Mouse)(b);
+             QTest::keyClick(b, Qt::Key_End);
+             QTest::keyClick(b, Qt::Key_2);
+         },
+         "Qu\xC3\xA9" "bec_20262"},
+        {"reached with the Down key",
+         [quebec](QLineEdit* b) {
+             for (int i = 0; i < 10 && b->text() != QString::fromUtf8(quebec); ++i) {
+                 QTest::keyClick(b, Qt::Key_Down);
+             }
+         },
+         quebec},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectTaken(windows, c.edit, c.stored);
+    }
+}
+
+// A byte-order mark the box does not show stays in front of what the registrar kept of the text: an emptied
+// box asks for the data source, and a name typed anew in full is the registrar's own, with no mark.
+TEST_F(DatabaseLogon, AnEmptiedBoxIsEmptyAndATextTypedAnewHoldsNoByteOrderMark) {
+    const std::string marked = database("Marked.cfg", "\xEF\xBB\xBFVeltroTest");
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    bool stayedOpen = false;
+    std::string written;
+    open(marked, [&](frmODBCLogon& logon) {
+        QTest::keyClick(box(logon), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box(logon), Qt::Key_Delete);
+        ok(logon);
+        stayedOpen = logon.IsLoaded() && logon.Visible();
+        written = gMatchSetting->DataSource();
+        QTest::keyClicks(box(logon), QStringLiteral("VeltroProd"));
+        ok(logon);
+    });
+    EXPECT_EQ(shownAtLogon, QStringLiteral("VeltroTest"));
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Please select the Data Source.")});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(written, "");
+    EXPECT_NE(saveAs("anew.cfg").find("\r\nData Source=VeltroProd\r\n"), std::string::npos);
+    // Edited, the mark stays in front of what is left.
+    expectTaken(
+        marked,
+        [](QLineEdit* b) {
+            QTest::keyClick(b, Qt::Key_End);
+            keys(b, Qt::Key_Backspace, 4);
+            QTest::keyClicks(b, QStringLiteral("Prod"));
+        },
+        "\xEF\xBB\xBFVeltroProd");
+}
+
+// A character the Western Windows code page lacks and that shows as nothing, pasted into a text shown in it,
+// is named by its number and where it stands.
+TEST_F(DatabaseLogon, AnUnseenCharacterPastedIntoAWesternTextIsNamedWhereItStands) {
+    const std::string cafe = database("Cafe.cfg", "DSN=caf\xE9");
+    fake.Reset();
+    fake.QueueMsgBox(forms::vbOK);
+    open(cafe, [](frmODBCLogon& logon) {
+        QGuiApplication::clipboard()->setText(QString(QChar(0xFEFF)) + QStringLiteral("2"));
+        QTest::keyClick(box(logon), Qt::Key_End);
+        QTest::keyClick(box(logon), Qt::Key_V, Qt::ControlModifier);
+        ok(logon);
+        QTest::keyClick(box(logon), Qt::Key_Left);
+        QTest::keyClick(box(logon), Qt::Key_Backspace);
+        ok(logon);
+    });
+    EXPECT_EQ(MessageTexts(),
+              QStringList{QStringLiteral("The DSN box holds U+FEFF, a character shown as nothing, right after "
+                                         "\u201C" "DSN=caf\u00E9\u201D: this text, kept in the Western Windows "
+                                         "code page, cannot hold it. Please take it out.")});
+    EXPECT_EQ(gMatchSetting->DataSource(), "DSN=caf\xE9" "2");
+}
+
+// OK refuses a user ID or a Dx date that the configuration file could not keep, which Save and Run would
+// refuse where no box can mend it: the dialog stays open with the keyboard in that box, as the registrar left
+// it, and what is mended there is saved.
+TEST_F(DatabaseLogon, OkRefusesAUserOrADateTheConfigurationCouldNotKeep) {
+    folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
+    main().mnuTabard.setVisible(true);
+    const QString remove = QStringLiteral(
+        " begins or ends with a blank or a tab, or is enclosed in quotes, which the configuration file cannot "
+        "keep: please remove them in the ");
+    const struct {
+        const char* what;
+        // The box typed into with a blank at the end, what it is named, and the keys that mend it.
+        forms::TextBox frmODBCLogon::*box;
+        const char* typed;
+        QString message;
+        std::function<void(QWidget*)> mend;
+        const char* saved;
+    } cases[] = {
+        {"user", &frmODBCLogon::txtUID, "registrar ", QStringLiteral("The user ID") + remove + "UID box.",
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Backspace); }, "\r\nUser ID=registrar\r\n"},
+        {"from date", &frmODBCLogon::txtDatefrom, "2020010 ",
+         QStringLiteral("The from date") + remove + "from box.",
+         [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(w, QStringLiteral("20200101"));
+         },
+         "\r\nLow Dx date=20200101\r\nHigh Dx date=20201231\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.Reset();
+        fake.QueueMsgBox(forms::vbOK);
+        bool stayedOpen = false;
+        bool focused = false;
+        QString left;
+        newTabardDeduplication([&](frmODBCLogon& logon) {
+            forms::testing::Activate(logon);
+            forms::testing::Pick(logon.cboDSNList, QStringLiteral("VeltroTest"));
+            QTest::mouseClick(logon.Option2.widget(), Qt::LeftButton);
+            QTest::mouseClick(logon.txtDatefrom.widget(), Qt::LeftButton);
+            QTest::keyClicks(logon.txtDatefrom.widget(), QStringLiteral("20200101"));
+            QTest::mouseClick(logon.txtdateto.widget(), Qt::LeftButton);
+            QTest::keyClicks(logon.txtdateto.widget(), QStringLiteral("20201231"));
+            forms::TextBox& typedInto = logon.*c.box;
+            QTest::mouseClick(typedInto.widget(), Qt::LeftButton);
+            QTest::keyClick(typedInto.widget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(typedInto.widget(), QString::fromLatin1(c.typed));
+            ok(logon);
+            stayedOpen = logon.IsLoaded() && logon.Visible();
+            focused = typedInto.widget()->hasFocus();
+            left = typedInto.Text();
+            if (stayedOpen && QApplication::focusWidget()) {
+                c.mend(QApplication::focusWidget());
+                ok(logon);
+            }
+        });
+        EXPECT_EQ(MessageTexts(), QStringList{c.message});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(left, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(forms::forms::isLoaded<config1>());
+        const std::string saved = saveAs("mended.cfg");
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
     }
 }
 

@@ -784,6 +784,8 @@ TEST(ShownDataSource, WhatEachCharacterWasLeftAsTellsStarsLeftAndTextTypedAnew) 
         {"\xEF\xBB\xBFVeltroTest", 6, 4, "Prod", "\xEF\xBB\xBFVeltroProd"},
         {"\xEF\xBB\xBFVeltroTest", 0, 10, "", ""},
         {"\xEF\xBB\xBFVeltroTest", 0, 10, "VeltroProd", "VeltroProd"},
+        {"\xEF\xBB\xBFVeltroTest", 0, 10, "VeltroTest", "VeltroTest"},
+        {"\xEF\xBB\xBFVeltroTest", 0, 0, "", "\xEF\xBB\xBFVeltroTest"},
         {"\xEF\xBB\xBF/data/2025/x.csv", 0, 16, "/data/2026/y.csv", "/data/2026/y.csv"},
     };
     for (const auto& c : cases) {

@@ -21,11 +21,13 @@ class FieldDialogFile1 : public ReviewWindowTest {
 protected:
     // A linkage of two delimited files of 10 records each (id, name, city), with a report of 10 pairs; File 1
     // is named `file1` in the folder.
-    void Write(const std::string& file1) {
+    void Write(const std::string& file1) { WritePath(folder.Path(file1)); }
+    // The same with File 1 named `path` as the configuration holds it.
+    void WritePath(const std::string& path) {
         const std::string fields = "Data Items=id,name,city\r\nSeqNums=1,2,3\r\n";
         const std::string cfg = folder.Write(
             "run.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile Name=" +
-                           folder.Path(file1) + "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Fields]\r\n" +
+                           path + "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Fields]\r\n" +
                            fields +
                            "[Client]\r\nData Source Type=3\r\nFile Name=" + Records("two.csv", "two") +
                            "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Client Fields]\r\n" + fields +
@@ -290,6 +292,30 @@ TEST_F(FieldDialogFile1, AfterARefusedPathTheKeyboardIsBackInTheBoxWithItsUndo) 
     EXPECT_EQ(undone, QString::fromStdString(folder.Path("DSN=vt;PWD=********;UID=u")));
     EXPECT_EQ(messages(),
               QStringList{TypedRefusalMessage(TypedRefusal::ClearTextHidden, QStringLiteral("File 1"))});
+    expectReviewShowsFile1("v");
+}
+
+// A path that a configuration holds behind a byte-order mark, which the box does not show: typed anew in
+// full, it is the registrar's own path, with no mark in front, and the review reads that file.
+TEST_F(FieldDialogFile1, APathTypedAnewInFullHoldsNoByteOrderMarkLeftInFront) {
+    Records("one.csv", "v");
+    WritePath("\xEF\xBB\xBF" + folder.Path("one.csv"));
+    QString shown;
+    handlers[QStringLiteral("DlgImport")] = [&](forms::Form& f) {
+        auto& d = static_cast<DlgImport&>(f);
+        show(d);
+        chooseCity(d);
+        shown = d.reclay1.Text();
+        QWidget* box = d.reclay1.widget();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        forms::TypeKeys(box, QString::fromStdString(folder.Path("one.csv")));
+        QTest::mouseClick(d.cmdok.widget(), Qt::LeftButton);
+    };
+    forms::forms::get<Report>();
+    settle();
+    EXPECT_EQ(shown, QString::fromStdString(folder.Path("one.csv")));
+    EXPECT_EQ(messages(), QStringList());
     expectReviewShowsFile1("v");
 }
 

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace veltro::forms {
 namespace {
 
@@ -215,6 +218,108 @@ TEST_F(TextAndKeys, AComboBoxResumesTypingWhereTheUserLeftIt) {
         EXPECT_EQ(line->selectedText(), QStringLiteral("DSN=vt"));
         f.Unload();
     }
+}
+
+// A box tells what each character of its text was left as, by the keys that made the text: a character
+// typed over a selection is typed, also where it is the one it replaced; an emptied box holds nothing left;
+// Ctrl+Z back to the text shown leaves it whole; an entry chosen from a combo's list is text shown.
+TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
+    auto& f = forms::get<frmMasks>();
+    f.Show();
+    testing::Activate(f);
+    f.cboMasked.AddItem(QStringLiteral("Listed"));
+    f.cboMasked.AddItem(QStringLiteral("Other"));
+    using Origins = std::vector<qsizetype>;
+    const auto press = [](QWidget* box, std::initializer_list<Qt::Key> keys,
+                          Qt::KeyboardModifiers modifiers = {}) {
+        for (const Qt::Key key : keys)
+            QTest::keyClick(box, key, modifiers);
+    };
+    const struct {
+        const char* what;
+        std::function<void(QWidget*)> keys;
+        const char* text;
+        Origins origins;
+    } cases[] = {
+        {"typed at the end and before the last", [&](QWidget* box) {
+             press(box, {Qt::Key_End});
+             QTest::keyClicks(box, QStringLiteral("2"));
+             press(box, {Qt::Key_Left, Qt::Key_Left});
+             QTest::keyClicks(box, QStringLiteral("x"));
+         },
+         "abcxd2", {0, 1, 2, -1, 3, -1}},
+        {"the whole text selected and typed over from its own first letter",
+         [&](QWidget* box) {
+             press(box, {Qt::Key_A}, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("ab"));
+         },
+         "ab", {-1, -1}},
+        {"the whole text typed anew as it was",
+         [&](QWidget* box) {
+             press(box, {Qt::Key_A}, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("abcd"));
+         },
+         "abcd", {-1, -1, -1, -1}},
+        {"emptied with Backspace and typed anew", [&](QWidget* box) {
+             press(box, {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace});
+             QTest::keyClicks(box, QStringLiteral("d"));
+         },
+         "d", {-1}},
+        {"two letters cut and pasted at the end", [&](QWidget* box) {
+             press(box, {Qt::Key_Home});
+             press(box, {Qt::Key_Right, Qt::Key_Right}, Qt::ShiftModifier);
+             press(box, {Qt::Key_X}, Qt::ControlModifier);
+             press(box, {Qt::Key_End});
+             press(box, {Qt::Key_V}, Qt::ControlModifier);
+         },
+         "cdab", {2, 3, -1, -1}},
+        {"a word deleted with Ctrl+Backspace, then undone", [&](QWidget* box) {
+             press(box, {Qt::Key_End});
+             QTest::keyClicks(box, QStringLiteral(" ef"));
+             press(box, {Qt::Key_Backspace}, Qt::ControlModifier);
+             press(box, {Qt::Key_A}, Qt::ControlModifier);
+             press(box, {Qt::Key_Delete});
+             press(box, {Qt::Key_Z}, Qt::ControlModifier);
+             press(box, {Qt::Key_Z}, Qt::ControlModifier);
+             press(box, {Qt::Key_Z}, Qt::ControlModifier);
+         },
+         "abcd", {0, 1, 2, 3}},
+    };
+    const struct {
+        const char* name;
+        Control* box;
+        QLineEdit* line;
+        std::function<Origins()> origins;
+    } boxes[] = {
+        {"text box", &f.txtPlain, static_cast<QLineEdit*>(f.txtPlain.widget()),
+         [&f] { return f.txtPlain.ShownOrigins(); }},
+        {"combo box", &f.cboMasked, EditField(f.cboMasked), [&f] { return f.cboMasked.ShownOrigins(); }},
+    };
+    for (const auto& b : boxes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(b.name) + ": " + c.what);
+            if (b.box == &f.txtPlain)
+                f.txtPlain.setText(QStringLiteral("abcd"));
+            else
+                f.cboMasked.setText(QStringLiteral("abcd"));
+            QTest::mouseClick(b.line, Qt::LeftButton);
+            c.keys(b.line);
+            EXPECT_EQ(b.line->text(), QString::fromLatin1(c.text));
+            EXPECT_EQ(b.origins(), c.origins);
+        }
+    }
+    // An entry chosen from the list, by the mouse or by the keys, is text shown; so is the text code shows.
+    QLineEdit* line = EditField(f.cboMasked);
+    QTest::keyClicks(line, QStringLiteral("typed"));
+    testing::Pick(f.cboMasked, QStringLiteral("Listed"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4, 5}));
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClicks(line, QStringLiteral("2"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4, 5, -1}));
+    f.cboMasked.setText(QStringLiteral("xy"));
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("Other"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4}));
 }
 
 } // namespace

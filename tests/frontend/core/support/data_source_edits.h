@@ -62,12 +62,11 @@ struct DataSourceEdit {
     // For each character of `typed`, the character of `shown` it was left as; -1 where it was typed.
     std::vector<qsizetype> from;
 
-    // The byte-order mark the taken text must begin with: the one kept, where `typed` is `shown` or keeps a
-    // character of it.
+    // The byte-order mark the taken text must begin with: the one kept, where `typed` keeps a character of
+    // `shown`.
     std::string_view Kept() const {
-        const bool keeps =
-            typed == shown || std::any_of(from.begin(), from.end(), [](qsizetype f) { return f >= 0; });
-        return keeps && !typed.isEmpty() ? kept : std::string_view();
+        return std::any_of(from.begin(), from.end(), [](qsizetype f) { return f >= 0; }) ? kept
+                                                                                         : std::string_view();
     }
 
     // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
