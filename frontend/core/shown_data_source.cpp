@@ -88,11 +88,6 @@ QString ShownKey(const QString& text, const text::ConnectionAttribute& attribute
                     static_cast<qsizetype>(attribute.keyEnd - attribute.keyBegin));
 }
 
-
-} // namespace
-
-namespace {
-
 // How a character nobody sees shows, where it is one: nothing, a blank, or a mark on the one before it.
 std::optional<QString> Unseen(const QString& character) {
     const char32_t code = character.toUcs4().value(0);
@@ -144,9 +139,11 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
     case TypedRefusal::NotInCodePage:
         if (const std::optional<QString> unseen = Unseen(what)) {
             return QStringLiteral("The ") + box + QStringLiteral(" box holds ") + CodePoint(what) +
-                   QStringLiteral(", ") + *unseen + QStringLiteral(", ") + After(refused.where.value_or(QString())) +
-                   QStringLiteral(": this text, kept in the Western Windows code page, cannot hold it. Please "
-                                  "take it out.");
+                   QStringLiteral(", ") + *unseen + QStringLiteral(", ") +
+                   After(refused.where.value_or(QString())) +
+                   QStringLiteral(
+                       ": this text, kept in the Western Windows code page, cannot hold it. Please "
+                       "take it out.");
         }
         return QStringLiteral("The ") + box + QStringLiteral(" box holds \u201C") + what +
                QStringLiteral("\u201D, a character that this text, kept in the Western Windows code page, "
@@ -169,8 +166,8 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
     case TypedRefusal::WithinValueRemoved: {
         const QString values = what.isEmpty() ? QStringLiteral("more than one data source name")
                                               : QStringLiteral("the values of more than one ") + what;
-        const QString each =
-            what.isEmpty() ? QStringLiteral("each data source name") : QStringLiteral("the value of each ") + what;
+        const QString each = what.isEmpty() ? QStringLiteral("each data source name")
+                                            : QStringLiteral("the value of each ") + what;
         return QStringLiteral("The ") + box + QStringLiteral(" box showed ") + Mask() +
                QStringLiteral(" where the logon password stands within ") + values +
                QStringLiteral(", and not all of them are left: which one went cannot be told. Please type ") +
@@ -188,14 +185,16 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                Mask() + QStringLiteral(" back as it was.");
     case TypedRefusal::ValueChanged:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" where a password is hidden, but the text beside the stars would become part of "
-                              "that password. Please type the whole password in place of the stars, or take "
-                              "out what stands beside them.");
+               QStringLiteral(
+                   " where a password is hidden, but the text beside the stars would become part of "
+                   "that password. Please type the whole password in place of the stars, or take "
+                   "out what stands beside them.");
     case TypedRefusal::MaskEndRemoved:
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" where a password is hidden, but the ; that ended it is gone, and the text after "
-                              "the stars would become part of that password. Please put back the ; after the "
-                              "stars, or type the whole password in place of them.");
+               QStringLiteral(
+                   " where a password is hidden, but the ; that ended it is gone, and the text after "
+                   "the stars would become part of that password. Please put back the ; after the "
+                   "stars, or type the whole password in place of them.");
     case TypedRefusal::ClearTextHidden:
         return QStringLiteral("Text the ") + box +
                QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
@@ -218,7 +217,8 @@ QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString&
     return TypedRefusalMessage(TypedRefused{why, what, std::nullopt}, box);
 }
 
-ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource, bool masks)
+ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource,
+                                 bool masks)
     : real_(real), password_(password), dataSource_(dataSource) {
     // A byte-order mark in front of a text shown as UTF-8 is not shown: it stays in front of whatever is
     // typed, and the text after it is read alone.
@@ -373,12 +373,11 @@ ShownDataSource::AttributeKey ShownDataSource::KeyOf(const QString& text,
     return {true, ShownKey(text, attribute).toLower()};
 }
 
-QString ShownDataSource::ShownKeyAt(const QString& text, const std::vector<text::ConnectionAttribute>& attributes,
-                                   size_t at) {
-    const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
-                                     [](size_t begin, const text::ConnectionAttribute& attribute) {
-                                         return begin < attribute.begin;
-                                     });
+QString ShownDataSource::ShownKeyAt(const QString& text,
+                                    const std::vector<text::ConnectionAttribute>& attributes, size_t at) {
+    const auto in = std::upper_bound(
+        attributes.begin(), attributes.end(), at,
+        [](size_t begin, const text::ConnectionAttribute& attribute) { return begin < attribute.begin; });
     if (in == attributes.begin() || std::prev(in)->equals >= std::prev(in)->end) {
         return QString();
     }
@@ -406,16 +405,15 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
     TypedRefused why;
     std::optional<std::string> taken;
     // Origins that do not fit `now` and the text shown tell nothing.
-    if (origins && (origins->size() != static_cast<size_t>(now.size()) ||
-                    std::any_of(origins->begin(), origins->end(),
-                                [this](qsizetype o) { return o >= shown_.size(); }))) {
+    if (origins &&
+        (origins->size() != static_cast<size_t>(now.size()) ||
+         std::any_of(origins->begin(), origins->end(), [this](qsizetype o) { return o >= shown_.size(); }))) {
         origins = nullptr;
     }
     // The byte-order mark stays in front of what is left of the text shown: not alone, nor in front of the
     // registrar's own text.
-    const bool keeps =
-        !now.isEmpty() &&
-        (!origins || std::any_of(origins->begin(), origins->end(), [](qsizetype o) { return o >= 0; }));
+    const bool keeps = !now.isEmpty() && (!origins || std::any_of(origins->begin(), origins->end(),
+                                                                  [](qsizetype o) { return o >= 0; }));
     if (now != shown_) {
         taken = Read(now, origins, keeps, why);
     } else if (!givesMask_) {
@@ -642,8 +640,8 @@ bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
         if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
             !Blanks(taken, end, std::prev(s)->second)) {
-            // Hidden whole, with more beside it; else it would show, where it hides no password. Text after it
-            // runs into it where the ';' that ended it went, else where it was typed there.
+            // Hidden whole, with more beside it; else it would show, where it hides no password. Text after
+            // it runs into it where the ';' that ended it went, else where it was typed there.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
             if (!whole) {
                 return r.Refuse(TypedRefusal::MaskStandsForNothing);
@@ -805,10 +803,10 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
             return r.Refuse(TypedRefusal::PasswordKeyWithin);
         }
     }
-    // Stars left of a mask cut into would be part of a password that is masked again when shown. Where the box
-    // tells what each character was left as, they are the stars left as a mask's outside the masks placed;
-    // else, where a mask is gone, a password of stars alone or more than half a mask's stars beyond those
-    // shown in the clear.
+    // Stars left of a mask cut into would be part of a password that is masked again when shown. Where the
+    // box tells what each character was left as, they are the stars left as a mask's outside the masks
+    // placed; else, where a mask is gone, a password of stars alone or more than half a mask's stars beyond
+    // those shown in the clear.
     if (r.origins) {
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
             const qsizetype origin = (*r.origins)[i];

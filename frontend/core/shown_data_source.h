@@ -95,8 +95,8 @@ public:
     // shown stands for what the box was shown (without the byte-order mark below where typed anew in full);
     // otherwise:
     // - The text is kept in one encoding, the one it was shown in: UTF-8, or the Western Windows code page
-    //   where the text shown was no UTF-8. Every character of `now` outside a mask stands for its bytes in that
-    //   encoding, whether it was left as shown or typed, so a character left as shown keeps its bytes. A
+    //   where the text shown was no UTF-8. Every character of `now` outside a mask stands for its bytes in
+    //   that encoding, whether it was left as shown or typed, so a character left as shown keeps its bytes. A
     //   character the code page has no byte for is refused first.
     // - A byte-order mark the box did not show stays in front of what `now` kept of the text shown: never
     //   alone (an empty box is empty), nor, given `origins`, in front of a text typed anew in full.
@@ -178,7 +178,8 @@ private:
     };
     // The steps of OfTyped for a text other than the one shown.
     struct Reading;
-    // `keeps`: whether `now` keeps a character of the text shown, in front of which the byte-order mark stays.
+    // `keeps`: whether `now` keeps a character of the text shown, in front of which the byte-order mark
+    // stays.
     std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins, bool keeps,
                                     TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;

@@ -23,15 +23,17 @@ void Message(const QString& text) {
 QString UnstorableText(const QString& subject, const QString& box, std::string_view value,
                        const RefusedValue& refused) {
     if (refused.longest > 0) {
-        return QStringLiteral("The %1 is longer than the configuration file keeps (%2 bytes): please shorten it "
-                              "in the %3 box.")
+        return QStringLiteral(
+                   "The %1 is longer than the configuration file keeps (%2 bytes): please shorten it "
+                   "in the %3 box.")
             .arg(subject)
             .arg(refused.longest)
             .arg(box);
     }
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        return QStringLiteral("The %1 holds a line break or a NUL character, which the configuration file cannot "
-                              "keep: please remove it in the %2 box.")
+        return QStringLiteral(
+                   "The %1 holds a line break or a NUL character, which the configuration file cannot "
+                   "keep: please remove it in the %2 box.")
             .arg(subject, box);
     }
     return QStringLiteral("The %1 begins or ends with a blank or a tab, or is enclosed in quotes, which the "
@@ -189,8 +191,8 @@ void frmODBCLogon::cmdOK_Click() {
     const std::string user = txtUID.Bytes();
     RefusedValue unstorable;
     if (!StoresConfigValue("Tabard Database", "Data Source", *dataSource, &unstorable)) {
-        refuse(cboDSNList, UnstorableText(QStringLiteral("data source"), QStringLiteral("DSN"), *dataSource,
-                                          unstorable));
+        refuse(cboDSNList,
+               UnstorableText(QStringLiteral("data source"), QStringLiteral("DSN"), *dataSource, unstorable));
         return;
     }
     if (!StoresConfigValue("Tabard Database", "User ID", user, &unstorable)) {
@@ -215,11 +217,13 @@ void frmODBCLogon::cmdOK_Click() {
         const std::string from = txtDatefrom.Bytes();
         const std::string to = txtdateto.Bytes();
         if (!StoresConfigValue("Tabard Database", "Low Dx date", from, &unstorable)) {
-            refuse(txtDatefrom, UnstorableText(QStringLiteral("from date"), QStringLiteral("from"), from, unstorable));
+            refuse(txtDatefrom,
+                   UnstorableText(QStringLiteral("from date"), QStringLiteral("from"), from, unstorable));
             return;
         }
         if (!StoresConfigValue("Tabard Database", "High Dx date", to, &unstorable)) {
-            refuse(txtdateto, UnstorableText(QStringLiteral("to date"), QStringLiteral("to"), to, unstorable));
+            refuse(txtdateto,
+                   UnstorableText(QStringLiteral("to date"), QStringLiteral("to"), to, unstorable));
             return;
         }
         settings->dxdatefrom(from);

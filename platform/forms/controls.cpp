@@ -124,7 +124,8 @@ private:
 class TextOrigins final : public QObject {
 public:
     explicit TextOrigins(QLineEdit* line) : QObject(line), line_(line) {
-        QObject::connect(line, &QLineEdit::textEdited, this, [this](const QString& now) { changed(now, true); });
+        QObject::connect(line, &QLineEdit::textEdited, this,
+                         [this](const QString& now) { changed(now, true); });
         QObject::connect(line, &QLineEdit::textChanged, this,
                          [this](const QString& now) { changed(now, false); });
         // The line edit tells of its caret and selection after the edit that moved them: at an edit, these
@@ -156,8 +157,8 @@ public:
     void setPaused(bool on) { paused_ = on; }
 
 protected:
-    // The line edit tells of an undo or a redo as of an edit: the keys that make one, or its context menu, are
-    // noted before it acts.
+    // The line edit tells of an undo or a redo as of an edit: the keys that make one, or its context menu,
+    // are noted before it acts.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != line_)
             return false;

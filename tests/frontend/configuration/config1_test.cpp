@@ -1675,7 +1675,8 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
              QTest::keyClicks(box, QStringLiteral("Server"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u;Server=********"));
          },
-         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION", "Server"},
+         "DSN=vt;UID=u;DESCRIPTION=********", "DSN=vt;UID=u;DESCRIPTION=zz9", kMoved, "DESCRIPTION",
+         "Server"},
         {"*b typed within the value the mask stands in", starred,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -1694,7 +1695,12 @@ TEST_F(DatabaseLogon, TheSettingsPasswordMaskOutOfTheAttributeItWasShownInIsRefu
 // odbc.ini lists, besides the test database, names in UTF-8 as a driver manager on Linux holds them.
 void ListUtf8DataSources() {
     static const bool once = [] {
-        for (const char* name : {"Qu\xC3\xA9" "bec_2026", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "Montr\xC3\xA9" "al"}) {
+        for (const char* name : {"Qu\xC3\xA9"
+                                 "bec_2026",
+                                 "\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA",
+                                 "Montr\xC3\xA9"
+                                 "al"}) {
             corvane::testing::TestDatabase::Get().AddDataSource(name);
         }
         return true;
@@ -1708,38 +1714,55 @@ void ListUtf8DataSources() {
 // typed after a choice is stored in that name's encoding; the text left as opened keeps its bytes.
 TEST_F(DatabaseLogon, ANameChosenFromTheListIsStoredAsTheDriverManagerListsIt) {
     ListUtf8DataSources();
-    const std::string windows = database("Windows.cfg", "Montr\xE9" "al");
+    const std::string windows = database("Windows.cfg", "Montr\xE9"
+                                                        "al");
     using forms::testing::PickBy;
     const auto choose = [](const char* name, PickBy by) {
         return [name, by](QLineEdit*) {
             forms::testing::Pick(get<frmODBCLogon>().cboDSNList, QString::fromUtf8(name), by);
         };
     };
-    const char* quebec = "Qu\xC3\xA9" "bec_2026";
+    const char* quebec = "Qu\xC3\xA9"
+                         "bec_2026";
     const struct {
         const char* what;
         std::function<void(QLineEdit*)> edit;
         const char* stored;
     } cases[] = {
-        {"Qu\xC3\xA9" "bec_2026 chosen by the mouse", choose(quebec, PickBy::Mouse), quebec},
-        {"\xC5\x81\xC3\xB3" "d\xC5\xBA chosen by Enter", choose("\xC5\x81\xC3\xB3" "d\xC5\xBA", PickBy::Enter),
-         "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        {"Qu\xC3\xA9"
+         "bec_2026 chosen by the mouse",
+         choose(quebec, PickBy::Mouse), quebec},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA chosen by Enter",
+         choose("\xC5\x81\xC3\xB3"
+                "d\xC5\xBA",
+                PickBy::Enter),
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
         {"typed in full",
          [quebec](QLineEdit* b) {
              QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
              forms::TypeKeys(b, QString::fromUtf8(quebec));
          },
          quebec},
-        {"Montr\xC3\xA9" "al chosen, which shows as the text opened", choose("Montr\xC3\xA9" "al", PickBy::Mouse),
-         "Montr\xC3\xA9" "al"},
-        {"left as opened", [](QLineEdit*) {}, "Montr\xE9" "al"},
+        {"Montr\xC3\xA9"
+         "al chosen, which shows as the text opened",
+         choose("Montr\xC3\xA9"
+                "al",
+                PickBy::Mouse),
+         "Montr\xC3\xA9"
+         "al"},
+        {"left as opened", [](QLineEdit*) {},
+         "Montr\xE9"
+         "al"},
         {"chosen, then typed after",
          [&choose, quebec](QLineEdit* b) {
              choose(quebec, PickBy::Mouse)(b);
              QTest::keyClick(b, Qt::Key_End);
              QTest::keyClick(b, Qt::Key_2);
          },
-         "Qu\xC3\xA9" "bec_20262"},
+         "Qu\xC3\xA9"
+         "bec_20262"},
         {"reached with the Down key",
          [quebec](QLineEdit* b) {
              for (int i = 0; i < 10 && b->text() != QString::fromUtf8(quebec); ++i) {
@@ -1802,11 +1825,13 @@ TEST_F(DatabaseLogon, AnUnseenCharacterPastedIntoAWesternTextIsNamedWhereItStand
         QTest::keyClick(box(logon), Qt::Key_Backspace);
         ok(logon);
     });
-    EXPECT_EQ(MessageTexts(),
-              QStringList{QStringLiteral("The DSN box holds U+FEFF, a character shown as nothing, right after "
-                                         "\u201C" "DSN=caf\u00E9\u201D: this text, kept in the Western Windows "
-                                         "code page, cannot hold it. Please take it out.")});
-    EXPECT_EQ(gMatchSetting->DataSource(), "DSN=caf\xE9" "2");
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral(
+                                  "The DSN box holds U+FEFF, a character shown as nothing, right after "
+                                  "\u201C"
+                                  "DSN=caf\u00E9\u201D: this text, kept in the Western Windows "
+                                  "code page, cannot hold it. Please take it out.")});
+    EXPECT_EQ(gMatchSetting->DataSource(), "DSN=caf\xE9"
+                                           "2");
 }
 
 // OK refuses a user ID or a Dx date that the configuration file could not keep, which Save and Run would
@@ -1815,9 +1840,9 @@ TEST_F(DatabaseLogon, AnUnseenCharacterPastedIntoAWesternTextIsNamedWhereItStand
 TEST_F(DatabaseLogon, OkRefusesAUserOrADateTheConfigurationCouldNotKeep) {
     folder->Write("options.ini", "[Data Link]\r\nTabardUser=1\r\n");
     main().mnuTabard.setVisible(true);
-    const QString remove = QStringLiteral(
-        " begins or ends with a blank or a tab, or is enclosed in quotes, which the configuration file cannot "
-        "keep: please remove them in the ");
+    const QString remove = QStringLiteral(" begins or ends with a blank or a tab, or is enclosed in quotes, "
+                                          "which the configuration file cannot "
+                                          "keep: please remove them in the ");
     const struct {
         const char* what;
         // The box typed into with a blank at the end, what it is named, and the keys that mend it.

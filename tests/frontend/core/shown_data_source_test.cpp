@@ -662,7 +662,11 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         {false, "vt;PWD=zz9", "", "vt;PWD=****x****", {TypedRefusal::MaskCutInto, "", none}},
         {true, "X.csv;PWD=zz9", "", "X.csv;PWD=*", {TypedRefusal::MaskCutInto, "", none}},
         {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "", none}},
-        {false, "vt;PWD=zz9", "", "vt;PWD=********;PWD=********", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {false,
+         "vt;PWD=zz9",
+         "",
+         "vt;PWD=********;PWD=********",
+         {TypedRefusal::MaskStandsForNothing, "", none}},
         {false, "DSN=vt;UID=u", "", "DSN=vt;UID=PWD=u", {TypedRefusal::PasswordKeyWithin, "", none}},
         {false, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=UID=u", {TypedRefusal::ClearTextHidden, "", none}},
         {false, "DSN=vt;PWD=zz9", "", "DSN=vt;PWD=x********", {TypedRefusal::ValueChanged, "", none}},
@@ -671,45 +675,103 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         {false, "PWD=zz9;vt", "", "PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
         {true, "X.csv;PWD=zz9;vt", "", "X.csv;PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
         {false, "vt;PWD=zz9", "", "vt;APP=********", {TypedRefusal::MaskStandsForNothing, "", none}},
-        {true, "vt;PWD=zz9;UID=u", "", "vt;APP=********;UID=u", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {true,
+         "vt;PWD=zz9;UID=u",
+         "",
+         "vt;APP=********;UID=u",
+         {TypedRefusal::MaskStandsForNothing, "", none}},
         {false, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
         {true, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
         {true, "DSN=vt;PWD={ab", "", "DSN=vt;PWD=********;UID=u", {TypedRefusal::ValueChanged, "", none}},
         {true, "DSN=vt;PWD={a;b}", "", "DSN=vt;PWD={********}", {TypedRefusal::ValueChanged, "", none}},
-        {false, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=********UID=u", {TypedRefusal::ClearTextHidden, "", none}},
-        {true, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=******** UID=u", {TypedRefusal::ClearTextHidden, "", none}},
+        {false,
+         "DSN=vt;PWD=zz9;UID=u",
+         "",
+         "DSN=vt;PWD=********UID=u",
+         {TypedRefusal::ClearTextHidden, "", none}},
+        {true,
+         "DSN=vt;PWD=zz9;UID=u",
+         "",
+         "DSN=vt;PWD=******** UID=u",
+         {TypedRefusal::ClearTextHidden, "", none}},
         {true, "PWD=a;PWD=b", "", "PWD=********PWD=********", {TypedRefusal::ClearTextHidden, "", none}},
         // A character the text's code page lacks: named, and where nobody sees it, where it stands.
-        {false, "DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=\u0141", {TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="}},
-        {false, "caf\xE9", "", "caf\u00E9\U0001F511", {TypedRefusal::NotInCodePage, "\U0001F511", "caf\u00E9"}},
-        {false, "caf\xE9", "", "caf\u00E9\uFEFFx", {TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "caf\u00E9"}},
-        {true, "/data/Qu\xE9" "bec.csv", "", "\u200B/data/Qu\u00E9bec.csv", {TypedRefusal::NotInCodePage, "\u200B", ""}},
+        {false,
+         "DSN=caf\xE9;UID=u",
+         "",
+         "DSN=caf\u00E9;UID=\u0141",
+         {TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="}},
+        {false,
+         "caf\xE9",
+         "",
+         "caf\u00E9\U0001F511",
+         {TypedRefusal::NotInCodePage, "\U0001F511", "caf\u00E9"}},
+        {false,
+         "caf\xE9",
+         "",
+         "caf\u00E9\uFEFFx",
+         {TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "caf\u00E9"}},
+        {true,
+         "/data/Qu\xE9"
+         "bec.csv",
+         "",
+         "\u200B/data/Qu\u00E9bec.csv",
+         {TypedRefusal::NotInCodePage, "\u200B", ""}},
         // The settings' password moved out of the value it was shown within.
-        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=********;DESCRIPTION=u",
+        {false,
+         "DSN=vt;UID=u;DESCRIPTION=zz9",
+         "zz9",
+         "DSN=vt;UID=********;DESCRIPTION=u",
          {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}},
-        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u********;DESCRIPTION=",
+        {false,
+         "DSN=vt;UID=u;DESCRIPTION=zz9",
+         "zz9",
+         "DSN=vt;UID=u********;DESCRIPTION=",
          {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}},
-        {false, "DSN=vt;UID=u;DESCRIPTION=zz9", "zz9", "DSN=vt;UID=u;Server=********",
+        {false,
+         "DSN=vt;UID=u;DESCRIPTION=zz9",
+         "zz9",
+         "DSN=vt;UID=u;Server=********",
          {TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", "Server"}},
-        {false, "DSN=vt;UID=a*zz9", "zz9", "DSN=vt;UID=a*********b", {TypedRefusal::PasswordWithinValueMoved, "UID", none}},
-        {false, "srv-zz9;UID=u", "zz9", "UID=srv-********", {TypedRefusal::PasswordWithinValueMoved, "", "UID"}},
+        {false,
+         "DSN=vt;UID=a*zz9",
+         "zz9",
+         "DSN=vt;UID=a*********b",
+         {TypedRefusal::PasswordWithinValueMoved, "UID", none}},
+        {false,
+         "srv-zz9;UID=u",
+         "zz9",
+         "UID=srv-********",
+         {TypedRefusal::PasswordWithinValueMoved, "", "UID"}},
         // Named as the box now shows the key: in another letter case, or renamed.
-        {false, "DSN=vt;Database=cancer_zz9", "zz9", "DSN=vt;DATABASE=cancer_*********",
+        {false,
+         "DSN=vt;Database=cancer_zz9",
+         "zz9",
+         "DSN=vt;DATABASE=cancer_*********",
          {TypedRefusal::PasswordWithinValueMoved, "DATABASE", none}},
-        {false, "DSN=vt;Database=cancer_zz9", "zz9", "DSN=vt;DB=cancer_********",
+        {false,
+         "DSN=vt;Database=cancer_zz9",
+         "zz9",
+         "DSN=vt;DB=cancer_********",
          {TypedRefusal::PasswordWithinValueMoved, "Database", "DB"}},
         // Where a brace that another mask hid closes, the shown text reads one attribute where a driver reads
         // two: the stars would stand within a key's name.
-        {false, "X={PWD=a}Q839;DESCRIPTION=Q345", "Q345", "X={PWD=********;DESCRI********PTION=",
+        {false,
+         "X={PWD=a}Q839;DESCRIPTION=Q345",
+         "Q345",
+         "X={PWD=********;DESCRI********PTION=",
          {TypedRefusal::PasswordWithinValueMoved, "X", none}},
         // One of two values that showed the settings' password within them gone.
-        {false, "Database=cancer_zz9;Database=reg_zz9", "zz9", "Database=cancer_********",
+        {false,
+         "Database=cancer_zz9;Database=reg_zz9",
+         "zz9",
+         "Database=cancer_********",
          {TypedRefusal::WithinValueRemoved, "Database", none}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
-        const ShownDataSource shown = c.path ? ShownDataSource::Path(c.dataSource)
-                                             : ShownDataSource::Masked(c.dataSource, c.password);
+        const ShownDataSource shown =
+            c.path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, c.password);
         TypedRefused refused{TypedRefusal::PasswordKeyWithin, "x", "y"};
         EXPECT_EQ(shown.OfTyped(QString::fromUtf8(c.typed), &refused), std::nullopt);
         EXPECT_EQ(RefusalName(refused.why), RefusalName(c.refused.why));
@@ -722,42 +784,59 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         const char* box;
         const char* says;
     } messages[] = {
-        {{TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none}, "DSN",
+        {{TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", none},
+         "DSN",
          "The DSN box shows ******** where the logon password stands within the value of DESCRIPTION: those "
          "stars stand for it only there, as often as they were shown. Please type the value of DESCRIPTION "
          "again in full, with the password in place of the stars."},
-        {{TypedRefusal::PasswordWithinValueMoved, "Database", "DB"}, "DSN",
-         "The DSN box shows ******** within the value of DB, but those stars stand for the logon password only "
+        {{TypedRefusal::PasswordWithinValueMoved, "Database", "DB"},
+         "DSN",
+         "The DSN box shows ******** within the value of DB, but those stars stand for the logon password "
+         "only "
          "within the value of Database, where they were shown, and the box no longer shows that. Please type "
          "the value of DB again in full, with the password in place of the stars."},
-        {{TypedRefusal::WithinValueRemoved, "Database", none}, "DSN",
+        {{TypedRefusal::WithinValueRemoved, "Database", none},
+         "DSN",
          "The DSN box showed ******** where the logon password stands within the values of more than one "
-         "Database, and not all of them are left: which one went cannot be told. Please type the value of each "
+         "Database, and not all of them are left: which one went cannot be told. Please type the value of "
+         "each "
          "Database that stays again in full, with the password in place of the stars."},
-        {{TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="}, "File 1",
-         "The File 1 box holds \u201C\u0141\u201D, a character that this text, kept in the Western Windows code "
+        {{TypedRefusal::NotInCodePage, "\u0141", "DSN=caf\u00E9;UID="},
+         "File 1",
+         "The File 1 box holds \u201C\u0141\u201D, a character that this text, kept in the Western Windows "
+         "code "
          "page, cannot hold. Please take it out, or type another character in its place."},
-        {{TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "DSN=caf\u00E9"}, "DSN",
+        {{TypedRefusal::NotInCodePage, QStringLiteral("\uFEFF"), "DSN=caf\u00E9"},
+         "DSN",
          "The DSN box holds U+FEFF, a character shown as nothing, right after \u201C"
-         "DSN=caf\u00E9\u201D: this text, kept in the Western Windows code page, cannot hold it. Please take it "
+         "DSN=caf\u00E9\u201D: this text, kept in the Western Windows code page, cannot hold it. Please take "
+         "it "
          "out."},
-        {{TypedRefusal::NotInCodePage, "\u2003", "/data/a much longer path/Qu\u00E9bec"}, "File 1",
-         "The File 1 box holds U+2003, a blank, right after \u201C\u2026nger path/Qu\u00E9" "bec\u201D: this "
+        {{TypedRefusal::NotInCodePage, "\u2003", "/data/a much longer path/Qu\u00E9bec"},
+         "File 1",
+         "The File 1 box holds U+2003, a blank, right after \u201C\u2026nger path/Qu\u00E9"
+         "bec\u201D: this "
          "text, kept in the Western Windows code page, cannot hold it. Please take it out."},
-        {{TypedRefusal::NotInCodePage, "\u0080", ""}, "DSN",
-         "The DSN box holds U+0080, a character shown as nothing, at the start of the text: this text, kept in "
+        {{TypedRefusal::NotInCodePage, "\u0080", ""},
+         "DSN",
+         "The DSN box holds U+0080, a character shown as nothing, at the start of the text: this text, kept "
+         "in "
          "the Western Windows code page, cannot hold it. Please take it out."},
-        {{TypedRefusal::ValueChanged, "", none}, "DSN",
+        {{TypedRefusal::ValueChanged, "", none},
+         "DSN",
          "The DSN box shows ******** where a password is hidden, but the text beside the stars would become "
          "part of that password. Please type the whole password in place of the stars, or take out what "
          "stands beside them."},
-        {{TypedRefusal::MaskEndRemoved, "", none}, "DSN",
-         "The DSN box shows ******** where a password is hidden, but the ; that ended it is gone, and the text "
+        {{TypedRefusal::MaskEndRemoved, "", none},
+         "DSN",
+         "The DSN box shows ******** where a password is hidden, but the ; that ended it is gone, and the "
+         "text "
          "after the stars would become part of that password. Please put back the ; after the stars, or type "
          "the whole password in place of them."},
     };
     for (const auto& m : messages) {
-        EXPECT_EQ(veltro::TypedRefusalMessage(m.refused, QString::fromUtf8(m.box)), QString::fromUtf8(m.says));
+        EXPECT_EQ(veltro::TypedRefusalMessage(m.refused, QString::fromUtf8(m.box)),
+                  QString::fromUtf8(m.says));
     }
 }
 
@@ -789,7 +868,8 @@ TEST(ShownDataSource, WhatEachCharacterWasLeftAsTellsStarsLeftAndTextTypedAnew) 
         {"\xEF\xBB\xBF/data/2025/x.csv", 0, 16, "/data/2026/y.csv", "/data/2026/y.csv"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.dataSource) + " typed over from " + std::to_string(c.at) + " with " + c.typed);
+        SCOPED_TRACE(std::string(c.dataSource) + " typed over from " + std::to_string(c.at) + " with " +
+                     c.typed);
         for (const bool path : {false, true}) {
             const ShownDataSource box =
                 path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, "");
@@ -801,7 +881,8 @@ TEST(ShownDataSource, WhatEachCharacterWasLeftAsTellsStarsLeftAndTextTypedAnew) 
             origins.erase(origins.begin() + c.at, origins.begin() + c.at + c.size);
             origins.insert(origins.begin() + c.at, static_cast<size_t>(typed.size()), -1);
             veltro::TypedRefused refused;
-            EXPECT_EQ(box.OfTyped(now, &refused, &origins), c.taken) << (path ? "path box" : "data source box");
+            EXPECT_EQ(box.OfTyped(now, &refused, &origins), c.taken)
+                << (path ? "path box" : "data source box");
             if (!c.taken) {
                 EXPECT_EQ(RefusalName(refused.why), RefusalName(TypedRefusal::MaskCutInto));
             }

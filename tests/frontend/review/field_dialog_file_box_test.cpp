@@ -26,9 +26,8 @@ protected:
     void WritePath(const std::string& path) {
         const std::string fields = "Data Items=id,name,city\r\nSeqNums=1,2,3\r\n";
         const std::string cfg = folder.Write(
-            "run.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile Name=" +
-                           path + "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Fields]\r\n" +
-                           fields +
+            "run.cfg", "[Data Type]\r\nData Source Type=3\r\n[NAACCR Delimited File]\r\nFile Name=" + path +
+                           "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Fields]\r\n" + fields +
                            "[Client]\r\nData Source Type=3\r\nFile Name=" + Records("two.csv", "two") +
                            "\r\nDelimiter=44\r\nStart Row Number=1\r\n[Client Fields]\r\n" + fields +
                            "[General]\r\nDeduplicating=No\r\n[Matching Fields]\r\nData Items=name\r\n"

@@ -241,39 +241,49 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
         const char* text;
         Origins origins;
     } cases[] = {
-        {"typed at the end and before the last", [&](QWidget* box) {
+        {"typed at the end and before the last",
+         [&](QWidget* box) {
              press(box, {Qt::Key_End});
              QTest::keyClicks(box, QStringLiteral("2"));
              press(box, {Qt::Key_Left, Qt::Key_Left});
              QTest::keyClicks(box, QStringLiteral("x"));
          },
-         "abcxd2", {0, 1, 2, -1, 3, -1}},
+         "abcxd2",
+         {0, 1, 2, -1, 3, -1}},
         {"the whole text selected and typed over from its own first letter",
          [&](QWidget* box) {
              press(box, {Qt::Key_A}, Qt::ControlModifier);
              QTest::keyClicks(box, QStringLiteral("ab"));
          },
-         "ab", {-1, -1}},
+         "ab",
+         {-1, -1}},
         {"the whole text typed anew as it was",
          [&](QWidget* box) {
              press(box, {Qt::Key_A}, Qt::ControlModifier);
              QTest::keyClicks(box, QStringLiteral("abcd"));
          },
-         "abcd", {-1, -1, -1, -1}},
-        {"emptied with Backspace and typed anew", [&](QWidget* box) {
-             press(box, {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace});
+         "abcd",
+         {-1, -1, -1, -1}},
+        {"emptied with Backspace and typed anew",
+         [&](QWidget* box) {
+             press(box,
+                   {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace});
              QTest::keyClicks(box, QStringLiteral("d"));
          },
-         "d", {-1}},
-        {"two letters cut and pasted at the end", [&](QWidget* box) {
+         "d",
+         {-1}},
+        {"two letters cut and pasted at the end",
+         [&](QWidget* box) {
              press(box, {Qt::Key_Home});
              press(box, {Qt::Key_Right, Qt::Key_Right}, Qt::ShiftModifier);
              press(box, {Qt::Key_X}, Qt::ControlModifier);
              press(box, {Qt::Key_End});
              press(box, {Qt::Key_V}, Qt::ControlModifier);
          },
-         "cdab", {2, 3, -1, -1}},
-        {"a word deleted with Ctrl+Backspace, then undone", [&](QWidget* box) {
+         "cdab",
+         {2, 3, -1, -1}},
+        {"a word deleted with Ctrl+Backspace, then undone",
+         [&](QWidget* box) {
              press(box, {Qt::Key_End});
              QTest::keyClicks(box, QStringLiteral(" ef"));
              press(box, {Qt::Key_Backspace}, Qt::ControlModifier);
@@ -283,7 +293,8 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
              press(box, {Qt::Key_Z}, Qt::ControlModifier);
              press(box, {Qt::Key_Z}, Qt::ControlModifier);
          },
-         "abcd", {0, 1, 2, 3}},
+         "abcd",
+         {0, 1, 2, 3}},
     };
     const struct {
         const char* name;

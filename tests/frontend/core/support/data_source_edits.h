@@ -115,8 +115,20 @@ public:
         if (!path_ && Between(0, 5) == 0) {
             // A name chosen from the driver manager's list, in UTF-8 or in the Western Windows code page,
             // and edited.
-            e.dataSource = Pick({"VeltroTest", "Qu\xC3\xA9" "bec_2026", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
-                                 "Montr\xC3\xA9" "al", "Montr\xE9" "al", "Qu\xE9" "bec_2026", "\x80" "uro \x92" "s",
+            e.dataSource = Pick({"VeltroTest",
+                                 "Qu\xC3\xA9"
+                                 "bec_2026",
+                                 "\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA",
+                                 "Montr\xC3\xA9"
+                                 "al",
+                                 "Montr\xE9"
+                                 "al",
+                                 "Qu\xE9"
+                                 "bec_2026",
+                                 "\x80"
+                                 "uro \x92"
+                                 "s",
                                  "\xEF\xBB\xBFVeltro \xE4\xB8\xAD"});
             e.listed = true;
             Show(e, false);
@@ -918,7 +930,8 @@ private:
             // The box emptied, and now and then a text typed anew.
             e.Delete(0, t.size());
             for (int k = Between(-2, 3); k > 0; --k) {
-                e.Type(t.size(), Between(0, 1) ? Typed() : QString::fromLatin1(Pick({"DSN=vt2", "/data/b.csv"})));
+                e.Type(t.size(),
+                       Between(0, 1) ? Typed() : QString::fromLatin1(Pick({"DSN=vt2", "/data/b.csv"})));
             }
             break;
         case 2: {
