@@ -355,7 +355,8 @@ bool MProbabilityDialog::RefuseUnstoredWeight(const std::vector<std::string>& te
         return false;
     }
     const int row = i + 1;
-    const std::string item = "the m-probability in row " + std::to_string(row);
+    std::string item = "the m-probability in row ";
+    item += std::to_string(row);
     const char* fix = "please enter a number between 0 and 1.";
     MsgBox(QString::fromStdString(UnstoredItemText(item, "the m-probabilities", texts[static_cast<size_t>(i)],
                                                    refused, fix, fix)),

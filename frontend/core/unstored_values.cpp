@@ -71,36 +71,55 @@ int FirstUnstoredItem(std::string_view section, std::string_view key, std::span<
 
 std::string UnstoredValueText(std::string_view subject, std::string_view value, const RefusedValue& refused,
                               std::string_view where) {
-    const std::string tail = " " + std::string(where) + ".";
+    std::string text(subject);
     switch (ReasonUnstored(value, refused)) {
     case UnstoredReason::TooLong:
-        return std::string(subject) + " is longer than the configuration file keeps (" +
-               std::to_string(refused.longest) + " bytes): please shorten it" + tail;
+        text += " is longer than the configuration file keeps (";
+        text += std::to_string(refused.longest);
+        text += " bytes): please shorten it ";
+        break;
     case UnstoredReason::LineBreak:
-        return std::string(subject) + " holds a line break or a NUL character" + std::string(kCannotKeep) +
-               "please remove it" + tail;
+        text += " holds a line break or a NUL character";
+        text += kCannotKeep;
+        text += "please remove it ";
+        break;
     case UnstoredReason::Around:
+        text += " begins or ends with a blank or a tab, or is enclosed in quotes";
+        text += kCannotKeep;
+        text += "please remove them ";
         break;
     }
-    return std::string(subject) + " begins or ends with a blank or a tab, or is enclosed in quotes" +
-           std::string(kCannotKeep) + "please remove them" + tail;
+    text += where;
+    text += '.';
+    return text;
 }
 
 std::string UnstoredItemText(std::string_view item, std::string_view list, std::string_view value,
                              const RefusedValue& refused, std::string_view fixLength, std::string_view fix) {
+    std::string text;
     switch (ReasonUnstored(value, refused)) {
     case UnstoredReason::TooLong:
-        return "With " + std::string(item) + " " + std::string(list) +
-               " are longer than the configuration file keeps (" + std::to_string(refused.longest) +
-               " bytes): " + std::string(fixLength);
+        text = "With ";
+        text += item;
+        text += ' ';
+        text += list;
+        text += " are longer than the configuration file keeps (";
+        text += std::to_string(refused.longest);
+        text += " bytes): ";
+        text += fixLength;
+        return text;
     case UnstoredReason::LineBreak:
-        return Capitalized(item) + " holds a line break or a NUL character" + std::string(kCannotKeep) +
-               std::string(fix);
+        text = Capitalized(item);
+        text += " holds a line break or a NUL character";
+        break;
     case UnstoredReason::Around:
+        text = Capitalized(item);
+        text += " begins or ends with a blank or a quote";
         break;
     }
-    return Capitalized(item) + " begins or ends with a blank or a quote" + std::string(kCannotKeep) +
-           std::string(fix);
+    text += kCannotKeep;
+    text += fix;
+    return text;
 }
 
 } // namespace veltro

@@ -747,8 +747,13 @@ bool FixedWidthImportDialog::refuseUnstoredCell() {
         if (i < 0)
             continue;
         // The cell's text itself is not shown: it could show broken over lines, or cut.
-        const std::string item = std::string("the ") + c.item + " in row " + std::to_string(i + 1);
-        const std::string list = std::string("the ") + c.list + " of the data items";
+        std::string item = "the ";
+        item += c.item;
+        item += " in row ";
+        item += std::to_string(i + 1);
+        std::string list = "the ";
+        list += c.list;
+        list += " of the data items";
         return refuseCell(i + 1, c.col,
                           QString::fromStdString(UnstoredItemText(item, list, cells[static_cast<size_t>(i)],
                                                                   refused, c.fixLength, c.fix)));

@@ -91,7 +91,9 @@ bool RefuseUnstoredPath(forms::TextBox& box, std::string_view section, std::stri
     RefusedValue refused;
     if (StoresConfigValue(section, key, path, &refused))
         return false;
-    const std::string where = "in the " + boxName.toStdString() + " box";
+    std::string where = "in the ";
+    where += boxName.toStdString();
+    where += " box";
     forms::MsgBox(QString::fromStdString(UnstoredValueText(subject, path, refused, where)),
                   forms::vbOKOnly | forms::vbExclamation);
     box.SetFocus();

@@ -40,7 +40,7 @@ TEST(UnstoredValues, TheItemNamedIsTheOneToMend) {
         EXPECT_EQ(refused.key, "[Matching Fields] M Weights");
         EXPECT_EQ(ReasonUnstored(c.items[static_cast<size_t>(item)], refused), c.why);
         std::vector<std::string> mended = c.items;
-        mended[static_cast<size_t>(item)] = "X";
+        mended[static_cast<size_t>(item)] = std::string(1, 'X');
         EXPECT_EQ(FirstUnstoredItem("Matching Fields", "M Weights", mended), -1);
     }
 }
