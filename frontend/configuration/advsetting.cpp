@@ -4,11 +4,14 @@
 #include "frontend/configuration/list_text.h"
 #include "frontend/core/dialogs.h"
 #include "frontend/core/globals.h"
+#include "frontend/core/unstored_values.h"
 #include "frontend/import/import_common.h"
 #include "frontend/mainwindow/config_window.h"
 #include "platform/forms/window_helpers.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace veltro {
 
@@ -317,9 +320,8 @@ void MProbabilityDialog::cmdOk_Click() {
         Unload();
         return;
     }
-    MatchSetting& s = *gMatchSetting;
-    s.userM_prob(chkMprob.Value() == 1 ? vb::kTrue : vb::kFalse);
     std::vector<std::string> texts;
+    std::vector<std::optional<double>> weights;
     for (int r = 1; r <= DataRows(); ++r) {
         // Blanks typed around a number are not part of it. Unchecked cells (the linkage dialog with the
         // box cleared) may hold no number: such a cell sets no weight, and the list keeps its text.
@@ -328,14 +330,45 @@ void MProbabilityDialog::cmdOk_Click() {
         const QString text = shown.trimmed();
         bool ok = false;
         const double w = text.toDouble(&ok);
-        if (ok) {
-            s.setLinkAgreeWt(r - 1, w);
-        }
+        weights.push_back(ok ? std::optional<double>(w) : std::nullopt);
         texts.push_back(text == shown ? bytes : TypedBytes(text));
+    }
+    if (RefuseUnstoredWeight(texts)) {
+        return;
+    }
+    MatchSetting& s = *gMatchSetting;
+    s.userM_prob(chkMprob.Value() == 1 ? vb::kTrue : vb::kFalse);
+    for (size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i]) {
+            s.setLinkAgreeWt(static_cast<int>(i), *weights[i]);
+        }
     }
     s.Mweights(JoinList(texts, ','));
     StoreNameFrequency();
     Unload();
+}
+
+bool MProbabilityDialog::RefuseUnstoredWeight(const std::vector<std::string>& texts) {
+    RefusedValue refused;
+    const int i = FirstUnstoredItem("Matching Fields", "M Weights", texts, &refused);
+    if (i < 0) {
+        return false;
+    }
+    const int row = i + 1;
+    std::string item = "the m-probability in row ";
+    item += std::to_string(row);
+    const char* fix = "please enter a number between 0 and 1.";
+    MsgBox(QString::fromStdString(UnstoredItemText(item, "the m-probabilities", texts[static_cast<size_t>(i)],
+                                                   refused, fix, fix)),
+           vbOKOnly, QString::fromLatin1(kAppTitle));
+    MSFlexGrid1.setRow(row);
+    MSFlexGrid1.setCol(2);
+    // With the box cleared the grid takes no keys: checking it again opens the editor.
+    if (MSFlexGrid1.Enabled()) {
+        MSFlexGrid1.SetFocus();
+        OpenEditor();
+    }
+    return true;
 }
 
 void MProbabilityDialog::cmdCancel_Click() {

@@ -63,6 +63,10 @@ public:
     void cblgroup_Click();
     void cblgroup_LostFocus();
     bool CheckUserColumn();
+    // At OK, before anything is written: when the configuration file could not keep the user-specified
+    // column (`texts`, as OK would store them) as the list of m-probabilities, says so naming the row, makes
+    // that cell current and returns true.
+    bool RefuseUnstoredWeight(const std::vector<std::string>& texts);
     enum class Direction { Up, Down };
     void MoveCellEditor(Direction direction);
 

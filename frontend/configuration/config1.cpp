@@ -11,6 +11,7 @@
 #include "frontend/core/history.h"
 #include "frontend/core/shown_data_source.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/core/unstored_values.h"
 #include "frontend/import/delimited_import.h"
 #include "frontend/import/fixed_width_import.h"
 #include "frontend/import/import_common.h"
@@ -58,6 +59,18 @@ bool ShowFileDialog(CommonDialog& dialog, bool save) {
         }
         return false;
     }
+    return true;
+}
+
+// Says so when the configuration file could not keep `chosen` as the name of a NAACCR data file.
+bool RefuseUnstoredChoice(const std::string& chosen) {
+    RefusedValue refused;
+    if (StoresConfigValue("NAACCR File", "File Name", chosen, &refused)) {
+        return false;
+    }
+    MsgBox(QString::fromStdString(UnstoredValueText("The name of the data file chosen", chosen, refused,
+                                                    "by renaming the file, then choose it again")),
+           vbOKOnly | vbExclamation, QString::fromLatin1(kAppTitle));
     return true;
 }
 
@@ -516,6 +529,12 @@ void config1::cmdopendataset_Click() {
     // A choice that is no data file at all is said at once, as the import dialogs' own button says it: it
     // opens no import dialog and becomes no data file.
     if (!ShowFileDialog(comdlg, false) || RefuseNotRegularFile(TypedBytes(comdlg.FileName))) {
+        return;
+    }
+    // A NAACCR file becomes the data file without an import dialog, so its name is checked here: this
+    // window has no box to mend it in.
+    if ((gMatchSetting->datatype() == 0 || gMatchSetting->datatype() == 1) &&
+        RefuseUnstoredChoice(TypedBytes(comdlg.FileName))) {
         return;
     }
     file1_.Show(

@@ -381,6 +381,9 @@ void DelimitedImportDialog::cmdok_Click() {
     // Said before the delimiter: a file that is none has no columns to look at.
     if (RefuseNotRegularFile(txtdatasetname.Bytes()))
         return;
+    if (RefuseUnstoredPath(txtdatasetname, role_ == Role::File1 ? "NAACCR Delimited File" : "Client",
+                           "File Name", "The name of the data file", Label1.Caption()))
+        return;
     const QString delimiterText = SelectedDelimiter();
     // Without a delimiter there is no character code to store.
     if (delimiterText.isEmpty()) {

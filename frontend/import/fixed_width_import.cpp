@@ -5,6 +5,7 @@
 #include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/core/unstored_values.h"
 #include "frontend/import/column_naming.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/program_paths.h"
@@ -571,6 +572,10 @@ void FixedWidthImportDialog::menuSaveas_Click() {
 bool FixedWidthImportDialog::saveForOk() {
     if (txtRecLayout.Text().isEmpty() && !askLayoutPath())
         return false;
+    // Written under a name the configuration file could not keep, the layout would be no layout of the run.
+    if (RefuseUnstoredPath(txtRecLayout, fileSection(), "Record Layout File",
+                           "The name of the record layout file", Label4.Caption()))
+        return false;
     // A protected default is used as it is.
     if (IsProtectedLayoutPath(txtRecLayout.Bytes()))
         return true;
@@ -638,7 +643,10 @@ void FixedWidthImportDialog::cmdok_Click() {
     EventScope alive(*this);
     if (RefuseNotRegularFile(txtdatasetname.Bytes()))
         return;
-    if (refuseComma() || refuseUnstoredName())
+    if (RefuseUnstoredPath(txtdatasetname, fileSection(), "File Name", "The name of the data file",
+                           Label2.Caption()))
+        return;
+    if (refuseComma() || refuseUnstoredCell())
         return;
     if (!saveForOk())
         return;
@@ -710,39 +718,51 @@ bool FixedWidthImportDialog::refuseComma() {
     return false;
 }
 
-bool FixedWidthImportDialog::refuseUnstoredName() {
+bool FixedWidthImportDialog::refuseUnstoredCell() {
     const std::string_view section = role_ == Role::File1 ? "Fields" : "Client Fields";
-    std::string names;
+    // Each column is a list the configuration file keeps under a key of its own.
+    static const struct {
+        int col;
+        std::string RecordLayoutItem::*cell;
+        std::string_view key;
+        const char* item;
+        const char* list;
+        const char* fixLength;
+        const char* fix;
+    } kColumns[] = {
+        {kNameCol, &RecordLayoutItem::name, kDataItemsKey, "name", "names",
+         "please give the item a shorter name.", "please give the item another name."},
+        {kStartCol, &RecordLayoutItem::start, "Field Start", "start position", "start positions",
+         "please enter a positive integer.", "please enter a positive integer."},
+        {kLengthCol, &RecordLayoutItem::length, "Field Length", "length", "lengths",
+         "please enter a positive integer.", "please enter a positive integer."},
+    };
     const std::vector<RecordLayoutItem> items = layoutItems();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            names += ',';
-        names += items[i].name;
+    for (const auto& c : kColumns) {
+        std::vector<std::string> cells;
+        for (const RecordLayoutItem& item : items)
+            cells.push_back(item.*c.cell);
         RefusedValue refused;
-        if (StoresConfigValue(section, kDataItemsKey, names, &refused))
+        const int i = FirstUnstoredItem(section, c.key, cells, &refused);
+        if (i < 0)
             continue;
-        const int row = static_cast<int>(i) + 1;
-        const bool unwritable =
-            items[i].name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
-        // The name itself would show broken over lines, or cut.
-        return refuseCell(
-            row, kNameCol,
-            refused.longest > 0
-                ? QStringLiteral("With the name in row %1 the names of the data items are longer than "
-                                 "the configuration file keeps (%2 bytes): please give the item a "
-                                 "shorter name.")
-                      .arg(row)
-                      .arg(refused.longest)
-            : unwritable
-                ? QStringLiteral("The name in row %1 holds a line break or a NUL character, which the "
-                                 "configuration file cannot keep: please give the item another name.")
-                      .arg(row)
-                // The first name begins, or the last ends, the list of names that the file keeps.
-                : QStringLiteral("The name in row %1 begins or ends with a blank or a quote, which the "
-                                 "configuration file cannot keep: please give the item another name.")
-                      .arg(row));
+        // The cell's text itself is not shown: it could show broken over lines, or cut.
+        std::string item = "the ";
+        item += c.item;
+        item += " in row ";
+        item += std::to_string(i + 1);
+        std::string list = "the ";
+        list += c.list;
+        list += " of the data items";
+        return refuseCell(i + 1, c.col,
+                          QString::fromStdString(UnstoredItemText(item, list, cells[static_cast<size_t>(i)],
+                                                                  refused, c.fixLength, c.fix)));
     }
     return false;
+}
+
+std::string_view FixedWidthImportDialog::fileSection() const {
+    return role_ == Role::File1 ? "Fixed Width" : "Client";
 }
 
 bool FixedWidthImportDialog::refuseCell(int row, int col, const QString& message) {

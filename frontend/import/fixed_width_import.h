@@ -4,6 +4,7 @@
 #include "frontend/import/record_layout_file.h"
 #include "platform/forms/forms.h"
 
+#include <string_view>
 #include <vector>
 
 // The fixed-width import dialog: the data file, its record layout in the layout editor (a grid with a text
@@ -113,10 +114,12 @@ private:
     // configuration file would read as the start of the next field, says so naming its row, makes that
     // cell current and gives true.
     bool refuseComma();
-    // At OK: when the configuration file could not keep a layout name (a line break or a NUL in it, blanks
-    // or quotes around the names, or the names together too long), says so naming its row, makes that cell
-    // current and gives true.
-    bool refuseUnstoredName();
+    // At OK: when the configuration file could not keep a column of the layout as the list of names, start
+    // positions or lengths (a line break or a NUL in a cell, blanks or quotes around the list, or the list
+    // too long), says so naming the cell's row, makes that cell current and gives true.
+    bool refuseUnstoredCell();
+    // The configuration file's section that keeps the names of the data file and of its layout.
+    std::string_view fileSection() const;
     // Shows `message` as a refusal and makes the cell it speaks of current; gives true.
     bool refuseCell(int row, int col, const QString& message);
     void fillPreview();

@@ -3,6 +3,8 @@
 #include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/text_helpers.h"
+#include "frontend/core/unstored_values.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/services.h"
 #include "platform/forms/vb_constants.h"
@@ -81,6 +83,21 @@ void WidenToShow(forms::FlexGrid& grid, int col, const QString& text) {
     const double wanted = WidthToShow(grid, width, text);
     if (wanted > width)
         grid.setColWidth(col, wanted);
+}
+
+bool RefuseUnstoredPath(forms::TextBox& box, std::string_view section, std::string_view key,
+                        std::string_view subject, const QString& boxName) {
+    const std::string path = box.Bytes();
+    RefusedValue refused;
+    if (StoresConfigValue(section, key, path, &refused))
+        return false;
+    std::string where = "in the ";
+    where += boxName.toStdString();
+    where += " box";
+    forms::MsgBox(QString::fromStdString(UnstoredValueText(subject, path, refused, where)),
+                  forms::vbOKOnly | forms::vbExclamation);
+    box.SetFocus();
+    return true;
 }
 
 void OpenPreviewFile(text::LineReader& in, const std::string& path) {

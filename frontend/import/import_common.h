@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace veltro::forms {
 class FlexGrid;
-}
+class TextBox;
+} // namespace veltro::forms
 
 // What the delimited and the fixed-width import dialogs share: the settings they fill, the configuration
 // window they came from and go back to, help, and their button pictures.
@@ -46,6 +48,12 @@ using forms::FitToButton;
 double WidthToShow(const forms::FlexGrid& grid, double least, const QString& text);
 // Widens the column where its cell's `text` would not show whole, as WidthToShow.
 void WidenToShow(forms::FlexGrid& grid, int col, const QString& text);
+
+// At OK, before anything is written: when the configuration file could not keep the path `box` holds as
+// [section] key, says so (`subject` names the path, `boxName` the box), gives the box the keyboard and
+// returns true.
+bool RefuseUnstoredPath(forms::TextBox& box, std::string_view section, std::string_view key,
+                        std::string_view subject, const QString& boxName);
 
 // Opens the data file a preview shows (the path its box stands for) for reading a few lines. A line longer
 // than kLongestCheckedLine stops ReadLine (TooLong), so that a file without line ends is not read whole.

@@ -2,6 +2,7 @@
 // editing with the lists laid over the cells, the missing-value grids and the method list; and the dialog
 // of a user-specified name-frequency source.
 #include "cell_editing.h"
+#include "frontend/configuration/advsetting.h"
 #include "frontend/configuration/config0.h"
 #include "frontend/configuration/config1.h"
 #include "frontend/configuration/dlg_name_desp.h"
@@ -37,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -207,6 +209,14 @@ protected:
         forms::testing::ChooseMenu(main, {&main.mnuFile, &main.mnuSaveConfigAs});
         settle();
         return folder.Read("Configuration/saved_as.cfg");
+    }
+    // Save of the linkage window loaded now (the one an import dialog's OK showed again) into "saved.cfg":
+    // the file written.
+    std::string SaveIntoSavedCfg() {
+        config0& w = forms::forms::get<config0>();
+        w.configFile.setText(QString::fromStdString(folder.Path("saved.cfg")));
+        ClickOn(w.cmdApply);
+        return folder.Read("saved.cfg");
     }
     static std::string Cell(const FlexGrid& g, int r, int c) { return g.TextMatrix(r, c).toStdString(); }
     // Makes (row, col) current and clicks, as the user's click does.
@@ -686,11 +696,241 @@ TEST_F(Config0Test, ACommaInAFixedWidthLayoutNameIsRefusedAtOk) {
     EXPECT_EQ(gMatchSetting->dataItems(), items);
     EXPECT_EQ(gMatchSetting->fldbegin(), starts);
     // Save stores the names as they were.
-    config0& again = forms::forms::get<config0>();
-    again.configFile.setText(QString::fromStdString(folder.Path("saved.cfg")));
-    ClickOn(again.cmdApply);
-    const std::string saved = folder.Read("saved.cfg");
+    const std::string saved = SaveIntoSavedCfg();
     EXPECT_NE(saved.find("[Fields]\r\nData Items=" + items + "\r\n"), std::string::npos) << saved;
+}
+
+// The registrar chooses through a data button a data file whose name ends with a blank, which the
+// configuration file cannot keep and the window shows in a box no one can type into. The import dialog's OK
+// says so, naming its box, writes nothing and stays open with the keyboard in the box; with the blank
+// removed there OK takes the file, and Save writes it.
+TEST_F(Config0Test, ADataFileNameTheConfigurationFileCannotKeepIsRefusedByTheImportsOk) {
+    struct Parts {
+        forms::TextBox* box;
+        forms::CommandButton* ok;
+    };
+    const struct {
+        const char* sample;
+        bool file2;
+        const char* file;
+        const char* dialog;
+        std::function<Parts(forms::Form&)> parts;
+        const char* boxName;
+    } cases[] = {
+        {"linkage_delimited.cfg", false, "Data/link_file1.csv", "Importer",
+         [](forms::Form& f) {
+             auto& d = dynamic_cast<DelimitedImportDialog&>(f);
+             return Parts{&d.txtdatasetname, &d.cmdok};
+         },
+         "File 1"},
+        {"linkage_two_fixed_width.cfg", true, "Data/link_file2_fixed.txt", "importerFix0",
+         [](forms::Form& f) {
+             auto& d = dynamic_cast<FixedWidthImportDialog&>(f);
+             return Parts{&d.txtdatasetname, &d.cmdok};
+         },
+         "File 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        fake.Reset();
+        config0& w = LoadSample(c.sample);
+        w.Show();
+        settle();
+        const std::string stored = c.file2 ? gMatchSetting->DataSource0() : gMatchSetting->DataSource();
+        const std::string file = folder.Path(c.file);
+        fs::copy_file(file, file + " ");
+        fake.QueueFileName(QString::fromStdString(file + " "));
+        bool stayedOpen = false, focused = false;
+        QString left;
+        std::string written;
+        QTimer::singleShot(0, [&] {
+            forms::Form* d = forms::FindForm(QString::fromLatin1(c.dialog));
+            ASSERT_NE(d, nullptr);
+            const Parts parts = c.parts(*d);
+            forms::testing::Activate(*d);
+            fake.QueueMsgBox(forms::vbOK);
+            ClickOn(*parts.ok);
+            stayedOpen = d->IsLoaded() && d->Visible();
+            focused = parts.box->widget()->hasFocus();
+            left = parts.box->Text();
+            written = c.file2 ? gMatchSetting->DataSource0() : gMatchSetting->DataSource();
+            QTest::keyClick(parts.box->widget(), Qt::Key_End);
+            QTest::keyClick(parts.box->widget(), Qt::Key_Backspace);
+            ClickOn(*parts.ok);
+        });
+        ClickOn(c.file2 ? w.cmdopendataset0 : w.cmdopendataset);
+        settle();
+        EXPECT_EQ(
+            MessageTexts(),
+            QStringList{QStringLiteral("The name of the data file begins or ends with a blank or a tab, or "
+                                       "is enclosed in quotes, which the configuration file cannot keep: "
+                                       "please remove them in the %1 box.")
+                            .arg(QString::fromLatin1(c.boxName))});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(left.toStdString(), file + " ");
+        EXPECT_EQ(written, stored);
+        EXPECT_FALSE(forms::FindForm(QString::fromLatin1(c.dialog)));
+        config0& again = forms::forms::get<config0>();
+        EXPECT_EQ((c.file2 ? again.datasetname0 : again.txtdatasetname).Text().toStdString(), file);
+        const std::string saved = SaveIntoSavedCfg();
+        EXPECT_EQ(again.txtstatus.ForeColor(), kGreen) << again.txtstatus.Text().toStdString();
+        EXPECT_NE(saved.find("\r\nFile Name=" + file + "\r\n"), std::string::npos) << saved;
+        forms::DestroyAllForms();
+    }
+}
+
+// A new fixed-width File 2: the registrar types its layout, and OK asks where to save it; the name chosen
+// ends with a blank, which the configuration file cannot keep. OK says so, writes no layout file and no
+// setting, and leaves the keyboard in the layout box; with the blank removed there OK saves the layout under
+// that name and takes it, and Save writes it.
+TEST_F(Config0Test, ALayoutFileNameTheConfigurationFileCannotKeepIsRefusedAtOk) {
+    config0& w = LoadSample();
+    w.Show();
+    settle();
+    forms::testing::Pick(w.ComboDataType2, QStringLiteral("Fixed Width"));
+    const std::string stored = gMatchSetting->RecLayout0() + "|" + gMatchSetting->DataSource0();
+    const std::string layout = folder.Path("Data/my layout.txt");
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file2_fixed.txt")));
+    bool stayedOpen = false, focused = false;
+    QString left;
+    std::string writtenAtRefusal;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<importerFix0*>(forms::FindForm(QStringLiteral("importerFix0")));
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->layoutRows(), 0);
+        forms::testing::Activate(*d);
+        forms::testing::ClickCell(d->MSFlexGrid1, 1, 1);
+        d->txtgrid.SetFocus();
+        for (const char* typed : {"ID", "1", "10"}) {
+            QTest::keyClicks(d->txtgrid.widget(), QString::fromLatin1(typed));
+            QTest::keyClick(d->txtgrid.widget(), Qt::Key_Tab);
+        }
+        fake.QueueFileName(QString::fromStdString(layout + " "));
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d->cmdok);
+        stayedOpen = d->IsLoaded() && d->Visible();
+        focused = d->txtRecLayout.widget()->hasFocus();
+        left = d->txtRecLayout.Text();
+        writtenAtRefusal = gMatchSetting->RecLayout0() + "|" + gMatchSetting->DataSource0();
+        QTest::keyClick(d->txtRecLayout.widget(), Qt::Key_End);
+        QTest::keyClick(d->txtRecLayout.widget(), Qt::Key_Backspace);
+        ClickOn(d->cmdok);
+    });
+    ClickOn(w.cmdopendataset0);
+    settle();
+    ASSERT_EQ(fake.FileDialogs().size(), 2u);
+    EXPECT_EQ(fake.FileDialogs()[1].DialogTitle, QStringLiteral("Save Record Layout File"));
+    EXPECT_EQ(
+        MessageTexts(),
+        QStringList{QStringLiteral(
+            "The name of the record layout file begins or ends with a blank or a tab, or is enclosed in "
+            "quotes, which the configuration file cannot keep: please remove them in the Record Layout "
+            "File box.")});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(left.toStdString(), layout + " ");
+    EXPECT_FALSE(fs::exists(layout + " "));
+    EXPECT_EQ(writtenAtRefusal, stored);
+    EXPECT_EQ(folder.Read("Data/my layout.txt"), "ID,1,10\r\n");
+    EXPECT_EQ(gMatchSetting->RecLayout0(), layout);
+    const std::string saved = SaveIntoSavedCfg();
+    EXPECT_NE(saved.find("\r\nRecord Layout File=" + layout + "\r\n"), std::string::npos) << saved;
+}
+
+// The registrar opens for File 1 a layout file whose last line ends with a blank, as an editor may leave it:
+// the list of lengths would end with it, which the configuration file cannot keep. OK says so, naming the
+// cell, and nothing is written; Return in that cell makes the length a number, and OK takes the layout and
+// Save writes it.
+TEST_F(Config0Test, ALayoutCellTheConfigurationFileCannotKeepIsRefusedAtOk) {
+    const std::string sample = folder.Read("Data/link_file1_layout.txt");
+    ASSERT_EQ(sample.substr(sample.size() - 16), "TRUEKEY,152,10\r\n");
+    const std::string trailing = sample.substr(0, sample.size() - 2) + " \r\n";
+    const std::string layout = folder.Write("Data/trailing_layout.txt", trailing);
+    config0& w = LoadSample("linkage_two_fixed_width.cfg");
+    w.Show();
+    settle();
+    const std::string lengths = gMatchSetting->fldlens();
+    fake.QueueFileName(QString::fromStdString(folder.Path("Data/link_file1_fixed.txt")));
+    bool refused = false;
+    std::string writtenAtRefusal, fileAtRefusal;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<importerFix*>(forms::FindForm(QStringLiteral("importerFix")));
+        ASSERT_NE(d, nullptr);
+        forms::testing::Activate(*d);
+        fake.QueueFileName(QString::fromStdString(layout));
+        ClickOn(d->cmdOpenLayout);
+        ASSERT_EQ(d->layoutRows(), 14);
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d->cmdok);
+        refused = d->IsLoaded() && d->MSFlexGrid1.Row() == 14 && d->MSFlexGrid1.Col() == 3;
+        writtenAtRefusal = gMatchSetting->recLayout();
+        fileAtRefusal = folder.Read("Data/trailing_layout.txt");
+        forms::testing::ClickCell(d->MSFlexGrid1, 14, 3);
+        QTest::keyClick(d->txtgrid.widget(), Qt::Key_Return);
+        ClickOn(d->cmdok);
+    });
+    ClickOn(w.cmdopendataset);
+    settle();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral(
+                                  "The length in row 14 begins or ends with a blank or a quote, which the "
+                                  "configuration file cannot keep: please enter a positive integer.")});
+    EXPECT_NE(writtenAtRefusal, layout);
+    EXPECT_EQ(fileAtRefusal, trailing);
+    EXPECT_FALSE(forms::forms::isLoaded<importerFix>());
+    EXPECT_EQ(gMatchSetting->recLayout(), layout);
+    EXPECT_EQ(gMatchSetting->fldlens(), lengths);
+    const std::string saved = SaveIntoSavedCfg();
+    EXPECT_NE(saved.find("\r\nField Length=" + lengths + "\r\n"), std::string::npos) << saved;
+}
+
+// The registrar pastes two cells copied from a spreadsheet over the first m-probability: no number, refused
+// while the box is checked. With the box cleared OK would keep the cell's text, line break and all, which the
+// configuration file cannot keep: OK says so, naming the row, and writes nothing. With the box checked again
+// and a number typed over the cell OK takes the column, and Save writes it.
+TEST_F(Config0Test, AnMProbabilityTheConfigurationFileCannotKeepIsRefusedAtOk) {
+    config0& w = LoadSample();
+    w.Show();
+    settle();
+    const std::string before = gMatchSetting->Mweights();
+    ASSERT_EQ(before, "0.97,0.96,0.97,0.96,0.98,0.998,0.95");
+    bool stayedOpen = false;
+    std::string writtenAtRefusal;
+    forms::testing::WhenShown<advsetting0>([&](advsetting0& d) {
+        forms::testing::Activate(d);
+        ClickOn(d.chkMprob);
+        ASSERT_TRUE(d.txtgrid.widget()->hasFocus());
+        QApplication::clipboard()->setText(QStringLiteral("0.95\n0.97\n"));
+        QTest::keyClick(d.txtgrid.widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.txtgrid.widget(), Qt::Key_V, Qt::ControlModifier);
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d.cmdOk);
+        ClickOn(d.chkMprob);
+        fake.QueueMsgBox(forms::vbOK);
+        ClickOn(d.cmdOk);
+        stayedOpen = d.IsLoaded() && d.Visible();
+        writtenAtRefusal = gMatchSetting->Mweights() + "|" + std::to_string(gMatchSetting->userM_prob());
+        ClickOn(d.chkMprob);
+        QTest::keyClick(d.txtgrid.widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.txtgrid.widget(), QStringLiteral("0.95"));
+        QTest::keyClick(d.txtgrid.widget(), Qt::Key_Return);
+        ClickOn(d.cmdOk);
+    });
+    ClickOn(w.cmdadv);
+    settle();
+    EXPECT_EQ(MessageTexts(),
+              (QStringList{QStringLiteral("The value should be between 0 and 1"),
+                           QStringLiteral("The m-probability in row 1 holds a line break or a NUL character, "
+                                          "which the configuration file cannot keep: please enter a number "
+                                          "between 0 and 1.")}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(writtenAtRefusal, before + "|0");
+    EXPECT_FALSE(forms::forms::isLoaded<advsetting0>());
+    const std::string saved = SaveIntoSavedCfg();
+    EXPECT_NE(saved.find("\r\nM Weights=0.95,0.96,0.97,0.96,0.98,0.998,0.95\r\n"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("\r\nUse User Defined M_prob=Yes\r\n"), std::string::npos) << saved;
 }
 
 // ---- Grid editing ----

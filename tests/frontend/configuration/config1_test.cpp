@@ -364,6 +364,40 @@ TEST_F(Config1Test, TheDataButtonNamesAChoiceThatIsNoRegularFile) {
     }
 }
 
+// A NAACCR file chosen through the data button becomes the data file at once, shown in a box no one can type
+// into. One whose name ends with a blank, which the configuration file cannot keep, is refused when chosen
+// and changes nothing; the file chosen again without it is taken, and Save writes it.
+TEST_F(Config1Test, ANaaccrFileNameTheConfigurationFileCannotKeepIsRefusedWhenChosen) {
+    ASSERT_FALSE(ReadConfigFile("\\Configuration\\deduplication.cfg").failed());
+    gMatchSetting->datatype(1);
+    config1& w = get<config1>();
+    w.Show();
+    settle();
+    const QString shown = w.txtdatasetname.Text();
+    const std::string stored = gMatchSetting->DataSource();
+    const std::string file = folder->Path("Data/dedup.csv");
+    std::filesystem::copy_file(file, file + " ");
+    fake.QueueFileName(QString::fromStdString(file + " "));
+    fake.QueueMsgBox(forms::vbOK);
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
+    EXPECT_EQ(MessageTexts(),
+              QStringList{QStringLiteral(
+                  "The name of the data file chosen begins or ends with a blank or a tab, or is "
+                  "enclosed in quotes, which the configuration file cannot keep: please remove "
+                  "them by renaming the file, then choose it again.")});
+    EXPECT_EQ(w.txtdatasetname.Text(), shown);
+    EXPECT_EQ(gMatchSetting->DataSource(), stored);
+
+    fake.QueueFileName(QString::fromStdString(file));
+    QTest::mouseClick(w.cmdopendataset.widget(), Qt::LeftButton);
+    EXPECT_EQ(w.txtdatasetname.Text().toStdString(), file);
+    w.configFile.setText(InPF("\\Configuration\\naaccr.cfg"));
+    QTest::mouseClick(w.cmdApply.widget(), Qt::LeftButton);
+    EXPECT_EQ(w.txtstatus.ForeColor(), kGreen) << w.txtstatus.Text().toStdString();
+    const std::string saved = folder->Read("Configuration/naaccr.cfg");
+    EXPECT_NE(saved.find("[NAACCR File]\r\nFile Name=" + file + "\r\n"), std::string::npos) << saved;
+}
+
 TEST_F(Config1Test, ReportDialogSetsTheReportFile) {
     config1& w = get<config1>();
     const QString report = InPF("\\report\\dups.txt");
