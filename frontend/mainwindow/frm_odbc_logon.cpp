@@ -4,6 +4,7 @@
 #include "frontend/core/dialogs.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/shown_data_source.h"
+#include "frontend/core/unstored_values.h"
 #include "frontend/mainwindow/logon_config_window.h"
 #include "frontend/mainwindow/odbc_data_sources.h"
 
@@ -17,28 +18,13 @@ void Message(const QString& text) {
     MsgBox(text, vbOKOnly, QString::fromLatin1(kAppTitle));
 }
 
-// What the registrar is told of `value`, the `subject` typed into the box `box`, that the configuration file
+// What the registrar is told of `value`, `subject` typed into the box `box`, that the configuration file
 // cannot keep as it is (`refused`, from StoresConfigValue): Save and Run would refuse it later, where no box
 // can mend it.
-QString UnstorableText(const QString& subject, const QString& box, std::string_view value,
+QString UnstorableText(const char* subject, const char* box, std::string_view value,
                        const RefusedValue& refused) {
-    if (refused.longest > 0) {
-        return QStringLiteral(
-                   "The %1 is longer than the configuration file keeps (%2 bytes): please shorten it "
-                   "in the %3 box.")
-            .arg(subject)
-            .arg(refused.longest)
-            .arg(box);
-    }
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        return QStringLiteral(
-                   "The %1 holds a line break or a NUL character, which the configuration file cannot "
-                   "keep: please remove it in the %2 box.")
-            .arg(subject, box);
-    }
-    return QStringLiteral("The %1 begins or ends with a blank or a tab, or is enclosed in quotes, which the "
-                          "configuration file cannot keep: please remove them in the %2 box.")
-        .arg(subject, box);
+    return QString::fromStdString(
+        UnstoredValueText(subject, value, refused, std::string("in the ") + box + " box"));
 }
 
 // The entry of `list` after "(None)" spelt exactly as `text`, or -1.
@@ -191,12 +177,11 @@ void frmODBCLogon::cmdOK_Click() {
     const std::string user = txtUID.Bytes();
     RefusedValue unstorable;
     if (!StoresConfigValue("Tabard Database", "Data Source", *dataSource, &unstorable)) {
-        refuse(cboDSNList,
-               UnstorableText(QStringLiteral("data source"), QStringLiteral("DSN"), *dataSource, unstorable));
+        refuse(cboDSNList, UnstorableText("The data source", "DSN", *dataSource, unstorable));
         return;
     }
     if (!StoresConfigValue("Tabard Database", "User ID", user, &unstorable)) {
-        refuse(txtUID, UnstorableText(QStringLiteral("user ID"), QStringLiteral("UID"), user, unstorable));
+        refuse(txtUID, UnstorableText("The user ID", "UID", user, unstorable));
         return;
     }
     const std::shared_ptr<MatchSetting> settings = gMatchSetting;
@@ -217,13 +202,11 @@ void frmODBCLogon::cmdOK_Click() {
         const std::string from = txtDatefrom.Bytes();
         const std::string to = txtdateto.Bytes();
         if (!StoresConfigValue("Tabard Database", "Low Dx date", from, &unstorable)) {
-            refuse(txtDatefrom,
-                   UnstorableText(QStringLiteral("from date"), QStringLiteral("from"), from, unstorable));
+            refuse(txtDatefrom, UnstorableText("The from date", "from", from, unstorable));
             return;
         }
         if (!StoresConfigValue("Tabard Database", "High Dx date", to, &unstorable)) {
-            refuse(txtdateto,
-                   UnstorableText(QStringLiteral("to date"), QStringLiteral("to"), to, unstorable));
+            refuse(txtdateto, UnstorableText("The to date", "to", to, unstorable));
             return;
         }
         settings->dxdatefrom(from);
