@@ -11,6 +11,7 @@
 #include "frontend/mainwindow/frm_odbc_logon.h"
 #include "frontend/mainwindow/frm_veltro.h"
 #include "frontend/mainwindow/main_program.h"
+#include "frontend/mainwindow/odbc_data_sources.h"
 #include "platform/text/program_paths.h"
 #include "tests/frontend/core/support/not_regular_files.h"
 #include "tests/support/test_database.h"
@@ -1804,11 +1805,31 @@ TEST_F(DatabaseLogon, ANameChosenFromTheListIsStoredAsTheDriverManagerListsIt) {
              }
          },
          quebec},
+        // The entry the box already shows chosen again over what was typed after it.
+        {"chosen, typed after, and chosen again",
+         [&choose, quebec](QLineEdit* b) {
+             choose(quebec, PickBy::Mouse)(b);
+             QTest::keyClick(b, Qt::Key_End);
+             QTest::keyClick(b, Qt::Key_X);
+             choose(quebec, PickBy::Enter)(b);
+         },
+         quebec},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectTaken(windows, c.edit, c.stored);
     }
+    // Page Down in the closed box chooses the entry after "(None)", the first name the driver manager
+    // lists, as the box then shows it.
+    const std::vector<std::string> listed = ListOdbcDataSources();
+    ASSERT_FALSE(listed.empty());
+    expectTaken(
+        windows,
+        [&listed](QLineEdit* b) {
+            QTest::keyClick(b, Qt::Key_PageDown);
+            EXPECT_EQ(b->text(), DisplayText(listed.front()));
+        },
+        listed.front().c_str());
 }
 
 // A byte-order mark the box does not show stays in front of what the registrar kept of the text: an emptied
