@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <optional>
 #include <string>
 
 namespace veltro::forms {
@@ -55,7 +56,8 @@ TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
                                      std::string("\xEF\xBB\xBF"
                                                  "a\xE2\x82\xAC"
                                                  "b\xF0\x9F\x94\x91"),
-                                     std::string("\xEF\xBB\xBF")}) {
+                                     std::string("\xEF\xBB\xBF"), std::string("x\xEF\xBB\xBF"),
+                                     std::string("\xEF\xBB\xBF\xEF\xBB\xBFx")}) {
         SCOPED_TRACE(bytes);
         QString joined;
         size_t covered = 0;
@@ -67,6 +69,41 @@ TEST(DisplayedChars, JoinedTheyAreTheDisplayTextAndCoverEveryByte) {
         EXPECT_EQ(joined, DisplayText(bytes));
         EXPECT_EQ(covered, bytes == "\xEF\xBB\xBF" ? 0 : bytes.size());
     }
+}
+
+// The display's inverse: text shown in UTF-8 or in the Western Windows code page back to the bytes that show
+// it, every character of the code page to its byte (the undefined ones to theirs); a character the code page
+// lacks is found where it stands, and nothing is stored.
+TEST(TextStored, GoesBackToTheBytesThatShowItInItsEncoding) {
+    const struct {
+        QString text;
+        ShownEncoding encoding;
+        std::optional<std::string> bytes;
+        qsizetype unstorable;
+    } cases[] = {
+        {QStringLiteral(u"caf\u00E9 \u20AC\u2019\u0160\u0081"), ShownEncoding::Windows1252,
+         "caf\xE9 \x80\x92\x8A\x81", -1},
+        {QStringLiteral(u"caf\u00E9 \u20AC"), ShownEncoding::Utf8, "caf\xC3\xA9 \xE2\x82\xAC", -1},
+        {QStringLiteral(u"x\uFEFF\U0001F511"), ShownEncoding::Utf8, "x\xEF\xBB\xBF\xF0\x9F\x94\x91", -1},
+        {QStringLiteral(u"ab\u0141c"), ShownEncoding::Windows1252, std::nullopt, 2},
+        {QStringLiteral(u"a\U0001F511"), ShownEncoding::Windows1252, std::nullopt, 1},
+        {QStringLiteral(u"x\uFEFF"), ShownEncoding::Windows1252, std::nullopt, 1},
+        {QStringLiteral(u"\u0080"), ShownEncoding::Windows1252, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(StoredBytes(c.text, c.encoding), c.bytes);
+        EXPECT_EQ(FirstUnstorable(c.text, c.encoding), c.unstorable);
+        if (c.bytes) {
+            EXPECT_EQ(ShownEncodingOf(*c.bytes), c.encoding);
+            EXPECT_EQ(DisplayText(*c.bytes), c.text);
+        }
+    }
+    // Every byte of the code page comes back from the text it shows.
+    std::string all;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(StoredBytes(DisplayText(all), ShownEncoding::Windows1252), all);
 }
 
 class frmBytes : public Form {
