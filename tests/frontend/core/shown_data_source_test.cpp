@@ -767,6 +767,8 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "zz9",
          "Database=cancer_********",
          {TypedRefusal::WithinValueRemoved, "Database", none}},
+        {false, "Database=zz9;Database=zz9", "zz9", "Database=********",
+         {TypedRefusal::WithinValueRemoved, "Database", none}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed as " + c.typed);
