@@ -782,7 +782,7 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
             }
             const AttributeKey key{masks_[m].valueKeyHasEquals, masks_[m].valueKey.toLower()};
             for (const text::ConnectionAttribute& attribute : r.attributes) {
-                if (!(KeyOf(r.now, attribute) < key) && !(key < KeyOf(r.now, attribute))) {
+                if (KeyOf(r.now, attribute) == key) {
                     return r.Refuse(TypedRefusal::PasswordWithinValueMoved,
                                     key.hasEquals ? ShownKey(r.now, attribute) : QString());
                 }

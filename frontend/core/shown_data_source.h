@@ -158,6 +158,7 @@ private:
         bool operator<(const AttributeKey& other) const {
             return hasEquals != other.hasEquals ? hasEquals < other.hasEquals : name < other.name;
         }
+        bool operator==(const AttributeKey& other) const = default;
     };
     static AttributeKey KeyOf(const QString& text, const text::ConnectionAttribute& attribute);
     // The key, as `text` shows it, of the attribute of `attributes` that holds `at`; empty for a data source

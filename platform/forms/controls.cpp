@@ -769,8 +769,11 @@ void ComboBox::showEditText(const QString& text) {
     typed_ = false;
     // A caret kept for text the user typed means nothing in text code shows.
     resume_.reset();
-    if (c->currentText() == text)
+    if (c->currentText() == text) {
+        // The text the user typed is code's from now on.
+        TextOrigins::Of(c->lineEdit())->Shown();
         return;
+    }
     c->setEditText(text);
     TextOrigins::Of(c->lineEdit())->Shown();
     if (c->hasFocus())

@@ -327,7 +327,12 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
     QTest::keyClick(line, Qt::Key_End);
     QTest::keyClicks(line, QStringLiteral("2"));
     EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4, 5, -1}));
+    // Text code shows is code's, also where the user had typed the same.
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("xy"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{-1, -1}));
     f.cboMasked.setText(QStringLiteral("xy"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1}));
     QTest::keyClick(line, Qt::Key_Down);
     EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("Other"));
     EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4}));
