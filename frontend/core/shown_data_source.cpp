@@ -405,10 +405,14 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
     TypedRefused why;
     std::optional<std::string> taken;
     // Origins that do not fit `now` and the text shown tell nothing.
-    if (origins &&
-        (origins->size() != static_cast<size_t>(now.size()) ||
-         std::any_of(origins->begin(), origins->end(), [this](qsizetype o) { return o >= shown_.size(); }))) {
+    if (origins && origins->size() != static_cast<size_t>(now.size())) {
         origins = nullptr;
+    }
+    for (qsizetype i = 0; origins && i < now.size(); ++i) {
+        const qsizetype o = (*origins)[static_cast<size_t>(i)];
+        if (o >= shown_.size() || (o >= 0 && shown_[o] != now[i])) {
+            origins = nullptr;
+        }
     }
     // The byte-order mark stays in front of what is left of the text shown: not alone, nor in front of the
     // registrar's own text.
@@ -451,6 +455,8 @@ struct ShownDataSource::Reading {
     std::vector<QString> placedKey;
     // What each unit of `now` was left as, if the box tells (OfTyped).
     const std::vector<qsizetype>* origins = nullptr;
+    // The encoding `now` is stored in: the text shown's, or UTF-8 where it was typed anew in full.
+    ShownEncoding encoding = ShownEncoding::Utf8;
     TypedRefused refused;
 
     explicit Reading(const QString& text) : now(text), structure(Structure(text)) {}
@@ -465,6 +471,7 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
                                                  bool keeps, TypedRefused& refused) const {
     Reading r(now);
     r.origins = origins;
+    r.encoding = utf8_ || !keeps ? ShownEncoding::Utf8 : ShownEncoding::Windows1252;
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
     r.placed.assign(masks_.size(), -1);
@@ -489,8 +496,8 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
 }
 
 bool ShownDataSource::FitsTheCodePage(Reading& r) const {
-    // In a text shown in the Western Windows code page, every character must have a byte there.
-    const qsizetype at = FirstUnstorable(r.now, utf8_ ? ShownEncoding::Utf8 : ShownEncoding::Windows1252);
+    // In a text kept in the Western Windows code page, every character must have a byte there.
+    const qsizetype at = FirstUnstorable(r.now, r.encoding);
     if (at < 0) {
         return true;
     }
@@ -598,9 +605,8 @@ bool ShownDataSource::Encode(Reading& r) const {
     r.taken.reserve(size);
     qsizetype from = 0;
     // Every character has its bytes in the text's encoding (FitsTheCodePage).
-    const ShownEncoding encoding = utf8_ ? ShownEncoding::Utf8 : ShownEncoding::Windows1252;
     const auto typedTo = [&](qsizetype to) {
-        const bool stored = AppendStoredBytes(r.taken, QStringView(r.now).mid(from, to - from), encoding);
+        const bool stored = AppendStoredBytes(r.taken, QStringView(r.now).mid(from, to - from), r.encoding);
         from = to;
         return stored;
     };
@@ -803,10 +809,31 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
             return r.Refuse(TypedRefusal::PasswordKeyWithin);
         }
     }
-    // Stars left of a mask cut into would be part of a password that is masked again when shown. Where the
-    // box tells what each character was left as, they are the stars left as a mask's outside the masks
-    // placed; else, where a mask is gone, a password of stars alone or more than half a mask's stars beyond
-    // those shown in the clear.
+    // A password key's value of stars alone stands for a password the box hid only where it is a mask placed
+    // whole: any other is refused, typed or left, and so, where a mask is gone, are more than half a mask's
+    // stars beyond those shown in the clear, which may be what is left of it.
+    const bool maskGone = gone != r.placed.end();
+    const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
+        size_t end = key.valueEnd;
+        while (end > key.valueBegin && IsBlank(r.structure[end - 1])) {
+            --end;
+        }
+        return end > key.valueBegin &&
+               std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                           r.structure.begin() + static_cast<ptrdiff_t>(end),
+                           [](char c) { return c == '*'; }) &&
+               !std::binary_search(r.keysMasks.begin(), r.keysMasks.end(),
+                                   static_cast<qsizetype>(key.valueBegin));
+    });
+    if (starsAlone) {
+        return r.Refuse(maskGone ? TypedRefusal::MaskCutInto : TypedRefusal::MaskStandsForNothing);
+    }
+    if (maskGone && 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
+        return r.Refuse(TypedRefusal::MaskCutInto);
+    }
+    // Where the box tells what each character was left as, stars left of a mask that does not stand whole
+    // are refused too, however few: the password they would be part of is masked again when shown and
+    // nobody would see them.
     if (r.origins) {
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
             const qsizetype origin = (*r.origins)[i];
@@ -817,17 +844,6 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
                 })) {
                 return r.Refuse(TypedRefusal::MaskCutInto);
             }
-        }
-    } else if (gone != r.placed.end()) {
-        const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
-            return key.valueEnd > key.valueBegin &&
-                   std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
-                               r.structure.begin() + static_cast<ptrdiff_t>(key.valueEnd),
-                               [](char c) { return c == '*'; }) &&
-                   !MaskAlone(r.structure, key.valueBegin, key.valueEnd);
-        });
-        if (starsAlone || 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
-            return r.Refuse(TypedRefusal::MaskCutInto);
         }
     }
     return true;

@@ -90,33 +90,35 @@ public:
     // Text(), else `now` itself, as UTF-8.
     std::string Of(const QString& now) const;
     // What a box the user types into and that shows `now` holds; none where it refuses `now`, `refused` (when
-    // given) then saying why. `origins`, where the box follows its edits, gives for each UTF-16 unit of `now`
-    // the one of Text() it was left as, or -1 where it was typed (forms::TextBox::ShownOrigins). `now` as
-    // shown stands for what the box was shown (without the byte-order mark below where typed anew in full);
-    // otherwise:
-    // - The text is kept in one encoding, the one it was shown in: UTF-8, or the Western Windows code page
-    //   where the text shown was no UTF-8. Every character of `now` outside a mask stands for its bytes in
-    //   that encoding, whether it was left as shown or typed, so a character left as shown keeps its bytes. A
-    //   character the code page has no byte for is refused first.
+    // given) then saying why. `origins`, where the box can tell them (forms::TextOrigins), gives for each
+    // UTF-16 unit of `now` the one of Text() it was left as, or -1 where it was typed; without them the
+    // reading is the same but for the two places that name them below. `now` as shown stands for what the box
+    // was shown (without the byte-order mark below where typed anew in full); otherwise:
+    // - Encoding. A text typed anew in full (given `origins`, no character of the text shown left) is the
+    //   user's own: stored in UTF-8, with no byte-order mark. Any other text is kept in the encoding it was
+    //   shown in: UTF-8, or the Western Windows code page where the text shown was no UTF-8; every character
+    //   outside a mask stands for its bytes there, whether left as shown or typed, so a character left as
+    //   shown keeps its bytes. A character the code page has no byte for is refused first.
     // - A byte-order mark the box did not show stays in front of what `now` kept of the text shown: never
-    //   alone (an empty box is empty), nor, given `origins`, in front of a text typed anew in full.
-    // - A mask stands for the stretch it hid where it stands as shown: a key's mask (a password key whose
-    //   value is the mask alone, blanks after it aside) under the k-th key of the same name and place that
-    //   showed one, `now` keeping all of those or none; any other mask (the settings' password within a
-    //   value) in the k-th attribute of the key it was shown in, as many of them as were shown there,
-    //   wherever in that value. Stars anywhere else stand for no password: refused in a data source,
-    //   characters in a path while every mask the box showed stands.
+    //   alone (an empty box is empty), nor in front of a text typed anew in full.
+    // - Masks. A key's mask (a password key whose value is the eight stars alone, blanks after it aside),
+    //   left, moved, typed or pasted, stands for the password the box hid under the k-th key of the same
+    //   name and place that showed one, `now` keeping all of those or none. Any other mask (the settings'
+    //   password within a value) stands for it in the k-th attribute of the key it was shown in, as many of
+    //   them as were shown there, wherever in that value. A run of eight stars anywhere else stands for no
+    //   password: refused in a data source, characters in a path while every mask the box showed stands.
+    // - Stars. A password key's value of stars alone that is no mask placed (seven stars, nine, or eight
+    //   where no mask stands for them) is refused. Other stars are characters of what was typed (`ab*cd`, a
+    //   new password `****x`), but where a mask is gone, more than half a mask's stars beyond those shown in
+    //   the clear are refused, since they may be what is left of it (`****x****`). Given `origins`, stars
+    //   left of a mask that does not stand whole are refused too, however few: they would be part of a
+    //   password masked again when shown, and nobody would see them. What the origins tell only ever adds
+    //   refusals.
     // - Refused where a password would show, be lost or stand under another key, or text shown in the clear
     //   would be hidden: read again, each password a mask stands for must be hidden as a stretch of its own
     //   and stay the value of a key of its name and place; no other password may take in a key shown in the
     //   clear or a mask; no password key may be typed within another key or value; the data source may not
     //   give the mask as its password.
-    // - Stars left of a mask cut into are refused, since the password they would be part of is masked again
-    //   when shown and nobody would see them. Given `origins`, these are the stars left as a mask's where
-    //   that mask does not stand whole, and every star typed is a character. Without them, where a mask is
-    //   gone, a password of stars alone and more than half a mask's stars beyond those shown in the clear are
-    //   refused: so up to half a mask's stars beside the new password typed in its place (the last four of
-    //   eight typed over, leaving "****x") are taken as its characters.
     std::optional<std::string> OfTyped(const QString& now, TypedRefused* refused = nullptr,
                                        const std::vector<qsizetype>* origins = nullptr) const;
 
@@ -180,7 +182,7 @@ private:
     // The steps of OfTyped for a text other than the one shown.
     struct Reading;
     // `keeps`: whether `now` keeps a character of the text shown, in front of which the byte-order mark
-    // stays.
+    // stays; a non-empty text that keeps none was typed anew in full, and is stored in UTF-8.
     std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins, bool keeps,
                                     TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;

@@ -121,6 +121,7 @@ void frmODBCLogon::cboDSNList_Click() {
 
 void frmODBCLogon::ShowDataSource(std::string_view dataSource) {
     dataSourceShown_ = ShownDataSource::Masked(dataSource, gMatchSetting->Password());
+    openedShown_ = dataSourceShown_;
     cboDSNList.setText(dataSourceShown_.Text());
 }
 
@@ -164,9 +165,14 @@ void frmODBCLogon::cmdOK_Click() {
     TypedRefused refused;
     if (listed >= 0) {
         dataSource = cboDSNList.ListBytes(listed);
+    } else if (text != dataSourceShown_.Text() && text == openedShown_.Text()) {
+        // After a choice, the text the dialog opened with, typed back in full, stands for what it stood for
+        // then, its passwords included.
+        const std::vector<qsizetype> typed(static_cast<size_t>(text.size()), -1);
+        dataSource = openedShown_.OfTyped(text, &refused, &typed);
     } else {
-        const std::vector<qsizetype> origins = cboDSNList.ShownOrigins();
-        dataSource = dataSourceShown_.OfTyped(text, &refused, &origins);
+        const std::optional<std::vector<qsizetype>> origins = cboDSNList.ShownOrigins();
+        dataSource = dataSourceShown_.OfTyped(text, &refused, origins ? &*origins : nullptr);
     }
     if (!dataSource) {
         refuse(cboDSNList, TypedRefusalMessage(refused, QStringLiteral("DSN")));

@@ -21,7 +21,8 @@ public:
     void GetDSNsAndDrivers();
 
     // Shows `dataSource` in cboDSNList, its passwords (and gMatchSetting's password) masked; the box stands
-    // for that data source until it is shown another, or an entry of its list is chosen.
+    // for that data source until it is shown another, or an entry of its list is chosen, and its text typed
+    // back as shown stands for it after a choice too.
     void ShowDataSource(std::string_view dataSource);
 
     void Form_Load() override;
@@ -60,7 +61,10 @@ private:
     void refuse(forms::ComboBox& box, const QString& message);
     void refuse(forms::TextBox& box, const QString& message);
 
+    // What the box stands for: the data source it was given, or the entry last chosen; and the data source
+    // it was given, which a text typed back as it was shown still stands for after a choice.
     ShownDataSource dataSourceShown_;
+    ShownDataSource openedShown_;
 };
 
 // Shows frmODBCLogon modally for the task at hand, loaded afresh whatever an earlier showing left: its box

@@ -553,8 +553,9 @@ void DlgImport::cmdok_Click() {
         return;
     }
     TypedRefused refused;
-    const std::vector<qsizetype> origins = reclay1.ShownOrigins();
-    const std::optional<std::string> typed1 = file1Shown_.OfTyped(reclay1.Text(), &refused, &origins);
+    const std::optional<std::vector<qsizetype>> origins = reclay1.ShownOrigins();
+    const std::optional<std::string> typed1 =
+        file1Shown_.OfTyped(reclay1.Text(), &refused, origins ? &*origins : nullptr);
     if (!typed1) {
         MsgBox(TypedRefusalMessage(refused, QStringLiteral("File 1")));
         // Back to the box as the user left it: typing and undo go on there.

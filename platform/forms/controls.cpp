@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/services.h"
 #include "platform/forms/stored_text.h"
+#include "platform/forms/text_origins.h"
 #include "platform/forms/units.h"
 
 #include <QCheckBox>
@@ -115,120 +116,6 @@ private:
     QLineEdit* line_;
 };
 
-// For each character of a line edit's text, the character of the text code last put there that it was left
-// as, or -1 where the user typed it. The user's edits are followed one at a time: each replaces what was
-// selected when it was made, or the characters it removed beside the caret, so that a character typed over a
-// selection is typed even where it is the one it replaced, and a text typed anew in full is typed even where
-// it is the one code put there. Other changes (undo, redo) keep what the text before and after them shares at
-// its start and end, and an undo back to what code put there leaves it whole.
-class TextOrigins final : public QObject {
-public:
-    explicit TextOrigins(QLineEdit* line) : QObject(line), line_(line) {
-        QObject::connect(line, &QLineEdit::textEdited, this,
-                         [this](const QString& now) { changed(now, true); });
-        QObject::connect(line, &QLineEdit::textChanged, this,
-                         [this](const QString& now) { changed(now, false); });
-        // The line edit tells of its caret and selection after the edit that moved them: at an edit, these
-        // are still those it was made with.
-        QObject::connect(line, &QLineEdit::selectionChanged, this, [this] { noteSelection(); });
-        QObject::connect(line, &QLineEdit::cursorPositionChanged, this, [this] { noteSelection(); });
-        line->installEventFilter(this);
-        Shown();
-    }
-    static TextOrigins* Of(const QLineEdit* line) {
-        if (!line)
-            return nullptr;
-        for (QObject* child : line->children()) {
-            if (auto* found = dynamic_cast<TextOrigins*>(child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // Code has put the line edit's text there.
-    void Shown() {
-        shown_ = text_ = line_->text();
-        origins_.resize(static_cast<size_t>(text_.size()));
-        std::iota(origins_.begin(), origins_.end(), 0);
-        noteSelection();
-    }
-    const std::vector<qsizetype>& Origins() const { return origins_; }
-    // While paused, changes are not followed: code takes the text away and puts it back as it was.
-    void setPaused(bool on) { paused_ = on; }
-
-protected:
-    // The line edit tells of an undo or a redo as of an edit: the keys that make one, or its context menu,
-    // are noted before it acts.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != line_)
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            undoing_ = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
-            break;
-        }
-        case QEvent::ContextMenu:
-            undoing_ = true;
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::InputMethod:
-        case QEvent::Drop:
-            undoing_ = false;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void noteSelection() {
-        selectionBegin_ = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
-        selectionEnd_ = line_->hasSelectedText() ? line_->selectionEnd() : selectionBegin_;
-    }
-    void changed(const QString& now, bool edited) {
-        if (paused_ || now == text_)
-            return;
-        // Undone back to what code put there; typed anew, the same text is the user's own.
-        const bool typed = edited && !undoing_;
-        if (now == shown_ && !typed) {
-            Shown();
-            return;
-        }
-        const qsizetype before = text_.size();
-        const qsizetype shorter = std::min(before, now.size());
-        qsizetype start = 0;
-        while (start < shorter && text_[start] == now[start])
-            ++start;
-        qsizetype end = 0;
-        while (end < shorter - start && text_[before - 1 - end] == now[now.size() - 1 - end])
-            ++end;
-        const qsizetype selectionBegin = std::min(selectionBegin_, before);
-        const qsizetype selectionEnd = std::clamp(selectionEnd_, selectionBegin, before);
-        if (typed && selectionEnd > selectionBegin) {
-            start = std::min(start, selectionBegin);
-            end = std::min(end, before - selectionEnd);
-        }
-        std::vector<qsizetype> origins(origins_.begin(), origins_.begin() + start);
-        origins.resize(static_cast<size_t>(now.size() - end), -1);
-        origins.insert(origins.end(), origins_.end() - end, origins_.end());
-        origins_ = std::move(origins);
-        text_ = now;
-        // A text set by code may drop a selection without telling.
-        noteSelection();
-    }
-
-    QLineEdit* line_;
-    QString shown_;
-    QString text_;
-    std::vector<qsizetype> origins_;
-    qsizetype selectionBegin_ = 0;
-    qsizetype selectionEnd_ = 0;
-    bool paused_ = false;
-    bool undoing_ = false;
-};
-
 void SelectMaskOnDoubleClick(QLineEdit* line, bool on) {
     MaskSelection* selection = nullptr;
     for (QObject* child : line->children()) {
@@ -307,7 +194,7 @@ void TextBox::build() {
         ApplyPasswordChar(l, passwordChar_);
         l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         SelectMaskOnDoubleClick(l, selectsMask_);
-        new TextOrigins(l);
+        new TextOrigins(l, l);
         QObject::connect(l, &QLineEdit::textChanged, l, [this] { raise(Change); });
     } else {
         QPlainTextEdit* a = area();
@@ -391,10 +278,10 @@ void TextBox::setSelectsMask(bool on) {
         SelectMaskOnDoubleClick(l, on);
 }
 
-std::vector<qsizetype> TextBox::ShownOrigins() const {
+std::optional<std::vector<qsizetype>> TextBox::ShownOrigins() const {
     if (const TextOrigins* origins = TextOrigins::Of(line()))
         return origins->Origins();
-    return std::vector<qsizetype>(static_cast<size_t>(Text().size()), -1);
+    return std::nullopt;
 }
 
 void TextBox::setMultiLine(bool on) {
@@ -659,6 +546,9 @@ void ComboBox::takeTyped() {
     if (!typed_ || !c->isEditable())
         return;
     typed_ = false;
+    // Typed back as code showed it (undone), the text is code's still.
+    if (const TextOrigins* origins = TextOrigins::Of(c->lineEdit()); origins && origins->LeftAsShown())
+        return;
     // Also the entry the box last chose: code may have shown another text since (a grid cell's), and what
     // the user typed is a choice all the same.
     const int entry = TypedEntry(*c, c->currentText());
@@ -685,13 +575,17 @@ void ComboBox::setStyle(int style) {
     quiet_ = false;
     if (editable) {
         c->setCompleter(nullptr);
-        new TextOrigins(c->lineEdit());
+        new TextOrigins(c->lineEdit(), c);
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] {
             typed_ = true;
             raise(Change);
         });
-        // Before the line edit's own end of editing, which only knows entries spelt exactly.
-        QObject::connect(c->lineEdit(), &QLineEdit::returnPressed, c, [this] { takeTyped(); });
+        // The toolkit's own end of editing (Return, or the focus leaving) looks the edit text up in the list
+        // and chooses the first entry that shows it, whoever wrote the text: text code showed would stand for
+        // an entry nobody chose, and of two entries that show the same text the first would replace the one
+        // chosen. Only what the user typed names an entry.
+        QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
+        QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [this] { takeTyped(); });
         SelectMaskOnDoubleClick(c->lineEdit(), selectsMask_);
     }
 }
@@ -702,7 +596,7 @@ void ComboBox::setSelectsMask(bool on) {
         SelectMaskOnDoubleClick(l, on);
 }
 
-std::vector<qsizetype> ComboBox::ShownOrigins() const {
+std::optional<std::vector<qsizetype>> ComboBox::ShownOrigins() const {
     if (const TextOrigins* origins = TextOrigins::Of(combo()->lineEdit()))
         return origins->Origins();
     std::vector<qsizetype> entry(static_cast<size_t>(Text().size()));

@@ -84,9 +84,9 @@ public:
     bool SelectsMask() const { return selectsMask_; }
     void setSelectsMask(bool on);
     // For each character of the text, the character of the text code last put there (setText, setBytes)
-    // that the user left it as, or -1 where the user typed it: each edit replaces what was selected when it
-    // was made. A multi-line box does not follow its edits: there, every character counts as typed.
-    std::vector<qsizetype> ShownOrigins() const;
+    // that the user left it as, or -1 where the user typed it, by the rule of TextOrigins; none where the
+    // box cannot tell (an undo it could not follow). A multi-line box does not follow its edits.
+    std::optional<std::vector<qsizetype>> ShownOrigins() const;
     Event<> Change;
 
 private:
@@ -179,7 +179,7 @@ public:
     void setSelectsMask(bool on);
     // TextBox::ShownOrigins for the edit text of an editable box, where an entry chosen, by the user or by
     // code, is text code put there; a drop-down list's text is always an entry's, left whole.
-    std::vector<qsizetype> ShownOrigins() const;
+    std::optional<std::vector<qsizetype>> ShownOrigins() const;
     // Gives the keyboard back to the edit field with its caret and selection where the user left them, so
     // that typing and undo go on at once (SetFocus selects the whole text, as the system's combo box does).
     // False where the box cannot take the focus.
@@ -213,7 +213,8 @@ private:
     void showEditText(const QString& text);
     // Text the user typed that names an entry chooses that entry, with its Click, when the user leaves the
     // box by Return, Tab or a click elsewhere: the entry spelt as typed, else the only one of the same
-    // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing.
+    // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing;
+    // so does text code showed, left as it was or undone back to it.
     void takeTyped();
     // Puts the caret and selection ResumeTyping kept back in the edit field; false when none waits.
     bool resumeCaret();

@@ -892,6 +892,75 @@ TEST(ShownDataSource, WhatEachCharacterWasLeftAsTellsStarsLeftAndTextTypedAnew) 
     }
 }
 
+// A password key's value of stars alone stands for the password the box hid only where it is the whole mask:
+// any other is refused, whether the box tells what each character was left as or not, so that no password
+// becomes stars. A new password may hold stars beside other characters. A text typed anew in full is stored
+// in UTF-8, whatever the encoding of the text it replaced; one that keeps a character shown stays in that
+// text's encoding.
+TEST(ShownDataSource, NoValueOfStarsAloneButTheWholeMaskIsTakenAndATextTypedAnewIsStoredInUtf8) {
+    using veltro::TypedRefusal;
+    constexpr qsizetype kAll = -1;
+    const struct {
+        // The box: a data source's (false) or a path's, and the settings' password it masks.
+        bool path;
+        const char* dataSource;
+        const char* password;
+        // The characters [at, at + size) of the text shown typed over with `typed` (kAll: the whole text).
+        qsizetype at;
+        qsizetype size;
+        const char* typed;
+        std::optional<std::string> taken;
+        TypedRefusal why = TypedRefusal::MaskCutInto;
+    } cases[] = {
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=*******", std::nullopt},
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=****", std::nullopt},
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=*********", std::nullopt, TypedRefusal::ValueChanged},
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=****x****", std::nullopt},
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=********", "vt;PWD=zz9"},
+        {false, "vt;PWD=zz9", "", 0, kAll, "vt;PWD=ab*cd", "vt;PWD=ab*cd"},
+        {false, "vt;PWD=zz9", "", 7, 8, "****", std::nullopt},
+        // The first four stars deleted; one star deleted; the password of the settings cut into.
+        {false, "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", "", 21, 4, "", std::nullopt},
+        {false, "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", "", 25, 1, "", std::nullopt},
+        {false, "DSN=srv-Pw-zz9", "Pw-zz9", 8, 3, "", std::nullopt},
+        {true, "/d/f.csv;PWD=zz9", "", 13, 4, "", std::nullopt},
+        {true, "/d/f.csv;PWD=zz9", "", 0, kAll, "/d/f.csv;PWD=****", std::nullopt},
+        // Where no mask was shown, stars alone are no password either.
+        {false, "vt", "", 2, 0, ";PWD=****", std::nullopt, TypedRefusal::MaskStandsForNothing},
+        // A text typed anew in full, and one that keeps a character shown.
+        {false, "Montr\xE9" "al", "", 0, kAll, "Gy\u0151r", "Gy\xC5\x91r"},
+        {false, "Montr\xE9" "al", "", 0, kAll, "DRIVER=SQLite3;DATABASE=/data/Qu\u00E9" "bec.db",
+         "DRIVER=SQLite3;DATABASE=/data/Qu\xC3\xA9" "bec.db"},
+        {false, "Montr\xE9" "al", "", 8, 0, "2", "Montr\xE9" "al2"},
+        {false, "Montr\xE9" "al", "", 0, kAll, "Montr\u00E9" "al", "Montr\xE9" "al"},
+        {true, "/data/Montr\xE9" "al.csv", "", 0, kAll, "/data/Qu\u00E9" "bec.csv",
+         "/data/Qu\xC3\xA9" "bec.csv"},
+        {false, "DSN=Montr\xE9" "al;PWD=p\xE4ss", "", 0, kAll, "DSN=Gy\u0151r;PWD=********",
+         "DSN=Gy\xC5\x91r;PWD=p\xE4ss"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSource) + " typed over from " + std::to_string(c.at) + " with " +
+                     c.typed);
+        const ShownDataSource box =
+            c.path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, c.password);
+        QString now = box.Text();
+        const qsizetype size = c.size == kAll ? now.size() : c.size;
+        std::vector<qsizetype> origins(static_cast<size_t>(now.size()));
+        std::iota(origins.begin(), origins.end(), 0);
+        const QString typed = QString::fromUtf8(c.typed);
+        now.replace(c.at, size, typed);
+        origins.erase(origins.begin() + c.at, origins.begin() + c.at + size);
+        origins.insert(origins.begin() + c.at, static_cast<size_t>(typed.size()), -1);
+        veltro::TypedRefused refused;
+        EXPECT_EQ(box.OfTyped(now, &refused, &origins), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(RefusalName(refused.why), RefusalName(c.why));
+            // What the box tells of its edits only ever adds refusals: without it, refused all the same.
+            EXPECT_EQ(box.OfTyped(now), std::nullopt);
+        }
+    }
+}
+
 // File 1 by one rule: password keys masked whatever the type, the settings' password elsewhere only for
 // the database.
 TEST(ShownDataSource, File1MasksThePasswordElsewhereOnlyForTheDatabase) {

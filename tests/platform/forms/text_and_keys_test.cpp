@@ -300,7 +300,7 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
         const char* name;
         Control* box;
         QLineEdit* line;
-        std::function<Origins()> origins;
+        std::function<std::optional<Origins>()> origins;
     } boxes[] = {
         {"text box", &f.txtPlain, static_cast<QLineEdit*>(f.txtPlain.widget()),
          [&f] { return f.txtPlain.ShownOrigins(); }},

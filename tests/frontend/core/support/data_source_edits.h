@@ -69,6 +69,13 @@ struct DataSourceEdit {
                                                                                          : std::string_view();
     }
 
+    // Whether the typed text is kept in UTF-8: where the text shown was, or where `typed` was typed anew in
+    // full (no character of `shown` left), which makes it the registrar's own.
+    bool Utf8() const {
+        return utf8 ||
+               (!typed.isEmpty() && std::all_of(from.begin(), from.end(), [](qsizetype f) { return f < 0; }));
+    }
+
     // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
     void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins) {
         typed.insert(at, s);
@@ -443,7 +450,7 @@ public:
             const auto [begin, end] = e.bytesOf[static_cast<size_t>(e.from[i])];
             const std::string_view showed = std::string_view(e.dataSource).substr(begin, end - begin);
             const std::string typed =
-                Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), CharSize(e.typed, i)), e.utf8)
+                Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), CharSize(e.typed, i)), e.Utf8())
                     .value_or(std::string());
             for (;; ++next) {
                 while (s < stretches.size() && stretches[s].second <= next) {
@@ -519,10 +526,11 @@ public:
     }
 
     // The characters of `e.typed` that the encoding the box keeps its text in has no bytes for, each once, in
-    // order: a box that shows a text in the Western Windows code page refuses every text that holds one.
+    // order: a box that shows a text in the Western Windows code page refuses every text that holds one but
+    // a text typed anew in full.
     static std::vector<QString> Unstorable(const DataSourceEdit& e) {
         std::vector<QString> lacking;
-        if (e.utf8) {
+        if (e.Utf8()) {
             return lacking;
         }
         for (qsizetype i = 0; i < e.typed.size(); i += CharSize(e.typed, static_cast<size_t>(i))) {
@@ -536,7 +544,7 @@ public:
 
     // Whether `taken` holds other bytes than those of `e.typed`, character by character in order, after the
     // byte-order mark the box keeps in front: a character left as shown (not of a mask) its own bytes, a
-    // typed one its bytes in the encoding the text was shown in, and stars that stand for a password the
+    // typed one its bytes in the encoding the text is kept in, and stars that stand for a password the
     // bytes a mask of `e.shown` hid (which mask's is MovesASecret's to check), else the stars themselves.
     static bool StoresOtherBytes(const DataSourceEdit& e, std::string_view taken) {
         if (taken.substr(0, e.Kept().size()) != e.Kept()) {
@@ -563,7 +571,7 @@ public:
                 const auto [begin, end] = e.bytesOf[static_cast<size_t>(from)];
                 bytes = std::string(source.substr(begin, end - begin));
             } else {
-                bytes = Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), n), e.utf8);
+                bytes = Encoded(QStringView(e.typed).mid(static_cast<qsizetype>(i), n), e.Utf8());
             }
             const bool mask = QStringView(e.typed).mid(static_cast<qsizetype>(i), Mask().size()) == Mask();
             for (const size_t at : here) {
@@ -585,7 +593,7 @@ public:
     // where a password typed is masked. (The text shown need not show itself again: stars that stand for
     // values running into each other read as one value once they are stars.)
     static bool ShowsOtherThanTyped(const DataSourceEdit& e, std::string_view taken) {
-        const std::optional<std::string> typed = Encoded(e.typed, e.utf8);
+        const std::optional<std::string> typed = Encoded(e.typed, e.Utf8());
         if (!typed) {
             return false;
         }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QEvent;
+class QLineEdit;
+class QWidget;
+
+namespace veltro::forms {
+
+// Which characters of a line edit's text the user left as code showed them, and which the user typed.
+//
+// The rule. Code showing a text makes each of its characters left as shown: its origin is its place in that
+// text. Each edit of the user's replaces one stretch of the text with what it puts in: the selection when the
+// edit was made, else the characters it removed beside the caret (Backspace, Delete, a word); the caret after
+// the edit ends what it put in. What it put in (typed, pasted, dropped) is typed, origin -1, also where it
+// repeats what it replaced, a mask's stars pasted back included; every other character keeps its origin. An
+// undo or a redo returns to a text the edits followed have made, and to its origins. The text code shows
+// also starts the line edit's undo history afresh, so an undo that leaves nothing to undo is back to it.
+//
+// Where the edits do not tell the origins for certain, they are unknown until code shows a text again: an
+// edit that is no one stretch replaced at the caret, an undo or redo to a text the edits made more than once
+// with other origins (or that they never made), a change of the toolkit's own.
+class TextOrigins final : public QObject {
+public:
+    // `keys` is the widget the line edit's keys and context menu reach first: its combo box, or itself.
+    TextOrigins(QLineEdit* line, QWidget* keys);
+    // The origins followed for `line`, if any.
+    static TextOrigins* Of(const QLineEdit* line);
+
+    // Code has put the line edit's text there.
+    void Shown();
+    // While paused, changes are not followed: code takes the text away and puts it back as it was.
+    void setPaused(bool on) { paused_ = on; }
+
+    // For each UTF-16 unit of the text, the unit of the text code showed that it was left as, or -1 where it
+    // was typed; none where they cannot be told.
+    std::optional<std::vector<qsizetype>> Origins() const;
+    // Whether the text is the one code showed, every character left as it was shown.
+    bool LeftAsShown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A text the edits followed have made, and its origins (none where they cannot be told).
+    struct State {
+        QString text;
+        std::optional<std::vector<qsizetype>> origins;
+    };
+    enum class Undoing { No, Undo, Redo };
+
+    void noteSelection();
+    void textEdited(const QString& now);
+    void textChanged(const QString& now);
+    // The user's edit that made `now` of the current text.
+    std::optional<std::vector<qsizetype>> replaced(const QString& now) const;
+    // An undo or redo (`undoing`, No where it is not known which) that made `now`.
+    void returned(const QString& now, Undoing undoing);
+    // From now on the origins are unknown, until code shows a text.
+    void lose(const QString& now);
+    void push(State state);
+    void showMenu(const QPoint& at);
+
+    QLineEdit* line_;
+    QWidget* keys_;
+    // The text code showed is history_[0]; the current text is history_[at_]. Bounded by kHistoryUnits.
+    std::vector<State> history_;
+    size_t at_ = 0;
+    // Where the history no longer stands for the line edit's own: an undo or redo it could not follow.
+    bool lost_ = false;
+    // The selection, or the caret, before the edit being made.
+    qsizetype selectionBegin_ = 0;
+    qsizetype selectionEnd_ = 0;
+    bool paused_ = false;
+    // An undo or a redo asked for by a key or the context menu, until the change it makes.
+    Undoing undoing_ = Undoing::No;
+};
+
+} // namespace veltro::forms
