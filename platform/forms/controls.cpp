@@ -546,8 +546,8 @@ void ComboBox::takeTyped() {
     if (!typed_ || !c->isEditable())
         return;
     typed_ = false;
-    // Typed back as code showed it (undone), the text is code's still.
-    if (const TextOrigins* origins = TextOrigins::Of(c->lineEdit()); origins && origins->LeftAsShown())
+    // Left, undone or typed back as code showed it, the text stands for what code showed it for.
+    if (const TextOrigins* origins = TextOrigins::Of(c->lineEdit()); origins && origins->ShowsTextShown())
         return;
     // Also the entry the box last chose: code may have shown another text since (a grid cell's), and what
     // the user typed is a choice all the same.

@@ -214,7 +214,7 @@ private:
     // Text the user typed that names an entry chooses that entry, with its Click, when the user leaves the
     // box by Return, Tab or a click elsewhere: the entry spelt as typed, else the only one of the same
     // letters in another case. Text that names no entry, or several in other cases alone, chooses nothing;
-    // so does text code showed, left as it was or undone back to it.
+    // so does the text code showed, left as it was, undone or typed back to it.
     void takeTyped();
     // Puts the caret and selection ResumeTyping kept back in the edit field; false when none waits.
     bool resumeCaret();

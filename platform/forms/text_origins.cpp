@@ -63,9 +63,8 @@ std::optional<std::vector<qsizetype>> TextOrigins::Origins() const {
     return now.origins;
 }
 
-bool TextOrigins::LeftAsShown() const {
-    return !lost_ && history_[at_].text == line_->text() && history_[at_].text == history_[0].text &&
-           history_[at_].origins == history_[0].origins;
+bool TextOrigins::ShowsTextShown() const {
+    return line_->text() == history_[0].text;
 }
 
 bool TextOrigins::eventFilter(QObject* watched, QEvent* event) {

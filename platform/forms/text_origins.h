@@ -40,8 +40,8 @@ public:
     // For each UTF-16 unit of the text, the unit of the text code showed that it was left as, or -1 where it
     // was typed; none where they cannot be told.
     std::optional<std::vector<qsizetype>> Origins() const;
-    // Whether the text is the one code showed, every character left as it was shown.
-    bool LeftAsShown() const;
+    // Whether the line edit shows the text code showed, left as it was or typed again.
+    bool ShowsTextShown() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1955,6 +1955,126 @@ TEST_F(DatabaseLogon, OkRefusesAUserOrADateTheConfigurationCouldNotKeep) {
     }
 }
 
+// No password becomes stars: a password's value of stars alone is taken only as the whole mask, typed or
+// left; any other, typed, or left of the mask by keys that cut into it, is refused and the password kept. A
+// new password may hold a star.
+TEST_F(DatabaseLogon, NoPasswordBecomesStars) {
+    const std::string a = database("A.cfg", "vt;PWD=zz9");
+    const std::string q = database("Q.cfg", "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg");
+    const std::string srv = database("Srv.cfg", "DSN=srv-Pw-zz9", "Pw-zz9");
+    // The mask of `q` (characters 21 to 28) with `count` of its stars selected by Shift+Right from `from`.
+    const auto starsSelected = [](int from, int count) {
+        return [from, count](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, from);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+        };
+    };
+    const auto then = [](std::function<void(QLineEdit*)> first, Qt::Key key, const char* expected) {
+        return [first, key, expected](QLineEdit* box) {
+            first(box);
+            QTest::keyClick(box, key);
+            EXPECT_EQ(box->text(), QString::fromLatin1(expected));
+        };
+    };
+    const char* qShown = "DSN=vt;UID=admin;PWD=********;DATABASE=reg";
+    const Refused cases[] = {
+        {"seven stars typed", a, typed("vt;PWD=*******"), "vt;PWD=********", "vt;PWD=zz9",
+         TypedRefusal::MaskCutInto},
+        {"four stars typed", a, typed("vt;PWD=****"), "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto},
+        {"nine stars typed", a, typed("vt;PWD=*********"), "vt;PWD=********", "vt;PWD=zz9",
+         TypedRefusal::ValueChanged},
+        {"stars typed around an x", a, typed("vt;PWD=****x****"), "vt;PWD=********", "vt;PWD=zz9",
+         TypedRefusal::MaskCutInto},
+        {"the first four stars deleted", q,
+         then(starsSelected(21, 4), Qt::Key_Delete, "DSN=vt;UID=admin;PWD=****;DATABASE=reg"), qShown,
+         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+        {"one star deleted", q,
+         then(starsSelected(24, 1), Qt::Key_Backspace, "DSN=vt;UID=admin;PWD=*******;DATABASE=reg"), qShown,
+         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+        {"the last star deleted, the seven left cut and pasted back", q,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_Home);
+             keys(box, Qt::Key_Right, 29);
+             QTest::keyClick(box, Qt::Key_Backspace);
+             keys(box, Qt::Key_Left, 7, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=admin;PWD=*******;DATABASE=reg"));
+         },
+         qShown, "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+        {"three stars of the settings' password deleted", srv,
+         [](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Backspace, 3);
+             EXPECT_EQ(box->text(), QStringLiteral("DSN=srv-*****"));
+         },
+         "DSN=srv-********", "DSN=srv-Pw-zz9", TypedRefusal::MaskCutInto},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+    expectTaken(a, typed("vt;PWD=********"), "vt;PWD=zz9");
+    expectTaken(a, typed("vt;PWD=ab*cd"), "vt;PWD=ab*cd");
+}
+
+// After an entry of the list was chosen, the text the dialog opened with typed back in full stands for what
+// it stood for then, its password too. A text typed anew in full is the registrar's own, stored in UTF-8 (a
+// name the list does not hold is taken unchanged); one that keeps a character of a text shown in the Western
+// Windows code page stays in that code page, and typed back as shown it is what was shown.
+TEST_F(DatabaseLogon, TheOpeningTextTypedBackAfterAChoiceAndATextTypedAnewInUtf8) {
+    ListUtf8DataSources();
+    static const bool vtListed = [] {
+        corvane::testing::TestDatabase::Get().AddDataSource("vt");
+        return true;
+    }();
+    (void)vtListed;
+    const std::string opened = database("Opened.cfg", "DSN=vt;PWD=zz9;UID=admin");
+    expectTaken(
+        opened,
+        [](QLineEdit* box) {
+            forms::testing::Pick(get<frmODBCLogon>().cboDSNList, QStringLiteral("vt"));
+            EXPECT_EQ(box->text(), QStringLiteral("vt"));
+            typed("DSN=vt;PWD=********;UID=admin")(box);
+        },
+        "DSN=vt;PWD=zz9;UID=admin");
+    const std::string windows = database("Gyor.cfg", "Montr\xE9"
+                                                     "al;UID=u");
+    const struct {
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } cases[] = {
+        {[](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             forms::TypeKeys(box, QStringLiteral(u"Győr"));
+         },
+         "Gy\xC5\x91r"},
+        {[](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             forms::TypeKeys(box, QStringLiteral(u"DRIVER=SQLite3;DATABASE=/data/Québec.db"));
+         },
+         "DRIVER=SQLite3;DATABASE=/data/Qu\xC3\xA9"
+         "bec.db"},
+        {[](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_2);
+         },
+         "Montr\xE9"
+         "al;UID=u2"},
+        {[](QLineEdit* box) {
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             forms::TypeKeys(box, QStringLiteral(u"Montréal;UID=u"));
+         },
+         "Montr\xE9"
+         "al;UID=u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        expectTaken(windows, c.edit, c.stored);
+    }
+}
+
 // A configuration opened from the recent list in a folder whose name is no UTF-8 is saved to the file it was
 // read from, also after the main window rebuilt the window for a new size: never to the name its display
 // text reads back as. Saved as another file, it is that file's window.

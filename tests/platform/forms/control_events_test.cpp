@@ -497,6 +497,62 @@ TEST_F(ControlEvents, TypedTextChoosesItsEntryWhenTheUserLeaves) {
     }
 }
 
+// The text code shows in an edit combo is no choice: leaving the box by Return, Tab or a click elsewhere
+// chooses no entry for it, also where an entry shows the same text, nor for that text typed back, and the box
+// keeps the bytes code gave it. Of two entries that show the same text, the one chosen stays chosen.
+TEST_F(ControlEvents, TextCodeShowsChoosesNoEntryWhenTheUserLeaves) {
+    using testing::LeaveBy;
+    const std::string latin1 = "Montr\xE9"
+                               "al";
+    const std::string utf8 = "Montr\xC3\xA9"
+                             "al";
+    for (LeaveBy by : {LeaveBy::Return, LeaveBy::Tab, LeaveBy::Click}) {
+        SCOPED_TRACE(testing::LeaveByName(by));
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        f.cmbEdit.AddItemBytes(latin1);
+        f.cmbEdit.AddItemBytes(utf8);
+        f.Show();
+        f.frameWidget()->activateWindow();
+        settle();
+        auto* combo = static_cast<QComboBox*>(f.cmbEdit.widget());
+        // Leaves the box after typing `typed`, and tells the events it fired but Change.
+        const auto leave = [&](const char* typed) {
+            f.frameWidget()->activateWindow();
+            settle();
+            EXPECT_TRUE(f.cmbEdit.SetFocus());
+            settle();
+            f.log.clear();
+            if (*typed) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            }
+            testing::TypeAndLeave(QString::fromUtf8(typed), by, f.txtValue);
+            QStringList seen = f.log.filter(QStringLiteral("cmbEdit_"));
+            seen.removeAll(QStringLiteral("cmbEdit_Change"));
+            return seen;
+        };
+        f.cmbEdit.setTextBytes(utf8);
+        EXPECT_EQ(leave(""), QStringList());
+        EXPECT_EQ(f.cmbEdit.TextBytes(), utf8);
+        EXPECT_EQ(leave("Montr\xC3\xA9"
+                        "al"),
+                  QStringList());
+        EXPECT_EQ(f.cmbEdit.TextBytes(), utf8);
+        f.cmbEdit.setText(QStringLiteral("two"));
+        EXPECT_EQ(leave(""), QStringList());
+        EXPECT_EQ(f.cmbEdit.ListIndex(), -1);
+        // The second entry that shows Montréal, chosen by the mouse.
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(4, 0, view->rootIndex())).center());
+        ASSERT_EQ(f.cmbEdit.ListIndex(), 4);
+        EXPECT_EQ(leave(""), QStringList());
+        EXPECT_EQ(f.cmbEdit.ListIndex(), 4);
+        EXPECT_EQ(f.cmbEdit.TextBytes(), utf8);
+    }
+}
+
 // A form freed while one of its controls has the focus runs no handler of it any more.
 TEST_F(ControlEvents, AFreedFormFiresNoEvents) {
     auto& f = forms::get<frmEvents>();
