@@ -1981,7 +1981,8 @@ TEST_F(DatabaseLogon, NoPasswordBecomesStars) {
     const Refused cases[] = {
         {"seven stars typed", a, typed("vt;PWD=*******"), "vt;PWD=********", "vt;PWD=zz9",
          TypedRefusal::MaskCutInto},
-        {"four stars typed", a, typed("vt;PWD=****"), "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto},
+        {"four stars typed", a, typed("vt;PWD=****"), "vt;PWD=********", "vt;PWD=zz9",
+         TypedRefusal::MaskCutInto},
         {"nine stars typed", a, typed("vt;PWD=*********"), "vt;PWD=********", "vt;PWD=zz9",
          TypedRefusal::ValueChanged},
         {"stars typed around an x", a, typed("vt;PWD=****x****"), "vt;PWD=********", "vt;PWD=zz9",
