@@ -31,7 +31,8 @@
 // Typed text holds such characters too, and now and then one the code page has no byte for; deletions, keys
 // typed over, masks cut and pasted, values swapped between keys, text typed and deleted beside characters
 // beyond ASCII. No edit parts the two halves of a character beyond U+FFFF. Each edit knows which shown
-// character each character of the edited text was left as.
+// character each character of the edited text was left as, and the steps that made it: text typed, deleted,
+// or cut and pasted elsewhere, as keys make them in a box.
 namespace veltro::testing {
 
 struct DataSourceEdit {
@@ -76,16 +77,38 @@ struct DataSourceEdit {
                (!typed.isEmpty() && std::all_of(from.begin(), from.end(), [](qsizetype f) { return f < 0; }));
     }
 
-    // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
-    void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins) {
+    // One edit of `typed` as a registrar makes it, in order: `text` put at `at`, typed there or moved (cut,
+    // by the delete just before it, and pasted), or `size` characters deleted at `at`. None is empty.
+    struct Step {
+        bool put = false;
+        bool moved = false;
+        qsizetype at = 0;
+        qsizetype size = 0;
+        QString text;
+    };
+    std::vector<Step> steps;
+
+    // What a cut took: the characters and what each was left as.
+    struct Cut {
+        QString text;
+        std::vector<qsizetype> from;
+    };
+
+    // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed),
+    // moved there or typed.
+    void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins, bool moved) {
         typed.insert(at, s);
         from.insert(from.begin() + at, origins.begin(), origins.end());
+        if (!s.isEmpty()) {
+            steps.push_back({true, moved, at, s.size(), s});
+        }
     }
     void Type(qsizetype at, const QString& s) {
-        Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
+        Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1), false);
     }
-    // Up to `n` characters from `at` deleted, and the other half of a character beyond U+FFFF cut in two.
-    void Delete(qsizetype at, qsizetype n) {
+    // Up to `n` characters from `at` deleted, and the other half of a character beyond U+FFFF cut in two:
+    // what went.
+    Cut Delete(qsizetype at, qsizetype n) {
         n = std::min(n, typed.size() - at);
         if (at > 0 && at < typed.size() && typed[at].isLowSurrogate()) {
             --at;
@@ -94,19 +117,21 @@ struct DataSourceEdit {
         if (at + n < typed.size() && typed[at + n].isLowSurrogate()) {
             ++n;
         }
+        Cut cut{typed.mid(at, n), std::vector<qsizetype>(from.begin() + at, from.begin() + at + n)};
         typed.remove(at, n);
         from.erase(from.begin() + at, from.begin() + at + n);
+        if (n > 0) {
+            steps.push_back({false, false, at, n, QString()});
+        }
+        return cut;
     }
-    // The characters [a, aEnd) and [b, bEnd) swapped, the first before the second.
+    // What `cut` took, pasted at `at`.
+    void Paste(qsizetype at, const Cut& cut) { Put(at, cut.text, cut.from, true); }
+    // The characters [a, aEnd) and [b, bEnd) swapped, the first before the second: the second cut and
+    // pasted where the first begins, then the first cut and pasted where the second ended.
     void Swap(qsizetype a, qsizetype aEnd, qsizetype b, qsizetype bEnd) {
-        const QString first = typed.mid(a, aEnd - a);
-        const std::vector<qsizetype> firstFrom(from.begin() + a, from.begin() + aEnd);
-        const QString second = typed.mid(b, bEnd - b);
-        const std::vector<qsizetype> secondFrom(from.begin() + b, from.begin() + bEnd);
-        Delete(b, bEnd - b);
-        Put(b, first, firstFrom);
-        Delete(a, aEnd - a);
-        Put(a, second, secondFrom);
+        Paste(a, Delete(b, bEnd - b));
+        Paste(a + bEnd - aEnd, Delete(a + bEnd - b, aEnd - a));
     }
 };
 
@@ -765,6 +790,7 @@ private:
             e.maskOf.push_back(hiding);
         }
         e.typed = e.shown;
+        e.steps.clear();
         e.from.clear();
         for (qsizetype i = 0; i < e.shown.size(); ++i) {
             e.from.push_back(i);
@@ -960,10 +986,8 @@ private:
             const qsizetype i = t.indexOf(Mask(), at() / 2);
             if (i >= 0) {
                 // Cut, and pasted anywhere in what is left.
-                const std::vector<qsizetype> origins(e.from.begin() + i, e.from.begin() + i + Mask().size());
-                e.Delete(i, Mask().size());
-                const qsizetype to = at();
-                e.Put(to, Mask(), origins);
+                const DataSourceEdit::Cut cut = e.Delete(i, Mask().size());
+                e.Paste(at(), cut);
             }
             break;
         }
@@ -971,8 +995,9 @@ private:
             const QLatin1Char which(Between(0, 1) ? ';' : ' ');
             const qsizetype separator = t.indexOf(which, at() / 2);
             if (separator >= 0) {
-                t[separator] = QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';');
-                e.from[static_cast<size_t>(separator)] = -1;
+                const QString other(QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';'));
+                e.Delete(separator, 1);
+                e.Type(separator, other);
             }
             break;
         }
