@@ -1186,7 +1186,7 @@ public:
     // lacks is refused as such, and only such a character; a text taken shows none of the oracles' faults.
     void Judge(const DataSourceEdit& e, const std::optional<std::string>& read, const TypedRefused& refused) {
         ++edits_;
-        const auto fault = [&](const std::string& name) { Add(name, e, read, refused); };
+        const auto fault = [&](const std::string& name) { Add(name, e, Reading(read, refused)); };
         const std::vector<QString> unstorable = DataSourceEdits::Unstorable(e);
         if (!unstorable.empty()) {
             ++outside_;
@@ -1211,18 +1211,18 @@ public:
         }
     }
 
-    // `fault` found in `e` read back as `read` (none: refused for `refused`), told with `more` where it is
-    // the first.
-    void Add(const std::string& fault, const DataSourceEdit& e, const std::optional<std::string>& read,
-             const TypedRefused& refused, const std::string& more = {}) {
+    // `fault` found in `e`, told after the edit with `more` where it is the first.
+    void Add(const std::string& fault, const DataSourceEdit& e, const std::string& more) {
         auto& [count, first] = faults_[fault];
         if (count++ == 0) {
             first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" + Escaped(e.password) +
-                    "\") shown \"" + Escaped(e.shown) + "\" typed \"" + Escaped(e.typed) + "\" " +
-                    (read ? "taken as \"" + Escaped(*read) + "\""
-                          : "refused, " + RefusalName(refused.why) + " \"" + Escaped(refused.what) + "\"") +
-                    more;
+                    "\") shown \"" + Escaped(e.shown) + "\" typed \"" + Escaped(e.typed) + "\" " + more;
         }
+    }
+    // What the box made of an edit: the text it took, or why it refused it.
+    static std::string Reading(const std::optional<std::string>& read, const TypedRefused& refused) {
+        return read ? "taken as \"" + Escaped(*read) + "\""
+                    : "refused, " + RefusalName(refused.why) + " \"" + Escaped(refused.what) + "\"";
     }
 
     // How many edits were judged, taken, and hold a character the code page lacks.
