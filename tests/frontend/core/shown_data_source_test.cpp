@@ -338,147 +338,38 @@ TEST(ShownDataSource, NoRandomEditTakenShowsAPassword) {
     EXPECT_GT(taken, 0);
 }
 
-// Bytes as C++ writes them, so that a case can be typed back: printable ASCII as it is, any other byte as
-// \xHH.
-std::string Escaped(std::string_view bytes) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
-            escaped += c;
-        } else {
-            escaped += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
-        }
-    }
-    return escaped;
-}
-
-// Text as C++ writes it: printable ASCII as it is, any other character as \uXXXX or \UXXXXXXXX.
-std::string Escaped(const QString& text) {
-    std::string escaped;
-    for (const char32_t c : text.toUcs4()) {
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-            escaped += static_cast<char>(c);
-        } else {
-            const bool wide = c > 0xFFFF;
-            escaped +=
-                (wide ? "\\U" : "\\u") +
-                QString::number(c, 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0')).toStdString();
-        }
-    }
-    return escaped;
-}
-
-std::string RefusalName(veltro::TypedRefusal why) {
-    using veltro::TypedRefusal;
-    switch (why) {
-    case TypedRefusal::MaskStandsForNothing:
-        return "MaskStandsForNothing";
-    case TypedRefusal::MaskRemoved:
-        return "MaskRemoved";
-    case TypedRefusal::MaskCutInto:
-        return "MaskCutInto";
-    case TypedRefusal::ValueChanged:
-        return "ValueChanged";
-    case TypedRefusal::ClearTextHidden:
-        return "ClearTextHidden";
-    case TypedRefusal::PasswordKeyWithin:
-        return "PasswordKeyWithin";
-    case TypedRefusal::NotInCodePage:
-        return "NotInCodePage";
-    case TypedRefusal::PasswordWithinValueMoved:
-        return "PasswordWithinValueMoved";
-    case TypedRefusal::WithinValueRemoved:
-        return "WithinValueRemoved";
-    case TypedRefusal::MaskEndRemoved:
-        return "MaskEndRemoved";
-    }
-    return std::to_string(static_cast<int>(why));
-}
+using veltro::testing::Escaped;
+using veltro::testing::RefusalName;
 
 // The same edits in a data source's box and in a path box, in UTF-8 texts and in Western Windows ones. None
 // taken loses the password of a mask left whole (as stars, or to another mask), puts it under another key,
 // where no mask stands for it or out of the order of the masks that stand for the passwords, shows a
-// password, hides a character the box showed in the clear and the edit left as shown, or changes the bytes
-// of an attribute left as shown; each character of what is taken is that of the text typed, in order: a
-// character left as shown keeps its bytes, a typed one is stored in the encoding the text was shown in, a
-// byte-order mark the text began with stays in front, and the text taken shows again what was typed but for
-// passwords typed, which it masks. A character the Western Windows code page lacks, typed into a text shown
-// in it, is refused as such, and only such a character is. Each fault is told once, with its first case.
+// password, hides a character the box showed in the clear and the edit left as shown, changes the bytes of
+// an attribute left as shown, or holds a password key whose value is stars alone; each character of what is
+// taken is that of the text typed, in order: a character left as shown keeps its bytes, a typed one is stored
+// in the encoding the text was shown in, a byte-order mark the text began with stays in front, and the text
+// taken shows again what was typed but for passwords typed, which it masks. A character the Western Windows
+// code page lacks, typed into a text shown in it, is refused as such, and only such a character is. Each
+// fault is told once, with its first case.
 TEST(ShownDataSource, NoRandomEditTakenLosesMovesOrShowsAPasswordOrStoresOtherThanTyped) {
-    using veltro::TypedRefusal;
     using veltro::testing::DataSourceEdit;
     using veltro::testing::DataSourceEdits;
-    const struct {
-        const char* fault;
-        bool (*found)(const DataSourceEdit&, std::string_view);
-    } oracles[] = {
-        {"loses a password", DataSourceEdits::LosesASecret},
-        {"moves a password", DataSourceEdits::MovesASecret},
-        {"shows a password", DataSourceEdits::ShowsASecret},
-        {"hides text shown in the clear", DataSourceEdits::HidesClearText},
-        {"changes the bytes of an attribute left as shown", DataSourceEdits::ChangesTextLeftAsShown},
-        {"stores other bytes than those of the characters typed", DataSourceEdits::StoresOtherBytes},
-        {"shows, shown again, other text than typed", DataSourceEdits::ShowsOtherThanTyped},
-    };
     constexpr int kEdits = 2000;
-    const std::string takenOutside = "takes a character the code page lacks";
-    const std::string refusedOtherwise =
-        "refuses a character the code page lacks for another reason, or names another character";
-    const std::string refusedInside = "refuses as lacking in the code page a text whose characters it holds";
     for (const bool path : {false, true}) {
         SCOPED_TRACE(path ? "path box" : "data source box");
         DataSourceEdits edits(20240611, path);
-        // For each fault, how many edits show it and the first of them.
-        std::map<std::string, std::pair<int, std::string>> faults;
-        int taken = 0;
-        int outside = 0;
+        veltro::testing::EditFaults faults;
         for (int k = 0; k < kEdits; ++k) {
             const DataSourceEdit e = edits.Next();
             veltro::TypedRefused refused;
             const std::optional<std::string> read = edits.Read(e, &refused);
-            const TypedRefusal why = refused.why;
-            const QString& what = refused.what;
-            const auto fault = [&](const std::string& name) {
-                auto& [count, first] = faults[name];
-                if (count++ == 0) {
-                    first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" +
-                            Escaped(e.password) + "\") shown \"" + Escaped(e.shown) + "\" typed \"" +
-                            Escaped(e.typed) + "\" " +
-                            (read ? "taken as \"" + Escaped(*read) + "\""
-                                  : "refused, " + RefusalName(why) + " \"" + Escaped(what) + "\"");
-                }
-            };
-            const std::vector<QString> unstorable = DataSourceEdits::Unstorable(e);
-            if (!unstorable.empty()) {
-                ++outside;
-                if (read) {
-                    fault(takenOutside);
-                } else if (why != TypedRefusal::NotInCodePage ||
-                           std::find(unstorable.begin(), unstorable.end(), what) == unstorable.end()) {
-                    fault(refusedOtherwise);
-                }
-            } else if (!read && why == TypedRefusal::NotInCodePage) {
-                fault(refusedInside);
-            }
-            if (!read) {
-                continue;
-            }
-            ++taken;
-            for (const auto& oracle : oracles) {
-                if (oracle.found(e, *read)) {
-                    fault(oracle.fault);
-                }
-            }
+            faults.Judge(e, read, refused);
         }
-        for (const auto& [fault, found] : faults) {
-            ADD_FAILURE() << fault << ": " << found.first << " edits (" << taken << " taken, " << outside
-                          << " with a character the code page lacks, of " << kEdits
-                          << "); the first: " << found.second;
+        for (const std::string& fault : faults.Report()) {
+            ADD_FAILURE() << fault;
         }
-        EXPECT_GT(taken, 0);
-        EXPECT_GT(outside, 0);
+        EXPECT_GT(faults.Taken(), 0);
+        EXPECT_GT(faults.Outside(), 0);
     }
 }
 

@@ -31,7 +31,8 @@
 // Typed text holds such characters too, and now and then one the code page has no byte for; deletions, keys
 // typed over, masks cut and pasted, values swapped between keys, text typed and deleted beside characters
 // beyond ASCII. No edit parts the two halves of a character beyond U+FFFF. Each edit knows which shown
-// character each character of the edited text was left as.
+// character each character of the edited text was left as, and the steps that made it: text typed, deleted,
+// or cut and pasted elsewhere, as keys make them in a box.
 namespace veltro::testing {
 
 struct DataSourceEdit {
@@ -76,16 +77,38 @@ struct DataSourceEdit {
                (!typed.isEmpty() && std::all_of(from.begin(), from.end(), [](qsizetype f) { return f < 0; }));
     }
 
-    // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed).
-    void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins) {
+    // One edit of `typed` as a registrar makes it, in order: `text` put at `at`, typed there or moved (cut,
+    // by the delete just before it, and pasted), or `size` characters deleted at `at`. None is empty.
+    struct Step {
+        bool put = false;
+        bool moved = false;
+        qsizetype at = 0;
+        qsizetype size = 0;
+        QString text;
+    };
+    std::vector<Step> steps;
+
+    // What a cut took: the characters and what each was left as.
+    struct Cut {
+        QString text;
+        std::vector<qsizetype> from;
+    };
+
+    // `s` put at `at` of `typed`, its characters left as the characters `origins` of `shown` (-1: typed),
+    // moved there or typed.
+    void Put(qsizetype at, const QString& s, const std::vector<qsizetype>& origins, bool moved) {
         typed.insert(at, s);
         from.insert(from.begin() + at, origins.begin(), origins.end());
+        if (!s.isEmpty()) {
+            steps.push_back({true, moved, at, s.size(), s});
+        }
     }
     void Type(qsizetype at, const QString& s) {
-        Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1));
+        Put(at, s, std::vector<qsizetype>(static_cast<size_t>(s.size()), -1), false);
     }
-    // Up to `n` characters from `at` deleted, and the other half of a character beyond U+FFFF cut in two.
-    void Delete(qsizetype at, qsizetype n) {
+    // Up to `n` characters from `at` deleted, and the other half of a character beyond U+FFFF cut in two:
+    // what went.
+    Cut Delete(qsizetype at, qsizetype n) {
         n = std::min(n, typed.size() - at);
         if (at > 0 && at < typed.size() && typed[at].isLowSurrogate()) {
             --at;
@@ -94,19 +117,21 @@ struct DataSourceEdit {
         if (at + n < typed.size() && typed[at + n].isLowSurrogate()) {
             ++n;
         }
+        Cut cut{typed.mid(at, n), std::vector<qsizetype>(from.begin() + at, from.begin() + at + n)};
         typed.remove(at, n);
         from.erase(from.begin() + at, from.begin() + at + n);
+        if (n > 0) {
+            steps.push_back({false, false, at, n, QString()});
+        }
+        return cut;
     }
-    // The characters [a, aEnd) and [b, bEnd) swapped, the first before the second.
+    // What `cut` took, pasted at `at`.
+    void Paste(qsizetype at, const Cut& cut) { Put(at, cut.text, cut.from, true); }
+    // The characters [a, aEnd) and [b, bEnd) swapped, the first before the second: the second cut and
+    // pasted where the first begins, then the first cut and pasted where the second ended.
     void Swap(qsizetype a, qsizetype aEnd, qsizetype b, qsizetype bEnd) {
-        const QString first = typed.mid(a, aEnd - a);
-        const std::vector<qsizetype> firstFrom(from.begin() + a, from.begin() + aEnd);
-        const QString second = typed.mid(b, bEnd - b);
-        const std::vector<qsizetype> secondFrom(from.begin() + b, from.begin() + bEnd);
-        Delete(b, bEnd - b);
-        Put(b, first, firstFrom);
-        Delete(a, aEnd - a);
-        Put(a, second, secondFrom);
+        Paste(a, Delete(b, bEnd - b));
+        Paste(a + bEnd - aEnd, Delete(a + bEnd - b, aEnd - a));
     }
 };
 
@@ -601,6 +626,24 @@ public:
         return again != e.typed && again != Box(e, std::string(e.Kept()) + *typed).Text();
     }
 
+    // Whether a password key of `taken` has a value of stars alone, blanks after them aside (`****`,
+    // `********`): a password the box hid that became stars, or stars taken for a password. No data source of
+    // this generator has such a password, and the box refuses one typed.
+    static bool HoldsAPasswordOfStars(const DataSourceEdit&, std::string_view taken) {
+        for (const text::PasswordKey& key : text::PasswordKeys(taken)) {
+            size_t end = key.valueEnd;
+            while (end > key.valueBegin && IsBlank(taken[end - 1])) {
+                --end;
+            }
+            if (end > key.valueBegin &&
+                std::all_of(taken.begin() + static_cast<ptrdiff_t>(key.valueBegin),
+                            taken.begin() + static_cast<ptrdiff_t>(end), [](char c) { return c == '*'; })) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     // 2 where a character beyond U+FFFF begins at `at` of `text`, else 1.
     static qsizetype CharSize(const QString& text, size_t at) {
@@ -765,6 +808,7 @@ private:
             e.maskOf.push_back(hiding);
         }
         e.typed = e.shown;
+        e.steps.clear();
         e.from.clear();
         for (qsizetype i = 0; i < e.shown.size(); ++i) {
             e.from.push_back(i);
@@ -960,10 +1004,8 @@ private:
             const qsizetype i = t.indexOf(Mask(), at() / 2);
             if (i >= 0) {
                 // Cut, and pasted anywhere in what is left.
-                const std::vector<qsizetype> origins(e.from.begin() + i, e.from.begin() + i + Mask().size());
-                e.Delete(i, Mask().size());
-                const qsizetype to = at();
-                e.Put(to, Mask(), origins);
+                const DataSourceEdit::Cut cut = e.Delete(i, Mask().size());
+                e.Paste(at(), cut);
             }
             break;
         }
@@ -971,8 +1013,9 @@ private:
             const QLatin1Char which(Between(0, 1) ? ';' : ' ');
             const qsizetype separator = t.indexOf(which, at() / 2);
             if (separator >= 0) {
-                t[separator] = QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';');
-                e.from[static_cast<size_t>(separator)] = -1;
+                const QString other(QLatin1Char(t[separator] == QLatin1Char(';') ? ' ' : ';'));
+                e.Delete(separator, 1);
+                e.Type(separator, other);
             }
             break;
         }
@@ -1057,6 +1100,157 @@ private:
     bool path_ = false;
     // The settings' password of the data source being made, where a key's value holds it.
     std::string settings_;
+};
+
+// Bytes as C++ writes them, so that a case can be typed back: printable ASCII as it is, any other byte as
+// \xHH.
+inline std::string Escaped(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
+            escaped += c;
+        } else {
+            escaped += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        }
+    }
+    return escaped;
+}
+
+// Text as C++ writes it: printable ASCII as it is, any other character as \uXXXX or \UXXXXXXXX.
+inline std::string Escaped(const QString& text) {
+    std::string escaped;
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            escaped += static_cast<char>(c);
+        } else {
+            const bool wide = c > 0xFFFF;
+            escaped +=
+                (wide ? "\\U" : "\\u") +
+                QString::number(c, 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0')).toStdString();
+        }
+    }
+    return escaped;
+}
+
+inline std::string RefusalName(TypedRefusal why) {
+    switch (why) {
+    case TypedRefusal::MaskStandsForNothing:
+        return "MaskStandsForNothing";
+    case TypedRefusal::MaskRemoved:
+        return "MaskRemoved";
+    case TypedRefusal::MaskCutInto:
+        return "MaskCutInto";
+    case TypedRefusal::ValueChanged:
+        return "ValueChanged";
+    case TypedRefusal::ClearTextHidden:
+        return "ClearTextHidden";
+    case TypedRefusal::PasswordKeyWithin:
+        return "PasswordKeyWithin";
+    case TypedRefusal::NotInCodePage:
+        return "NotInCodePage";
+    case TypedRefusal::PasswordWithinValueMoved:
+        return "PasswordWithinValueMoved";
+    case TypedRefusal::WithinValueRemoved:
+        return "WithinValueRemoved";
+    case TypedRefusal::MaskEndRemoved:
+        return "MaskEndRemoved";
+    }
+    return std::to_string(static_cast<int>(why));
+}
+
+// The faults found in random edits read back, each counted and told with the first edit that shows it.
+class EditFaults {
+public:
+    // What a text taken may not do, each fault with whether `taken` shows it for `e`.
+    struct Oracle {
+        const char* fault;
+        bool (*found)(const DataSourceEdit&, std::string_view);
+    };
+    static const std::vector<Oracle>& Oracles() {
+        static const std::vector<Oracle> oracles = {
+            {"loses a password", DataSourceEdits::LosesASecret},
+            {"moves a password", DataSourceEdits::MovesASecret},
+            {"shows a password", DataSourceEdits::ShowsASecret},
+            {"hides text shown in the clear", DataSourceEdits::HidesClearText},
+            {"changes the bytes of an attribute left as shown", DataSourceEdits::ChangesTextLeftAsShown},
+            {"stores other bytes than those of the characters typed", DataSourceEdits::StoresOtherBytes},
+            {"shows, shown again, other text than typed", DataSourceEdits::ShowsOtherThanTyped},
+            {"holds a password of stars alone", DataSourceEdits::HoldsAPasswordOfStars},
+        };
+        return oracles;
+    }
+
+    // Judges `e` read back as `read`, or refused (`read` none) for `refused`: a character the code page
+    // lacks is refused as such, and only such a character; a text taken shows none of the oracles' faults.
+    void Judge(const DataSourceEdit& e, const std::optional<std::string>& read, const TypedRefused& refused) {
+        ++edits_;
+        const auto fault = [&](const std::string& name) { Add(name, e, Reading(read, refused)); };
+        const std::vector<QString> unstorable = DataSourceEdits::Unstorable(e);
+        if (!unstorable.empty()) {
+            ++outside_;
+            if (read) {
+                fault("takes a character the code page lacks");
+            } else if (refused.why != TypedRefusal::NotInCodePage ||
+                       std::find(unstorable.begin(), unstorable.end(), refused.what) == unstorable.end()) {
+                fault(
+                    "refuses a character the code page lacks for another reason, or names another character");
+            }
+        } else if (!read && refused.why == TypedRefusal::NotInCodePage) {
+            fault("refuses as lacking in the code page a text whose characters it holds");
+        }
+        if (!read) {
+            return;
+        }
+        ++taken_;
+        for (const Oracle& oracle : Oracles()) {
+            if (oracle.found(e, *read)) {
+                fault(oracle.fault);
+            }
+        }
+    }
+
+    // `fault` found in `e`, told after the edit with `more` where it is the first.
+    void Add(const std::string& fault, const DataSourceEdit& e, const std::string& more) {
+        auto& [count, first] = faults_[fault];
+        if (count++ == 0) {
+            first = "data source \"" + Escaped(e.dataSource) + "\" (password \"" + Escaped(e.password) +
+                    "\") shown \"" + Escaped(e.shown) + "\" typed \"" + Escaped(e.typed) + "\" " + more;
+        }
+    }
+    // What the box made of an edit: the text it took, or why it refused it.
+    static std::string Reading(const std::optional<std::string>& read, const TypedRefused& refused) {
+        return read ? "taken as \"" + Escaped(*read) + "\""
+                    : "refused, " + RefusalName(refused.why) + " \"" + Escaped(refused.what) + "\"";
+    }
+
+    // How many edits were judged, taken, and hold a character the code page lacks.
+    int Edits() const { return edits_; }
+    int Taken() const { return taken_; }
+    int Outside() const { return outside_; }
+    // How many edits show `fault`.
+    int Count(const std::string& fault) const {
+        const auto found = faults_.find(fault);
+        return found == faults_.end() ? 0 : found->second.first;
+    }
+    // Each fault found: how many edits show it, and the first.
+    std::vector<std::string> Report() const {
+        std::vector<std::string> lines;
+        for (const auto& [fault, found] : faults_) {
+            lines.push_back(fault + ": " + std::to_string(found.first) + " edits (" + std::to_string(taken_) +
+                            " taken, " + std::to_string(outside_) +
+                            " with a character the code page lacks, of " + std::to_string(edits_) +
+                            "); the first: " + found.second);
+        }
+        return lines;
+    }
+
+private:
+    std::map<std::string, std::pair<int, std::string>> faults_;
+    int edits_ = 0;
+    int taken_ = 0;
+    int outside_ = 0;
 };
 
 // Edits every registrar makes of a data source of plain keys parted by ';' (in a path box, after a file's
