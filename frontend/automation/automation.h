@@ -44,6 +44,7 @@
 //   resize <form> <width> <height>      drag the form's frame to that size in pixels (an MDI child's inside
 //   the
 //                                       main window)
+//   selectnth <form> <control>[(i)] <n> <text>   as select, the entry n (from 1) of those that show the text
 // Clicks land only where the target is drawn on the screen: a place clipped off or covered fails the step.
 // Answers are consumed in order by the next dialog of their kind. Anything a person could not do (a target
 // missing, disabled, hidden or behind a modal window), a wait over 60 s, a dialog without a queued answer or

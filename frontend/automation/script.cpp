@@ -27,6 +27,7 @@ const std::map<QString, Shape>& Shapes() {
         {QStringLiteral("type"), {2, 0, Shape::MayBeEmpty}},
         {QStringLiteral("keys"), {2, 0, Shape::Required}},
         {QStringLiteral("select"), {2, 0, Shape::Required}},
+        {QStringLiteral("selectnth"), {3, 0, Shape::Required}},
         {QStringLiteral("gridclick"), {4, 2, Shape::None}},
         {QStringLiteral("gridtype"), {4, 0, Shape::MayBeEmpty}},
         {QStringLiteral("answer msgbox"), {1, 0, Shape::None}},
@@ -85,6 +86,8 @@ QString CheckArguments(const QString& command, const QStringList& args) {
                                         QStringLiteral("vbNo")};
     if (command == QLatin1String("resize") && (!IsInteger(args[1]) || !IsInteger(args[2])))
         return QStringLiteral("resize needs a width and a height in pixels");
+    if (command == QLatin1String("selectnth") && !(IsInteger(args[2]) && args[2].toInt() >= 1))
+        return QStringLiteral("selectnth needs the number of the entry, from 1");
     if (command == QLatin1String("sleep") && !IsInteger(args[0]))
         return QStringLiteral("sleep needs milliseconds");
     if (command == QLatin1String("answer msgbox") && !answers.contains(args[0]))

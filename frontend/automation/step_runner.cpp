@@ -239,13 +239,26 @@ void ClickCell(forms::FlexGrid& grid, int row, int col, Qt::MouseButton button, 
     }
 }
 
-void Select(Control& control, const QString& text) {
+// The entry `nth` (from 1) of those showing `text`, which a person tells apart by where it stands in the
+// list.
+void Select(Control& control, const QString& text, int nth) {
     QWidget* w = UsableWidget(control);
     Activate(w);
+    const auto noEntry = [&] {
+        return nth == 1 ? QStringLiteral("%1 has no entry \"%2\"").arg(Describe(control), text)
+                        : QStringLiteral("%1 has fewer than %2 entries \"%3\"")
+                              .arg(Describe(control))
+                              .arg(nth)
+                              .arg(text);
+    };
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        const int index = combo->findText(text, Qt::MatchExactly);
+        int index = -1;
+        for (int i = 0, seen = 0; i < combo->count() && index < 0; ++i) {
+            if (combo->itemText(i) == text && ++seen == nth)
+                index = i;
+        }
         if (index < 0)
-            Refuse(QStringLiteral("%1 has no entry \"%2\"").arg(Describe(control), text));
+            Refuse(noEntry());
         // The list drops down and the entry is clicked in it, also when the box shows it already.
         combo->showPopup();
         QAbstractItemView* view = combo->view();
@@ -260,10 +273,11 @@ void Select(Control& control, const QString& text) {
     }
     if (auto* list = qobject_cast<QListWidget*>(w)) {
         const auto items = list->findItems(text, Qt::MatchExactly);
-        if (items.isEmpty())
-            Refuse(QStringLiteral("%1 has no entry \"%2\"").arg(Describe(control), text));
-        list->scrollToItem(items.front());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
+        if (items.size() < nth)
+            Refuse(noEntry());
+        QListWidgetItem* item = items[nth - 1];
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         return;
     }
     Refuse(QStringLiteral("%1 is no combo or list box").arg(Describe(control)));
@@ -444,7 +458,9 @@ void StepRunner::execute(const Step& step) {
         if (!forms::SendKeys(step.text, true, target))
             Refuse(QStringLiteral("cannot read the keys %1").arg(step.text));
     } else if (cmd == QLatin1String("select")) {
-        Select(FindControl(ShownForm(a[0]), a[1]), step.text);
+        Select(FindControl(ShownForm(a[0]), a[1]), step.text, 1);
+    } else if (cmd == QLatin1String("selectnth")) {
+        Select(FindControl(ShownForm(a[0]), a[1]), step.text, a[2].toInt());
     } else if (cmd == QLatin1String("gridclick")) {
         forms::FlexGrid& grid = FindGrid(ShownForm(a[0]), a[1]);
         const bool right = a.contains(QLatin1String("right"));

@@ -1,14 +1,20 @@
 // Linkages and deduplications set up in the windows as a registrar does it, run, and reviewed: the linkage
 // of two fixed-width files, one layout typed into the layout editor, with its fixed-width exports; the
-// deduplication of a delimited file with its export by Set ID; and the deduplication of a database table
-// reached through ODBC.
+// deduplication of a delimited file with its export by Set ID; the deduplication of a database table
+// reached through ODBC; and the data source the logon dialog stores wherever the registrar moves the
+// keyboard.
 #include "tests/e2e/support/scenario.h"
 #include "tests/e2e/unattended_run.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace veltro::e2e {
 namespace {
@@ -186,6 +192,106 @@ click %1 cmdRun
         EXPECT_EQ(s.ProgramFolderFiles().filter(QRegularExpression(QStringLiteral("^report/"))),
                   QStringList());
     }
+}
+
+// The lines of a file that begin with one of `keys`, as their bytes, without their line breaks.
+std::vector<std::string> LinesOf(const fs::path& file, const std::vector<QByteArray>& keys) {
+    QFile f(QString::fromStdString(file.string()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    std::vector<std::string> lines;
+    for (QByteArray line : f.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (std::any_of(keys.begin(), keys.end(),
+                        [&](const QByteArray& key) { return line.startsWith(key); }))
+            lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// A database configuration opened in the main window shows the logon dialog, whose box shows the
+// configuration's data source while the keyboard is in it; the registrar leaves the box as a registrar does
+// (a click on OK, Tab, Enter) or chooses an entry of the list with the mouse, clicks OK and saves the
+// configuration. The box stands for the data source it shows, byte for byte, however the keyboard left it,
+// not for the first entry of the list that shows the same text (the driver manager lists a name written on
+// Windows in Latin-1 and its UTF-8 spelling as two data sources); an entry chosen stands for its own bytes.
+// The last configuration is run, and reads the database of its own data source, not that of the entry
+// listed first under the same text. One start of the program takes every case in turn.
+TEST(WindowRuns, TheLogonDialogKeepsTheDataSourceItShowsWhereverTheKeyboardGoes) {
+    // Two names that show alike, in Latin-1 and in UTF-8, and the name behind a byte-order mark.
+    const std::string montrealLatin1 = "Montr\xE9"
+                                       "al";
+    const std::string montreal = "Montr\xC3\xA9"
+                                 "al";
+    const std::string quebecLatin1 = "Qu\xE9"
+                                     "bec";
+    const std::string quebec = "Qu\xC3\xA9"
+                               "bec";
+    const std::string markedVt = "\xEF\xBB\xBFvt";
+    const corvane::testing::TestDatabase& database = corvane::testing::TestDatabase::Get();
+    const std::string patients = ".mode csv\n.import '" VELTRO_SAMPLE_DIR "/Data/dedup.csv' Patients\n";
+    database.Create(patients);
+    // Listed in this order after the test database, Montréal in Latin-1 first, on a database of its own.
+    database.AddDatabase(montrealLatin1, patients + "delete from Patients where rowid > 500;\n");
+    database.AddDatabase(montreal, patients);
+    database.AddDataSource(quebec);
+    database.AddDataSource("vt");
+    const struct {
+        const char* what;
+        std::string configured;
+        // What the registrar does in the dialog before OK.
+        QString steps;
+        std::string stored;
+    } cases[] = {
+        {"Latin-1, its UTF-8 spelling listed", quebecLatin1, {}, quebecLatin1},
+        {"a byte-order mark in front, the name without it listed", markedVt, {}, markedVt},
+        {"Enter in the box", markedVt, QStringLiteral("keys frmODBCLogon cboDSNList {ENTER}\n"), markedVt},
+        {"the second entry that shows it chosen", "VeltroTest",
+         QStringLiteral("selectnth frmODBCLogon cboDSNList 2 %1\n").arg(QString::fromStdString(montreal)),
+         montreal},
+        {"Tab out of the box", montreal, QStringLiteral("keys frmODBCLogon cboDSNList {TAB}\n"), montreal},
+        // Run after Save As.
+        {"UTF-8, listed second", montreal, {}, montreal},
+    };
+    Scenario s("logon_focus");
+    InstallSample(s);
+    QString script = QStringLiteral("wait frmVeltro\n");
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        ChangedSample(s, qPrintable(QStringLiteral("opened%1.cfg").arg(n)),
+                      {{"[Data Type]\r\nData Source Type=3\r\nTabard Database=No\r\n",
+                        "[Data Type]\r\nData Source Type=4\r\nTabard Database=Yes\r\n[Tabard "
+                        "Database]\r\nData Source=" +
+                            QByteArray::fromStdString(c.configured) + "\r\n"}},
+                      "deduplication.cfg");
+        script += QStringLiteral("answer file ${PROGRAM}/Configuration/opened%1.cfg\n"
+                                 "menu frmVeltro mnuConfig\n"
+                                 "wait frmODBCLogon\n"
+                                 "%2"
+                                 "click frmODBCLogon cmdOK\n"
+                                 "wait config1\n"
+                                 "answer file ${PROGRAM}/Configuration/saved%1.cfg\n"
+                                 "menu frmVeltro mnuSaveConfigAs\n")
+                      .arg(n)
+                      .arg(c.steps);
+    }
+    script += QStringLiteral("click config1 cmdRun\n"
+                             "wait dlgProgress\n"
+                             "waittext dlgProgress cmdcancel Conduct Manual Review Now\n"
+                             "click dlgProgress cmdclose\n"
+                             "waitgone dlgProgress\n"
+                             "quit\n");
+    ExpectDone(RunDatabaseScript(s, {}, script));
+    n = 0;
+    for (const auto& c : cases) {
+        const fs::path saved = s.Program() / "Configuration" / ("saved" + std::to_string(++n) + ".cfg");
+        EXPECT_EQ(LinesOf(saved, {"Data Source="}), std::vector<std::string>{"Data Source=" + c.stored})
+            << c.what;
+    }
+    // The run names the data source it reached in its log, and the rows it read there.
+    EXPECT_EQ(LinesOf(s.Program() / "log.txt", {"data source:", "# of records="}),
+              (std::vector<std::string>{"data source:" + montreal, "# of records=3000"}));
 }
 
 } // namespace

@@ -70,18 +70,33 @@ TestDatabase::TestDatabase() {
 }
 
 void TestDatabase::Create(const std::string& script) const {
-    const fs::path dir(dir_);
-    fs::remove(dir / "test.db");
-    WriteFile(dir / "script.sql", script);
-    const std::string command =
-        "sqlite3 -batch '" + (dir / "test.db").string() + "' < '" + (dir / "script.sql").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    build("test.db", script);
 }
 
 void TestDatabase::AddDataSource(const std::string& name, const std::string& options) const {
+    addDataSource(name, "test.db", options);
+}
+
+void TestDatabase::AddDatabase(const std::string& name, const std::string& script) const {
+    const std::string file = "other" + std::to_string(++databases_) + ".db";
+    build(file, script);
+    addDataSource(name, file, "");
+}
+
+void TestDatabase::build(const std::string& file, const std::string& script) const {
+    const fs::path dir(dir_);
+    fs::remove(dir / file);
+    WriteFile(dir / "script.sql", script);
+    const std::string command =
+        "sqlite3 -batch '" + (dir / file).string() + "' < '" + (dir / "script.sql").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void TestDatabase::addDataSource(const std::string& name, const std::string& file,
+                                 const std::string& options) const {
     const fs::path dir(dir_);
     std::ofstream(dir / "odbc.ini", std::ios::binary | std::ios::app)
-        << "\n[" << name << "]\nDriver=SQLite3\nDatabase=" << (dir / "test.db").string() << "\n"
+        << "\n[" << name << "]\nDriver=SQLite3\nDatabase=" << (dir / file).string() << "\n"
         << options;
 }
 

@@ -22,6 +22,9 @@ public:
     // Adds a further data source of that name on the same database to odbc.ini (kDataSource comes first),
     // with the driver's `options` ("StepAPI=1\n": one line each) after the database.
     void AddDataSource(const std::string& name, const std::string& options = "") const;
+    // Adds a further data source of that name to odbc.ini on a database of its own, built by the SQL
+    // `script`, which Create leaves as it is.
+    void AddDatabase(const std::string& name, const std::string& script) const;
     // The SQLite driver runs a query whole when it is executed, so that a row that fails fails the
     // execution, unless the data source's StepAPI=1 has it step through the result as the rows are fetched,
     // so that a row that fails fails its fetch. kDataSource runs a query whole; the data source this
@@ -38,7 +41,12 @@ public:
 
 private:
     TestDatabase();
+    // Builds the database file `file` of the folder anew by the SQL `script`.
+    void build(const std::string& file, const std::string& script) const;
+    // Adds the data source `name` on the database file `file` of the folder to odbc.ini.
+    void addDataSource(const std::string& name, const std::string& file, const std::string& options) const;
     std::string dir_;
+    mutable int databases_ = 0;
 };
 
 } // namespace corvane::testing

@@ -64,6 +64,9 @@ TEST(Script, NamesTheFirstLineItCannotRead) {
         {"gridclick f g 1 1 middle\n", 1, "unknown grid click option middle"},
         {"sleep soon\n", 1, "sleep needs milliseconds"},
         {"answer color red\n", 1, "answer color needs a long"},
+        {"selectnth f c 0 Montr\xC3\xA9"
+         "al\n",
+         1, "selectnth needs the number of the entry, from 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
