@@ -168,7 +168,9 @@ std::optional<std::vector<qsizetype>> TextOrigins::replaced(const QString& now) 
         return std::nullopt;
     }
     const std::vector<qsizetype>& was = *before.origins;
-    std::vector<qsizetype> origins(was.begin(), was.begin() + begin);
+    std::vector<qsizetype> origins;
+    origins.reserve(static_cast<size_t>(now.size()));
+    origins.assign(was.begin(), was.begin() + begin);
     origins.resize(static_cast<size_t>(caret), -1);
     origins.insert(origins.end(), was.begin() + end, was.end());
     return origins;
