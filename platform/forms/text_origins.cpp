@@ -131,7 +131,9 @@ void TextOrigins::noteSelection() {
 }
 
 void TextOrigins::textEdited(const QString& now) {
-    if (paused_ || now == history_[at_].text)
+    // An edit that leaves the text as it was is an edit all the same: what it put in is typed, also where it
+    // repeats what it replaced; an undo or a redo back to the same text may return to other origins.
+    if (paused_)
         return;
     const Undoing undoing = std::exchange(undoing_, Undoing::No);
     // An edit leaves nothing to redo: where something is, an undo made the change, whatever asked for it.

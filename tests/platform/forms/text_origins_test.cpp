@@ -91,8 +91,9 @@ class EditOrigins : public testing::FormsTest {};
 
 // Each edit replaces its selection, or what it removes beside the caret, and nothing else: the stars of a
 // mask left around it keep their own origins, though the stars it removed read the same; what it puts in is
-// typed, also stars pasted back. An undo or a redo, by the keys or by the context menu, returns to the
-// origins of the text it returns to.
+// typed, also stars pasted back or typed over the star they replace. An undo or a redo, by the keys or by
+// the context menu, returns to the origins of the text it returns to, unknown where the edits made that text
+// twice with other origins.
 TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
     auto& f = forms::get<frmOrigins>();
     f.Show();
@@ -161,6 +162,21 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              QTest::keyClicks(box.keys, QStringLiteral("Qx7"));
          },
          "DSN=vt;PWD=Qx7;UID=u", Join({Left(0, 11), Typed(3), Left(19, 25)})},
+        {"a star typed over the star selected",
+         [&](const Box& box) {
+             to(box, 14);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(box.keys, QStringLiteral("*"));
+         },
+         "DSN=vt;PWD=********;UID=u", Join({Left(0, 14), Typed(1), Left(15, 25)})},
+        {"the mask copied and pasted over itself",
+         [&](const Box& box) {
+             to(box, 11);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier, 8);
+             Press(box.keys, QKeySequence::Copy);
+             Press(box.keys, QKeySequence::Paste);
+         },
+         "DSN=vt;PWD=********;UID=u", Join({Left(0, 11), Typed(8), Left(19, 25)})},
         {"undone by the keys back to the text shown",
          [&](const Box& box) {
              to(box, 13);
@@ -193,6 +209,16 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
                  testing::ChooseFromContextMenu(box.keys, QStringLiteral("Redo"), testing::ChooseBy::Keys));
          },
          "DSN=vt;PWD=****;UID=u", Join({Left(0, 11), Left(15, 25)})},
+        {"a star typed over itself, then an edit undone to the text shown, which the edits made twice",
+         [&](const Box& box) {
+             to(box, 14);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(box.keys, QStringLiteral("*"));
+             Press(box.keys, Qt::Key_End);
+             QTest::keyClicks(box.keys, QStringLiteral("x"));
+             Press(box.keys, QKeySequence::Undo);
+         },
+         "DSN=vt;PWD=********;UID=u", std::nullopt},
     };
     for (const Box& box : Boxes(f)) {
         for (const auto& c : cases) {
