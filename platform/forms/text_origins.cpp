@@ -162,10 +162,14 @@ std::optional<std::vector<qsizetype>> TextOrigins::replaced(const QString& now) 
         return std::nullopt;
     // What was put in ends at the caret; the text after it is the end of the text before. It begins where
     // the selection began, or, with none, where the caret was or now is, whichever is first (Backspace).
+    // A redo can leave the caret past the end of the text: an edit there puts in, before what it puts in, the
+    // spaces the line edit pads the text with up to the caret.
+    const qsizetype selectionBegin = std::min(selectionBegin_, before.text.size());
+    const qsizetype selectionEnd = std::min(selectionEnd_, before.text.size());
     const qsizetype caret = line_->cursorPosition();
-    const qsizetype begin = std::min(selectionBegin_, caret);
+    const qsizetype begin = std::min(selectionBegin, caret);
     const qsizetype end = before.text.size() - (now.size() - caret);
-    if (caret > now.size() || begin < 0 || end < begin || end < selectionEnd_ || end > before.text.size() ||
+    if (caret > now.size() || begin < 0 || end < begin || end < selectionEnd || end > before.text.size() ||
         QStringView(now).left(begin) != QStringView(before.text).left(begin) ||
         QStringView(now).mid(caret) != QStringView(before.text).mid(end)) {
         return std::nullopt;

@@ -219,6 +219,19 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              Press(box.keys, QKeySequence::Undo);
          },
          "DSN=vt;PWD=********;UID=u", std::nullopt},
+        {"typed after a redo that left the caret past the end, which the line edit pads with a space",
+         [&](const Box& box) {
+             Press(box.keys, Qt::Key_End);
+             QTest::keyClicks(box.keys, QStringLiteral("x"));
+             Press(box.keys, Qt::Key_Left);
+             Press(box.keys, Qt::Key_Right);
+             QTest::keyClicks(box.keys, QStringLiteral("y"));
+             Press(box.keys, QKeySequence::Undo);
+             Press(box.keys, QKeySequence::Undo);
+             Press(box.keys, QKeySequence::Redo);
+             QTest::keyClicks(box.keys, QStringLiteral("z"));
+         },
+         "DSN=vt;PWD=********;UID=ux z", Join({Left(0, 25), Typed(3)})},
     };
     for (const Box& box : Boxes(f)) {
         for (const auto& c : cases) {
