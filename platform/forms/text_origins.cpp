@@ -15,7 +15,7 @@ namespace veltro::forms {
 namespace {
 
 // How much text the history keeps, all its states together, in UTF-16 units: past it, the oldest edits are
-// forgotten (an undo back to them cannot be followed), never the text code showed.
+// forgotten, never the text code showed; an undo or a redo can no longer be followed, but to either end.
 constexpr qsizetype kHistoryUnits = qsizetype{1} << 20;
 constexpr size_t kHistoryStates = 512;
 
@@ -52,6 +52,7 @@ void TextOrigins::Shown() {
     history_.push_back({text, std::move(origins)});
     at_ = 0;
     lost_ = false;
+    forgotten_ = false;
     undoing_ = Undoing::No;
     noteSelection();
 }
@@ -199,6 +200,11 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
         at_ = history_.size() - 1;
         return;
     }
+    // Where the oldest edits are forgotten, it may be one of theirs, though another reads the same.
+    if (forgotten_) {
+        lose(now);
+        return;
+    }
     // Else the nearest text made before (undo) or after (redo), where every one of them that reads the same
     // has the same origins.
     std::optional<size_t> found;
@@ -238,6 +244,7 @@ void TextOrigins::push(State state) {
         units -= history_[1].text.size();
         history_.erase(history_.begin() + 1);
         --at_;
+        forgotten_ = true;
     }
 }
 

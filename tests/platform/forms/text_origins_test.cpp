@@ -228,6 +228,16 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              Press(box.keys, QKeySequence::Undo);
          },
          "DSN=vt;PWD=********;UID=u", std::nullopt},
+        {"the mask typed anew, then more edits than the history keeps undone back to it",
+         [&](const Box& box) {
+             to(box, 11);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier, 8);
+             QTest::keyClicks(box.keys, QStringLiteral("********"));
+             Press(box.keys, Qt::Key_End);
+             QTest::keyClicks(box.keys, QString(600, QLatin1Char('x')));
+             Press(box.keys, QKeySequence::Undo);
+         },
+         "DSN=vt;PWD=********;UID=u", std::nullopt},
         {"typed after a redo that left the caret past the end, which the line edit pads with a space",
          [&](const Box& box) {
              Press(box.keys, Qt::Key_End);
