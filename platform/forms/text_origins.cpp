@@ -15,7 +15,7 @@ namespace veltro::forms {
 namespace {
 
 // How much text the history keeps, all its states together, in UTF-16 units: past it, the oldest edits are
-// forgotten (an undo back to them cannot be followed), never the text code showed.
+// forgotten, never the text code showed; an undo or a redo can no longer be followed, but to either end.
 constexpr qsizetype kHistoryUnits = qsizetype{1} << 20;
 constexpr size_t kHistoryStates = 512;
 
@@ -52,6 +52,7 @@ void TextOrigins::Shown() {
     history_.push_back({text, std::move(origins)});
     at_ = 0;
     lost_ = false;
+    forgotten_ = false;
     undoing_ = Undoing::No;
     noteSelection();
 }
@@ -130,7 +131,9 @@ void TextOrigins::noteSelection() {
 }
 
 void TextOrigins::textEdited(const QString& now) {
-    if (paused_ || now == history_[at_].text)
+    // An edit that leaves the text as it was is an edit all the same: what it put in is typed, also where it
+    // repeats what it replaced; an undo or a redo back to the same text may return to other origins.
+    if (paused_)
         return;
     const Undoing undoing = std::exchange(undoing_, Undoing::No);
     // An edit leaves nothing to redo: where something is, an undo made the change, whatever asked for it.
@@ -159,10 +162,14 @@ std::optional<std::vector<qsizetype>> TextOrigins::replaced(const QString& now) 
         return std::nullopt;
     // What was put in ends at the caret; the text after it is the end of the text before. It begins where
     // the selection began, or, with none, where the caret was or now is, whichever is first (Backspace).
+    // A redo can leave the caret past the end of the text: an edit there puts in, before what it puts in, the
+    // spaces the line edit pads the text with up to the caret.
+    const qsizetype selectionBegin = std::min(selectionBegin_, before.text.size());
+    const qsizetype selectionEnd = std::min(selectionEnd_, before.text.size());
     const qsizetype caret = line_->cursorPosition();
-    const qsizetype begin = std::min(selectionBegin_, caret);
+    const qsizetype begin = std::min(selectionBegin, caret);
     const qsizetype end = before.text.size() - (now.size() - caret);
-    if (caret > now.size() || begin < 0 || end < begin || end < selectionEnd_ || end > before.text.size() ||
+    if (caret > now.size() || begin < 0 || end < begin || end < selectionEnd || end > before.text.size() ||
         QStringView(now).left(begin) != QStringView(before.text).left(begin) ||
         QStringView(now).mid(caret) != QStringView(before.text).mid(end)) {
         return std::nullopt;
@@ -192,6 +199,11 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
     // Nothing left to redo: the last text the edits made.
     if (undoing == Undoing::Redo && !line_->isRedoAvailable() && now == history_.back().text) {
         at_ = history_.size() - 1;
+        return;
+    }
+    // Where the oldest edits are forgotten, it may be one of theirs, though another reads the same.
+    if (forgotten_) {
+        lose(now);
         return;
     }
     // Else the nearest text made before (undo) or after (redo), where every one of them that reads the same
@@ -233,6 +245,7 @@ void TextOrigins::push(State state) {
         units -= history_[1].text.size();
         history_.erase(history_.begin() + 1);
         --at_;
+        forgotten_ = true;
     }
 }
 

@@ -24,7 +24,8 @@ namespace veltro::forms {
 //
 // Where the edits do not tell the origins for certain, they are unknown until code shows a text again: an
 // edit that is no one stretch replaced at the caret, an undo or redo to a text the edits made more than once
-// with other origins (or that they never made), a change of the toolkit's own.
+// with other origins (or that they never made), an undo or redo after more edits than the record keeps
+// (but back to the text shown or on to the last), a change of the toolkit's own.
 class TextOrigins final : public QObject {
 public:
     // `keys` is the widget the line edit's keys and context menu reach first: its combo box, or itself.
@@ -73,6 +74,8 @@ private:
     size_t at_ = 0;
     // Where the history no longer stands for the line edit's own: an undo or redo it could not follow.
     bool lost_ = false;
+    // Where the history has forgotten edits since the text code showed (kHistoryUnits).
+    bool forgotten_ = false;
     // The selection, or the caret, before the edit being made.
     qsizetype selectionBegin_ = 0;
     qsizetype selectionEnd_ = 0;

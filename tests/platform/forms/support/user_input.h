@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -115,6 +116,54 @@ inline void DoubleClickCharacter(QLineEdit* line, int index, Half half) {
     QTest::mouseRelease(line, Qt::LeftButton, {}, at);
     QTest::mouseDClick(line, Qt::LeftButton, {}, at);
     QTest::mouseRelease(line, Qt::LeftButton, {}, at);
+}
+
+// How an item of a menu that is open is chosen: a click on it, or the arrow keys to it and Enter.
+enum class ChooseBy { Click, Keys };
+
+// Opens the context menu of `box` as a right click at `at` (in the box's pixels) does, the menu event sent
+// where Qt sends it (to the widget under the pointer, then to its parents), and chooses the item `item`: its
+// text without '&' and shortcut. False, the menu closed unchosen by Escape, where the item is disabled.
+inline bool ChooseFromContextMenu(QWidget* box, QPoint at, const QString& item,
+                                  ChooseBy by = ChooseBy::Click) {
+    QWidget* under = box->childAt(at);
+    if (!under)
+        under = box;
+    const QPoint there = under->mapFrom(box, at);
+    QTest::mouseClick(under, Qt::RightButton, {}, there);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, there, under->mapToGlobal(there));
+    QCoreApplication::sendEvent(under, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+        ADD_FAILURE() << "no context menu opened";
+        return false;
+    }
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == item)
+            chosen = action;
+    }
+    EXPECT_NE(chosen, nullptr) << "no item " << item.toStdString();
+    if (!chosen || !chosen->isEnabled()) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu stayed open";
+        return false;
+    }
+    if (by == ChooseBy::Click) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    } else {
+        for (qsizetype steps = 0; menu->activeAction() != chosen && steps < menu->actions().size(); ++steps)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(menu->activeAction(), chosen) << "the keys never reached " << item.toStdString();
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu stayed open";
+    return true;
+}
+
+// The same, at the middle of the box.
+inline bool ChooseFromContextMenu(QWidget* box, const QString& item, ChooseBy by = ChooseBy::Click) {
+    return ChooseFromContextMenu(box, box->rect().center(), item, by);
 }
 
 // How the user leaves a box after typing into it.
