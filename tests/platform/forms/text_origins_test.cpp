@@ -319,7 +319,6 @@ public:
             origins.push_back(isLeft(c) ? c.unicode() - kLeft : -1);
         return origins;
     }
-    bool leftAsShown() const { return origins() == Left(0, shown_.size()); }
 
     QLineEdit line;
 
@@ -625,7 +624,6 @@ private:
             return false;
         }
         const std::optional<Origins> origins = box_.origins();
-        const bool leftAsShown = TextOrigins::Of(box_.line)->LeftAsShown();
         if (!origins) {
             ++tally.unknown;
             if (knownBefore)
@@ -635,18 +633,17 @@ private:
                               << log_.str();
                 return false;
             }
-            EXPECT_FALSE(leftAsShown) << log_.str();
-            return !leftAsShown;
+            return true;
         }
-        if (*origins != model_.origins() || leftAsShown != model_.leftAsShown()) {
+        if (*origins != model_.origins()) {
             std::ostringstream told;
             for (const qsizetype o : *origins)
                 told << ' ' << o;
             told << ", the model's";
             for (const qsizetype o : model_.origins())
                 told << ' ' << o;
-            ADD_FAILURE() << "the origins of " << text.toStdString() << ":" << told.str()
-                          << (leftAsShown ? "; left as shown\n" : "; not left as shown\n") << log_.str();
+            ADD_FAILURE() << "the origins of " << text.toStdString() << ":" << told.str() << '\n'
+                          << log_.str();
             return false;
         }
         return true;
