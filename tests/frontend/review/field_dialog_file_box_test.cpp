@@ -169,8 +169,10 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
          "X.csv;UID=admin;PWD=zz9",
          {}},
         {"X.csv;PWD=zz9;UID=admin", at(0, 18, "letmein"), "X.csv;PWD=letmein", "X.csv;PWD=letmein", {}},
-        // A mask that no longer stands as its key's value, its stars left in the path.
+        // A mask that no longer stands as its key's value, its stars left in the path; half a mask left as a
+        // password's value.
         {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskStandsForNothing},
+        {"f.csv;PWD=zz9", at(0, 4), "f.csv;PWD=****", nullptr, TypedRefusal::MaskCutInto},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         // A double-click on the mask selects its stars alone: a new password typed over them keeps its key
         // and the attribute after it.
