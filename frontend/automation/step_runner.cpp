@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -140,6 +142,33 @@ QWidget* Focus(QWidget* w) {
 void TypeInto(QWidget* target, const QString& text) {
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     forms::TypeKeys(target, text);
+}
+
+// Sends the keys of a SendKeys text to `target` (else to the widget with the focus) as SendKeys does, but
+// where the window system sends them: while a popup is open (a list dropped down, a menu), each key goes to
+// it, its shortcut override first, as a key typed does.
+bool SendKeysAsTyped(const QString& keys, QWidget* target) {
+    const std::optional<std::vector<forms::KeyStroke>> strokes = forms::ParseKeys(keys);
+    if (!strokes)
+        return false;
+    for (const forms::KeyStroke& k : *strokes) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QWidget* to = popup->focusWidget() ? popup->focusWidget() : popup;
+            QPointer<QWidget> alive(to);
+            QTest::sendKeyEvent(QTest::Press, to, static_cast<Qt::Key>(k.key), k.text, k.modifiers);
+            if (alive)
+                QTest::sendKeyEvent(QTest::Release, to, static_cast<Qt::Key>(k.key), k.text, k.modifiers);
+            continue;
+        }
+        QWidget* to = target ? target : QApplication::focusWidget();
+        if (!to)
+            continue;
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+        QApplication::sendEvent(to, &release);
+    }
+    return true;
 }
 
 // Where a person clicks a button: on the box or circle of a check box or option button, else the middle.
@@ -446,7 +475,9 @@ void StepRunner::execute(const Step& step) {
     } else if (cmd == QLatin1String("keys")) {
         Form& form = ShownForm(a[0]);
         QWidget* target = nullptr;
-        if (a[1] == QLatin1String("-")) {
+        if (QApplication::activePopupWidget()) {
+            // A list dropped down keeps the keyboard: the keys go to it, and the focus stays where it is.
+        } else if (a[1] == QLatin1String("-")) {
             RequireNotBlocked(form.frameWidget(), form.Name());
             Activate(form.frameWidget());
             target = QApplication::focusWidget();
@@ -455,7 +486,7 @@ void StepRunner::execute(const Step& step) {
         } else {
             target = Focus(UsableWidget(FindControl(form, a[1])));
         }
-        if (!forms::SendKeys(step.text, true, target))
+        if (!SendKeysAsTyped(step.text, target))
             Refuse(QStringLiteral("cannot read the keys %1").arg(step.text));
     } else if (cmd == QLatin1String("select")) {
         Select(FindControl(ShownForm(a[0]), a[1]), step.text, 1);

@@ -284,10 +284,9 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             m.place = key->place;
         }
         // The values begin in the order of their keys.
-        for (auto hid = std::lower_bound(realKeys.begin(), realKeys.end(), begin,
-                                         [](const text::PasswordKey& candidate, size_t at) {
-                                             return candidate.valueBegin < at;
-                                         });
+        for (auto hid = std::lower_bound(
+                 realKeys.begin(), realKeys.end(), begin,
+                 [](const text::PasswordKey&candidate, size_t at) { return candidate.valueBegin < at; });
              hid != realKeys.end() && hid->valueBegin < end; ++hid) {
             if (hid->valueEnd <= end && hid->valueEnd > hid->valueBegin) {
                 m.hid.push_back({hid->name, hid->place, hid->valueBegin - begin, hid->valueEnd - begin});
@@ -528,7 +527,7 @@ bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
             }
         } else if (!keptIn[s].empty() && !shownIn[s].empty() && !r.refusal) {
             r.refusal = keptIn[s].size() < shownIn[s].size() ? TypedRefusal::MaskRemoved
-                                                              : TypedRefusal::MaskStandsForNothing;
+                                                             : TypedRefusal::MaskStandsForNothing;
         }
     }
     std::sort(r.keysMasks.begin(), r.keysMasks.end());
@@ -741,10 +740,9 @@ bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
             continue;
         }
         const size_t at = r.hidden[m].first;
-        const auto in = std::upper_bound(attributes.begin(), attributes.end(), at,
-                                         [](size_t begin, const text::ConnectionAttribute& attribute) {
-                                             return begin < attribute.begin;
-                                         });
+        const auto in = std::upper_bound(
+            attributes.begin(), attributes.end(), at,
+            [](size_t begin, const text::ConnectionAttribute& attribute) { return begin < attribute.begin; });
         const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
         if (key != masks_[m].realKey || rank != masks_[m].realRank) {
             return r.Refuse(TypedRefusal::PasswordWithinValueMoved, r.placedKey[m]);
@@ -810,8 +808,9 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
         }
     }
     // A password key's value of stars alone stands for a password the box hid only where it is a mask placed
-    // whole: any other is refused, typed or left, and so, where a mask is gone, are more than half a mask's
-    // stars beyond those shown in the clear, which may be what is left of it.
+    // whole, a key's or one shown within a value that the edit left as the key's whole value: any other is
+    // refused, typed or left, and so, where a mask is gone, are more than half a mask's stars beyond those
+    // shown in the clear, which may be what is left of it.
     const bool maskGone = gone != r.placed.end();
     const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
         size_t end = key.valueEnd;
@@ -822,8 +821,8 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
                std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
                            r.structure.begin() + static_cast<ptrdiff_t>(end),
                            [](char c) { return c == '*'; }) &&
-               !std::binary_search(r.keysMasks.begin(), r.keysMasks.end(),
-                                   static_cast<qsizetype>(key.valueBegin));
+               std::find(r.placed.begin(), r.placed.end(), static_cast<qsizetype>(key.valueBegin)) ==
+                   r.placed.end();
     });
     if (starsAlone) {
         return r.Refuse(maskGone ? TypedRefusal::MaskCutInto : TypedRefusal::MaskStandsForNothing);

@@ -2,6 +2,7 @@
 
 #include "frontend/core/config_file.h"
 #include "frontend/core/dialogs.h"
+#include "frontend/core/display_text.h"
 #include "frontend/core/match_setting.h"
 #include "frontend/core/shown_data_source.h"
 #include "frontend/core/unstored_values.h"
@@ -122,7 +123,15 @@ void frmODBCLogon::cboDSNList_Click() {
 void frmODBCLogon::ShowDataSource(std::string_view dataSource) {
     dataSourceShown_ = ShownDataSource::Masked(dataSource, gMatchSetting->Password());
     openedShown_ = dataSourceShown_;
-    cboDSNList.setText(dataSourceShown_.Text());
+    // A name shown as it is stored (nothing masked) puts the list on the entry of its bytes, of two that
+    // show alike.
+    if (dataSourceShown_.Text() == DisplayText(dataSource))
+        cboDSNList.setTextBytes(dataSource);
+    else
+        cboDSNList.setText(dataSourceShown_.Text());
+    // Typed back after a choice, the text the dialog opened with stands for its data source, not for an
+    // entry that shows the same text.
+    cboDSNList.setUnlistedText(openedShown_.Text());
 }
 
 void frmODBCLogon::Form_Load() {
@@ -156,20 +165,22 @@ void frmODBCLogon::cmdOK_Click() {
         refuse(cboDSNList, QStringLiteral("Please Select the Data Source"));
         return;
     }
-    // A name of the list typed in full is the driver manager's name. Any other text is read against what the
-    // box stands for, the data source it was given or the entry last chosen: a mask that hides nothing it
+    // A name of the list typed in full is the driver manager's name, but for the text the dialog opened with.
+    // Any other text is read against what the box stands for, the data source it was given or the entry last
+    // chosen: a mask that hides nothing it
     // could stand for is no password, a mask whose password the text typed would change or text it would
     // hide are no data source the user saw, and nothing is written.
     std::optional<std::string> dataSource;
-    const int listed = text != dataSourceShown_.Text() ? ListedEntry(cboDSNList, text) : -1;
+    const bool opened = text != dataSourceShown_.Text() && text == openedShown_.Text();
+    const int listed = text != dataSourceShown_.Text() && !opened ? ListedEntry(cboDSNList, text) : -1;
     TypedRefused refused;
-    if (listed >= 0) {
-        dataSource = cboDSNList.ListBytes(listed);
-    } else if (text != dataSourceShown_.Text() && text == openedShown_.Text()) {
+    if (opened) {
         // After a choice, the text the dialog opened with, typed back in full, stands for what it stood for
-        // then, its passwords included.
+        // then, its passwords included, though an entry shows the same text.
         const std::vector<qsizetype> typed(static_cast<size_t>(text.size()), -1);
         dataSource = openedShown_.OfTyped(text, &refused, &typed);
+    } else if (listed >= 0) {
+        dataSource = cboDSNList.ListBytes(listed);
     } else {
         const std::optional<std::vector<qsizetype>> origins = cboDSNList.ShownOrigins();
         dataSource = dataSourceShown_.OfTyped(text, &refused, origins ? &*origins : nullptr);

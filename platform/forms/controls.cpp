@@ -6,10 +6,12 @@
 #include "platform/forms/text_origins.h"
 #include "platform/forms/units.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +25,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <numeric>
@@ -489,10 +493,49 @@ public:
         if (owner)
             owner->raise(owner->DropDown);
         QComboBox::showPopup();
+        if (owner && lineEdit() && view()->isVisible())
+            owner->placeOpenList();
     }
     ComboBox* owner = nullptr; // set once the control is built
 
 protected:
+    // In an editable box the closed list moves on from the entry its text names, not from the entry last
+    // chosen (Down, Up, Page Down, Page Up, the wheel); Alt+Down and Alt+Up open it, as F4 does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner && lineEdit()) {
+            const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+            const int key = event->key();
+            if ((key == Qt::Key_Down || key == Qt::Key_Up) && held == Qt::AltModifier) {
+                event->accept();
+                showPopup();
+                return;
+            }
+            // Ctrl with an arrow is the edit field's.
+            const int step = (key == Qt::Key_Down && !held) || key == Qt::Key_PageDown ? 1
+                             : (key == Qt::Key_Up && !held) || key == Qt::Key_PageUp   ? -1
+                                                                                       : 0;
+            if (step != 0) {
+                event->accept();
+                owner->stepList(step);
+                return;
+            }
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (!owner || !lineEdit() || view()->isVisible() ||
+            !style()->styleHint(QStyle::SH_ComboBox_AllowWheelScrolling, &option, this)) {
+            QComboBox::wheelEvent(event);
+            return;
+        }
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            owner->stepList(delta > 0 ? -1 : 1);
+        event->accept();
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         QComboBox::focusInEvent(event);
         if (!lineEdit() || (owner && owner->resumeCaret()))
@@ -512,6 +555,7 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     // it only through activated); code that sets ListIndex raises Click in setListIndex.
     QObject::connect(c, &QComboBox::activated, c, [this] {
         typed_ = false;
+        choiceStands_ = true;
         if (TextOrigins* kept = TextOrigins::Of(combo()->lineEdit()))
             kept->Shown();
         if (!quiet_)
@@ -549,6 +593,8 @@ void ComboBox::takeTyped() {
     // Left, undone or typed back as code showed it, the text stands for what code showed it for.
     if (const TextOrigins* origins = TextOrigins::Of(c->lineEdit()); origins && origins->ShowsTextShown())
         return;
+    if (!unlistedText_.isNull() && c->currentText() == unlistedText_)
+        return;
     // Also the entry the box last chose: code may have shown another text since (a grid cell's), and what
     // the user typed is a choice all the same.
     const int entry = TypedEntry(*c, c->currentText());
@@ -556,6 +602,74 @@ void ComboBox::takeTyped() {
         return;
     setCurrent(entry);
     raise(Click);
+}
+
+void ComboBox::setUnlistedText(const QString& text) {
+    unlistedText_ = text;
+}
+
+bool ComboBox::showsTextBytes() const {
+    return hasTextBytes_ && textBytesShown_ == Text();
+}
+
+bool ComboBox::selectedStands() const {
+    // Bytes code showed after the entry was selected stand for the text until an entry is chosen again.
+    const int selected = current();
+    return selected >= 0 && itemText(selected) == Text() && (choiceStands_ || !showsTextBytes());
+}
+
+int ComboBox::ListPosition() const {
+    QComboBox* c = combo();
+    if (!c->isEditable())
+        return c->currentIndex();
+    const QString text = c->currentText();
+    if (text.isEmpty())
+        return -1;
+    if (selectedStands())
+        return c->currentIndex();
+    const int n = c->count();
+    if (showsTextBytes()) {
+        for (int i = 0; i < n; ++i) {
+            if (ListBytes(i) == textBytes_)
+                return i;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (c->itemText(i) == text)
+            return i;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (c->itemText(i).startsWith(text, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+void ComboBox::stepList(int step) {
+    QComboBox* c = combo();
+    const int from = ListPosition();
+    // From no entry, Down goes to the first and Up nowhere.
+    if (from < 0 && step < 0)
+        return;
+    const int to = from + step;
+    if (to < 0 || to >= c->count())
+        return;
+    c->setCurrentIndex(to);
+    emit c->activated(to);
+    emit c->textActivated(c->itemText(to));
+}
+
+void ComboBox::placeOpenList() {
+    QComboBox* c = combo();
+    QAbstractItemView* view = c->view();
+    const int at = ListPosition();
+    if (at < 0) {
+        view->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex entry = c->model()->index(at, c->modelColumn(), c->rootModelIndex());
+    view->setCurrentIndex(entry);
+    view->scrollTo(entry, QAbstractItemView::EnsureVisible);
 }
 
 QComboBox* ComboBox::combo() const {
@@ -661,6 +775,8 @@ void ComboBox::setText(const QString& text) {
 void ComboBox::showEditText(const QString& text) {
     QComboBox* c = combo();
     typed_ = false;
+    // The entry selected before stands for a text no longer shown, though an entry may show this one.
+    choiceStands_ = false;
     // A caret kept for text the user typed means nothing in text code shows.
     resume_.reset();
     if (c->currentText() == text) {
@@ -695,13 +811,11 @@ void ComboBox::setTextBytes(std::string_view bytes) {
 }
 
 std::string ComboBox::TextBytes() const {
-    const QString text = Text();
-    const int selected = current();
-    if (selected >= 0 && itemText(selected) == text)
-        return ListBytes(selected);
-    if (hasTextBytes_ && textBytesShown_ == text)
+    if (selectedStands())
+        return ListBytes(current());
+    if (showsTextBytes())
         return textBytes_;
-    return TypedBytes(text);
+    return TypedBytes(Text());
 }
 
 int ComboBox::count() const {
@@ -750,8 +864,10 @@ void ComboBox::setCurrent(int i) {
     QComboBox* c = combo();
     // An editable combo keeps its edit text when nothing is selected.
     const QString edit = c->isEditable() ? c->currentText() : QString();
-    if (i >= 0)
+    if (i >= 0) {
         typed_ = false;
+        choiceStands_ = true;
+    }
     // The text of an entry chosen is code's; text kept while nothing is selected stays as it was.
     TextOrigins* kept = TextOrigins::Of(c->lineEdit());
     const int before = c->currentIndex();

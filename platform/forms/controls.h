@@ -184,6 +184,17 @@ public:
     // that typing and undo go on at once (SetFocus selects the whole text, as the system's combo box does).
     // False where the box cannot take the focus.
     bool ResumeTyping();
+    // The entry the list stands on for the text an editable box shows, whoever wrote it: the selected entry
+    // while the box shows its text, unless code showed bytes of that text since it was chosen; else the entry
+    // of the bytes the box stands for (setTextBytes), where the list holds them; else the first that shows
+    // the text; else the first whose text begins with it, letter case ignored; -1 where none does or the text
+    // is empty. Down and Up in the closed list move on from it, and the list opens with it chosen, so that
+    // Enter keeps the value the box shows. It changes neither the text nor its bytes, and chooses nothing. A
+    // drop-down list stands on its selected entry.
+    int ListPosition() const;
+    // A text that, typed into an editable box, stands for what its caller gave it for (the data source a
+    // dialog opened with), so that leaving the box chooses no entry that shows it; a null text for none.
+    void setUnlistedText(const QString& text);
     Event<> Change;
     Event<> DropDown;
 
@@ -218,8 +229,21 @@ private:
     void takeTyped();
     // Puts the caret and selection ResumeTyping kept back in the edit field; false when none waits.
     bool resumeCaret();
+    // Down (`step` 1) or Up (-1) in the closed list of an editable box: the entry after or before
+    // ListPosition is chosen, with its Click; nothing where there is none.
+    void stepList(int step);
+    // The open list of an editable box puts its current entry on ListPosition, none where it is -1.
+    void placeOpenList();
+    // Whether the bytes of the last setTextBytes still stand for the text shown.
+    bool showsTextBytes() const;
+    // Whether the selected entry stands for the text shown: it shows that text, and no bytes code showed
+    // since it was chosen do.
+    bool selectedStands() const;
     int style_ = vbComboDropdown;
     bool typed_ = false;
+    // Whether the selected entry was chosen (by the user or by code) since code last showed a text.
+    bool choiceStands_ = false;
+    QString unlistedText_;
     bool selectsMask_ = false;
     // What ResumeTyping keeps until the edit field has the keyboard: its window may take the keyboard back
     // only later (from a message box just closed), and the focus coming in would select the whole text.

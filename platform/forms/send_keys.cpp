@@ -10,12 +10,6 @@ namespace veltro::forms {
 
 namespace {
 
-struct Stroke {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-};
-
 int NamedKey(const QString& name) {
     static const struct {
         const char* name;
@@ -57,7 +51,7 @@ QString KeyText(int key) {
     }
 }
 
-bool Parse(const QString& keys, std::vector<Stroke>& out) {
+bool Parse(const QString& keys, std::vector<KeyStroke>& out) {
     Qt::KeyboardModifiers pending;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QChar c = keys[i];
@@ -73,7 +67,7 @@ bool Parse(const QString& keys, std::vector<Stroke>& out) {
             pending |= Qt::AltModifier;
             continue;
         }
-        Stroke s{0, pending, QString()};
+        KeyStroke s{0, pending, QString()};
         pending = {};
         if (c == QLatin1Char('~')) {
             s.key = Qt::Key_Return;
@@ -105,14 +99,21 @@ bool Parse(const QString& keys, std::vector<Stroke>& out) {
 
 } // namespace
 
-bool SendKeys(const QString& keys, bool wait, QWidget* target) {
-    std::vector<Stroke> strokes;
+std::optional<std::vector<KeyStroke>> ParseKeys(const QString& keys) {
+    std::vector<KeyStroke> strokes;
     if (!Parse(keys, strokes))
+        return std::nullopt;
+    return strokes;
+}
+
+bool SendKeys(const QString& keys, bool wait, QWidget* target) {
+    const std::optional<std::vector<KeyStroke>> strokes = ParseKeys(keys);
+    if (!strokes)
         return false;
     QWidget* to = target ? target : QApplication::focusWidget();
     if (!to)
         return true;
-    for (const Stroke& s : strokes) {
+    for (const KeyStroke& s : *strokes) {
         if (wait) {
             QKeyEvent press(QEvent::KeyPress, s.key, s.modifiers, s.text);
             QApplication::sendEvent(to, &press);

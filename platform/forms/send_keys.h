@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 class QWidget;
 
 namespace veltro::forms {
@@ -13,5 +16,14 @@ namespace veltro::forms {
 // "%" Alt for the key that follows. With `wait`, the keys are processed before SendKeys returns; otherwise
 // they are queued. Returns false for a text it cannot read (nothing is sent then).
 bool SendKeys(const QString& keys, bool wait = false, QWidget* target = nullptr);
+
+// One key of such a text: its key code (Qt::Key), the modifiers held and the text it types.
+struct KeyStroke {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+// The keys a SendKeys text names, in order; none for a text it cannot read.
+std::optional<std::vector<KeyStroke>> ParseKeys(const QString& keys);
 
 } // namespace veltro::forms

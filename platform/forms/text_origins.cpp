@@ -52,6 +52,7 @@ void TextOrigins::Shown() {
     history_.push_back({text, std::move(origins)});
     at_ = 0;
     lost_ = false;
+    stranded_ = false;
     forgotten_ = false;
     undoing_ = Undoing::No;
     noteSelection();
@@ -59,7 +60,7 @@ void TextOrigins::Shown() {
 
 std::optional<std::vector<qsizetype>> TextOrigins::Origins() const {
     const State& now = history_[at_];
-    if (now.text != line_->text())
+    if (stranded_ || now.text != line_->text())
         return std::nullopt;
     return now.origins;
 }
@@ -139,7 +140,7 @@ void TextOrigins::textEdited(const QString& now) {
     // An edit leaves nothing to redo: where something is, an undo made the change, whatever asked for it.
     if (undoing != Undoing::No || line_->isRedoAvailable()) {
         returned(now, undoing);
-    } else if (lost_) {
+    } else if (lost_ || stranded_) {
         lose(now);
     } else {
         push({now, replaced(now)});
@@ -150,7 +151,7 @@ void TextOrigins::textEdited(const QString& now) {
 
 void TextOrigins::textChanged(const QString& now) {
     // Changes of the user's come as edits first; code that shows a text says so (Shown).
-    if (paused_ || now == history_[at_].text)
+    if (paused_ || (stranded_ ? now == strandedText_ : now == history_[at_].text))
         return;
     lose(now);
     noteSelection();
@@ -190,20 +191,21 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
         if (lost_)
             history_.resize(1);
         lost_ = false;
+        stranded_ = false;
         return;
     }
-    if (lost_ || undoing == Undoing::No) {
-        lose(now);
-        return;
-    }
-    // Nothing left to redo: the last text the edits made.
+    // Nothing left to redo: the last text the edits made, however many came before and wherever the undos
+    // before it went.
     if (undoing == Undoing::Redo && !line_->isRedoAvailable() && now == history_.back().text) {
         at_ = history_.size() - 1;
+        stranded_ = false;
         return;
     }
-    // Where the oldest edits are forgotten, it may be one of theirs, though another reads the same.
-    if (forgotten_) {
-        lose(now);
+    // A text between cannot be told after a change the history could not follow, nor from a text it could
+    // not tell, nor where the oldest edits are forgotten (it may be one of theirs, though another reads the
+    // same); nor can a change that no key or menu announced and that left something to redo.
+    if (lost_ || stranded_ || undoing == Undoing::No || forgotten_) {
+        strand(now);
         return;
     }
     // Else the nearest text made before (undo) or after (redo), where every one of them that reads the same
@@ -214,17 +216,22 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
         if (j == at_ || (j < at_) != back || history_[j].text != now)
             continue;
         if (found && history_[*found].origins != history_[j].origins) {
-            lose(now);
+            strand(now);
             return;
         }
         if (!found || back)
             found = j;
     }
     if (!found) {
-        lose(now);
+        strand(now);
         return;
     }
     at_ = *found;
+}
+
+void TextOrigins::strand(const QString& now) {
+    stranded_ = true;
+    strandedText_ = now;
 }
 
 void TextOrigins::lose(const QString& now) {
@@ -232,6 +239,7 @@ void TextOrigins::lose(const QString& now) {
     history_.push_back({now, std::nullopt});
     at_ = 1;
     lost_ = true;
+    stranded_ = false;
 }
 
 void TextOrigins::push(State state) {

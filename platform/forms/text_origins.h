@@ -22,10 +22,13 @@ namespace veltro::forms {
 // undo or a redo returns to a text the edits followed have made, and to its origins. The text code shows
 // also starts the line edit's undo history afresh, so an undo that leaves nothing to undo is back to it.
 //
-// Where the edits do not tell the origins for certain, they are unknown until code shows a text again: an
-// edit that is no one stretch replaced at the caret, an undo or redo to a text the edits made more than once
-// with other origins (or that they never made), an undo or redo after more edits than the record keeps
-// (but back to the text shown or on to the last), a change of the toolkit's own.
+// Where the edits do not tell the origins for certain, they are unknown: an edit that is no one stretch
+// replaced at the caret, an undo or redo to a text the edits made more than once with other origins (or that
+// they never made), an undo or redo to a text between after more edits than the record keeps, a change of
+// the toolkit's own, and every edit after one of these until code shows a text. An undo that leaves nothing
+// to undo is back to the text shown, and a redo that leaves nothing to redo on to the last text the edits
+// made, with its origins where they were told: both are followed however many edits came before and
+// whatever undo or redo between could not be.
 class TextOrigins final : public QObject {
 public:
     // `keys` is the widget the line edit's keys and context menu reach first: its combo box, or itself.
@@ -64,6 +67,9 @@ private:
     void returned(const QString& now, Undoing undoing);
     // From now on the origins are unknown, until code shows a text.
     void lose(const QString& now);
+    // The text is none the history can tell, until an undo or a redo returns to either end of it, or code
+    // shows a text; the history stays as it was.
+    void strand(const QString& now);
     void push(State state);
     void showMenu(const QPoint& at);
 
@@ -72,8 +78,12 @@ private:
     // The text code showed is history_[0]; the current text is history_[at_]. Bounded by kHistoryUnits.
     std::vector<State> history_;
     size_t at_ = 0;
-    // Where the history no longer stands for the line edit's own: an undo or redo it could not follow.
+    // Where the history no longer stands for the line edit's own: a change it could not follow.
     bool lost_ = false;
+    // Where the text is no state of the history: an undo or a redo it could not follow. The line edit's own
+    // history still ends where this one does.
+    bool stranded_ = false;
+    QString strandedText_;
     // Where the history has forgotten edits since the text code showed (kHistoryUnits).
     bool forgotten_ = false;
     // The selection, or the caret, before the edit being made.

@@ -209,14 +209,76 @@ std::vector<std::string> LinesOf(const fs::path& file, const std::vector<QByteAr
     return lines;
 }
 
+// The pick lists of the sample's deduplication and linkage, worked by keys as a registrar does under the
+// display: each starts from the value its cell shows, not from the entry last chosen in another row. Down and
+// Up in the closed list choose the entry after and before it; Alt+Down opens the list on it, and Enter,
+// which the display sends to the open list, keeps it. Each configuration is saved as it then stands.
+TEST(WindowRuns, EveryPickListStartsFromTheValueItsCellShows) {
+    const struct {
+        const char* configuration;
+        QString steps;
+        std::vector<std::string> saved;
+    } runs[] = {
+        {"deduplication.cfg",
+         QStringLiteral("wait config1\n"
+                        "gridclick config1 GridBlk 1 3\n"
+                        "keys config1 cmbSoundex {DOWN}\n"
+                        "expect cell config1 GridBlk 1 3 NYSIIS\n"
+                        "gridclick config1 gridLink 7 3\n"
+                        "keys config1 cmbMethod {UP}\n"
+                        "expect cell config1 gridLink 7 3 Value-specific\n"
+                        "select config1 cmbMethod Generic ID\n"
+                        "gridclick config1 gridLink 6 3\n"
+                        "keys config1 cmbMethod %{DOWN}{ENTER}\n"
+                        "expect cell config1 gridLink 6 3 Exact\n"),
+         {"Phonetic System=NYSIIS,", "Partial Match Values=W,J,M,D,S,E,I"}},
+        {"linkage_delimited.cfg",
+         QStringLiteral("wait config0\n"
+                        "gridclick config0 gridLink 7 4\n"
+                        "select config0 cmbMethod Generic ID\n"
+                        "gridclick config0 gridLink 7 3\n"
+                        "select config0 cmbfldlist0 RACE\n"
+                        "gridclick config0 gridLink 6 4\n"
+                        "keys config0 cmbMethod %{DOWN}{ENTER}\n"
+                        "expect cell config0 gridLink 6 4 Exact\n"
+                        "gridclick config0 gridLink 6 3\n"
+                        "keys config0 cmbfldlist0 %{DOWN}{ENTER}\n"
+                        "expect cell config0 gridLink 6 3 SEX\n"
+                        "keys config0 cmbfldlist0 {DOWN}\n"
+                        "expect cell config0 gridLink 6 3 SSN\n"),
+         {"Partial Match Values=W,J,M,D,S,E,I"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.configuration);
+        Scenario s("pick_lists");
+        InstallSample(s);
+        ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n"
+                                        "answer file ${PROGRAM}/Configuration/%1\n"
+                                        "menu frmVeltro mnuConfig\n"
+                                        "%2"
+                                        "answer file ${PROGRAM}/Configuration/keys.cfg\n"
+                                        "menu frmVeltro mnuSaveConfigAs\n"
+                                        "quit\n")
+                             .arg(QString::fromLatin1(r.configuration), r.steps)));
+        const std::vector<std::string> saved = LinesOf(s.Program() / "Configuration" / "keys.cfg",
+                                                       {"Phonetic System=", "Partial Match Values="});
+        for (const std::string& line : r.saved) {
+            EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
+        }
+    }
+}
+
 // A database configuration opened in the main window shows the logon dialog, whose box shows the
 // configuration's data source while the keyboard is in it; the registrar leaves the box as a registrar does
 // (a click on OK, Tab, Enter) or chooses an entry of the list with the mouse, clicks OK and saves the
 // configuration. The box stands for the data source it shows, byte for byte, however the keyboard left it,
 // not for the first entry of the list that shows the same text (the driver manager lists a name written on
 // Windows in Latin-1 and its UTF-8 spelling as two data sources); an entry chosen stands for its own bytes.
-// The last configuration is run, and reads the database of its own data source, not that of the entry
-// listed first under the same text. One start of the program takes every case in turn.
+// The list starts from the name the box shows: Down chooses the name after it, and Alt+Down opens the list
+// on it, so that Enter, sent to the open list, keeps it; after another name was chosen, the text the dialog
+// opened with typed back stands for its own data source. The last configuration is run, and reads the
+// database of its own data source, not that of the entry listed first under the same text. One start of the
+// program takes every case in turn.
 TEST(WindowRuns, TheLogonDialogKeepsTheDataSourceItShowsWhereverTheKeyboardGoes) {
     // Two names that show alike, in Latin-1 and in UTF-8, and the name behind a byte-order mark.
     const std::string montrealLatin1 = "Montr\xE9"
@@ -250,6 +312,23 @@ TEST(WindowRuns, TheLogonDialogKeepsTheDataSourceItShowsWhereverTheKeyboardGoes)
          QStringLiteral("selectnth frmODBCLogon cboDSNList 2 %1\n").arg(QString::fromStdString(montreal)),
          montreal},
         {"Tab out of the box", montreal, QStringLiteral("keys frmODBCLogon cboDSNList {TAB}\n"), montreal},
+        // The list starts from the name shown, listed after Montréal in Latin-1 and in UTF-8, then vt.
+        {"Down", quebec, QStringLiteral("keys frmODBCLogon cboDSNList {DOWN}\n"), "vt"},
+        {"Alt+Down, Enter", quebec, QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{ENTER}\n"), quebec},
+        {"Alt+Down, Escape", quebec, QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{ESC}\n"), quebec},
+        {"Alt+Down, Enter on the UTF-8 spelling, listed second", montreal,
+         QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{ENTER}\n"), montreal},
+        // After another name was chosen, the text opened typed back stands for the data source it opened
+        // with, not for the first entry that shows it.
+        {"another chosen, the text opened typed back, Tab", montreal,
+         QStringLiteral("select frmODBCLogon cboDSNList Qu\u00E9bec\n"
+                        "type frmODBCLogon cboDSNList Montr\u00E9al\n"
+                        "keys frmODBCLogon cboDSNList {TAB}\n"),
+         montreal},
+        {"another chosen, the text opened typed back, OK", montreal,
+         QStringLiteral("select frmODBCLogon cboDSNList Qu\u00E9bec\n"
+                        "type frmODBCLogon cboDSNList Montr\u00E9al\n"),
+         montreal},
         // Run after Save As.
         {"UTF-8, listed second", montreal, {}, montreal},
     };

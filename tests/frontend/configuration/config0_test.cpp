@@ -1238,6 +1238,45 @@ TEST_F(Config0Test, PickListsFromListsLayoutsAndSettings) {
     }
 }
 
+// Each pick list of the linkage window starts from the value its cell shows, not from the entry last chosen
+// in another row: Alt+Down opens the list on it, so that Enter keeps it, and Down chooses the entry after it.
+TEST_F(Config0Test, EachPickListStartsFromTheValueItsCellShows) {
+    config0& w = ShowSample();
+    const auto click = [this](FlexGrid& g, int row, int col) {
+        forms::testing::ClickCell(g, row, col);
+        settle();
+    };
+    const auto press = [this](forms::ComboBox& list, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_TRUE(list.Visible());
+        QTest::keyClick(list.widget(), key, modifiers);
+        settle();
+    };
+    const auto openedAndEnter = [&](forms::ComboBox& list) {
+        press(list, Qt::Key_Down, Qt::AltModifier);
+        forms::testing::PressInOpenList(Qt::Key_Return);
+        settle();
+    };
+    // ZIP's method (row 7) Generic ID and its File 2 item RACE, by the mouse; then SEX's (row 6).
+    click(w.gridLink, 7, 4);
+    forms::testing::Pick(w.cmbMethod, QStringLiteral("Generic ID"));
+    click(w.gridLink, 7, 3);
+    forms::testing::Pick(w.cmbfldlist0, QStringLiteral("RACE"));
+    click(w.gridLink, 6, 4);
+    openedAndEnter(w.cmbMethod);
+    EXPECT_EQ(Cell(w.gridLink, 6, 4), "Exact");
+    EXPECT_EQ(Cell(w.gridLink, 6, 8), "E");
+    click(w.gridLink, 6, 3);
+    openedAndEnter(w.cmbfldlist0);
+    EXPECT_EQ(Cell(w.gridLink, 6, 3), "SEX");
+    press(w.cmbfldlist0, Qt::Key_Down);
+    EXPECT_EQ(Cell(w.gridLink, 6, 3), "SSN");
+    click(w.gridLink, 6, 4);
+    press(w.cmbMethod, Qt::Key_Down);
+    EXPECT_EQ(Cell(w.gridLink, 6, 4), "Generic String");
+    EXPECT_EQ(Cell(w.gridLink, 7, 4), "Generic ID");
+    EXPECT_EQ(Cell(w.gridLink, 7, 3), "RACE");
+}
+
 TEST_F(Config0Test, MethodChoiceWritesTheLetterAndTheLayout) {
     config0& w = LoadSample();
     ClickCell(w, w.gridLink, 1, 4);

@@ -590,6 +590,53 @@ TEST_F(Config1Test, AChoiceOfTheEntryTheListShowsIsWritten) {
     }
 }
 
+// Each pick list starts from the value its cell shows, not from the entry last chosen in another row: Down
+// and Up in the closed list choose the entry after and before it, and Alt+Down opens the list on it, so that
+// Enter keeps the value. The keys go where the registrar's go: to the list laid over the cell, and to the
+// open list.
+TEST_F(Config1Test, EachPickListStartsFromTheValueItsCellShows) {
+    config1& w = LoadSample();
+    w.Show();
+    settle();
+    const auto press = [](forms::ComboBox& list, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_TRUE(list.Visible());
+        QTest::keyClick(list.widget(), key, modifiers);
+        settle();
+    };
+    // LASTNAME's phonetic system (blocking row 1), Soundex: Down.
+    ClickCell(w.GridBlk, 1, 3);
+    press(w.cmbSoundex, Qt::Key_Down);
+    EXPECT_EQ(w.GridBlk.TextMatrix(1, 3), QStringLiteral("NYSIIS"));
+    // ZIP's method (row 7), Zip Code: Up.
+    ClickCell(w.gridLink, 7, 3);
+    press(w.cmbMethod, Qt::Key_Up);
+    EXPECT_EQ(w.gridLink.TextMatrix(7, 3), QStringLiteral("Value-specific"));
+    EXPECT_EQ(w.gridLink.TextMatrix(7, 8), QStringLiteral("V"));
+    // ZIP's method Generic ID by the mouse; then SEX's (row 6), Exact: Alt+Down, Enter.
+    Pick(w.cmbMethod, QStringLiteral("Generic ID"));
+    EXPECT_EQ(w.gridLink.TextMatrix(7, 3), QStringLiteral("Generic ID"));
+    ClickCell(w.gridLink, 6, 3);
+    press(w.cmbMethod, Qt::Key_Down, Qt::AltModifier);
+    forms::testing::PressInOpenList(Qt::Key_Return);
+    EXPECT_EQ(w.gridLink.TextMatrix(6, 3), QStringLiteral("Exact"));
+    EXPECT_EQ(w.gridLink.TextMatrix(6, 8), QStringLiteral("E"));
+    // FIRSTNAME's item (row 2) after SEX chosen for a new row: Alt+Down, Enter, then Down.
+    ClickCell(w.gridLink, 8, 2);
+    Pick(w.cmbfldlist, QStringLiteral("STREET"));
+    ClickCell(w.gridLink, 2, 2);
+    press(w.cmbfldlist, Qt::Key_Down, Qt::AltModifier);
+    forms::testing::PressInOpenList(Qt::Key_Return);
+    EXPECT_EQ(w.gridLink.TextMatrix(2, 2), QStringLiteral("FIRSTNAME"));
+    press(w.cmbfldlist, Qt::Key_Down);
+    EXPECT_EQ(w.cmbfldlist.Text(), QStringLiteral("ID"));
+    w.configFile.setText(InPF("\\Configuration\\keys.cfg"));
+    w.cmdApply.click();
+    const std::string saved = folder->Read("Configuration/keys.cfg");
+    for (const char* line : {"Phonetic System=NYSIIS,\r\n", "Partial Match Values=W,J,M,D,S,E,I,\r\n"}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+    }
+}
+
 // Each editor laid over a cell lies within that cell: a click on the row below an open editor edits that
 // row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
@@ -1798,10 +1845,10 @@ TEST_F(DatabaseLogon, ANameChosenFromTheListIsStoredAsTheDriverManagerListsIt) {
          },
          "Qu\xC3\xA9"
          "bec_20262"},
-        {"reached with the Down key",
+        {"reached with the Up key from the entry that shows the text opened, listed after it",
          [quebec](QLineEdit* b) {
              for (int i = 0; i < 10 && b->text() != QString::fromUtf8(quebec); ++i) {
-                 QTest::keyClick(b, Qt::Key_Down);
+                 QTest::keyClick(b, Qt::Key_Up);
              }
          },
          quebec},
@@ -1819,17 +1866,21 @@ TEST_F(DatabaseLogon, ANameChosenFromTheListIsStoredAsTheDriverManagerListsIt) {
         SCOPED_TRACE(c.what);
         expectTaken(windows, c.edit, c.stored);
     }
-    // Page Down in the closed box chooses the entry after "(None)", the first name the driver manager
-    // lists, as the box then shows it.
+    // Page Up in the closed box chooses the entry before the one that shows the text opened (its UTF-8
+    // spelling), as the box then shows it.
     const std::vector<std::string> listed = ListOdbcDataSources();
-    ASSERT_FALSE(listed.empty());
+    const auto shown = std::find(listed.begin(), listed.end(),
+                                 "Montr\xC3\xA9"
+                                 "al");
+    ASSERT_TRUE(shown != listed.end() && shown != listed.begin());
+    const std::string before = *std::prev(shown);
     expectTaken(
         windows,
-        [&listed](QLineEdit* b) {
-            QTest::keyClick(b, Qt::Key_PageDown);
-            EXPECT_EQ(b->text(), DisplayText(listed.front()));
+        [&before](QLineEdit* b) {
+            QTest::keyClick(b, Qt::Key_PageUp);
+            EXPECT_EQ(b->text(), DisplayText(before));
         },
-        listed.front().c_str());
+        before.c_str());
 }
 
 // A byte-order mark the box does not show stays in front of what the registrar kept of the text: an emptied
@@ -2018,6 +2069,88 @@ TEST_F(DatabaseLogon, NoPasswordBecomesStars) {
     }
     expectTaken(a, typed("vt;PWD=********"), "vt;PWD=zz9");
     expectTaken(a, typed("vt;PWD=ab*cd"), "vt;PWD=ab*cd");
+}
+
+// The list starts from the data source the box shows, not from "(None)": Down chooses the entry after it,
+// Alt+Down opens the list on it, so that Enter keeps it, and Escape closes the list alone. Of two names that
+// show alike (odbc.ini lists Montréal in UTF-8, then in Latin-1), the list stands on the one of the bytes
+// shown; after another entry was chosen, the text the dialog opened with typed back stands for its data
+// source, whether Tab or OK leaves the box. A whole mask shown within a value, left as the password's whole
+// value, stands for that password.
+TEST_F(DatabaseLogon, TheListStartsFromTheDataSourceTheBoxShows) {
+    ListUtf8DataSources();
+    static const bool latin1Listed = [] {
+        corvane::testing::TestDatabase::Get().AddDataSource("Montr\xE9"
+                                                            "al");
+        return true;
+    }();
+    (void)latin1Listed;
+    const char* quebec = "Qu\xC3\xA9"
+                         "bec_2026";
+    const std::vector<std::string> listed = ListOdbcDataSources();
+    const auto at = std::find(listed.begin(), listed.end(), quebec);
+    ASSERT_TRUE(at != listed.end() && std::next(at) != listed.end());
+    const std::string afterQuebec = *std::next(at);
+    const std::string quebecOpened = database("Quebec.cfg", quebec);
+    const std::string latin1Opened = database("Latin1.cfg", "Montr\xE9"
+                                                            "al");
+    const auto openedAndEnter = [](QLineEdit* b) {
+        QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+        forms::testing::PressInOpenList(Qt::Key_Return);
+    };
+    const auto typedBack = [quebec](bool tab) {
+        return [quebec, tab](QLineEdit* b) {
+            forms::testing::Pick(get<frmODBCLogon>().cboDSNList, QString::fromUtf8(quebec));
+            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+            forms::TypeKeys(b, QStringLiteral(u"Montréal"));
+            if (tab) {
+                QTest::keyClick(b, Qt::Key_Tab);
+                EXPECT_FALSE(b->hasFocus());
+            }
+        };
+    };
+    const struct {
+        const char* what;
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        std::string stored;
+    } cases[] = {
+        {"Down", quebecOpened, [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Down); }, afterQuebec},
+        {"Alt+Down, Enter", quebecOpened, openedAndEnter, quebec},
+        {"Alt+Down, Escape", quebecOpened,
+         [](QLineEdit* b) {
+             QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+             forms::testing::PressInOpenList(Qt::Key_Escape);
+             EXPECT_TRUE(get<frmODBCLogon>().Visible());
+         },
+         quebec},
+        {"Alt+Down, Enter on the name in Latin-1, listed after its UTF-8 spelling", latin1Opened,
+         openedAndEnter,
+         "Montr\xE9"
+         "al"},
+        {"another chosen, the text opened typed back, Tab", latin1Opened, typedBack(true),
+         "Montr\xE9"
+         "al"},
+        {"another chosen, the text opened typed back, OK", latin1Opened, typedBack(false),
+         "Montr\xE9"
+         "al"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectTaken(c.configuration, c.edit, c.stored.c_str());
+    }
+    // The blank after the mask made ';'.
+    const std::string braced = database("Braced.cfg", "DSN=vt;PWD={Qk;77} UID=admin");
+    expectTaken(
+        braced,
+        [](QLineEdit* b) {
+            EXPECT_EQ(b->text(), QStringLiteral("DSN=vt;PWD=******** UID=admin"));
+            QTest::keyClick(b, Qt::Key_Home);
+            keys(b, Qt::Key_Right, 19);
+            keys(b, Qt::Key_Right, 1, Qt::ShiftModifier);
+            QTest::keyClick(b, Qt::Key_Semicolon);
+        },
+        "DSN=vt;PWD={Qk;77};UID=admin");
 }
 
 // After an entry of the list was chosen, the text the dialog opened with typed back in full stands for what

@@ -175,7 +175,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"Server=db;Database=reg_main", "reg", "Server=db;Database=********_main",
          "Server=db;database=********_main2", "Server=db;database=reg_main2"},
         {"cancer_registry", "reg", "cancer_********istry", "cancer_********istry2", "cancer_registry2"},
-        {"cancer_registry", "reg", "cancer_********istry", "UID=u;cancer_********istry", "UID=u;cancer_registry"},
+        {"cancer_registry", "reg", "cancer_********istry", "UID=u;cancer_********istry",
+         "UID=u;cancer_registry"},
         {"DSN=vt;DATABASE=cancer_registry", "reg", "DSN=vt;DATABASE=cancer_********istry",
          "DSN=vt;DATABASE=cancer_registry2", "DSN=vt;DATABASE=cancer_registry2"},
         {"zz9-srv", "zz9", "********-srv", "UID=u;********-srv", "UID=u;zz9-srv"},
@@ -264,10 +265,20 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"a\tb;PWD=x", "", "a\tb;PWD=********", "a\tb;PWD=********;c", "a\tb;PWD=x;c"},
         {"DSN=vt;APP=a\tb;PWD=zz9", "", "DSN=vt;APP=a\tb;PWD=********", "DSN=vt;APP=A\tbc;PWD=********",
          "DSN=vt;APP=A\tbc;PWD=zz9"},
-        {"DSN=Qu\xE9" "bec;UID=Jos\xE9", "", "DSN=Qu\u00E9" "bec;UID=Jos\u00E9", "DSN=QU\u00E9" "bec2;UID=Jos\u00E9",
-         "DSN=QU\xE9" "bec2;UID=Jos\xE9"},
+        {"DSN=Qu\xE9"
+         "bec;UID=Jos\xE9",
+         "",
+         "DSN=Qu\u00E9"
+         "bec;UID=Jos\u00E9",
+         "DSN=QU\u00E9"
+         "bec2;UID=Jos\u00E9",
+         "DSN=QU\xE9"
+         "bec2;UID=Jos\xE9"},
         {"DSN=\x80uro;APP=x;PWD=zz9", "", "DSN=\u20ACuro;APP=x;PWD=********",
-         "APP=x;DSN=a\u20AC" "buro;PWD=********", "APP=x;DSN=a\x80" "buro;PWD=zz9"},
+         "APP=x;DSN=a\u20AC"
+         "buro;PWD=********",
+         "APP=x;DSN=a\x80"
+         "buro;PWD=zz9"},
         {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=u", "DSN=caf\u00E9;UID=\u00E9", "DSN=caf\xE9;UID=\xE9"},
         {"DSN=caf\xE9;UID=u", "", "DSN=caf\u00E9;UID=u", "DSN=caf\u00E9;UID=\u0160\u0081\u2019",
          "DSN=caf\xE9;UID=\x8A\x81\x92"},
@@ -295,7 +306,8 @@ TEST(ShownDataSource, ATypedChangeKeepsWhatTheMasksLeftAsShownHide) {
         {"PW\xEF\xBB\xBF"
          "D=********;PWD=zz9",
          "", "PW\uFEFFD=********;PWD=********", "PWD=********;X", "PWD=zz9;X"},
-        {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=v\uFEFFt;UID=u", "DSN=v\uFEFFt2;UID=u", "DSN=v\xEF\xBB\xBFt2;UID=u"},
+        {"DSN=v\xEF\xBB\xBFt;UID=u", "", "DSN=v\uFEFFt;UID=u", "DSN=v\uFEFFt2;UID=u",
+         "DSN=v\xEF\xBB\xBFt2;UID=u"},
         {"DSN=caf\xE9\tx;PWD=zz9", "", "DSN=caf\u00E9\tx;PWD=********", "DSN=caf\u00E9\txy;PWD=********",
          "DSN=caf\xE9\txy;PWD=zz9"},
     };
@@ -500,7 +512,12 @@ TEST(ShownDataSource, APathTakesStarsAsCharactersOnlyWhereTheyWereNoMask) {
         {"X.csv;PWD=zz9", "X********.csv;PWD=********", "X********.csv;PWD=zz9"},
         {"data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=u", "data\\X\xEF\xBB\xBF.csv;PWD=********;UID=v",
          "data\\X\xEF\xBB\xBF.csv;PWD=zz9;UID=v"},
-        {"/data/2025/Qu\xE9" "bec_2025.csv", "/data/2026/Qu\u00E9" "bec_2026.csv", "/data/2026/Qu\xE9" "bec_2026.csv"},
+        {"/data/2025/Qu\xE9"
+         "bec_2025.csv",
+         "/data/2026/Qu\u00E9"
+         "bec_2026.csv",
+         "/data/2026/Qu\xE9"
+         "bec_2026.csv"},
         {"X.csv;UID=u;PWD=zz9;DATABASE=reg", "X.csv;UID=u;PWD=******** ;DATABASE=reg",
          "X.csv;UID=u;PWD=zz9 ;DATABASE=reg"},
         {"X.csv;PWD=zz9", "X.csv;PWD=******** ", "X.csv;PWD=zz9 "},
@@ -658,7 +675,10 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "zz9",
          "Database=cancer_********",
          {TypedRefusal::WithinValueRemoved, "Database", none}},
-        {false, "Database=zz9;Database=zz9", "zz9", "Database=********",
+        {false,
+         "Database=zz9;Database=zz9",
+         "zz9",
+         "Database=********",
          {TypedRefusal::WithinValueRemoved, "Database", none}},
     };
     for (const auto& c : cases) {
@@ -816,18 +836,53 @@ TEST(ShownDataSource, NoValueOfStarsAloneButTheWholeMaskIsTakenAndATextTypedAnew
         {false, "DSN=srv-Pw-zz9", "Pw-zz9", 8, 3, "", std::nullopt},
         {true, "/d/f.csv;PWD=zz9", "", 13, 4, "", std::nullopt},
         {true, "/d/f.csv;PWD=zz9", "", 0, kAll, "/d/f.csv;PWD=****", std::nullopt},
+        // A whole mask shown within a value, left as the key's whole value: the blank after it made ';', or
+        // what followed it deleted.
+        {false, "DSN=vt;PWD={Qk;77} UID=admin", "", 19, 1, ";", "DSN=vt;PWD={Qk;77};UID=admin"},
+        {false, "DSN=vt;PWD={Qk;77} UID=admin", "", 19, 10, "", "DSN=vt;PWD={Qk;77}"},
+        {true, "/d/f.csv;PWD={Qk;77} X=1", "", 21, 1, ";", "/d/f.csv;PWD={Qk;77};X=1"},
+        {false, "DSN=vt;PWD={Qk;77} UID=admin", "", 18, 2, ";", std::nullopt},
         // Where no mask was shown, stars alone are no password either.
         {false, "vt", "", 2, 0, ";PWD=****", std::nullopt, TypedRefusal::MaskStandsForNothing},
         // A text typed anew in full, and one that keeps a character shown.
-        {false, "Montr\xE9" "al", "", 0, kAll, "Gy\u0151r", "Gy\xC5\x91r"},
-        {false, "Montr\xE9" "al", "", 0, kAll, "DRIVER=SQLite3;DATABASE=/data/Qu\u00E9" "bec.db",
-         "DRIVER=SQLite3;DATABASE=/data/Qu\xC3\xA9" "bec.db"},
-        {false, "Montr\xE9" "al", "", 8, 0, "2", "Montr\xE9" "al2"},
-        {false, "Montr\xE9" "al", "", 0, kAll, "Montr\u00E9" "al", "Montr\xE9" "al"},
-        {true, "/data/Montr\xE9" "al.csv", "", 0, kAll, "/data/Qu\u00E9" "bec.csv",
-         "/data/Qu\xC3\xA9" "bec.csv"},
-        {false, "DSN=Montr\xE9" "al;PWD=p\xE4ss", "", 0, kAll, "DSN=Gy\u0151r;PWD=********",
-         "DSN=Gy\xC5\x91r;PWD=p\xE4ss"},
+        {false,
+         "Montr\xE9"
+         "al",
+         "", 0, kAll, "Gy\u0151r", "Gy\xC5\x91r"},
+        {false,
+         "Montr\xE9"
+         "al",
+         "", 0, kAll,
+         "DRIVER=SQLite3;DATABASE=/data/Qu\u00E9"
+         "bec.db",
+         "DRIVER=SQLite3;DATABASE=/data/Qu\xC3\xA9"
+         "bec.db"},
+        {false,
+         "Montr\xE9"
+         "al",
+         "", 8, 0, "2",
+         "Montr\xE9"
+         "al2"},
+        {false,
+         "Montr\xE9"
+         "al",
+         "", 0, kAll,
+         "Montr\u00E9"
+         "al",
+         "Montr\xE9"
+         "al"},
+        {true,
+         "/data/Montr\xE9"
+         "al.csv",
+         "", 0, kAll,
+         "/data/Qu\u00E9"
+         "bec.csv",
+         "/data/Qu\xC3\xA9"
+         "bec.csv"},
+        {false,
+         "DSN=Montr\xE9"
+         "al;PWD=p\xE4ss",
+         "", 0, kAll, "DSN=Gy\u0151r;PWD=********", "DSN=Gy\xC5\x91r;PWD=p\xE4ss"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dataSource) + " typed over from " + std::to_string(c.at) + " with " +

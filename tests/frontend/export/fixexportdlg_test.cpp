@@ -103,6 +103,34 @@ TEST_F(FixedWidthExport, FieldPairsGrowAndShrinkAsChosen) {
     EXPECT_EQ(Names(d, 2), (QStringList{"Field Name (File 1)", "FIRST", ""}));
 }
 
+// A pick list laid over a field's cell opens on the field the cell shows, not on the one last chosen in
+// another row: Enter keeps it; Escape closes the list alone, and the dialog stays.
+TEST_F(FixedWidthExport, APickListOpensOnTheFieldItsCellShows) {
+    auto& d = Shown();
+    Choose(d, 1, 2, 1);
+    Choose(d, 2, 2, 2);
+    Choose(d, 1, 5, 0);
+    Choose(d, 2, 5, 1);
+    ASSERT_EQ(Names(d, 5), (QStringList{"Field Name (File 2)", "ID", "FIRST", ""}));
+    // The second pair deleted: the list last chose FIRST, which no row holds now.
+    d.MSHFlexGrid1.setRow(2);
+    d.MSHFlexGrid1.setCol(1);
+    int deleteKey = forms::vbKeyDelete;
+    d.MSHFlexGrid1_KeyDown(deleteKey, 0);
+    ASSERT_EQ(Names(d, 5), (QStringList{"Field Name (File 2)", "ID", ""}));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        forms::testing::ClickCell(d.MSHFlexGrid1, 1, 5);
+        settle();
+        ASSERT_TRUE(d.cmbfldlist0.Visible());
+        QTest::keyClick(d.cmbfldlist0.widget(), Qt::Key_Down, Qt::AltModifier);
+        forms::testing::PressInOpenList(key);
+        settle();
+        EXPECT_EQ(Names(d, 5), (QStringList{"Field Name (File 2)", "ID", ""}));
+        EXPECT_TRUE(d.Visible());
+    }
+}
+
 TEST_F(FixedWidthExport, ExportWritesTheChosenPairsOrSaysWhyNot) {
     auto& d = Shown();
     const QString out = QString::fromStdString(folder_.Path("out.txt"));

@@ -174,6 +174,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskStandsForNothing},
         {"f.csv;PWD=zz9", at(0, 4), "f.csv;PWD=****", nullptr, TypedRefusal::MaskCutInto},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
+        // A whole mask shown within a value, left as the password's whole value: the blank after it made ';'.
+        {"f.csv;PWD={Qk;77} X=1", at(3, 1, ";"), "f.csv;PWD=********;X=1", "f.csv;PWD={Qk;77};X=1", {}},
         // A double-click on the mask selects its stars alone: a new password typed over them keeps its key
         // and the attribute after it.
         {"DSN=vt;PWD=zz9;UID=admin",

@@ -14,7 +14,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <tuple>
@@ -551,6 +553,205 @@ TEST_F(ControlEvents, TextCodeShowsChoosesNoEntryWhenTheUserLeaves) {
         EXPECT_EQ(f.cmbEdit.ListIndex(), 4);
         EXPECT_EQ(f.cmbEdit.TextBytes(), utf8);
     }
+}
+
+// What a person does to an edit combo's list with the keys and the mouse wheel: where the list is open, the
+// keys go to it, as the window system sends them there.
+enum class ListAct { Down, Up, PageDown, WheelDown, WheelUp, OpenEnter, ArrowEnter, OpenEscape };
+
+void Act(ComboBox& box, ListAct act) {
+    auto* combo = static_cast<QComboBox*>(box.widget());
+    const auto inOpenList = testing::PressInOpenList;
+    const auto wheel = [combo](int delta) {
+        QWheelEvent turn(QPointF(combo->rect().center()), QPointF(combo->mapToGlobal(combo->rect().center())),
+                         QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &turn);
+    };
+    switch (act) {
+    case ListAct::Down:
+        QTest::keyClick(combo, Qt::Key_Down);
+        break;
+    case ListAct::Up:
+        QTest::keyClick(combo, Qt::Key_Up);
+        break;
+    case ListAct::PageDown:
+        QTest::keyClick(combo, Qt::Key_PageDown);
+        break;
+    case ListAct::WheelDown:
+        wheel(-120);
+        break;
+    case ListAct::WheelUp:
+        wheel(120);
+        break;
+    case ListAct::OpenEnter:
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        inOpenList(Qt::Key_Return);
+        break;
+    case ListAct::ArrowEnter: {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+        QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
+        inOpenList(Qt::Key_Return);
+        break;
+    }
+    case ListAct::OpenEscape:
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        inOpenList(Qt::Key_Escape);
+        break;
+    }
+}
+
+// An edit combo's list stands on the entry that the text it shows names, whoever wrote the text, not on the
+// entry last chosen: the entry of the bytes code showed, else the first that shows the text, else the first
+// that begins with it in any letter case. Down and Up in the closed list (and the wheel) choose the entry
+// after or before it; the list opens with it chosen, so that Enter keeps the value the box shows; Escape
+// closes the list alone. Showing a text chooses nothing, and the entry chosen stays chosen while the box
+// shows its text.
+TEST_F(ControlEvents, AnEditCombosListMovesOnFromTheEntryItsTextNames) {
+    const std::string latin1 = "Montr\xE9"
+                               "al";
+    const std::string utf8 = "Montr\xC3\xA9"
+                             "al";
+    // The entries one, two, three, Montréal in Latin-1, Montréal in UTF-8 and Zip Code; what code shows or
+    // the user types; what the user does; the text and bytes then, and whether a Click came.
+    const struct {
+        const char* what;
+        std::function<void(ComboBox&)> show;
+        ListAct act;
+        const char* text;
+        std::string bytes;
+        bool click;
+    } cases[] = {
+        {"Down from an entry's text", [](ComboBox& b) { b.setText(QStringLiteral("two")); }, ListAct::Down,
+         "three", "three", true},
+        {"Up from an entry's text", [](ComboBox& b) { b.setText(QStringLiteral("two")); }, ListAct::Up, "one",
+         "one", true},
+        {"Page Down", [](ComboBox& b) { b.setText(QStringLiteral("two")); }, ListAct::PageDown, "three",
+         "three", true},
+        {"the wheel turned down", [](ComboBox& b) { b.setText(QStringLiteral("two")); }, ListAct::WheelDown,
+         "three", "three", true},
+        {"the wheel turned up", [](ComboBox& b) { b.setText(QStringLiteral("two")); }, ListAct::WheelUp,
+         "one", "one", true},
+        {"Up from the first entry", [](ComboBox& b) { b.setText(QStringLiteral("one")); }, ListAct::Up, "one",
+         "one", false},
+        {"Down from the last entry", [](ComboBox& b) { b.setText(QStringLiteral("Zip Code")); },
+         ListAct::Down, "Zip Code", "Zip Code", false},
+        {"Down from the start of an entry in another case",
+         [](ComboBox& b) { b.setText(QStringLiteral("TH")); }, ListAct::Down,
+         "Montr\xC3\xA9"
+         "al",
+         latin1, true},
+        {"Down from a text no entry begins with", [](ComboBox& b) { b.setText(QStringLiteral("four")); },
+         ListAct::Down, "one", "one", true},
+        {"Up from a text no entry begins with", [](ComboBox& b) { b.setText(QStringLiteral("four")); },
+         ListAct::Up, "four", "four", false},
+        {"Down from an empty text", [](ComboBox& b) { b.setText(QString()); }, ListAct::Down, "one", "one",
+         true},
+        {"Up from the UTF-8 bytes, to the entry that shows alike", [&](ComboBox& b) { b.setTextBytes(utf8); },
+         ListAct::Up,
+         "Montr\xC3\xA9"
+         "al",
+         latin1, true},
+        {"Down from the Latin-1 bytes, to the entry that shows alike",
+         [&](ComboBox& b) { b.setTextBytes(latin1); }, ListAct::Down,
+         "Montr\xC3\xA9"
+         "al",
+         utf8, true},
+        {"opened and Enter on the Latin-1 bytes", [&](ComboBox& b) { b.setTextBytes(latin1); },
+         ListAct::OpenEnter,
+         "Montr\xC3\xA9"
+         "al",
+         latin1, true},
+        {"opened and Enter on the UTF-8 bytes", [&](ComboBox& b) { b.setTextBytes(utf8); },
+         ListAct::OpenEnter,
+         "Montr\xC3\xA9"
+         "al",
+         utf8, true},
+        {"opened by its arrow and Enter", [](ComboBox& b) { b.setText(QStringLiteral("three")); },
+         ListAct::ArrowEnter, "three", "three", true},
+        {"opened and Enter on the start of an entry", [](ComboBox& b) { b.setText(QStringLiteral("zip")); },
+         ListAct::OpenEnter, "Zip Code", "Zip Code", true},
+        {"opened and Escape", [](ComboBox& b) { b.setText(QStringLiteral("zip")); }, ListAct::OpenEscape,
+         "zip", "zip", false},
+        {"typed, then Down", [](ComboBox& b) { testing::TypeOver(b, QStringLiteral("tw")); }, ListAct::Down,
+         "three", "three", true},
+        {"typed, then opened and Enter", [](ComboBox& b) { testing::TypeOver(b, QStringLiteral("on")); },
+         ListAct::OpenEnter, "one", "one", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        f.cmbEdit.AddItemBytes(latin1);
+        f.cmbEdit.AddItemBytes(utf8);
+        f.cmbEdit.AddItem(QStringLiteral("Zip Code"));
+        f.Show();
+        f.frameWidget()->activateWindow();
+        settle();
+        // The entry last chosen is another: the list does not start from it.
+        testing::Pick(f.cmbEdit, QStringLiteral("two"));
+        ASSERT_TRUE(f.cmbEdit.SetFocus());
+        settle();
+        f.cmbEdit.setText(QStringLiteral("shown"));
+        f.log.clear();
+        c.show(f.cmbEdit);
+        Act(f.cmbEdit, c.act);
+        EXPECT_EQ(f.cmbEdit.Text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(f.cmbEdit.TextBytes(), c.bytes);
+        EXPECT_EQ(f.log.contains(QStringLiteral("cmbEdit_Click")), c.click) << f.log.join(u' ').toStdString();
+    }
+}
+
+// Where the list stands for each text: showing a text chooses nothing, and the entry chosen stays where the
+// list stands while the box shows its text, though another entry shows the same, until code shows bytes.
+TEST_F(ControlEvents, AnEditCombosListStandsOnTheEntryItsTextNamesAndChoosesNothing) {
+    const std::string latin1 = "Montr\xE9"
+                               "al";
+    auto& f = forms::get<frmEvents>();
+    f.cmbEdit.AddItem(QStringLiteral("Montr\u00E9al"));
+    f.cmbEdit.AddItemBytes(latin1);
+    f.Show();
+    const struct {
+        const char* shown;
+        int position;
+    } texts[] = {{"two", 1},     {"TWO", 1},   {"t", 1}, {"THR", 2},
+                 {"three ", -1}, {"four", -1}, {"", -1}, {"montr", 3}};
+    for (const auto& t : texts) {
+        f.log.clear();
+        f.cmbEdit.setListIndex(0);
+        f.log.clear();
+        f.cmbEdit.setText(QString::fromUtf8(t.shown));
+        EXPECT_EQ(f.cmbEdit.ListPosition(), t.position) << t.shown;
+        EXPECT_EQ(f.cmbEdit.Text(), QString::fromUtf8(t.shown));
+        EXPECT_FALSE(f.log.contains(QStringLiteral("cmbEdit_Click"))) << t.shown;
+    }
+    f.cmbEdit.setTextBytes(latin1);
+    EXPECT_EQ(f.cmbEdit.ListPosition(), 4);
+    f.cmbEdit.setText(QStringLiteral("Montr\u00E9al"));
+    EXPECT_EQ(f.cmbEdit.ListPosition(), 3);
+    // The second of two entries that show alike, chosen: the list stays on it while the box shows it.
+    testing::Pick(f.cmbEdit, QStringLiteral("one"));
+    auto* combo = static_cast<QComboBox*>(f.cmbEdit.widget());
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_EQ(view->currentIndex().row(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(4, 0, view->rootIndex())).center());
+    ASSERT_EQ(f.cmbEdit.ListIndex(), 4);
+    EXPECT_EQ(f.cmbEdit.ListPosition(), 4);
+    EXPECT_EQ(f.cmbEdit.TextBytes(), latin1);
+    // Code showing the same text afresh without bytes leaves it standing; with bytes, they name the entry.
+    f.cmbEdit.setText(QStringLiteral("Montr\u00E9al"));
+    EXPECT_EQ(f.cmbEdit.ListPosition(), 4);
+    EXPECT_EQ(f.cmbEdit.TextBytes(), latin1);
+    f.cmbEdit.setTextBytes("Montr\xC3\xA9"
+                           "al");
+    EXPECT_EQ(f.cmbEdit.ListPosition(), 3);
+    EXPECT_EQ(f.cmbEdit.ListIndex(), 4);
 }
 
 // A form freed while one of its controls has the focus runs no handler of it any more.

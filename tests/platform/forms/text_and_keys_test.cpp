@@ -333,9 +333,10 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
     EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{-1, -1}));
     f.cboMasked.setText(QStringLiteral("xy"));
     EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1}));
+    // Down from a text that names no entry chooses the first.
     QTest::keyClick(line, Qt::Key_Down);
-    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("Other"));
-    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4}));
+    EXPECT_EQ(f.cboMasked.Text(), QStringLiteral("Listed"));
+    EXPECT_EQ(f.cboMasked.ShownOrigins(), (Origins{0, 1, 2, 3, 4, 5}));
 }
 
 } // namespace

@@ -263,6 +263,55 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
     }
 }
 
+// Past the edits the record keeps (more than 512, or more text in all than a million UTF-16 units: 40 edits
+// of a box of 30,000 characters), an undo to a text between cannot be told from a forgotten one, but an undo
+// back to the text shown and a redo on to the last text are followed, wherever the undos between went.
+TEST_F(EditOrigins, AnUndoOrRedoToEitherEndIsFollowedPastTheEditsTheRecordKeeps) {
+    auto& f = forms::get<frmOrigins>();
+    f.Show();
+    testing::Activate(f);
+    const struct {
+        const char* what;
+        QString shown;
+        int edits;
+    } cases[] = {
+        {"520 edits", QStringLiteral("DSN=vt;PWD=********;UID=u"), 520},
+        {"40 edits of a box of 30,000 characters", QString(30000, QLatin1Char('a')), 40},
+    };
+    for (const Box& box : Boxes(f)) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(box.name) + ": " + c.what);
+            ShowAndClick(box, c.shown);
+            Press(box.keys, Qt::Key_End);
+            // A move of the caret ends each edit as the line edit undoes them.
+            for (int i = 0; i < c.edits; ++i) {
+                QTest::keyClicks(box.keys, QStringLiteral("x"));
+                Press(box.keys, Qt::Key_Left);
+                Press(box.keys, Qt::Key_Right);
+            }
+            const QString last = c.shown + QString(c.edits, QLatin1Char('x'));
+            const Origins lastOrigins = Join({Left(0, c.shown.size()), Typed(c.edits)});
+            Press(box.keys, QKeySequence::Undo);
+            EXPECT_EQ(box.line->text(), last.chopped(1));
+            EXPECT_EQ(box.origins(), std::nullopt);
+            Press(box.keys, QKeySequence::Undo);
+            Press(box.keys, QKeySequence::Redo);
+            Press(box.keys, QKeySequence::Redo);
+            EXPECT_EQ(box.line->text(), last);
+            EXPECT_EQ(box.origins(), lastOrigins);
+            for (int i = 0; i < c.edits; ++i)
+                Press(box.keys, QKeySequence::Undo);
+            EXPECT_EQ(box.line->text(), c.shown);
+            EXPECT_EQ(box.origins(), Left(0, c.shown.size()));
+            Press(box.keys, QKeySequence::Redo);
+            for (int i = 1; i < c.edits; ++i)
+                Press(box.keys, QKeySequence::Redo);
+            EXPECT_EQ(box.line->text(), last);
+            EXPECT_EQ(box.origins(), lastOrigins);
+        }
+    }
+}
+
 // A plain line edit fed the same keys as a box: the model of the box's origins. Where the box shows character
 // i of the text code showed, the model shows U+E000 + i; each character the user puts in, typed or pasted, is
 // U+F000 + its code in the model. Its text tells both the box's text and where each character came from.

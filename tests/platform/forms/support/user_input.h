@@ -225,6 +225,14 @@ inline void Pick(ComboBox& list, const QString& text, PickBy by = PickBy::Mouse)
     EXPECT_FALSE(view->isVisible()) << "the list stayed open";
 }
 
+// A key pressed while a list dropped down is open: the window system sends it to the list.
+inline void PressInOpenList(Qt::Key key) {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "no list is open";
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stayed open";
+}
+
 // Makes the form's window the one the keyboard goes to, as a click on its title bar does, and waits until the
 // platform says so: a click into the window then moves the focus as it moves the user's.
 inline void Activate(Form& form) {
