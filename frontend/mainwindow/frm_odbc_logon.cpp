@@ -167,9 +167,8 @@ void frmODBCLogon::cmdOK_Click() {
     }
     // A name of the list typed in full is the driver manager's name, but for the text the dialog opened with.
     // Any other text is read against what the box stands for, the data source it was given or the entry last
-    // chosen: a mask that hides nothing it
-    // could stand for is no password, a mask whose password the text typed would change or text it would
-    // hide are no data source the user saw, and nothing is written.
+    // chosen: a mask that hides nothing it could stand for is no password, a mask whose password the text
+    // typed would change or text it would hide are no data source the user saw, and nothing is written.
     std::optional<std::string> dataSource;
     const bool opened = text != dataSourceShown_.Text() && text == openedShown_.Text();
     const int listed = text != dataSourceShown_.Text() && !opened ? ListedEntry(cboDSNList, text) : -1;

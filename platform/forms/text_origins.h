@@ -25,10 +25,10 @@ namespace veltro::forms {
 // Where the edits do not tell the origins for certain, they are unknown: an edit that is no one stretch
 // replaced at the caret, an undo or redo to a text the edits made more than once with other origins (or that
 // they never made), an undo or redo to a text between after more edits than the record keeps, a change of
-// the toolkit's own, and every edit after one of these until code shows a text. An undo that leaves nothing
-// to undo is back to the text shown, and a redo that leaves nothing to redo on to the last text the edits
-// made, with its origins where they were told: both are followed however many edits came before and
-// whatever undo or redo between could not be.
+// the toolkit's own, and every edit made while they are unknown. An undo that leaves nothing to undo is back
+// to the text shown, and a redo that leaves nothing to redo on to the last text the edits made, with its
+// origins where they were told (unknown where that text was made while they were): both are followed however
+// many edits came before and whatever undo or redo between could not be.
 class TextOrigins final : public QObject {
 public:
     // `keys` is the widget the line edit's keys and context menu reach first: its combo box, or itself.
