@@ -52,7 +52,7 @@ void TextOrigins::Shown() {
     history_.push_back({text, std::move(origins)});
     at_ = 0;
     lost_ = false;
-    stranded_ = false;
+    stranded_.reset();
     forgotten_ = false;
     undoing_ = Undoing::No;
     noteSelection();
@@ -151,7 +151,7 @@ void TextOrigins::textEdited(const QString& now) {
 
 void TextOrigins::textChanged(const QString& now) {
     // Changes of the user's come as edits first; code that shows a text says so (Shown).
-    if (paused_ || (stranded_ ? now == strandedText_ : now == history_[at_].text))
+    if (paused_ || now == (stranded_ ? *stranded_ : history_[at_].text))
         return;
     lose(now);
     noteSelection();
@@ -191,14 +191,14 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
         if (lost_)
             history_.resize(1);
         lost_ = false;
-        stranded_ = false;
+        stranded_.reset();
         return;
     }
     // Nothing left to redo: the last text the edits made, however many came before and wherever the undos
     // before it went.
     if (undoing == Undoing::Redo && !line_->isRedoAvailable() && now == history_.back().text) {
         at_ = history_.size() - 1;
-        stranded_ = false;
+        stranded_.reset();
         return;
     }
     // A text between cannot be told after a change the history could not follow, nor from a text it could
@@ -230,8 +230,7 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
 }
 
 void TextOrigins::strand(const QString& now) {
-    stranded_ = true;
-    strandedText_ = now;
+    stranded_ = now;
 }
 
 void TextOrigins::lose(const QString& now) {
@@ -239,7 +238,7 @@ void TextOrigins::lose(const QString& now) {
     history_.push_back({now, std::nullopt});
     at_ = 1;
     lost_ = true;
-    stranded_ = false;
+    stranded_.reset();
 }
 
 void TextOrigins::push(State state) {

@@ -80,10 +80,9 @@ private:
     size_t at_ = 0;
     // Where the history no longer stands for the line edit's own: a change it could not follow.
     bool lost_ = false;
-    // Where the text is no state of the history: an undo or a redo it could not follow. The line edit's own
-    // history still ends where this one does.
-    bool stranded_ = false;
-    QString strandedText_;
+    // The text the last undo or redo made where the history could not place it; none once it is placed or
+    // code shows a text. The line edit's own history still ends where this one does.
+    std::optional<QString> stranded_;
     // Where the history has forgotten edits since the text code showed (kHistoryUnits).
     bool forgotten_ = false;
     // The selection, or the caret, before the edit being made.
