@@ -59,6 +59,15 @@ std::string ManyLatin1Attributes() {
     return s;
 }
 
+// A data source the box is full with, each attribute a password key whose mask the box shows.
+std::string ManyPasswords() {
+    std::string s = "DSN=vt";
+    for (int k = 0; s.size() + 14 < static_cast<size_t>(kBoxHolds); ++k) {
+        s += (k % 2 ? ";PASSWORD=" : ";PWD=") + std::to_string(k % 100);
+    }
+    return s;
+}
+
 // A data source named in Latin-1, 2,040 characters long.
 std::string Latin1Name() {
     return "DSN=" + std::string(2040, '\xE9') + ";PWD=zz9;UID=u";
@@ -121,12 +130,20 @@ const Case kCases[] = {
     {"box full latin1/a character typed in the middle", ManyLatin1Attributes,
      [](const QString& s) { return s.left(s.size() / 2) + "x" + s.mid(s.size() / 2); }},
     {"latin1 path/typed on both sides of a letter",
-     [] { return std::string("/data/2025/Qu\xE9" "bec_2025.csv"); },
+     [] {
+         return std::string("/data/2025/Qu\xE9"
+                            "bec_2025.csv");
+     },
      [](const QString& s) { return QString(s).replace(QStringLiteral("2025"), QStringLiteral("2026")); }},
     {"settings' password within a value/typed after it",
      [] { return std::string("DSN=vt;DATABASE=cancer_registry;UID=u;PWD=reg"); },
      [](const QString& s) { return QString(s).replace(QStringLiteral("istry"), QStringLiteral("istry2")); },
      "reg"},
+    {"box full of masks/a character typed first", ManyPasswords, [](const QString& s) { return "x" + s; }},
+    {"box full of masks/the first typed over", ManyPasswords,
+     [](const QString& s) {
+         return QString(s).replace(s.indexOf(kMask), kMask.size(), QStringLiteral("n0"));
+     }},
     {"box full/stars after PWD=", OneLongPassword,
      [](const QString&) { return Filled(QStringLiteral("*"), QStringLiteral(";DATABASE=reg")); }},
     {"box full/PWD= and the mask repeated", OneLongPassword,

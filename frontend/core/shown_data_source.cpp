@@ -76,7 +76,7 @@ const text::PasswordKey* KeyAt(const std::vector<text::PasswordKey>& keys, size_
     return key != keys.end() && key->valueBegin == begin ? &*key : nullptr;
 }
 
-// The slot of a password key's name and place, one for each of the six.
+// The slot of a password key's name and place, one for each of the six: a third of it tells the name.
 size_t Slot(std::string_view name, text::PasswordKey::Place place) {
     return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
 }
@@ -173,11 +173,20 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                QStringLiteral(", and not all of them are left: which one went cannot be told. Please type ") +
                each + QStringLiteral(" that stays again in full, with the password in place of the stars.");
     }
-    case TypedRefusal::MaskRemoved:
-        return QStringLiteral("The ") + box + QStringLiteral(" box shows more than one password as ") +
-               Mask() +
-               QStringLiteral(" under the same key, and not all of them are left: which password was removed "
-                              "cannot be told. Please type each password that stays in place of its stars.");
+    case TypedRefusal::MaskRemoved: {
+        const QString under = what.isEmpty() ? QString() : QStringLiteral(" under ") + what;
+        return QStringLiteral("The ") + box + QStringLiteral(" box showed more than one password as ") +
+               Mask() + QStringLiteral(", and not all of them are left: which one the ") + Mask() + under +
+               QStringLiteral(" stands for cannot be told. Please type the password") +
+               (what.isEmpty() ? QString() : QStringLiteral(" of ") + what) +
+               QStringLiteral(" in place of the stars.");
+    }
+    case TypedRefusal::MaskUnderAnotherKey:
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" under ") + what +
+               QStringLiteral(", but those stars stand for the password it showed under ") +
+               refused.where.value_or(QString()) + QStringLiteral(". Please type the password of ") + what +
+               QStringLiteral(" in place of the stars.");
     case TypedRefusal::MaskCutInto:
         return QStringLiteral("The ") + box + QStringLiteral(" box showed a password as ") + Mask() +
                QStringLiteral(", and stars are left where it stood without the whole mask. Please type the "
@@ -265,8 +274,11 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     const std::string structure = Structure(shown_);
     const std::vector<text::PasswordKey> keys = text::PasswordKeys(structure);
     static_assert(std::tuple_size_v<decltype(keysShown_)> == kSlots);
+    // Each key's rank among the keys of its name and place.
+    std::vector<size_t> keyRanks;
+    keyRanks.reserve(keys.size());
     for (const text::PasswordKey& key : keys) {
-        ++keysShown_[Slot(key.name, key.place)];
+        keyRanks.push_back(keysShown_[Slot(key.name, key.place)]++);
     }
     const qsizetype maskSize = Mask().size();
     std::vector<bool> inMask(structure.size(), false);
@@ -279,9 +291,14 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
         m.realEnd = end;
         std::fill(inMask.begin() + m.shownBegin, inMask.begin() + m.shownBegin + maskSize, true);
         const text::PasswordKey* key = KeyAt(keys, static_cast<size_t>(m.shownBegin));
-        if (key && MaskAlone(structure, key->valueBegin, key->valueEnd)) {
-            m.key = key->name;
-            m.place = key->place;
+        if (key) {
+            m.valueOf.emplace(Slot(key->name, key->place), keyRanks[static_cast<size_t>(key - keys.data())]);
+            m.shownKeyName =
+                shown_.mid(static_cast<qsizetype>(key->keyBegin), static_cast<qsizetype>(key->name.size()));
+            if (MaskAlone(structure, key->valueBegin, key->valueEnd)) {
+                m.key = key->name;
+                m.place = key->place;
+            }
         }
         // The values begin in the order of their keys.
         for (auto hid = std::lower_bound(
@@ -436,11 +453,15 @@ struct ShownDataSource::Reading {
     std::string structure;
     std::vector<text::ConnectionAttribute> attributes;
     std::vector<text::PasswordKey> keys;
-    // Where each mask of masks_ stands in `now`, -1 where it is gone; where the keys' masks stand, in order.
+    // Where each mask of masks_ stands in `now`, -1 where it is gone, and whether the origins tell it left
+    // there; where the masks placed as a key's whole value or told by the origins stand, in order.
     std::vector<qsizetype> placed;
-    std::vector<qsizetype> keysMasks;
-    // Why `now` is refused where it keeps some but not all, or more, of the masks of one key's name and
-    // place; decided once no other reason is found.
+    std::vector<bool> told;
+    std::vector<qsizetype> runs;
+    // The masks the origins tell where they cannot stand for their password, and where they stand.
+    std::vector<std::pair<size_t, qsizetype>> misplaced;
+    // Why `now` is refused where a key's value of the mask alone stands where no mask was shown; decided
+    // once no other reason is found.
     std::optional<TypedRefusal> refusal;
     // What `now` stands for, without the byte-order mark in front, and where the bytes of each mask placed
     // stand in it.
@@ -474,7 +495,9 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
     r.placed.assign(masks_.size(), -1);
+    r.told.assign(masks_.size(), false);
     r.placedKey.resize(masks_.size());
+    TellMasksLeft(r);
     // Every character must have a byte in the text's encoding; the keys' masks are placed, then those within
     // values, and the text is encoded. Read again, each mask must hide its password alone, nothing shown in
     // the clear may be hidden, each password must stay under a key of its name and place and each value's
@@ -504,33 +527,87 @@ bool ShownDataSource::FitsTheCodePage(Reading& r) const {
     return r.Refuse(TypedRefusal::NotInCodePage, r.now.mid(at, size), r.now.left(at));
 }
 
-bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
-    // A key whose value is the mask alone stands for the k-th mask shown so under a key of its name and
-    // place, where `now` keeps as many; under a key that showed none, the stars stand for nothing.
-    std::vector<size_t> shownIn[kSlots];
+void ShownDataSource::TellMasksLeft(Reading& r) const {
+    // A run of eight stars whose origins are one mask's stars in order, with no other star beside it, is
+    // that mask left as shown, wherever it stands now.
+    if (!r.origins) {
+        return;
+    }
+    const std::vector<qsizetype>& origins = *r.origins;
+    const qsizetype n = r.now.size();
+    const qsizetype maskSize = Mask().size();
+    // Where each unit of the text shown is left in `now`: -1 nowhere, -2 more than once.
+    std::vector<qsizetype> leftAt(static_cast<size_t>(shown_.size()), -1);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (const qsizetype o = origins[static_cast<size_t>(i)]; o >= 0) {
+            qsizetype& at = leftAt[static_cast<size_t>(o)];
+            at = at == -1 ? i : -2;
+        }
+    }
     for (size_t m = 0; m < masks_.size(); ++m) {
-        if (!masks_[m].key.empty()) {
-            shownIn[Slot(masks_[m].key, masks_[m].place)].push_back(m);
+        const qsizetype shownBegin = masks_[m].shownBegin;
+        const qsizetype at = leftAt[static_cast<size_t>(shownBegin)];
+        if (at < 0 || at + maskSize > n || (at > 0 && r.structure[static_cast<size_t>(at - 1)] == '*') ||
+            (at + maskSize < n && r.structure[static_cast<size_t>(at + maskSize)] == '*')) {
+            continue;
+        }
+        bool whole = true;
+        for (qsizetype k = 1; k < maskSize && whole; ++k) {
+            whole = origins[static_cast<size_t>(at + k)] == shownBegin + k;
+        }
+        if (!whole) {
+            continue;
+        }
+        // A mask shown at the start of a password key's value stands at the start of the value of a key of
+        // that name and place (a key's mask as its whole value), and one shown elsewhere within a value
+        // within a value of that attribute's key. Elsewhere it stands for no other mask.
+        r.runs.push_back(at);
+        const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at));
+        const ShownMask& mask = masks_[m];
+        const bool placeable =
+            mask.valueOf ? key && Slot(key->name, key->place) == mask.valueOf->first &&
+                               (mask.key.empty() || MaskAlone(r.structure, key->valueBegin, key->valueEnd))
+                         : AttributeKeyAt(r, static_cast<size_t>(at)) ==
+                               AttributeKey{mask.valueKeyHasEquals, mask.valueKey.toLower()};
+        if (!placeable) {
+            r.misplaced.emplace_back(m, at);
+            continue;
+        }
+        r.placed[m] = at;
+        r.told[m] = true;
+        r.placedKey[m] = ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at));
+    }
+}
+
+bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
+    // A key whose value is the mask alone, not told by the origins, stands for the mask shown at the start of
+    // the value of the key of its name and place and of its rank among those: the mask shown in its place.
+    // Where none was shown there, the stars stand for nothing.
+    std::sort(r.runs.begin(), r.runs.end());
+    const std::vector<qsizetype> told = r.runs;
+    std::map<std::pair<size_t, size_t>, size_t> shownAt;
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (masks_[m].valueOf && r.placed[m] < 0) {
+            shownAt.emplace(*masks_[m].valueOf, m);
         }
     }
-    std::vector<qsizetype> keptIn[kSlots];
+    std::array<size_t, kSlots> ranks{};
     for (const text::PasswordKey& key : r.keys) {
-        if (MaskAlone(r.structure, key.valueBegin, key.valueEnd)) {
-            keptIn[Slot(key.name, key.place)].push_back(static_cast<qsizetype>(key.valueBegin));
+        const size_t slot = Slot(key.name, key.place);
+        const std::pair<size_t, size_t> place{slot, ranks[slot]++};
+        const auto at = static_cast<qsizetype>(key.valueBegin);
+        if (!MaskAlone(r.structure, key.valueBegin, key.valueEnd) ||
+            std::binary_search(told.begin(), told.end(), at)) {
+            continue;
+        }
+        if (const auto shown = shownAt.find(place); shown != shownAt.end()) {
+            r.placed[shown->second] = at;
+            r.runs.push_back(at);
+        } else if (!r.refusal) {
+            r.refusal = TypedRefusal::MaskStandsForNothing;
         }
     }
-    for (size_t s = 0; s < kSlots; ++s) {
-        if (keptIn[s].size() == shownIn[s].size()) {
-            for (size_t k = 0; k < shownIn[s].size(); ++k) {
-                r.placed[shownIn[s][k]] = keptIn[s][k];
-                r.keysMasks.push_back(keptIn[s][k]);
-            }
-        } else if (!keptIn[s].empty() && !shownIn[s].empty() && !r.refusal) {
-            r.refusal = keptIn[s].size() < shownIn[s].size() ? TypedRefusal::MaskRemoved
-                                                             : TypedRefusal::MaskStandsForNothing;
-        }
-    }
-    std::sort(r.keysMasks.begin(), r.keysMasks.end());
+    std::sort(r.runs.begin(), r.runs.end());
     return true;
 }
 
@@ -556,7 +633,7 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
         std::vector<qsizetype> stars;
         for (size_t at = r.structure.find(mask, attribute.begin); at < attribute.end;
              at = r.structure.find(mask, at + mask.size())) {
-            if (std::binary_search(r.keysMasks.begin(), r.keysMasks.end(), static_cast<qsizetype>(at))) {
+            if (std::binary_search(r.runs.begin(), r.runs.end(), static_cast<qsizetype>(at))) {
                 continue;
             }
             const size_t run = r.structure.find_first_not_of('*', at);
@@ -565,7 +642,10 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
             }
             stars.push_back(static_cast<qsizetype>(at));
         }
-        const std::vector<size_t>& masks = within->second.masks;
+        // The masks shown there that are not placed already, as a key's whole value or told by the origins.
+        std::vector<size_t> masks;
+        std::copy_if(within->second.masks.begin(), within->second.masks.end(), std::back_inserter(masks),
+                     [&r](size_t m) { return r.placed[m] < 0; });
         if (!stars.empty() && stars.size() != masks.size()) {
             return r.Refuse(TypedRefusal::PasswordWithinValueMoved, shownKey);
         }
@@ -711,6 +791,17 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
             }
         }
     }
+    // A mask the origins tell, left as the whole value of a password key of another name.
+    for (const auto& [mask, at] : r.misplaced) {
+        const text::PasswordKey* under = KeyAt(r.keys, static_cast<size_t>(at));
+        if (under && masks_[mask].valueOf && MaskAlone(r.structure, under->valueBegin, under->valueEnd) &&
+            Slot(under->name, under->place) / 3 != masks_[mask].valueOf->first / 3) {
+            return r.Refuse(TypedRefusal::MaskUnderAnotherKey, KeyNow(r, at), masks_[mask].shownKeyName);
+        }
+    }
+    if (!TellsEachPassword(r)) {
+        return false;
+    }
     if (r.refusal) {
         return r.Refuse(*r.refusal);
     }
@@ -721,9 +812,50 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
     return true;
 }
 
+bool ShownDataSource::TellsEachPassword(Reading& r) const {
+    // Stars the origins do not tell stand for the mask shown in their place only where no mask of another
+    // password is gone: they may be that one's, moved there or put back, and the password of the mask shown
+    // there deleted. Without origins every mask is taken as left where stars stand in its place, and only a
+    // mask gone from a key of the same name and place leaves that unclear: a mask under another key is
+    // refused whatever the origins tell.
+    const auto hidden = [this](size_t m) {
+        return std::string_view(real_).substr(bom_ + masks_[m].realBegin,
+                                              masks_[m].realEnd - masks_[m].realBegin);
+    };
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] < 0 || r.told[m] || masks_[m].hid.empty()) {
+            continue;
+        }
+        for (size_t gone = 0; gone < masks_.size(); ++gone) {
+            const bool sameKey = masks_[gone].valueOf && masks_[m].valueOf &&
+                                 masks_[gone].valueOf->first == masks_[m].valueOf->first;
+            if (r.placed[gone] < 0 && !masks_[gone].hid.empty() && (r.origins || sameKey) &&
+                hidden(gone) != hidden(m)) {
+                return r.Refuse(TypedRefusal::MaskRemoved, KeyNow(r, r.placed[m]));
+            }
+        }
+    }
+    return true;
+}
+
+ShownDataSource::AttributeKey ShownDataSource::AttributeKeyAt(const Reading& r, size_t at) {
+    const auto in = std::upper_bound(
+        r.attributes.begin(), r.attributes.end(), at,
+        [](size_t begin, const text::ConnectionAttribute& attribute) { return begin < attribute.begin; });
+    return in == r.attributes.begin() ? AttributeKey{} : KeyOf(r.now, *std::prev(in));
+}
+
+QString ShownDataSource::KeyNow(const Reading& r, qsizetype at) const {
+    if (const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at))) {
+        return r.now.mid(static_cast<qsizetype>(key->keyBegin), static_cast<qsizetype>(key->name.size()));
+    }
+    return ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at));
+}
+
 bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
-    // A mask within a value stands, as a driver reads the text, within a value of the key and rank of the one
-    // it hid: never, say, within another's value where a brace another mask hid closes otherwise.
+    // A mask within a value stands, as a driver reads the text, within a value of the key of the one it hid,
+    // and of its rank unless the origins tell the mask: never, say, within another's value where a brace
+    // another mask hid closes otherwise.
     if (withinValues_.empty()) {
         return true;
     }
@@ -744,7 +876,7 @@ bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
             attributes.begin(), attributes.end(), at,
             [](size_t begin, const text::ConnectionAttribute& attribute) { return begin < attribute.begin; });
         const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
-        if (key != masks_[m].realKey || rank != masks_[m].realRank) {
+        if (key != masks_[m].realKey || (!r.told[m] && rank != masks_[m].realRank)) {
             return r.Refuse(TypedRefusal::PasswordWithinValueMoved, r.placedKey[m]);
         }
     }

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <array>
-#include <map>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +20,18 @@ class MatchSetting;
 
 // Why a box that shows masks refuses a text typed into it (ShownDataSource::OfTyped).
 enum class TypedRefusal {
-    // Stars that stand for no password the box hid: a mask typed or moved where none was shown, under a key
-    // that showed none or more masks than the box showed under it, or where the password it hid would show
-    // or stand under another key as a driver reads the text; or a data source that would give the mask as
-    // its password.
+    // Stars that stand for no password the box hid: a mask typed or moved where none was shown (under a key
+    // that showed none, or a key of a name and place after as many as showed one), or where the password it
+    // hid would show or stand under another key as a driver reads the text; or a data source that would give
+    // the mask as its password.
     MaskStandsForNothing,
-    // Some, but not all, of the masks the box showed under one key: which password went cannot be told.
+    // Stars that the box cannot tell left as one mask stand where a mask was shown, and a mask of another
+    // password is gone: which password the stars stand for cannot be told. `what` names the key they stand
+    // under.
     MaskRemoved,
+    // A mask the box tells left as shown stands under another key than the one it was shown under: `what`
+    // names the key it stands under, `where` the one it was shown under.
+    MaskUnderAnotherKey,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
     // A password's value that holds a mask beside text typed there, or a password a mask hides that would
@@ -55,10 +60,12 @@ struct TypedRefused {
     TypedRefusal why = TypedRefusal::MaskStandsForNothing;
     // NotInCodePage: the character. PasswordWithinValueMoved, WithinValueRemoved: the key of the value the
     // settings' password was shown within (empty for a data source name alone, an attribute without '='), as
-    // the box now shows it, or as it was shown where the box no longer shows that key.
+    // the box now shows it, or as it was shown where the box no longer shows that key. MaskRemoved,
+    // MaskUnderAnotherKey: the key the stars stand under, as the box now shows it.
     QString what;
     // NotInCodePage: the text before the character. PasswordWithinValueMoved where the box no longer shows
     // the key of `what`: the key, as the box now shows it, of the value the stars stand in now.
+    // MaskUnderAnotherKey: the key the mask was shown under, as the box showed it.
     std::optional<QString> where;
 };
 
@@ -101,19 +108,30 @@ public:
     //   shown keeps its bytes. A character the code page has no byte for is refused first.
     // - A byte-order mark the box did not show stays in front of what `now` kept of the text shown: never
     //   alone (an empty box is empty), nor in front of a text typed anew in full.
-    // - Masks. A key's mask (a password key whose value is the eight stars alone, blanks after it aside),
-    //   left, moved, typed or pasted, stands for the password the box hid under the k-th key of the same
-    //   name and place that showed one, `now` keeping all of those or none. Any other mask (the settings'
-    //   password within a value) stands for it in the k-th attribute of the key it was shown in, as many of
-    //   them as were shown there, wherever in that value. A run of eight stars anywhere else stands for no
-    //   password: refused in a data source, characters in a path while every mask the box showed stands.
+    // - Masks: which mask, not how many. Given `origins`, a run of eight stars whose origins are one shown
+    //   mask's eight stars in order is that mask, wherever it now stands: it stands for that mask's password
+    //   where it stands under a key of the name and place it was shown under (as the key's whole value or
+    //   within it, as the mask was shown, or as the key's whole value where it was shown at the start of a
+    //   longer value), and is refused under any other key. So the origins may take what the reading without
+    //   them refuses (a mask shown within a value left as its key's whole value beside another key of that
+    //   name), and refuse what it takes (masks swapped between two keys).
+    //   Stars the origins do not tell as one mask (typed, pasted, or any without `origins`) stand for the
+    //   mask shown in their place, no other: a key's value of the eight stars alone (blanks after it aside)
+    //   for the mask shown at the start of the value of the k-th password key of that name and place; a run
+    //   within a value for the settings' password shown within the k-th attribute of that key, as many of
+    //   them as were shown there, wherever in that value. They are refused where no mask was shown in their
+    //   place, and where a mask of another password is gone: the stars may be that one's, moved or put back,
+    //   and the password of the mask shown in their place deleted. Without `origins` stars in a mask's place
+    //   are taken as that mask left, and only a mask gone from a key of the same name and place makes them
+    //   unclear (a mask under another key is refused, so stars under PWD can be no PASSWORD's). A run of
+    //   eight stars anywhere else stands for no password: refused in a data source, characters in a path
+    //   while every mask the box showed stands.
     // - Stars. A password key's value of stars alone that is no mask placed (seven stars, nine, or eight
     //   where no mask stands for them) is refused. Other stars are characters of what was typed (`ab*cd`, a
     //   new password `****x`), but where a mask is gone, more than half a mask's stars beyond those shown in
     //   the clear are refused, since they may be what is left of it (`****x****`). Given `origins`, stars
     //   left of a mask that does not stand whole are refused too, however few: they would be part of a
-    //   password masked again when shown, and nobody would see them. What the origins tell only ever adds
-    //   refusals.
+    //   password masked again when shown, and nobody would see them.
     // - Refused where a password would show, be lost or stand under another key, or text shown in the clear
     //   would be hidden: read again, each password a mask stands for must be hidden as a stretch of its own
     //   and stay the value of a key of its name and place; no other password may take in a key shown in the
@@ -144,6 +162,10 @@ private:
         size_t realEnd = 0;
         std::string_view key;
         text::PasswordKey::Place place = text::PasswordKey::Place::Key;
+        // Where the mask begins the value of a password key of the shown text (its whole value or not): the
+        // key's slot (name and place), its rank among the keys of that slot, and its name as shown.
+        std::optional<std::pair<size_t, size_t>> valueOf;
+        QString shownKeyName;
         std::vector<HiddenKey> hid;
         // The key, as shown, of the attribute within whose value a mask that is no key's whole value stands;
         // the key of the attribute it stood in as a driver reads the data source, and its rank among those of
@@ -186,6 +208,7 @@ private:
     std::optional<std::string> Read(const QString& now, const std::vector<qsizetype>* origins, bool keeps,
                                     TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;
+    void TellMasksLeft(Reading& r) const;
     bool PlaceKeysMasks(Reading& r) const;
     bool PlaceMasksWithinValues(Reading& r) const;
     bool Encode(Reading& r) const;
@@ -194,6 +217,12 @@ private:
     TypedRefusal TextBesideMask(const Reading& r, bool after) const;
     bool HidesNothingShownInTheClear(Reading& r) const;
     bool KeepsEachKeysPassword(Reading& r) const;
+    // Whether stars the origins do not tell stand where a mask of another password is gone.
+    bool TellsEachPassword(Reading& r) const;
+    // The key, as `now` shows it, that the stars at `at` stand under.
+    QString KeyNow(const Reading& r, qsizetype at) const;
+    // The key of the attribute of `now` that holds `at`.
+    static AttributeKey AttributeKeyAt(const Reading& r, size_t at);
     bool KeepsEachValueUnderItsKey(Reading& r) const;
     bool LeavesNoStrayStars(Reading& r) const;
 

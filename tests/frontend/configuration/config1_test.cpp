@@ -1301,6 +1301,97 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
     }
 }
 
+// Each mask stands for the password it was shown as, wherever the keys leave it: a mask shown within a value
+// left as its key's whole value beside another key of that name, a mask put back where it was, a key's
+// mask typed over beside another's. Stars that could be another password's, or that the box saw typed or
+// pasted where a mask of another password went, are refused, naming the key to type the password under.
+TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
+    const std::string within = database("Within.cfg", "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9");
+    const std::string two = database("Two.cfg", "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1");
+    const std::string after = database("After.cfg", "DSN=vt;PWD=a1;PWD={b2}x");
+    const std::string named = database("Named.cfg", "DSN=vt;PWD=a1;PASSWORD=b2");
+    const std::string same = database("Same.cfg", "DSN=vt;PWD=a1;PWD=b2");
+    const std::string ends = database("Ends.cfg", "DSN=vt;PWD={a1}x;PWD={b2}x");
+    // `count` characters selected with Shift+Right from `at` (Home first), then `then` typed (Delete where it
+    // is empty).
+    const auto over = [](int at, int count, const char* then) {
+        return [at, count, then](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            if (*then) {
+                forms::TypeKeys(box, QString::fromLatin1(then));
+            } else {
+                QTest::keyClick(box, Qt::Key_Delete);
+            }
+        };
+    };
+    const auto steps = [](std::vector<std::function<void(QLineEdit*)>> each, const char* shows) {
+        return [each, shows](QLineEdit* box) {
+            for (const auto& step : each) {
+                step(box);
+            }
+            EXPECT_EQ(box->text(), QString::fromLatin1(shows));
+        };
+    };
+    // DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1 with both blanks made ';'.
+    const auto blanks = [&over]() {
+        return std::vector<std::function<void(QLineEdit*)>>{over(19, 1, ";"), over(47, 1, ";")};
+    };
+    auto pasted = blanks();
+    pasted.push_back(over(11, 8, ""));
+    pasted.push_back(moved(31, 8, 11, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"));
+    auto putBack = blanks();
+    putBack.push_back(moved(11, 8, 11, "DSN=vt;PWD=********;UID=admin;PASSWORD=********;X=1"));
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } taken[] = {
+        {within, steps({over(19, 1, ";"), over(34, 8, "new1")}, "DSN=vt;PWD=********;UID=admin;PWD=new1"),
+         "DSN=vt;PWD={Qk;77};UID=admin;PWD=new1"},
+        {within, steps({over(19, 1, ";")}, "DSN=vt;PWD=********;UID=admin;PWD=********"),
+         "DSN=vt;PWD={Qk;77};UID=admin;PWD=zz9"},
+        {two, steps(blanks(), "DSN=vt;PWD=********;UID=admin;PASSWORD=********;X=1"),
+         "DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+        {two, steps(putBack, "DSN=vt;PWD=********;UID=admin;PASSWORD=********;X=1"),
+         "DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+        {after, steps({over(11, 8, "n0"), over(26, 1, "")}, "DSN=vt;PWD=n0;PWD=********"),
+         "DSN=vt;PWD=n0;PWD={b2}"},
+        {same, steps({over(11, 8, "n0")}, "DSN=vt;PWD=n0;PWD=********"), "DSN=vt;PWD=n0;PWD=b2"},
+        {ends,
+         steps({over(11, 8, ""), moved(6, 6, -1, "DSN=vt;PWD=********x;PWD=x")},
+               "DSN=vt;PWD=********x;PWD=x"),
+         "DSN=vt;PWD={b2}x;PWD=x"},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.stored);
+        expectTaken(t.configuration, t.edit, t.stored);
+    }
+    const Refused refused[] = {
+        {"another key's mask pasted where PWD's was deleted", two,
+         steps(pasted, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"),
+         "DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1",
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", TypedRefusal::MaskRemoved, "PWD"},
+        {"PASSWORD renamed PWD where PWD's mask was deleted", named,
+         steps({over(6, 13, ""), over(7, 8, "PWD")}, "DSN=vt;PWD=********"),
+         "DSN=vt;PWD=********;PASSWORD=********", "DSN=vt;PWD=a1;PASSWORD=b2",
+         TypedRefusal::MaskUnderAnotherKey, "PWD", "PASSWORD"},
+        {"a mask typed after the key whose mask was deleted", same,
+         steps({over(11, 8, ""),
+                [](QLineEdit* box) {
+                    QTest::keyClick(box, Qt::Key_End);
+                    forms::TypeKeys(box, QStringLiteral(";PWD=********"));
+                }},
+               "DSN=vt;PWD=;PWD=********;PWD=********"),
+         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=b2", TypedRefusal::MaskStandsForNothing},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+}
+
 // A mask left whole where it was shown, with text typed around it that would change the password it hides
 // (a value run into it, a brace it hides left open or doubled) or hide text shown in the clear after it (the
 // ';' between them deleted or typed over): OK says what to type again and writes nothing.

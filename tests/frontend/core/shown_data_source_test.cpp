@@ -569,7 +569,7 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
     } cases[] = {
         {false, "vt;PWD=zz9", "", "vt;PWD=****x****", {TypedRefusal::MaskCutInto, "", none}},
         {true, "X.csv;PWD=zz9", "", "X.csv;PWD=*", {TypedRefusal::MaskCutInto, "", none}},
-        {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "", none}},
+        {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "PWD", none}},
         {false,
          "vt;PWD=zz9",
          "",
@@ -708,6 +708,15 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "only "
          "within the value of Database, where they were shown, and the box no longer shows that. Please type "
          "the value of DB again in full, with the password in place of the stars."},
+        {{TypedRefusal::MaskRemoved, "PWD", none},
+         "DSN",
+         "The DSN box showed more than one password as ********, and not all of them are left: which one the "
+         "******** under PWD stands for cannot be told. Please type the password of PWD in place of the "
+         "stars."},
+        {{TypedRefusal::MaskUnderAnotherKey, "PWD", "PASSWORD"},
+         "File 1",
+         "The File 1 box shows ******** under PWD, but those stars stand for the password it showed under "
+         "PASSWORD. Please type the password of PWD in place of the stars."},
         {{TypedRefusal::WithinValueRemoved, "Database", none},
          "DSN",
          "The DSN box showed ******** where the logon password stands within the values of more than one "
@@ -903,6 +912,152 @@ TEST(ShownDataSource, NoValueOfStarsAloneButTheWholeMaskIsTakenAndATextTypedAnew
             EXPECT_EQ(RefusalName(refused.why), RefusalName(c.why));
             // What the box tells of its edits only ever adds refusals: without it, refused all the same.
             EXPECT_EQ(box.OfTyped(now), std::nullopt);
+        }
+    }
+}
+
+// Each mask stands for the password it was shown as: where the box tells what each character was left as,
+// stars left of one mask are that mask wherever they now stand, under a key of the name and place it was
+// shown under; stars it cannot tell stand for the mask shown in their place only where no mask of another
+// password is gone. Never another key's password under a key, nor one whose mask was deleted.
+TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
+    using veltro::TypedRefusal;
+    using veltro::TypedRefused;
+    // The `nth` occurrence of `find` in the text (its end where `find` is null) replaced by `with`, typed.
+    struct Step {
+        const char* find;
+        int nth;
+        const char* with;
+    };
+    struct Outcome {
+        std::optional<std::string> taken;
+        TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+        const char* named = "";
+    };
+    const auto refused = [](TypedRefusal why, const char* named = "") {
+        return Outcome{std::nullopt, why, named};
+    };
+    const Outcome notTold = refused(TypedRefusal::MaskRemoved, "PWD");
+    const struct {
+        bool path;
+        const char* dataSource;
+        std::vector<Step> steps;
+        // Read with what the box tells of each character, and without.
+        Outcome told;
+        Outcome untold;
+    } cases[] = {
+        // A mask shown within a value, the blank after it made ';': beside another key of its name.
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9",
+         {{" UID", 0, ";UID"}, {"********", 1, "new1"}},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PWD=new1"},
+         notTold},
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9",
+         {{" UID", 0, ";UID"}},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PWD=zz9"},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PWD=zz9"}},
+        {false, "PWD={a}x;PWD=b", {{"x;", 0, ";"}, {"********", 1, "c"}}, {"PWD={a};PWD=c"}, notTold},
+        {false,
+         "PWD={a;b} X=1;PWD={c;d};Y=2",
+         {{" X", 0, ";X"}},
+         {"PWD={a;b};X=1;PWD={c;d};Y=2"},
+         {"PWD={a;b};X=1;PWD={c;d};Y=2"}},
+        {true,
+         "/d/f.csv;PWD={Qk;77} X=1;PWD=zz9",
+         {{" X", 0, ";X"}, {"********", 1, "new1"}},
+         {"/d/f.csv;PWD={Qk;77};X=1;PWD=new1"},
+         notTold},
+        // Another key's mask cut and pasted where PWD's was deleted (without the origins, the text of
+        // PASSWORD's value deleted); PWD's own put back.
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
+         {{" UID", 0, ";UID"},
+          {" X", 0, ";X"},
+          {"********", 0, ""},
+          {"********", 0, ""},
+          {"PWD=;", 0, "PWD=********;"}},
+         notTold,
+         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD=;X=1"}},
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
+         {{" UID", 0, ";UID"}, {" X", 0, ";X"}},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"}},
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
+         {{" UID", 0, ";UID"}, {" X", 0, ";X"}, {"********", 0, ""}, {"PWD=;", 0, "PWD=********;"}},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"}},
+        // One of two masks of a key typed over, what followed the other deleted.
+        {false,
+         "DSN=vt;PWD=a1;PWD={b2}x",
+         {{"********", 0, "n0"}, {"x", 0, ""}},
+         {"DSN=vt;PWD=n0;PWD={b2}"},
+         notTold},
+        {false, "DSN=vt;PWD=a1;PWD=b2", {{"********", 0, "n0"}}, {"DSN=vt;PWD=n0;PWD=b2"}, notTold},
+        // A key renamed to the name of another whose mask went; a mask typed beside; attributes moved.
+        {false,
+         "DSN=vt;PWD=a1;PASSWORD=b2",
+         {{";PWD=********", 0, ""}, {"PASSWORD", 0, "PWD"}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PWD"),
+         {"DSN=vt;PWD=a1"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD=b2",
+         {{"********", 0, ""}, {nullptr, 0, ";PWD=********"}},
+         refused(TypedRefusal::MaskStandsForNothing),
+         notTold},
+        {false,
+         "DSN=vt;PWD={a1}x;PWD={b2}x",
+         {{"********", 0, ""}, {";PWD=x", 0, ""}, {nullptr, 0, ";PWD=x"}},
+         {"DSN=vt;PWD={b2}x;PWD=x"},
+         notTold},
+        // The settings' password (reg) within values: one of two attributes of a key typed over, the key of
+        // one renamed.
+        {false,
+         "Server=db;Database=reg;Database=regreg",
+         {{"********", 0, "x"}},
+         {"Server=db;Database=x;Database=regreg"},
+         {"Server=db;Database=x;Database=regreg"}},
+        {false,
+         "DSN=vt;UID=u;DESCRIPTION=reg",
+         {{"DESCRIPTION", 0, "Server"}},
+         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION"),
+         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION")},
+        {false,
+         "DSN=vt;UID=u;DESCRIPTION=reg",
+         {{"DESCRIPTION", 0, "PWD"}},
+         refused(TypedRefusal::MaskStandsForNothing),
+         refused(TypedRefusal::MaskStandsForNothing)},
+    };
+    for (const auto& c : cases) {
+        const ShownDataSource box =
+            c.path ? ShownDataSource::Path(c.dataSource) : ShownDataSource::Masked(c.dataSource, "reg");
+        QString now = box.Text();
+        std::vector<qsizetype> origins(static_cast<size_t>(now.size()));
+        std::iota(origins.begin(), origins.end(), 0);
+        for (const Step& step : c.steps) {
+            const QString find = step.find ? QString::fromUtf8(step.find) : QString();
+            qsizetype at = step.find ? now.indexOf(find) : now.size();
+            for (int k = 0; k < step.nth && at >= 0; ++k) {
+                at = now.indexOf(find, at + find.size());
+            }
+            ASSERT_GE(at, 0) << c.dataSource << ": " << step.find;
+            const QString with = QString::fromUtf8(step.with);
+            now.replace(at, find.size(), with);
+            origins.erase(origins.begin() + at, origins.begin() + at + find.size());
+            origins.insert(origins.begin() + at, static_cast<size_t>(with.size()), -1);
+        }
+        for (const bool told : {true, false}) {
+            SCOPED_TRACE(std::string(c.dataSource) + " edited to " + now.toStdString() +
+                         (told ? ", each character told" : ", nothing told"));
+            const Outcome& expected = told ? c.told : c.untold;
+            TypedRefused why;
+            EXPECT_EQ(box.OfTyped(now, &why, told ? &origins : nullptr), expected.taken);
+            if (!expected.taken) {
+                EXPECT_EQ(RefusalName(why.why), RefusalName(expected.why));
+                EXPECT_EQ(why.what, QString::fromUtf8(expected.named));
+            }
         }
     }
 }

@@ -176,6 +176,20 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         // A whole mask shown within a value, left as the password's whole value: the blank after it made ';'.
         {"f.csv;PWD={Qk;77} X=1", at(3, 1, ";"), "f.csv;PWD=********;X=1", "f.csv;PWD={Qk;77};X=1", {}},
+        // ... beside another key of its name, whose mask a new password replaced.
+        {"f.csv;PWD={Qk;77} X=1;PWD=zz9",
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Backspace, 8);
+             QTest::keyClicks(box, QStringLiteral("new1"));
+             keys(box, Qt::Key_Left, 12);
+             QTest::keyClick(box, Qt::Key_Backspace);
+             QTest::keyClicks(box, QStringLiteral(";"));
+         },
+         "f.csv;PWD=********;X=1;PWD=new1",
+         "f.csv;PWD={Qk;77};X=1;PWD=new1",
+         {}},
         // A double-click on the mask selects its stars alone: a new password typed over them keeps its key
         // and the attribute after it.
         {"DSN=vt;PWD=zz9;UID=admin",

@@ -265,118 +265,19 @@ public:
         return false;
     }
 
-    // Whether `taken` puts a password whose mask `e.typed` keeps whole elsewhere than where a mask stands for
-    // it, as the box tells masks apart: by the key whose whole value a mask was (its name and place) and its
-    // rank among the masks it showed so, else (a mask within a value) by the key of the attribute it was shown
-    // in (the name before its first '=', in any letter case; none without an '='), that attribute's rank among
-    // those of that key, and its rank among the masks within that value. The k-th key of that name and place
-    // whose value `e.typed` holds as the mask alone, or the j-th mask within the value of the k-th attribute
-    // of that key where `e.typed` holds as many there as were shown, is where the password stands; where
-    // `e.typed` holds none, it stands nowhere. Found:
+    // Whether `taken` puts a password whose mask `e.typed` keeps whole elsewhere than where those stars
+    // stand: the box tells a mask by what each character was left as, so the stars of one mask kept whole
+    // stand for its password wherever they now stand. Found:
     // - under another key than the data source held it under: the innermost password key whose value holds
     //   it (its name and place), else the key of the attribute that holds it;
-    // - where it stands nowhere (its attribute gone, or its key's mask typed beside other text);
-    // - out of the order of the places where they stand.
+    // - out of the order of the places where its stars stand.
     // Each password is looked for as often as its text is kept: the k-th of them that `e.typed` keeps, in
     // order, is the k-th found; a text found a number of times other than that is left to LosesASecret and
-    // ShowsASecret.
+    // ShowsASecret. The text shown stands for what it was shown, whatever moves made it again.
     static bool MovesASecret(const DataSourceEdit& e, std::string_view taken) {
-        const auto stretches = text::PasswordStretches(e.dataSource, e.password);
-        const std::string shown = Structure(e.shown);
-        const std::string typed = Structure(e.typed);
-        // Where the masks stand for a password: the values that are the mask alone, by name and place of
-        // their keys, and the values that hold masks otherwise, by the keys of their attributes.
-        const auto maskAlone = [](std::string_view structure) {
-            std::map<std::pair<std::string_view, text::PasswordKey::Place>, std::vector<size_t>> values;
-            for (const text::PasswordKey& key : text::PasswordKeys(structure)) {
-                if (MaskAlone(structure, key.valueBegin, key.valueEnd)) {
-                    values[{key.name, key.place}].push_back(key.valueBegin);
-                }
-            }
-            return values;
-        };
-        // The masks within values, other than keys' masks: by the key of their attribute and its rank among
-        // those of that key, where each begins.
-        const auto withinValues = [](QStringView text, std::string_view structure, const auto& keysMasks,
-                                     const std::vector<size_t>& masksAt) {
-            std::map<std::pair<std::pair<bool, QString>, size_t>, std::vector<size_t>> within;
-            std::map<std::pair<bool, QString>, size_t> ranks;
-            for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
-                const size_t begin = attribute.begin;
-                const size_t end = attribute.end;
-                std::pair<bool, QString> key{false, QString()};
-                if (attribute.equals < end) {
-                    key = {true, text.mid(static_cast<qsizetype>(attribute.keyBegin),
-                                          static_cast<qsizetype>(attribute.keyEnd - attribute.keyBegin))
-                                     .toString()
-                                     .toLower()};
-                }
-                std::vector<size_t>& masks = within[{key, ranks[key]++}];
-                for (auto at = std::lower_bound(masksAt.begin(), masksAt.end(), begin);
-                     at != masksAt.end() && *at < end; ++at) {
-                    bool keys = false;
-                    for (const auto& [slot, values] : keysMasks) {
-                        keys = keys || std::binary_search(values.begin(), values.end(), *at);
-                    }
-                    if (!keys) {
-                        masks.push_back(*at);
-                    }
-                }
-            }
-            return within;
-        };
-        const auto shownValues = maskAlone(shown);
-        const auto typedValues = maskAlone(typed);
-        // The masks of `e.shown` where each begins, and the stars of a mask's length in `e.typed`.
-        std::vector<size_t> shownMasks;
-        for (size_t i = 0; i < e.bytesOf.size(); ++i) {
-            const std::pair<size_t, size_t> bytes = e.bytesOf[i];
-            if ((i == 0 || e.bytesOf[i - 1] != bytes) && e.shown[static_cast<qsizetype>(i)] == QLatin1Char('*') &&
-                std::find(stretches.begin(), stretches.end(), bytes) != stretches.end()) {
-                shownMasks.push_back(i);
-            }
+        if (e.typed == e.shown) {
+            return false;
         }
-        std::vector<size_t> typedMasks;
-        for (size_t at = typed.find(text::kPasswordMask); at != std::string::npos;
-             at = typed.find(text::kPasswordMask, at + Mask().size())) {
-            typedMasks.push_back(at);
-        }
-        const auto shownWithin = withinValues(e.shown, shown, shownValues, shownMasks);
-        // A key's mask typed stands for a key's mask shown only where as many stand under its name and place
-        // as were shown there: else it may be a mask within a value.
-        auto typedKeysMasks = typedValues;
-        for (auto slot = typedKeysMasks.begin(); slot != typedKeysMasks.end();) {
-            const auto found = shownValues.find(slot->first);
-            if (found == shownValues.end() || found->second.size() != slot->second.size()) {
-                slot = typedKeysMasks.erase(slot);
-            } else {
-                ++slot;
-            }
-        }
-        const auto typedWithin = withinValues(e.typed, typed, typedKeysMasks, typedMasks);
-        // Where the mask at `mask` of `e.shown` stands in `e.typed`, or -1.
-        const auto standsAt = [&](size_t mask) -> qsizetype {
-            for (const auto& [slot, values] : shownValues) {
-                if (std::binary_search(values.begin(), values.end(), mask)) {
-                    const auto found = typedValues.find(slot);
-                    const auto k = static_cast<size_t>(std::lower_bound(values.begin(), values.end(), mask) -
-                                                       values.begin());
-                    return found != typedValues.end() && k < found->second.size()
-                               ? static_cast<qsizetype>(found->second[k])
-                               : -1;
-                }
-            }
-            for (const auto& [where, masks] : shownWithin) {
-                const auto j = static_cast<size_t>(std::find(masks.begin(), masks.end(), mask) - masks.begin());
-                if (j < masks.size()) {
-                    const auto found = typedWithin.find(where);
-                    return found != typedWithin.end() && found->second.size() == masks.size()
-                               ? static_cast<qsizetype>(found->second[j])
-                               : -1;
-                }
-            }
-            return -1;
-        };
         // The secrets kept, by text, in the order of their masks in `e.typed`.
         std::map<std::string, std::vector<std::pair<qsizetype, size_t>>> kept;
         for (size_t s = 0; s < e.secrets.size(); ++s) {
@@ -398,14 +299,7 @@ public:
             }
             // Masks that hide the same text may trade places: the keys that text stands under count, not
             // which of the masks stands where.
-            std::vector<std::pair<qsizetype, size_t>> stands;
-            for (const auto& [keptAt, s] : masks) {
-                const qsizetype at = standsAt(static_cast<size_t>(e.maskOf[s]));
-                if (at < 0) {
-                    return true;
-                }
-                stands.emplace_back(at, s);
-            }
+            std::vector<std::pair<qsizetype, size_t>> stands = masks;
             std::sort(stands.begin(), stands.end());
             std::vector<std::string> keysBefore;
             std::vector<std::string> keysAfter;
@@ -513,8 +407,8 @@ public:
             }
             if (!whole || QStringView(e.typed).mid(static_cast<qsizetype>(begin), size).contains(Mask()) ||
                 std::find(shownAttributes.begin(), shownAttributes.end(),
-                                    std::pair(static_cast<size_t>(first),
-                                              static_cast<size_t>(first + size))) == shownAttributes.end()) {
+                          std::pair(static_cast<size_t>(first), static_cast<size_t>(first + size))) ==
+                    shownAttributes.end()) {
                 continue;
             }
             const QStringView text = QStringView(e.shown).mid(first, size);
@@ -1140,6 +1034,8 @@ inline std::string RefusalName(TypedRefusal why) {
         return "MaskStandsForNothing";
     case TypedRefusal::MaskRemoved:
         return "MaskRemoved";
+    case TypedRefusal::MaskUnderAnotherKey:
+        return "MaskUnderAnotherKey";
     case TypedRefusal::MaskCutInto:
         return "MaskCutInto";
     case TypedRefusal::ValueChanged:
