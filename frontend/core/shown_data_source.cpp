@@ -822,15 +822,20 @@ bool ShownDataSource::TellsEachPassword(Reading& r) const {
         return std::string_view(real_).substr(bom_ + masks_[m].realBegin,
                                               masks_[m].realEnd - masks_[m].realBegin);
     };
+    std::vector<size_t> gone;
     for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] < 0 && !masks_[m].hid.empty()) {
+            gone.push_back(m);
+        }
+    }
+    for (size_t m = 0; m < masks_.size() && !gone.empty(); ++m) {
         if (r.placed[m] < 0 || r.told[m] || masks_[m].hid.empty()) {
             continue;
         }
-        for (size_t gone = 0; gone < masks_.size(); ++gone) {
-            const bool sameKey = masks_[gone].valueOf && masks_[m].valueOf &&
-                                 masks_[gone].valueOf->first == masks_[m].valueOf->first;
-            if (r.placed[gone] < 0 && !masks_[gone].hid.empty() && (r.origins || sameKey) &&
-                hidden(gone) != hidden(m)) {
+        for (const size_t g : gone) {
+            const bool sameKey = masks_[g].valueOf && masks_[m].valueOf &&
+                                 masks_[g].valueOf->first == masks_[m].valueOf->first;
+            if ((r.origins || sameKey) && hidden(g) != hidden(m)) {
                 return r.Refuse(TypedRefusal::MaskRemoved, KeyNow(r, r.placed[m]));
             }
         }
