@@ -269,9 +269,9 @@ TEST(WindowRuns, EveryPickListStartsFromTheValueItsCellShows) {
 }
 
 // An open pick list of the deduplication window closes as the system's combo box closes it, with the keys
-// the display sends to it: Enter with no entry highlighted (a blank new row's item) keeps the cell empty,
-// Alt+Up takes the method highlighted and writes it, as Enter does, and Escape changes nothing. The
-// configuration is saved as it then stands.
+// the display sends to it: Alt+Up takes the method highlighted and writes it, as Enter does; Escape changes
+// nothing; Enter with no entry highlighted (a blank new row's item) keeps the cell empty. The configuration
+// is saved as it then stands.
 TEST(WindowRuns, AnOpenPickListClosesAsTheSystemsComboBoxDoes) {
     Scenario s("open_pick_lists");
     InstallSample(s);
@@ -279,16 +279,16 @@ TEST(WindowRuns, AnOpenPickListClosesAsTheSystemsComboBoxDoes) {
                                     "answer file ${PROGRAM}/Configuration/deduplication.cfg\n"
                                     "menu frmVeltro mnuConfig\n"
                                     "wait config1\n"
-                                    "gridclick config1 gridLink 8 2\n"
-                                    "keys config1 cmbfldlist %{DOWN}{ENTER}\n"
-                                    "expect text config1 cmbfldlist\n"
-                                    "expect cell config1 gridLink 8 2\n"
                                     "gridclick config1 gridLink 6 3\n"
                                     "keys config1 cmbMethod %{DOWN}{DOWN}%{UP}\n"
                                     "expect cell config1 gridLink 6 3 Generic String\n"
                                     "gridclick config1 GridBlk 1 3\n"
                                     "keys config1 cmbSoundex %{DOWN}{DOWN}{ESC}\n"
                                     "expect cell config1 GridBlk 1 3 Soundex\n"
+                                    "gridclick config1 gridLink 8 2\n"
+                                    "keys config1 cmbfldlist %{DOWN}{ENTER}\n"
+                                    "expect text config1 cmbfldlist\n"
+                                    "expect cell config1 gridLink 8 2\n"
                                     "answer file ${PROGRAM}/Configuration/keys.cfg\n"
                                     "menu frmVeltro mnuSaveConfigAs\n"
                                     "quit\n")));
