@@ -7,6 +7,7 @@
 #include "platform/forms/units.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -485,13 +486,54 @@ void ListControl::setItemData(int index, long value) {
 
 // ---- ComboBox ----
 
-// Tells the combo box when its list drops down. As the system's combo box, an edit box that takes the
-// focus from the keyboard or from code has its text selected, so that what the user types replaces it.
+namespace {
+
+// The keys of an editable box's list, closed or open.
+enum class ListKey { None, Toggle, Next, Previous, Enter, Tab, Escape };
+
+ListKey ListKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    switch (event.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        // Ctrl with an arrow is the edit field's.
+        if (held == Qt::AltModifier)
+            return ListKey::Toggle;
+        if (held)
+            return ListKey::None;
+        return event.key() == Qt::Key_Down ? ListKey::Next : ListKey::Previous;
+    case Qt::Key_F4:
+        // Alt+F4 closes the window.
+        return held ? ListKey::None : ListKey::Toggle;
+    case Qt::Key_PageDown:
+        return ListKey::Next;
+    case Qt::Key_PageUp:
+        return ListKey::Previous;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ListKey::Enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return held ? ListKey::None : ListKey::Tab;
+    case Qt::Key_Escape:
+        return ListKey::Escape;
+    default:
+        return ListKey::None;
+    }
+}
+
+} // namespace
+
+// Tells the combo box when its list drops down, and takes the keys of an editable box's list as the
+// system's combo box does. As the system's combo box, an edit box that takes the focus from the keyboard or
+// from code has its text selected, so that what the user types replaces it.
 class VbComboWidget : public QComboBox {
 public:
     void showPopup() override {
         if (owner)
             owner->raise(owner->DropDown);
+        // The open list's keys come here before the toolkit's own handling of them.
+        view()->installEventFilter(this);
         QComboBox::showPopup();
         if (owner && lineEdit() && view()->isVisible())
             owner->placeOpenList();
@@ -499,28 +541,16 @@ public:
     ComboBox* owner = nullptr; // set once the control is built
 
 protected:
-    // In an editable box the closed list moves on from the entry its text names, not from the entry last
-    // chosen (Down, Up, Page Down, Page Up, the wheel); Alt+Down and Alt+Up open it, as F4 does.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view() &&
+            (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+            listKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QComboBox::eventFilter(watched, event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
-        if (owner && lineEdit()) {
-            const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-            const int key = event->key();
-            if ((key == Qt::Key_Down || key == Qt::Key_Up) && held == Qt::AltModifier) {
-                event->accept();
-                showPopup();
-                return;
-            }
-            // Ctrl with an arrow is the edit field's.
-            const int step = (key == Qt::Key_Down && !held) || key == Qt::Key_PageDown ? 1
-                             : (key == Qt::Key_Up && !held) || key == Qt::Key_PageUp   ? -1
-                                                                                       : 0;
-            if (step != 0) {
-                event->accept();
-                owner->stepList(step);
-                return;
-            }
-        }
-        QComboBox::keyPressEvent(event);
+        if (!listKey(event))
+            QComboBox::keyPressEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override {
         QStyleOptionComboBox option;
@@ -543,6 +573,57 @@ protected:
         if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
             lineEdit()->selectAll();
     }
+
+private:
+    // Takes a key of an editable box's list, closed or open; false for a key left to the toolkit. In the
+    // closed list the arrows move on from the entry the text names and Alt+Down, Alt+Up and F4 open it. In
+    // the open list Enter, F4, Alt+Up, Alt+Down, Tab and Shift+Tab close it and choose the entry highlighted,
+    // keeping the text where none is; Tab and Shift+Tab then move the focus as from the closed box. Escape
+    // closes it alone, and the other keys move the highlight.
+    bool listKey(QKeyEvent* event) {
+        if (!owner || !lineEdit())
+            return false;
+        const ListKey key = ListKeyOf(*event);
+        if (!view()->isVisible()) {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            switch (key) {
+            case ListKey::Toggle:
+                showPopup();
+                break;
+            case ListKey::Next:
+                owner->stepList(1);
+                break;
+            case ListKey::Previous:
+                owner->stepList(-1);
+                break;
+            default:
+                return false;
+            }
+            event->accept();
+            return true;
+        }
+        if (key == ListKey::None || key == ListKey::Next || key == ListKey::Previous)
+            return false;
+        // Accepted, the shortcut override lets the key come to the open list as a key press, and no shortcut
+        // or default button of the window takes it.
+        event->accept();
+        if (event->type() != QEvent::KeyPress)
+            return true;
+        const QModelIndex highlighted = view()->currentIndex();
+        const int entry =
+            key != ListKey::Escape && highlighted.isValid() && highlighted.flags().testFlag(Qt::ItemIsEnabled)
+                ? highlighted.row()
+                : -1;
+        hidePopup();
+        if (entry >= 0)
+            owner->choose(entry);
+        if (key == ListKey::Tab) {
+            QKeyEvent again(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+            QApplication::sendEvent(this, &again);
+        }
+        return true;
+    }
 };
 
 ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent, name, new VbComboWidget) {
@@ -552,15 +633,8 @@ ComboBox::ComboBox(Container& parent, const QString& name) : ListControl(parent,
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(12);
     // Every choice of the user's raises Click, also that of the entry the box already shows (Qt tells of
-    // it only through activated); code that sets ListIndex raises Click in setListIndex.
-    QObject::connect(c, &QComboBox::activated, c, [this] {
-        typed_ = false;
-        choiceStands_ = true;
-        if (TextOrigins* kept = TextOrigins::Of(combo()->lineEdit()))
-            kept->Shown();
-        if (!quiet_)
-            raise(Click);
-    });
+    // a click in the list only through activated); code that sets ListIndex raises Click in setListIndex.
+    QObject::connect(c, &QComboBox::activated, c, [this](int entry) { choose(entry); });
 }
 
 namespace {
@@ -654,9 +728,19 @@ void ComboBox::stepList(int step) {
     const int to = from + step;
     if (to < 0 || to >= c->count())
         return;
-    c->setCurrentIndex(to);
-    emit c->activated(to);
-    emit c->textActivated(c->itemText(to));
+    choose(to);
+}
+
+void ComboBox::choose(int entry) {
+    QComboBox* c = combo();
+    setCurrent(entry);
+    // The entry already selected shows its own text again, whatever the box showed since.
+    if (c->isEditable() && c->currentText() != c->itemText(entry))
+        c->setEditText(c->itemText(entry));
+    if (TextOrigins* kept = TextOrigins::Of(c->lineEdit()))
+        kept->Shown();
+    if (!quiet_)
+        raise(Click);
 }
 
 void ComboBox::placeOpenList() {

@@ -234,6 +234,9 @@ private:
     void stepList(int step);
     // The open list of an editable box puts its current entry on ListPosition, none where it is -1.
     void placeOpenList();
+    // The user's choice of entry `entry` (in the list, or by the keys of the closed or the open list): the
+    // box shows its text and stands for its bytes, and Click comes, also for the entry already chosen.
+    void choose(int entry);
     // Whether the bytes of the last setTextBytes still stand for the text shown.
     bool showsTextBytes() const;
     // Whether the selected entry stands for the text shown: it shows that text, and no bytes code showed

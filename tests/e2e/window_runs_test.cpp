@@ -268,6 +268,35 @@ TEST(WindowRuns, EveryPickListStartsFromTheValueItsCellShows) {
     }
 }
 
+// An open pick list of the deduplication window closes as the system's combo box closes it, with the keys
+// the display sends to it: Alt+Up takes the method highlighted and writes it, as Enter does; Escape changes
+// nothing; Enter with no entry highlighted (a blank new row's item) keeps the cell empty. The configuration
+// is saved as it then stands.
+TEST(WindowRuns, AnOpenPickListClosesAsTheSystemsComboBoxDoes) {
+    Scenario s("open_pick_lists");
+    InstallSample(s);
+    ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n"
+                                    "answer file ${PROGRAM}/Configuration/deduplication.cfg\n"
+                                    "menu frmVeltro mnuConfig\n"
+                                    "wait config1\n"
+                                    "gridclick config1 gridLink 6 3\n"
+                                    "keys config1 cmbMethod %{DOWN}{DOWN}%{UP}\n"
+                                    "expect cell config1 gridLink 6 3 Generic String\n"
+                                    "gridclick config1 GridBlk 1 3\n"
+                                    "keys config1 cmbSoundex %{DOWN}{DOWN}{ESC}\n"
+                                    "expect cell config1 GridBlk 1 3 Soundex\n"
+                                    "gridclick config1 gridLink 8 2\n"
+                                    "keys config1 cmbfldlist %{DOWN}{ENTER}\n"
+                                    "expect text config1 cmbfldlist\n"
+                                    "expect cell config1 gridLink 8 2\n"
+                                    "answer file ${PROGRAM}/Configuration/keys.cfg\n"
+                                    "menu frmVeltro mnuSaveConfigAs\n"
+                                    "quit\n")));
+    EXPECT_EQ(
+        LinesOf(s.Program() / "Configuration" / "keys.cfg", {"Phonetic System=", "Partial Match Values="}),
+        (std::vector<std::string>{"Phonetic System=Soundex,", "Partial Match Values=W,J,M,D,S,G,Z"}));
+}
+
 // A database configuration opened in the main window shows the logon dialog, whose box shows the
 // configuration's data source while the keyboard is in it; the registrar leaves the box as a registrar does
 // (a click on OK, Tab, Enter) or chooses an entry of the list with the mouse, clicks OK and saves the
@@ -329,6 +358,20 @@ TEST(WindowRuns, TheLogonDialogKeepsTheDataSourceItShowsWhereverTheKeyboardGoes)
          QStringLiteral("select frmODBCLogon cboDSNList Qu\u00E9bec\n"
                         "type frmODBCLogon cboDSNList Montr\u00E9al\n"),
          montreal},
+        // The open list closes as the system's combo box closes it: on a name no entry begins with, Enter
+        // and Alt+Up keep the text, and the keys go on into the box; F4 and Tab take the name highlighted,
+        // and Tab moves on to the user box.
+        {"not listed: Alt+Down, Enter", "Zeta",
+         QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{ENTER}{END}x\n"), "Zetax"},
+        {"not listed: Alt+Down, Alt+Up", "Zeta",
+         QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}%{UP}{END}x\n"), "Zetax"},
+        {"Alt+Down, Down, F4", quebec, QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{DOWN}{F4}\n"),
+         "vt"},
+        {"Alt+Down, Down, Tab", quebec,
+         QStringLiteral("keys frmODBCLogon cboDSNList %{DOWN}{DOWN}{TAB}\n"
+                        "keys frmODBCLogon - admin\n"
+                        "expect text frmODBCLogon txtUID admin\n"),
+         "vt"},
         // Run after Save As.
         {"UTF-8, listed second", montreal, {}, montreal},
     };

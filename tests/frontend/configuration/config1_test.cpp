@@ -637,6 +637,49 @@ TEST_F(Config1Test, EachPickListStartsFromTheValueItsCellShows) {
     }
 }
 
+// An open pick list closes as the system's combo box closes it: Enter with no entry highlighted (a blank new
+// row's item) keeps the cell empty and adds no row; Alt+Up takes the entry highlighted and writes it, as
+// Enter does; Escape changes nothing.
+TEST_F(Config1Test, AnOpenPickListClosesAsTheSystemsComboBoxDoes) {
+    config1& w = LoadSample();
+    w.Show();
+    settle();
+    const auto open = [](forms::ComboBox& list) {
+        ASSERT_TRUE(list.Visible());
+        QTest::keyClick(list.widget(), Qt::Key_Down, Qt::AltModifier);
+        settle();
+    };
+    // The blank new row's item (row 8): Enter.
+    const int rows = w.gridLink.Rows();
+    ASSERT_EQ(w.gridLink.TextMatrix(8, 2), QString());
+    ClickCell(w.gridLink, 8, 2);
+    open(w.cmbfldlist);
+    forms::testing::PressInOpenList(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(w.cmbfldlist.Visible());
+    EXPECT_EQ(w.cmbfldlist.Text(), QString());
+    EXPECT_EQ(w.gridLink.TextMatrix(8, 2), QString());
+    EXPECT_EQ(w.gridLink.Rows(), rows);
+    // SEX's method (row 6), Exact: Down, Alt+Up.
+    ClickCell(w.gridLink, 6, 3);
+    ASSERT_EQ(w.gridLink.TextMatrix(6, 3), QStringLiteral("Exact"));
+    open(w.cmbMethod);
+    forms::testing::KeyInOpenList(Qt::Key_Down);
+    forms::testing::PressInOpenList(Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(w.gridLink.TextMatrix(6, 3), QStringLiteral("Generic String"));
+    EXPECT_EQ(w.gridLink.TextMatrix(6, 8), QStringLiteral("G"));
+    // LASTNAME's phonetic system (blocking row 1): Down, Escape.
+    ClickCell(w.GridBlk, 1, 3);
+    const QString phonetic = w.GridBlk.TextMatrix(1, 3);
+    open(w.cmbSoundex);
+    forms::testing::KeyInOpenList(Qt::Key_Down);
+    forms::testing::PressInOpenList(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(w.cmbSoundex.Text(), phonetic);
+    EXPECT_EQ(w.GridBlk.TextMatrix(1, 3), phonetic);
+}
+
 // Each editor laid over a cell lies within that cell: a click on the row below an open editor edits that
 // row, and what was typed or chosen is what the cell holds when the registrar leaves the editor by Return,
 // Tab or a click elsewhere. A list takes the entry typed, in any letter case.
@@ -892,6 +935,12 @@ protected:
         settle();
         return folder->Read(std::string("Configuration/") + name);
     }
+    // The data source the driver manager lists after `name`; empty where it lists none.
+    static std::string listedAfter(const std::string& name) {
+        const std::vector<std::string> listed = ListOdbcDataSources();
+        const auto at = std::find(listed.begin(), listed.end(), name);
+        return at != listed.end() && std::next(at) != listed.end() ? *std::next(at) : std::string();
+    }
     static QLineEdit* box(frmODBCLogon& logon) {
         return qobject_cast<QComboBox*>(logon.cboDSNList.widget())->lineEdit();
     }
@@ -1011,6 +1060,14 @@ protected:
         const std::string file = saveAs("typed.cfg");
         EXPECT_NE(file.find(std::string("\r\nData Source=") + stored + "\r\n"), std::string::npos) << file;
     }
+
+    // An edit of a configuration's data source that OK takes, and the data source stored then.
+    struct Taken {
+        const char* what;
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        std::string stored;
+    };
 
     QString shownAtLogon;
 };
@@ -2178,10 +2235,8 @@ TEST_F(DatabaseLogon, TheListStartsFromTheDataSourceTheBoxShows) {
     (void)latin1Listed;
     const char* quebec = "Qu\xC3\xA9"
                          "bec_2026";
-    const std::vector<std::string> listed = ListOdbcDataSources();
-    const auto at = std::find(listed.begin(), listed.end(), quebec);
-    ASSERT_TRUE(at != listed.end() && std::next(at) != listed.end());
-    const std::string afterQuebec = *std::next(at);
+    const std::string afterQuebec = listedAfter(quebec);
+    ASSERT_FALSE(afterQuebec.empty());
     const std::string quebecOpened = database("Quebec.cfg", quebec);
     const std::string latin1Opened = database("Latin1.cfg", "Montr\xE9"
                                                             "al");
@@ -2200,12 +2255,7 @@ TEST_F(DatabaseLogon, TheListStartsFromTheDataSourceTheBoxShows) {
             }
         };
     };
-    const struct {
-        const char* what;
-        const std::string& configuration;
-        std::function<void(QLineEdit*)> edit;
-        std::string stored;
-    } cases[] = {
+    const Taken cases[] = {
         {"Down", quebecOpened, [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Down); }, afterQuebec},
         {"Alt+Down, Enter", quebecOpened, openedAndEnter, quebec},
         {"Alt+Down, Escape", quebecOpened,
@@ -2242,6 +2292,46 @@ TEST_F(DatabaseLogon, TheListStartsFromTheDataSourceTheBoxShows) {
             QTest::keyClick(b, Qt::Key_Semicolon);
         },
         "DSN=vt;PWD={Qk;77};UID=admin");
+}
+
+// The open list closes as the system's combo box closes it. On a data source no entry begins with, Enter
+// (and Alt+Up) closes it and keeps the text, and the keys go on into the box; F4 and Tab take the name
+// highlighted, as Enter does; Escape changes nothing. No key of the open list presses OK or Cancel.
+TEST_F(DatabaseLogon, TheOpenListClosesAsTheSystemsComboBoxDoes) {
+    ListUtf8DataSources();
+    const char* quebec = "Qu\xC3\xA9"
+                         "bec_2026";
+    const std::string afterQuebec = listedAfter(quebec);
+    ASSERT_FALSE(afterQuebec.empty());
+    const std::string quebecOpened = database("Quebec.cfg", quebec);
+    const std::string zetaOpened = database("Zeta.cfg", "Zeta");
+    using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    // Alt+Down, then `keys` in the open list, the last closing it: the dialog stays, and End and `typed` go
+    // into the box. (Where the focus goes is the display's: the end-to-end tests follow it.)
+    const auto inOpenList = [](std::vector<Key> keys, const char* typed) {
+        return [keys, typed](QLineEdit* b) {
+            QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+            for (size_t i = 0; i + 1 < keys.size(); ++i) {
+                forms::testing::KeyInOpenList(keys[i].first, keys[i].second);
+            }
+            forms::testing::PressInOpenList(keys.back().first, keys.back().second);
+            EXPECT_TRUE(get<frmODBCLogon>().Visible());
+            QTest::keyClick(b, Qt::Key_End);
+            forms::TypeKeys(b, QString::fromLatin1(typed));
+        };
+    };
+    const Key down{Qt::Key_Down, {}};
+    const Taken cases[] = {
+        {"not listed: Enter", zetaOpened, inOpenList({{Qt::Key_Return, {}}}, "x"), "Zetax"},
+        {"not listed: Alt+Up", zetaOpened, inOpenList({{Qt::Key_Up, Qt::AltModifier}}, "x"), "Zetax"},
+        {"Down, F4", quebecOpened, inOpenList({down, {Qt::Key_F4, {}}}, ""), afterQuebec},
+        {"Down, Tab", quebecOpened, inOpenList({down, {Qt::Key_Tab, {}}}, ""), afterQuebec},
+        {"Down, Escape", quebecOpened, inOpenList({down, {Qt::Key_Escape, {}}}, ""), quebec},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectTaken(c.configuration, c.edit, c.stored.c_str());
+    }
 }
 
 // After an entry of the list was chosen, the text the dialog opened with typed back in full stands for what

@@ -1,6 +1,7 @@
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/send_keys.h"
 #include "tests/platform/forms/support/forms_test.h"
 #include "tests/platform/forms/support/qt_messages.h"
 #include "tests/platform/forms/support/user_input.h"
@@ -77,7 +78,29 @@ public:
     QStringList log;
 };
 
-class ControlEvents : public testing::FormsTest {};
+class ControlEvents : public testing::FormsTest {
+protected:
+    // A fresh frmEvents shown, its edit combo holding also Montréal in Latin-1 and in UTF-8 and Zip Code,
+    // with the keyboard; "two" was chosen from the list, then code showed another text, so that the list does
+    // not start from the entry last chosen.
+    static frmEvents& ShownAfterAnotherChoice() {
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        f.cmbEdit.AddItemBytes("Montr\xE9"
+                               "al");
+        f.cmbEdit.AddItemBytes("Montr\xC3\xA9"
+                               "al");
+        f.cmbEdit.AddItem(QStringLiteral("Zip Code"));
+        f.Show();
+        f.frameWidget()->activateWindow();
+        settle();
+        testing::Pick(f.cmbEdit, QStringLiteral("two"));
+        EXPECT_TRUE(f.cmbEdit.SetFocus());
+        settle();
+        f.cmbEdit.setText(QStringLiteral("shown"));
+        return f;
+    }
+};
 
 // Setting a property from code fires the event the runtime fires for it, and only that.
 TEST_F(ControlEvents, ProgrammaticChangesFireTheirEvents) {
@@ -561,7 +584,7 @@ enum class ListAct { Down, Up, PageDown, WheelDown, WheelUp, OpenEnter, ArrowEnt
 
 void Act(ComboBox& box, ListAct act) {
     auto* combo = static_cast<QComboBox*>(box.widget());
-    const auto inOpenList = testing::PressInOpenList;
+    const auto inOpenList = [](Qt::Key key) { testing::PressInOpenList(key); };
     const auto wheel = [combo](int delta) {
         QWheelEvent turn(QPointF(combo->rect().center()), QPointF(combo->mapToGlobal(combo->rect().center())),
                          QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -684,19 +707,7 @@ TEST_F(ControlEvents, AnEditCombosListMovesOnFromTheEntryItsTextNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DestroyAllForms();
-        auto& f = forms::get<frmEvents>();
-        f.cmbEdit.AddItemBytes(latin1);
-        f.cmbEdit.AddItemBytes(utf8);
-        f.cmbEdit.AddItem(QStringLiteral("Zip Code"));
-        f.Show();
-        f.frameWidget()->activateWindow();
-        settle();
-        // The entry last chosen is another: the list does not start from it.
-        testing::Pick(f.cmbEdit, QStringLiteral("two"));
-        ASSERT_TRUE(f.cmbEdit.SetFocus());
-        settle();
-        f.cmbEdit.setText(QStringLiteral("shown"));
+        auto& f = ShownAfterAnotherChoice();
         f.log.clear();
         c.show(f.cmbEdit);
         Act(f.cmbEdit, c.act);
@@ -752,6 +763,81 @@ TEST_F(ControlEvents, AnEditCombosListStandsOnTheEntryItsTextNamesAndChoosesNoth
                            "al");
     EXPECT_EQ(f.cmbEdit.ListPosition(), 3);
     EXPECT_EQ(f.cmbEdit.ListIndex(), 4);
+}
+
+// The keys of an edit combo's open list, as the system's combo box takes them. Enter, F4, Alt+Up, Alt+Down,
+// Tab and Shift+Tab close the list and choose the entry highlighted, with one Click; with none highlighted
+// (a text no entry begins with) they close it and keep the text and its bytes, choosing nothing. Tab and
+// Shift+Tab then move the focus on as from the closed box; Escape closes the list alone. No key of the open
+// list presses the window's default or cancel button.
+TEST_F(ControlEvents, AnEditCombosOpenListClosesAsTheSystemsComboBoxDoes) {
+    const std::string latin1 = "Montr\xE9"
+                               "al";
+    const std::string utf8 = "Montr\xC3\xA9"
+                             "al";
+    const std::string quebecLatin1 = "Qu\xE9"
+                                     "bec";
+    enum class FocusOn { Box, Next, Previous };
+    // The entries one, two, three, Montréal in Latin-1, Montréal in UTF-8 and Zip Code; the bytes code shows;
+    // the keys in the open list, the last closing it; the text and bytes then, whether a Click came, and
+    // where the focus is.
+    const struct {
+        const char* what;
+        std::string shown;
+        const char* keys;
+        const char* text;
+        std::string bytes;
+        bool click;
+        FocusOn focus;
+    } cases[] = {
+        {"Enter, none highlighted", "four", "{ENTER}", "four", "four", false, FocusOn::Box},
+        {"Enter, none highlighted, bytes shown", quebecLatin1, "{ENTER}", "Qu\u00E9bec", quebecLatin1, false,
+         FocusOn::Box},
+        {"Alt+Up, none highlighted", "four", "%{UP}", "four", "four", false, FocusOn::Box},
+        {"F4, none highlighted", "four", "{F4}", "four", "four", false, FocusOn::Box},
+        {"Tab, none highlighted", "four", "{TAB}", "four", "four", false, FocusOn::Next},
+        {"Down from none highlighted, Enter", "four", "{DOWN}{ENTER}", "one", "one", true, FocusOn::Box},
+        {"Down, F4", "two", "{DOWN}{F4}", "three", "three", true, FocusOn::Box},
+        {"Down, Alt+Up", "two", "{DOWN}%{UP}", "three", "three", true, FocusOn::Box},
+        {"Down, Alt+Down", "two", "{DOWN}%{DOWN}", "three", "three", true, FocusOn::Box},
+        {"Down, Tab", "two", "{DOWN}{TAB}", "three", "three", true, FocusOn::Next},
+        {"Down, Shift+Tab", "two", "{DOWN}+{TAB}", "three", "three", true, FocusOn::Previous},
+        {"Down, Escape", "two", "{DOWN}{ESC}", "two", "two", false, FocusOn::Box},
+        {"F4 on the UTF-8 bytes, listed second", utf8, "{F4}", "Montr\u00E9al", utf8, true, FocusOn::Box},
+        {"Tab on the Latin-1 bytes", latin1, "{TAB}", "Montr\u00E9al", latin1, true, FocusOn::Next},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = ShownAfterAnotherChoice();
+        f.Command1(0).setDefault(true);
+        f.Command1(1).setCancel(true);
+        f.cmbEdit.setTextBytes(c.shown);
+        f.log.clear();
+        QTest::keyClick(f.cmbEdit.widget(), Qt::Key_Down, Qt::AltModifier);
+        const std::vector<KeyStroke> keys = ParseKeys(QString::fromLatin1(c.keys)).value();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // The display sends Shift+Tab as Backtab.
+            const bool backtab = keys[i].key == Qt::Key_Tab && keys[i].modifiers == Qt::ShiftModifier;
+            const auto key = static_cast<Qt::Key>(backtab ? int(Qt::Key_Backtab) : keys[i].key);
+            if (i + 1 < keys.size()) {
+                testing::KeyInOpenList(key, keys[i].modifiers);
+            } else {
+                testing::PressInOpenList(key, keys[i].modifiers);
+            }
+        }
+        settle();
+        EXPECT_EQ(f.cmbEdit.Text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(f.cmbEdit.TextBytes(), c.bytes);
+        EXPECT_EQ(f.log.count(QStringLiteral("cmbEdit_Click")), c.click ? 1 : 0)
+            << f.log.join(u' ').toStdString();
+        EXPECT_TRUE(f.log.filter(QStringLiteral("Command1")).isEmpty()) << f.log.join(u' ').toStdString();
+        // Where the keyboard goes once the window has it back (this platform gives it back to no window).
+        const QWidget* focus = f.cmbEdit.widget()->window()->focusWidget();
+        const QWidget* expected = c.focus == FocusOn::Next       ? f.lstItems.widget()
+                                  : c.focus == FocusOn::Previous ? f.cmbList.widget()
+                                                                 : f.cmbEdit.widget();
+        EXPECT_EQ(focus, expected);
+    }
 }
 
 // A form freed while one of its controls has the focus runs no handler of it any more.

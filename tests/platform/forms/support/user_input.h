@@ -225,11 +225,17 @@ inline void Pick(ComboBox& list, const QString& text, PickBy by = PickBy::Mouse)
     EXPECT_FALSE(view->isVisible()) << "the list stayed open";
 }
 
-// A key pressed while a list dropped down is open: the window system sends it to the list.
-inline void PressInOpenList(Qt::Key key) {
+// A key pressed while a list dropped down is open: the window system sends it to the list, its shortcut
+// override first.
+inline void KeyInOpenList(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "no list is open";
-    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key, modifiers);
+}
+
+// The same, for a key that closes the list.
+inline void PressInOpenList(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    KeyInOpenList(key, modifiers);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stayed open";
 }
 
