@@ -559,8 +559,9 @@ void ShownDataSource::TellMasksLeft(Reading& r) const {
             continue;
         }
         // A mask shown at the start of a password key's value stands at the start of the value of a key of
-        // that name and place (a key's mask as its whole value), and one shown elsewhere within a value
-        // within a value of that attribute's key. Elsewhere it stands for no other mask.
+        // that name and place (a key's mask as its whole value); one shown elsewhere within a value stands
+        // within a value of an attribute of the same key. Elsewhere it stands for nothing, and for no other
+        // mask either.
         r.runs.push_back(at);
         const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at));
         const ShownMask& mask = masks_[m];
