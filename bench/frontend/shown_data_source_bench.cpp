@@ -11,7 +11,9 @@
 // value typed without a mask ("hidden"), or lacks the bytes of an attribute the edit left as shown
 // ("changed"). "ordinary edits" reads back 100,000 edits every
 // registrar makes (a key moved across a mask, a new password typed over a mask and the keys after it) in each
-// box, and counts those taken and, of these, those taken exactly as the edit meant ("exact").
+// box, and counts those taken and, of these, those taken exactly as the edit meant ("exact"). "shared
+// password" reads back a data source of 500 or 2,000 PWD keys that share one password of 20,000 bytes,
+// every other mask deleted, with what the box tells of each character ("told") and without ("untold").
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
@@ -165,6 +167,32 @@ void ReadBack(benchmark::State& state, const Case& c) {
     state.counters["taken"] = taken ? 1 : 0;
 }
 
+// `keys` PWD keys sharing one password of 20,000 bytes, every other mask deleted.
+void SharedPassword(benchmark::State& state, int keys, bool told) {
+    std::string dataSource = "DSN=vt";
+    const std::string password(20'000, 'x');
+    for (int k = 0; k < keys; ++k) {
+        dataSource += ";PWD=" + password;
+    }
+    const ShownDataSource shown = ShownDataSource::Masked(dataSource, "");
+    QString typed;
+    std::vector<qsizetype> origins;
+    for (qsizetype i = 0, mask = 0; i < shown.Text().size(); ++i) {
+        if (shown.Text().mid(i, kMask.size()) == kMask && mask++ % 2 == 1) {
+            i += kMask.size() - 1;
+            continue;
+        }
+        typed += shown.Text()[i];
+        origins.push_back(i);
+    }
+    bool taken = false;
+    for (auto _ : state) {
+        taken = shown.OfTyped(typed, nullptr, told ? &origins : nullptr).has_value();
+        benchmark::DoNotOptimize(taken);
+    }
+    state.counters["taken"] = taken ? 1 : 0;
+}
+
 void RandomEdits(benchmark::State& state, bool path) {
     using veltro::testing::DataSourceEdits;
     int taken = 0;
@@ -241,6 +269,14 @@ void OrdinaryEdits(benchmark::State& state, bool path) {
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) {
             ReadBack(state, c);
         })->Unit(benchmark::kMillisecond);
+    }
+    for (const int keys : {500, 2000}) {
+        for (const bool told : {true, false}) {
+            const std::string name = "shared password/" + std::to_string(keys) +
+                                     " keys, every other mask deleted/" + (told ? "told" : "untold");
+            benchmark::RegisterBenchmark(name.c_str(), SharedPassword, keys, told)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     return true;
 }();

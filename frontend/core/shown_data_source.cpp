@@ -131,6 +131,30 @@ QString ValueOf(const QString& key) {
     return key.isEmpty() ? QStringLiteral("the data source name") : QStringLiteral("the value of ") + key;
 }
 
+// A password key as a message names it: "PWD", or "the second PWD" where the box shows more than one key of
+// that name and `rank` tells which.
+QString KeyNamed(const QString& key, size_t rank) {
+    if (rank == 0) {
+        return key;
+    }
+    static const char* const kWords[] = {"first", "second",  "third",  "fourth", "fifth",
+                                         "sixth", "seventh", "eighth", "ninth",  "tenth"};
+    QString ordinal;
+    if (rank <= std::size(kWords)) {
+        ordinal = QString::fromLatin1(kWords[rank - 1]);
+    } else {
+        const size_t tens = rank % 100;
+        const size_t ones = rank % 10;
+        const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                             : ones == 1              ? "st"
+                             : ones == 2              ? "nd"
+                             : ones == 3              ? "rd"
+                                                      : "th";
+        ordinal = QString::number(rank) + QString::fromLatin1(suffix);
+    }
+    return QStringLiteral("the ") + ordinal + QStringLiteral(" ") + key;
+}
+
 } // namespace
 
 QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
@@ -174,19 +198,31 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                each + QStringLiteral(" that stays again in full, with the password in place of the stars.");
     }
     case TypedRefusal::MaskRemoved: {
-        const QString under = what.isEmpty() ? QString() : QStringLiteral(" under ") + what;
+        const QString key = KeyNamed(what, refused.whatRank);
+        const QString under = what.isEmpty() ? QString() : QStringLiteral(" under ") + key;
         return QStringLiteral("The ") + box + QStringLiteral(" box showed more than one password as ") +
                Mask() + QStringLiteral(", and not all of them are left: which one the ") + Mask() + under +
                QStringLiteral(" stands for cannot be told. Please type the password") +
-               (what.isEmpty() ? QString() : QStringLiteral(" of ") + what) +
+               (what.isEmpty() ? QString() : QStringLiteral(" of ") + key) +
                QStringLiteral(" in place of the stars.");
     }
-    case TypedRefusal::MaskUnderAnotherKey:
+    case TypedRefusal::MaskUnderAnotherKey: {
+        const QString key = KeyNamed(what, refused.whatRank);
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" under ") + what +
+               QStringLiteral(" under ") + key +
                QStringLiteral(", but those stars stand for the password it showed under ") +
-               refused.where.value_or(QString()) + QStringLiteral(". Please type the password of ") + what +
+               KeyNamed(refused.where.value_or(QString()), refused.whereRank) +
+               QStringLiteral(". Please type the password of ") + key +
                QStringLiteral(" in place of the stars.");
+    }
+    case TypedRefusal::LogonPasswordUnderKey: {
+        const QString key = KeyNamed(what, refused.whatRank);
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" under ") + key +
+               QStringLiteral(", but those stars stand for the logon password, which it showed within ") +
+               ValueOf(refused.where.value_or(QString())) + QStringLiteral(". Please type the password of ") +
+               key + QStringLiteral(" in place of the stars.");
+    }
     case TypedRefusal::MaskCutInto:
         return QStringLiteral("The ") + box + QStringLiteral(" box showed a password as ") + Mask() +
                QStringLiteral(", and stars are left where it stood without the whole mask. Please type the "
@@ -208,6 +244,10 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
         return QStringLiteral("Text the ") + box +
                QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
                               "put back the ; that ends the password before that text.");
+    case TypedRefusal::ClearTextJoined:
+        return QStringLiteral("Text the ") + box +
+               QStringLiteral(" box shows in the clear would become part of a password and be hidden. Please "
+                              "end the password before that text, or take out what was typed before it.");
     case TypedRefusal::PasswordKeyWithin:
         return QStringLiteral("The ") + box +
                QStringLiteral(
@@ -223,7 +263,10 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
 }
 
 QString TypedRefusalMessage(TypedRefusal why, const QString& box, const QString& what) {
-    return TypedRefusalMessage(TypedRefused{why, what, std::nullopt}, box);
+    TypedRefused refused;
+    refused.why = why;
+    refused.what = what;
+    return TypedRefusalMessage(refused, box);
 }
 
 ShownDataSource::ShownDataSource(std::string_view real, std::string_view password, bool dataSource,
@@ -467,6 +510,14 @@ struct ShownDataSource::Reading {
     // stand in it.
     std::string taken;
     std::vector<std::pair<size_t, size_t>> hidden;
+    // Where each piece of `taken` begins there and in `now`: the text typed or left between the masks
+    // placed, and each mask.
+    struct Piece {
+        size_t taken;
+        qsizetype now;
+        bool mask;
+    };
+    std::vector<Piece> pieces;
     // `taken` masked again: its password keys, the stretches the masking hides, and those that hide a mask.
     std::vector<text::PasswordKey> takenKeys;
     std::vector<std::pair<size_t, size_t>> stretches;
@@ -482,7 +533,14 @@ struct ShownDataSource::Reading {
     explicit Reading(const QString& text) : now(text), structure(Structure(text)) {}
 
     bool Refuse(TypedRefusal reason, QString what = {}, std::optional<QString> where = std::nullopt) {
-        refused = {reason, std::move(what), std::move(where)};
+        refused = TypedRefused();
+        refused.why = reason;
+        refused.what = std::move(what);
+        refused.where = std::move(where);
+        return false;
+    }
+    bool Refuse(TypedRefused reason) {
+        refused = std::move(reason);
         return false;
     }
 };
@@ -502,8 +560,9 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
     // values, and the text is encoded. Read again, each mask must hide its password alone, nothing shown in
     // the clear may be hidden, each password must stay under a key of its name and place and each value's
     // under its attribute's key, and no stars of a mask may be left elsewhere.
-    const bool read = FitsTheCodePage(r) && PlaceKeysMasks(r) && PlaceMasksWithinValues(r) && Encode(r) &&
-                      HidesEachMaskAlone(r) && HidesNothingShownInTheClear(r) && KeepsEachKeysPassword(r) &&
+    const bool read = FitsTheCodePage(r) && KeepsToldMasksUnderTheirKeys(r) && PlaceKeysMasks(r) &&
+                      PlaceMasksWithinValues(r) && Encode(r) && HidesEachMaskAlone(r) &&
+                      HidesNothingShownInTheClear(r) && KeepsEachKeysPassword(r) &&
                       KeepsEachValueUnderItsKey(r) && LeavesNoStrayStars(r);
     if (!read) {
         refused = std::move(r.refused);
@@ -686,6 +745,7 @@ bool ShownDataSource::Encode(Reading& r) const {
     qsizetype from = 0;
     // Every character has its bytes in the text's encoding (FitsTheCodePage).
     const auto typedTo = [&](qsizetype to) {
+        r.pieces.push_back({r.taken.size(), from, false});
         const bool stored = AppendStoredBytes(r.taken, QStringView(r.now).mid(from, to - from), r.encoding);
         from = to;
         return stored;
@@ -695,6 +755,7 @@ bool ShownDataSource::Encode(Reading& r) const {
             return false;
         }
         const ShownMask& mask = masks_[m];
+        r.pieces.push_back({r.taken.size(), at, true});
         r.hidden[m] = {r.taken.size(), r.taken.size() + mask.realEnd - mask.realBegin};
         r.taken.append(real_, bom_ + mask.realBegin, mask.realEnd - mask.realBegin);
         from += Mask().size();
@@ -707,6 +768,40 @@ TypedRefusal ShownDataSource::TextBesideMask(const Reading& r, bool after) const
     // than the text shown; else the text was typed beside the mask.
     return after && r.now.count(u';') < shown_.count(u';') ? TypedRefusal::MaskEndRemoved
                                                            : TypedRefusal::ValueChanged;
+}
+
+qsizetype ShownDataSource::NowAt(const Reading& r, size_t taken) {
+    const auto piece =
+        std::prev(std::upper_bound(r.pieces.begin(), r.pieces.end(), taken,
+                                   [](size_t at, const Reading::Piece& p) { return at < p.taken; }));
+    if (piece->mask) {
+        return piece->now;
+    }
+    qsizetype i = piece->now;
+    size_t at = piece->taken;
+    std::string bytes;
+    while (at < taken && i < r.now.size()) {
+        const qsizetype size = r.now[i].isHighSurrogate() && i + 1 < r.now.size() ? 2 : 1;
+        bytes.clear();
+        AppendStoredBytes(bytes, QStringView(r.now).mid(i, size), r.encoding);
+        at += bytes.size();
+        i += size;
+    }
+    return i;
+}
+
+bool ShownDataSource::SemicolonGoneBefore(const Reading& r, qsizetype at) const {
+    // Where the box tells what the text at `at` was left as, whether it showed a ';' before that (blanks
+    // aside) that `now` no longer holds; else whether `now` holds fewer ';' than the text shown.
+    if (r.origins && at < r.now.size() && (*r.origins)[static_cast<size_t>(at)] >= 0) {
+        qsizetype j = (*r.origins)[static_cast<size_t>(at)] - 1;
+        while (j >= 0 && shown_[j].unicode() < 0x80 && IsBlank(static_cast<char>(shown_[j].unicode()))) {
+            --j;
+        }
+        return j >= 0 && shown_[j] == u';' &&
+               std::find(r.origins->begin(), r.origins->end(), j) == r.origins->end();
+    }
+    return r.now.count(u';') < shown_.count(u';');
 }
 
 bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
@@ -751,7 +846,10 @@ bool ShownDataSource::HidesNothingShownInTheClear(Reading& r) const {
         }
         const size_t begin = stretches[k].first;
         const size_t end = stretches[k].second;
-        for (size_t e = taken.find('=', begin); e < end; e = taken.find('=', e + 1)) {
+        // Searched within the stretch alone, so that the text is read once however many stretches it holds.
+        const std::string_view stretch = std::string_view(taken).substr(begin, end - begin);
+        for (size_t e = begin + std::min(stretch.find('='), stretch.size()); e < end;
+             e = begin + std::min(stretch.find('=', e + 1 - begin), stretch.size())) {
             size_t name = e;
             while (name > begin && IsBlank(taken[name - 1])) {
                 --name;
@@ -762,13 +860,17 @@ bool ShownDataSource::HidesNothingShownInTheClear(Reading& r) const {
                                   taken.begin() + static_cast<ptrdiff_t>(name - key.size()),
                                   [](char wanted, char c) { return wanted == Lower(c); });
             };
-            if (std::any_of(clearKeys_.begin(), clearKeys_.end(), shownInTheClear)) {
-                return r.Refuse(TypedRefusal::ClearTextHidden);
+            const auto key = std::find_if(clearKeys_.begin(), clearKeys_.end(), shownInTheClear);
+            if (key != clearKeys_.end()) {
+                // "Put back the ;" only where the box showed one before that key.
+                return r.Refuse(SemicolonGoneBefore(r, NowAt(r, name - key->size()))
+                                    ? TypedRefusal::ClearTextHidden
+                                    : TypedRefusal::ClearTextJoined);
             }
         }
-        const size_t stars = taken.find(text::kPasswordMask, begin);
-        if (end - begin != maskBytes && stars != std::string::npos && stars + maskBytes <= end) {
-            return r.Refuse(TextBesideMask(r, stars + maskBytes < end));
+        const size_t stars = stretch.find(text::kPasswordMask);
+        if (end - begin != maskBytes && stars != std::string_view::npos) {
+            return r.Refuse(TextBesideMask(r, begin + stars + maskBytes < end));
         }
     }
     return true;
@@ -792,14 +894,6 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
             }
         }
     }
-    // A mask the origins tell, left as the whole value of a password key of another name.
-    for (const auto& [mask, at] : r.misplaced) {
-        const text::PasswordKey* under = KeyAt(r.keys, static_cast<size_t>(at));
-        if (under && masks_[mask].valueOf && MaskAlone(r.structure, under->valueBegin, under->valueEnd) &&
-            Slot(under->name, under->place) / 3 != masks_[mask].valueOf->first / 3) {
-            return r.Refuse(TypedRefusal::MaskUnderAnotherKey, KeyNow(r, at), masks_[mask].shownKeyName);
-        }
-    }
     if (!TellsEachPassword(r)) {
         return false;
     }
@@ -813,32 +907,71 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
     return true;
 }
 
+bool ShownDataSource::KeepsToldMasksUnderTheirKeys(Reading& r) const {
+    // A mask the origins tell, left at the start of the value of a password key of another name than the one
+    // it was shown under, or the settings' password shown within a value left there: those stars stand for
+    // a password of another key.
+    for (const auto& [mask, at] : r.misplaced) {
+        const text::PasswordKey* under = KeyAt(r.keys, static_cast<size_t>(at));
+        if (!under) {
+            continue;
+        }
+        const ShownMask& shown = masks_[mask];
+        TypedRefused refused;
+        std::tie(refused.what, refused.whatRank) = KeyNow(r, at);
+        if (!shown.valueOf) {
+            refused.why = TypedRefusal::LogonPasswordUnderKey;
+            refused.where = shown.valueKey;
+            return r.Refuse(std::move(refused));
+        }
+        if (Slot(under->name, under->place) / 3 != shown.valueOf->first / 3) {
+            refused.why = TypedRefusal::MaskUnderAnotherKey;
+            refused.where = shown.shownKeyName;
+            refused.whereRank = keysShown_[shown.valueOf->first] > 1 ? shown.valueOf->second + 1 : 0;
+            return r.Refuse(std::move(refused));
+        }
+    }
+    return true;
+}
+
+bool ShownDataSource::StandsForAPassword(const ShownMask& mask) {
+    return !mask.hid.empty() || (!mask.key.empty() && mask.realBegin == mask.realEnd);
+}
+
 bool ShownDataSource::TellsEachPassword(Reading& r) const {
     // Stars the origins do not tell stand for the mask shown in their place only where no mask of another
     // password is gone: they may be that one's, moved there or put back, and the password of the mask shown
-    // there deleted. Without origins every mask is taken as left where stars stand in its place, and only a
-    // mask gone from a key of the same name and place leaves that unclear: a mask under another key is
-    // refused whatever the origins tell.
+    // there deleted. An empty password counts as any other. Without origins, every mask is taken as left
+    // where stars stand in its place, and is refused alike. Each password is compared once: with the first
+    // gone, where every one gone is the same.
     const auto hidden = [this](size_t m) {
         return std::string_view(real_).substr(bom_ + masks_[m].realBegin,
                                               masks_[m].realEnd - masks_[m].realBegin);
     };
-    std::vector<size_t> gone;
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (r.placed[m] < 0 && !masks_[m].hid.empty()) {
-            gone.push_back(m);
-        }
-    }
-    for (size_t m = 0; m < masks_.size() && !gone.empty(); ++m) {
-        if (r.placed[m] < 0 || r.told[m] || masks_[m].hid.empty()) {
+    std::optional<size_t> gone;
+    bool goneDiffer = false;
+    for (size_t m = 0; m < masks_.size() && !goneDiffer; ++m) {
+        if (r.placed[m] >= 0 || !StandsForAPassword(masks_[m])) {
             continue;
         }
-        for (const size_t g : gone) {
-            const bool sameKey = masks_[g].valueOf && masks_[m].valueOf &&
-                                 masks_[g].valueOf->first == masks_[m].valueOf->first;
-            if ((r.origins || sameKey) && hidden(g) != hidden(m)) {
-                return r.Refuse(TypedRefusal::MaskRemoved, KeyNow(r, r.placed[m]));
-            }
+        if (!gone) {
+            gone = m;
+        } else {
+            goneDiffer = hidden(m) != hidden(*gone);
+        }
+    }
+    if (!gone) {
+        return true;
+    }
+    for (size_t m = 0; m < masks_.size(); ++m) {
+        if (r.placed[m] < 0 || r.told[m] || !StandsForAPassword(masks_[m])) {
+            continue;
+        }
+        if (goneDiffer || hidden(m) != hidden(*gone)) {
+            TypedRefused refused;
+            refused.why = TypedRefusal::MaskRemoved;
+            std::tie(refused.what, refused.whatRank) = KeyNow(r, r.placed[m]);
+            return r.Refuse(std::move(refused));
         }
     }
     return true;
@@ -851,11 +984,23 @@ ShownDataSource::AttributeKey ShownDataSource::AttributeKeyAt(const Reading& r, 
     return in == r.attributes.begin() ? AttributeKey{} : KeyOf(r.now, *std::prev(in));
 }
 
-QString ShownDataSource::KeyNow(const Reading& r, qsizetype at) const {
-    if (const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at))) {
-        return r.now.mid(static_cast<qsizetype>(key->keyBegin), static_cast<qsizetype>(key->name.size()));
+std::pair<QString, size_t> ShownDataSource::KeyNow(const Reading& r, qsizetype at) const {
+    const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at));
+    if (!key) {
+        return {ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at)), 0};
     }
-    return ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at));
+    // Which of the keys of its name and place, where there is more than one.
+    const size_t slot = Slot(key->name, key->place);
+    size_t rank = 0;
+    size_t alike = 0;
+    for (const text::PasswordKey& other : r.keys) {
+        if (Slot(other.name, other.place) == slot) {
+            ++alike;
+            rank += &other <= key ? 1 : 0;
+        }
+    }
+    return {r.now.mid(static_cast<qsizetype>(key->keyBegin), static_cast<qsizetype>(key->name.size())),
+            alike > 1 ? rank : 0};
 }
 
 bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
@@ -972,13 +1117,14 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     // are refused too, however few: the password they would be part of is masked again when shown and
     // nobody would see them.
     if (r.origins) {
+        std::vector<bool> ofMask(static_cast<size_t>(shown_.size()), false);
+        for (const ShownMask& mask : masks_) {
+            std::fill(ofMask.begin() + mask.shownBegin,
+                      ofMask.begin() + mask.shownBegin + static_cast<qsizetype>(maskSize), true);
+        }
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
             const qsizetype origin = (*r.origins)[i];
-            if (r.structure[i] == '*' && !inMask[i] && origin >= 0 &&
-                std::any_of(masks_.begin(), masks_.end(), [origin, maskSize](const ShownMask& mask) {
-                    return origin >= mask.shownBegin &&
-                           origin < mask.shownBegin + static_cast<qsizetype>(maskSize);
-                })) {
+            if (r.structure[i] == '*' && !inMask[i] && origin >= 0 && ofMask[static_cast<size_t>(origin)]) {
                 return r.Refuse(TypedRefusal::MaskCutInto);
             }
         }

@@ -32,13 +32,20 @@ enum class TypedRefusal {
     // A mask the box tells left as shown stands under another key than the one it was shown under: `what`
     // names the key it stands under, `where` the one it was shown under.
     MaskUnderAnotherKey,
+    // A mask of the settings' password that the box tells left as shown, shown within the value of an
+    // attribute, stands as the value of a password key: `what` names the password key, `where` the key of
+    // the attribute it was shown within (empty for a data source name alone).
+    LogonPasswordUnderKey,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
     // A password's value that holds a mask beside text typed there, or a password a mask hides that would
     // take in the text beside it (a brace it hides).
     ValueChanged,
-    // A key the box showed in the clear, with its '=', that would become part of a password and be hidden.
+    // A key the box showed in the clear, with its '=', that would become part of a password and be hidden,
+    // where the ';' the box showed before it is gone.
     ClearTextHidden,
+    // The same where the box showed no ';' before it, or none is gone: what was typed before it runs on.
+    ClearTextJoined,
     // A password key typed within another key or value (more of them than the box showed): what follows it
     // would be hidden as a password.
     PasswordKeyWithin,
@@ -61,12 +68,18 @@ struct TypedRefused {
     // NotInCodePage: the character. PasswordWithinValueMoved, WithinValueRemoved: the key of the value the
     // settings' password was shown within (empty for a data source name alone, an attribute without '='), as
     // the box now shows it, or as it was shown where the box no longer shows that key. MaskRemoved,
-    // MaskUnderAnotherKey: the key the stars stand under, as the box now shows it.
+    // MaskUnderAnotherKey, LogonPasswordUnderKey: the key the stars stand under, as the box now shows it.
     QString what;
     // NotInCodePage: the text before the character. PasswordWithinValueMoved where the box no longer shows
     // the key of `what`: the key, as the box now shows it, of the value the stars stand in now.
-    // MaskUnderAnotherKey: the key the mask was shown under, as the box showed it.
+    // MaskUnderAnotherKey: the key the mask was shown under, as the box showed it. LogonPasswordUnderKey: the
+    // key of the attribute it was shown within, as the box showed it.
     std::optional<QString> where;
+    // Where the box shows more than one password key of the name and place `what` names: which of them, 1
+    // the first; else 0.
+    size_t whatRank = 0;
+    // MaskUnderAnotherKey: which of the keys of that name and place the box showed, as whatRank.
+    size_t whereRank = 0;
 };
 
 // What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text: what is wrong, in
@@ -109,23 +122,23 @@ public:
     // - A byte-order mark the box did not show stays in front of what `now` kept of the text shown: never
     //   alone (an empty box is empty), nor in front of a text typed anew in full.
     // - Masks: which mask, not how many. Given `origins`, a run of eight stars whose origins are one shown
-    //   mask's eight stars in order is that mask, wherever it now stands: it stands for that mask's password
-    //   where it stands under a key of the name and place it was shown under (as the key's whole value or
-    //   within it, as the mask was shown, or as the key's whole value where it was shown at the start of a
-    //   longer value), and is refused under any other key. So the origins may take what the reading without
-    //   them refuses (a mask shown within a value left as its key's whole value beside another key of that
-    //   name), and refuse what it takes (masks swapped between two keys).
-    //   Stars the origins do not tell as one mask (typed, pasted, or any without `origins`) stand for the
-    //   mask shown in their place, no other: a key's value of the eight stars alone (blanks after it aside)
-    //   for the mask shown at the start of the value of the k-th password key of that name and place; a run
-    //   within a value for the settings' password shown within the k-th attribute of that key, as many of
-    //   them as were shown there, wherever in that value. They are refused where no mask was shown in their
-    //   place, and where a mask of another password is gone: the stars may be that one's, moved or put back,
-    //   and the password of the mask shown in their place deleted. Without `origins` stars in a mask's place
-    //   are taken as that mask left, and only a mask gone from a key of the same name and place makes them
-    //   unclear (a mask under another key is refused, so stars under PWD can be no PASSWORD's). A run of
-    //   eight stars anywhere else stands for no password: refused in a data source, characters in a path
-    //   while every mask the box showed stands.
+    //   mask's eight stars in order is that mask, wherever it now stands (a mask left, or moved by the box's
+    //   own cut and paste; of two copies of one mask, neither): it stands for that mask's password where it
+    //   stands under a key of the name and place it was shown under (as the key's whole value or within it,
+    //   as the mask was shown, or as the key's whole value where it was shown at the start of a longer
+    //   value), and is refused at the start of the value of a password key of another name, as is the
+    //   settings' password shown within a value. So the origins may take what the reading without them
+    //   refuses (a mask shown within a value left as its key's whole value beside another key of that name,
+    //   masks moved across each other), and refuse what it takes (masks swapped between two keys). Stars the
+    //   origins do not tell as one mask (typed, pasted from elsewhere, or any without `origins`) stand for
+    //   the mask shown in their place, no other: a key's value of the eight stars alone (blanks after it
+    //   aside) for the mask shown at the start of the value of the k-th password key of that name and place;
+    //   a run within a value for the settings' password shown within the k-th attribute of that key, as many
+    //   of them as were shown there, wherever in that value. They are refused where no mask was shown in
+    //   their place, and where a mask of another password, of any key, is gone (an empty password counts as
+    //   any other): the stars may be that one's, moved or put back, and the password of the mask shown in
+    //   their place deleted. A run of eight stars anywhere else stands for no password: refused in a data
+    //   source, characters in a path while every mask the box showed stands.
     // - Stars. A password key's value of stars alone that is no mask placed (seven stars, nine, or eight
     //   where no mask stands for them) is refused. Other stars are characters of what was typed (`ab*cd`, a
     //   new password `****x`), but where a mask is gone, more than half a mask's stars beyond those shown in
@@ -215,12 +228,23 @@ private:
     bool HidesEachMaskAlone(Reading& r) const;
     // Why text beside a mask, `after` it or before it, that would run into the password it hides is refused.
     TypedRefusal TextBesideMask(const Reading& r, bool after) const;
+    // Where the byte `taken` of what `now` stands for comes from in `now` (the start of a mask placed, for
+    // a byte it hides).
+    static qsizetype NowAt(const Reading& r, size_t taken);
+    // Whether the ';' the box showed before the text at `at` of `now` is gone.
+    bool SemicolonGoneBefore(const Reading& r, qsizetype at) const;
     bool HidesNothingShownInTheClear(Reading& r) const;
     bool KeepsEachKeysPassword(Reading& r) const;
+    // Whether each mask the origins tell that is no longer where it can stand for its password stands under
+    // no password key.
+    bool KeepsToldMasksUnderTheirKeys(Reading& r) const;
+    // Whether `mask` hides a password key's value (an empty one too), not the settings' password alone.
+    static bool StandsForAPassword(const ShownMask& mask);
     // Whether stars the origins do not tell stand where a mask of another password is gone.
     bool TellsEachPassword(Reading& r) const;
-    // The key, as `now` shows it, that the stars at `at` stand under.
-    QString KeyNow(const Reading& r, qsizetype at) const;
+    // The key, as `now` shows it, that the stars at `at` stand under, and which of the password keys of its
+    // name and place it is where `now` shows more than one (TypedRefused::whatRank).
+    std::pair<QString, size_t> KeyNow(const Reading& r, qsizetype at) const;
     // The key of the attribute of `now` that holds `at`.
     static AttributeKey AttributeKeyAt(const Reading& r, size_t at);
     bool KeepsEachValueUnderItsKey(Reading& r) const;

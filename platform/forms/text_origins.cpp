@@ -1,12 +1,16 @@
 #include "platform/forms/text_origins.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <utility>
 
@@ -18,6 +22,43 @@ namespace {
 // forgotten, never the text code showed; an undo or a redo can no longer be followed, but to either end.
 constexpr qsizetype kHistoryUnits = qsizetype{1} << 20;
 constexpr size_t kHistoryStates = 512;
+
+// How often the clipboard's text has changed, by any program, since the first line edit was followed.
+quint64& ClipboardChanges() {
+    static quint64 changes = 0;
+    return changes;
+}
+
+void CountClipboardChanges() {
+    static QPointer<QClipboard> counted;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (counted == clipboard)
+        return;
+    counted = clipboard;
+    QObject::connect(clipboard, &QClipboard::changed, clipboard, [](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            ++ClipboardChanges();
+    });
+}
+
+// What a line edit last cut or copied, with the origins it had then, and the count of the clipboard's
+// changes once that cut or copy put it there: the clipboard holds it until the count moves on.
+struct Clipped {
+    const TextOrigins* from = nullptr;
+    QString text;
+    std::vector<qsizetype> origins;
+    quint64 changes = 0;
+};
+
+Clipped& LastClipped() {
+    static Clipped clipped;
+    return clipped;
+}
+
+void ForgetClipped(const TextOrigins* from) {
+    if (LastClipped().from == from)
+        LastClipped() = Clipped();
+}
 
 } // namespace
 
@@ -31,7 +72,12 @@ TextOrigins::TextOrigins(QLineEdit* line, QWidget* keys) : QObject(line), line_(
     line->installEventFilter(this);
     if (keys != line)
         keys->installEventFilter(this);
+    CountClipboardChanges();
     Shown();
+}
+
+TextOrigins::~TextOrigins() {
+    ForgetClipped(this);
 }
 
 TextOrigins* TextOrigins::Of(const QLineEdit* line) {
@@ -50,19 +96,21 @@ void TextOrigins::Shown() {
     std::iota(origins.begin(), origins.end(), 0);
     history_.clear();
     history_.push_back({text, std::move(origins)});
-    at_ = 0;
+    land(0);
     lost_ = false;
     stranded_.reset();
     forgotten_ = false;
     undoing_ = Undoing::No;
+    pasting_ = false;
+    // What was cut or copied before stands for characters of another text.
+    ForgetClipped(this);
     noteSelection();
 }
 
 std::optional<std::vector<qsizetype>> TextOrigins::Origins() const {
-    const State& now = history_[at_];
-    if (stranded_ || now.text != line_->text())
+    if (stranded_ || current_.text != line_->text())
         return std::nullopt;
-    return now.origins;
+    return current_.origins;
 }
 
 bool TextOrigins::ShowsTextShown() const {
@@ -78,20 +126,27 @@ bool TextOrigins::eventFilter(QObject* watched, QEvent* event) {
         undoing_ = key->matches(QKeySequence::Undo)   ? Undoing::Undo
                    : key->matches(QKeySequence::Redo) ? Undoing::Redo
                                                       : Undoing::No;
+        pasting_ = key->matches(QKeySequence::Paste);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut))
+            copying();
         break;
     }
     case QEvent::ContextMenu:
-        // The line edit's own menu, its undo and redo told apart from the edits it makes.
+        // The line edit's own menu, its undo and redo told apart from the edits it makes, and its cut, copy
+        // and paste from text put in from elsewhere.
         if (keys_->contextMenuPolicy() != Qt::DefaultContextMenu)
             break;
         undoing_ = Undoing::No;
+        pasting_ = false;
         showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         event->accept();
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::InputMethod:
     case QEvent::Drop:
+        // A middle click pastes the selection, which is no cut or copy of the line edit's.
         undoing_ = Undoing::No;
+        pasting_ = false;
         break;
     default:
         break;
@@ -102,26 +157,49 @@ bool TextOrigins::eventFilter(QObject* watched, QEvent* event) {
 void TextOrigins::showMenu(const QPoint& at) {
     QMenu* menu = line_->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The line edit names its actions by their captions alone.
     const QString undo = QLineEdit::tr("&Undo");
     const QString redo = QLineEdit::tr("&Redo");
+    const QString cut = QLineEdit::tr("Cu&t");
+    const QString copy = QLineEdit::tr("&Copy");
+    const QString paste = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
         const QString name = action->text().section(QLatin1Char('\t'), 0, 0);
-        const Undoing undoing = name == undo ? Undoing::Undo : name == redo ? Undoing::Redo : Undoing::No;
-        if (undoing == Undoing::No)
+        std::function<void()> act;
+        if (name == undo || name == redo) {
+            const Undoing undoing = name == undo ? Undoing::Undo : Undoing::Redo;
+            act = [this, undoing] {
+                undoing_ = undoing;
+                if (undoing == Undoing::Undo)
+                    line_->undo();
+                else
+                    line_->redo();
+                undoing_ = Undoing::No;
+            };
+        } else if (name == cut) {
+            act = [this] {
+                copying();
+                line_->cut();
+            };
+        } else if (name == copy) {
+            act = [this] {
+                copying();
+                line_->copy();
+            };
+        } else if (name == paste) {
+            act = [this] {
+                pasting_ = true;
+                line_->paste();
+                pasting_ = false;
+            };
+        } else {
             continue;
+        }
         // Where the menu's own connection cannot be taken away, the change it makes is one nobody announced:
-        // an undo all the same, as the line edit's redo then tells.
-        const char* slot = undoing == Undoing::Undo ? SLOT(undo()) : SLOT(redo());
-        if (!QObject::disconnect(action, SIGNAL(triggered()), line_, slot))
+        // an undo all the same where the line edit's redo then tells, and a paste put in from elsewhere.
+        if (!QObject::disconnect(action, &QAction::triggered, line_, nullptr))
             continue;
-        QObject::connect(action, &QAction::triggered, this, [this, undoing] {
-            undoing_ = undoing;
-            if (undoing == Undoing::Undo)
-                line_->undo();
-            else
-                line_->redo();
-            undoing_ = Undoing::No;
-        });
+        QObject::connect(action, &QAction::triggered, this, act);
     }
     menu->popup(at);
 }
@@ -145,20 +223,21 @@ void TextOrigins::textEdited(const QString& now) {
     } else {
         push({now, replaced(now)});
     }
+    pasting_ = false;
     // A change may drop a selection without telling.
     noteSelection();
 }
 
 void TextOrigins::textChanged(const QString& now) {
     // Changes of the user's come as edits first; code that shows a text says so (Shown).
-    if (paused_ || now == (stranded_ ? *stranded_ : history_[at_].text))
+    if (paused_ || now == (stranded_ ? *stranded_ : current_.text))
         return;
     lose(now);
     noteSelection();
 }
 
 std::optional<std::vector<qsizetype>> TextOrigins::replaced(const QString& now) const {
-    const State& before = history_[at_];
+    const State& before = current_;
     if (!before.origins)
         return std::nullopt;
     // What was put in ends at the caret; the text after it is the end of the text before. It begins where
@@ -179,26 +258,58 @@ std::optional<std::vector<qsizetype>> TextOrigins::replaced(const QString& now) 
     std::vector<qsizetype> origins;
     origins.reserve(static_cast<size_t>(now.size()));
     origins.assign(was.begin(), was.begin() + begin);
-    origins.resize(static_cast<size_t>(caret), -1);
+    if (const std::vector<qsizetype>* own = ownPaste(now, begin, caret - begin))
+        origins.insert(origins.end(), own->begin(), own->end());
+    else
+        origins.resize(static_cast<size_t>(caret), -1);
     origins.insert(origins.end(), was.begin() + end, was.end());
     return origins;
+}
+
+const std::vector<qsizetype>* TextOrigins::ownPaste(const QString& now, qsizetype at, qsizetype size) const {
+    const Clipped& clipped = LastClipped();
+    if (!pasting_ || clipped.from != this || clipped.changes != ClipboardChanges() ||
+        size != clipped.text.size() || QStringView(now).mid(at, size) != clipped.text ||
+        QGuiApplication::clipboard()->text() != clipped.text) {
+        return nullptr;
+    }
+    return &clipped.origins;
+}
+
+void TextOrigins::copying() {
+    // A cut or copy of nothing leaves the clipboard as it was, and a line edit that shows no text as it is
+    // copies none.
+    if (!line_->hasSelectedText() || line_->echoMode() != QLineEdit::Normal)
+        return;
+    const std::optional<std::vector<qsizetype>> origins = Origins();
+    Clipped& clipped = LastClipped();
+    if (!origins) {
+        ForgetClipped(this);
+        return;
+    }
+    const qsizetype begin = line_->selectionStart();
+    clipped.from = this;
+    clipped.text = line_->selectedText();
+    clipped.origins.assign(origins->begin() + begin, origins->begin() + begin + clipped.text.size());
+    // The clipboard changes once more, as the cut or copy puts the text there.
+    clipped.changes = ClipboardChanges() + 1;
 }
 
 void TextOrigins::returned(const QString& now, Undoing undoing) {
     // Nothing left to undo: back to the text code showed, where the history began.
     if (undoing != Undoing::Redo && !line_->isUndoAvailable() && now == history_[0].text) {
-        at_ = 0;
         if (lost_)
             history_.resize(1);
         lost_ = false;
         stranded_.reset();
+        land(0);
         return;
     }
     // Nothing left to redo: the last text the edits made, however many came before and wherever the undos
     // before it went.
     if (undoing == Undoing::Redo && !line_->isRedoAvailable() && now == history_.back().text) {
-        at_ = history_.size() - 1;
         stranded_.reset();
+        land(history_.size() - 1);
         return;
     }
     // A text between cannot be told after a change the history could not follow, nor from a text it could
@@ -208,25 +319,41 @@ void TextOrigins::returned(const QString& now, Undoing undoing) {
         strand(now);
         return;
     }
-    // Else the nearest text made before (undo) or after (redo), where every one of them that reads the same
-    // has the same origins.
-    std::optional<size_t> found;
+    // Else one of the texts made before (undo) or after (redo) that read the same: each character keeps the
+    // origin they all give it, and one they differ on counts as typed.
     const bool back = undoing == Undoing::Undo;
+    std::vector<size_t> found;
     for (size_t j = 0; j < history_.size(); ++j) {
-        if (j == at_ || (j < at_) != back || history_[j].text != now)
-            continue;
-        if (found && history_[*found].origins != history_[j].origins) {
-            strand(now);
-            return;
-        }
-        if (!found || back)
-            found = j;
+        if ((back ? j < at_ : j > low_) && history_[j].text == now)
+            found.push_back(j);
     }
-    if (!found) {
+    if (found.empty()) {
         strand(now);
         return;
     }
-    at_ = *found;
+    at_ = found.back();
+    low_ = found.front();
+    const bool known =
+        std::all_of(found.begin(), found.end(), [this](size_t j) { return history_[j].origins.has_value(); });
+    if (!known) {
+        current_ = {now, std::nullopt};
+        return;
+    }
+    std::vector<qsizetype> agreed = *history_[found.front()].origins;
+    for (size_t k = 1; k < found.size(); ++k) {
+        const std::vector<qsizetype>& other = *history_[found[k]].origins;
+        for (size_t i = 0; i < agreed.size(); ++i) {
+            if (agreed[i] != other[i])
+                agreed[i] = -1;
+        }
+    }
+    current_ = {now, std::move(agreed)};
+}
+
+void TextOrigins::land(size_t at) {
+    at_ = at;
+    low_ = at;
+    current_ = history_[at];
 }
 
 void TextOrigins::strand(const QString& now) {
@@ -236,7 +363,7 @@ void TextOrigins::strand(const QString& now) {
 void TextOrigins::lose(const QString& now) {
     history_.resize(1);
     history_.push_back({now, std::nullopt});
-    at_ = 1;
+    land(1);
     lost_ = true;
     stranded_.reset();
 }
@@ -244,16 +371,15 @@ void TextOrigins::lose(const QString& now) {
 void TextOrigins::push(State state) {
     history_.resize(at_ + 1);
     history_.push_back(std::move(state));
-    ++at_;
     qsizetype units = 0;
     for (const State& s : history_)
         units += s.text.size();
     while (history_.size() > 2 && (units > kHistoryUnits || history_.size() > kHistoryStates)) {
         units -= history_[1].text.size();
         history_.erase(history_.begin() + 1);
-        --at_;
         forgotten_ = true;
     }
+    land(history_.size() - 1);
 }
 
 } // namespace veltro::forms

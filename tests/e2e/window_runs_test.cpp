@@ -416,5 +416,114 @@ TEST(WindowRuns, TheLogonDialogKeepsTheDataSourceItShowsWhereverTheKeyboardGoes)
               (std::vector<std::string>{"data source:" + montreal, "# of records=3000"}));
 }
 
+// `key` `times` times, for a SendKeys text.
+QString Times(const char* key, int times) {
+    return QString::fromLatin1(key).repeated(times);
+}
+
+// `count` characters selected from `at` (Home first) and cut with the display's keys.
+QString CutAt(int at, int count) {
+    return QStringLiteral("{HOME}") + Times("{RIGHT}", at) + Times("+{RIGHT}", count) + QStringLiteral("^x");
+}
+
+// The logon box of a database configuration edited with the display's keys and clipboard: masks cut and
+// pasted within the box, put back or moved across each other, stand for their own passwords wherever they
+// now stand, an empty password's too; all of it copied and pasted over itself and a key undone leave the
+// box telling each mask; a mask moved under a key of another name is refused with a message that names the
+// keys, and the text shown typed back keeps the data source. Each configuration is saved as it then stands.
+TEST(WindowRuns, TheLogonBoxTellsEachMaskThroughTheDisplaysClipboard) {
+    // All of it copied and pasted over itself, a key typed at the end and undone.
+    const QString undone = QStringLiteral("^a^c^v{END}y^z");
+    const QString blanks = QStringLiteral("{HOME}") + Times("{RIGHT}", 19) +
+                           QStringLiteral("+{RIGHT};{HOME}") + Times("{RIGHT}", 47) +
+                           QStringLiteral("+{RIGHT};");
+    const struct {
+        const char* what;
+        const char* dataSource;
+        // The settings' password, where there is one.
+        const char* password;
+        QString keys;
+        // The data source stored; where OK refuses, the message and the text shown, typed back.
+        const char* stored;
+        const char* refused = nullptr;
+        const char* shown = nullptr;
+    } cases[] = {
+        {"an empty password's mask cut and pasted back", "DSN=vt;PWD=a1;PWD=", nullptr,
+         CutAt(6, 13) + CutAt(11, 8) + QStringLiteral("^v"), "DSN=vt;PWD="},
+        {"masks moved across each other", "DSN=vt;pwd=a1;PWD=b2", nullptr,
+         CutAt(11, 8) + QStringLiteral("^v") + CutAt(19, 13) + QStringLiteral("{HOME}") +
+             Times("{RIGHT}", 6) + QStringLiteral("^v"),
+         "DSN=vt;PWD=b2;pwd=a1"},
+        {"the first mask moved to the end", "DSN=vt;PWD=a1;UID=u;PWD=b2", nullptr,
+         CutAt(6, 13) + QStringLiteral("{END}^v"), "DSN=vt;UID=u;PWD=b2;PWD=a1"},
+        {"one mask put back, the other typed over", "DSN=vt;PWD=a1;PWD={b2}x", nullptr,
+         CutAt(24, 8) + QStringLiteral("^v{HOME}") + Times("{RIGHT}", 11) + Times("+{RIGHT}", 8) +
+             QStringLiteral("n0"),
+         "DSN=vt;PWD=n0;PWD={b2}x"},
+        {"all of it pasted over itself and undone, the blanks made ';'",
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", nullptr, undone + blanks,
+         "DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+        {"the settings' password within UID moved over PWD's mask", "DSN=vt;UID=s9;PWD=a1", "s9",
+         CutAt(11, 8) + QStringLiteral("{HOME}") + Times("{RIGHT}", 16) + Times("+{RIGHT}", 8) +
+             QStringLiteral("^v"),
+         "DSN=vt;UID=s9;PWD=a1",
+         "The DSN box shows ******** under PWD, but those stars stand for the logon password, which it "
+         "showed "
+         "within the value of UID. Please type the password of PWD in place of the stars.",
+         "DSN=vt;UID=********;PWD=********"},
+        {"all of it pasted over itself and undone, PASSWORD's mask moved where PWD's was deleted",
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", nullptr,
+         undone + blanks + QStringLiteral("{HOME}") + Times("{RIGHT}", 11) + Times("+{RIGHT}", 8) +
+             QStringLiteral("{DEL}") + CutAt(31, 8) + QStringLiteral("{HOME}") + Times("{RIGHT}", 11) +
+             QStringLiteral("^v"),
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
+         "The DSN box shows ******** under PWD, but those stars stand for the password it showed under "
+         "PASSWORD. Please type the password of PWD in place of the stars.",
+         "DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1"},
+    };
+    Scenario s("logon_masks");
+    InstallSample(s);
+    QString script = QStringLiteral("wait frmVeltro\n");
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        QByteArray section = QByteArrayLiteral("[Data Type]\r\nData Source Type=4\r\nTabard Database=Yes\r\n"
+                                               "[Tabard Database]\r\nData Source=") +
+                             c.dataSource + "\r\n";
+        if (c.password)
+            section += QByteArrayLiteral("Password=") + c.password + "\r\n";
+        ChangedSample(s, qPrintable(QStringLiteral("masks%1.cfg").arg(n)),
+                      {{"[Data Type]\r\nData Source Type=3\r\nTabard Database=No\r\n", section}},
+                      "deduplication.cfg");
+        script += QStringLiteral("answer file ${PROGRAM}/Configuration/masks%1.cfg\n"
+                                 "menu frmVeltro mnuConfig\n"
+                                 "wait frmODBCLogon\n"
+                                 "keys frmODBCLogon cboDSNList %2\n")
+                      .arg(n)
+                      .arg(c.keys);
+        if (c.refused) {
+            script += QStringLiteral("answer msgbox vbOK\n"
+                                     "click frmODBCLogon cmdOK\n"
+                                     "expect msgbox %1\n"
+                                     "type frmODBCLogon cboDSNList %2\n")
+                          .arg(QString::fromLatin1(c.refused), QString::fromLatin1(c.shown));
+        }
+        script += QStringLiteral("click frmODBCLogon cmdOK\n"
+                                 "wait config1\n"
+                                 "answer file ${PROGRAM}/Configuration/kept%1.cfg\n"
+                                 "menu frmVeltro mnuSaveConfigAs\n")
+                      .arg(n);
+    }
+    script += QStringLiteral("quit\n");
+    ExpectDone(RunDatabaseScript(s, {}, script));
+    n = 0;
+    for (const auto& c : cases) {
+        const fs::path saved = s.Program() / "Configuration" / ("kept" + std::to_string(++n) + ".cfg");
+        EXPECT_EQ(LinesOf(saved, {"Data Source="}),
+                  std::vector<std::string>{std::string("Data Source=") + c.stored})
+            << c.what;
+    }
+}
+
 } // namespace
 } // namespace veltro::e2e

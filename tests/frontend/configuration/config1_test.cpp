@@ -971,6 +971,62 @@ protected:
             EXPECT_EQ(box->text(), QString::fromUtf8(expected));
         };
     }
+    // `count` characters selected with Shift+Right from `at` (Home first), then `then` typed (Delete where it
+    // is empty).
+    static std::function<void(QLineEdit*)> over(int at, int count, const char* then) {
+        return [at, count, then](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            if (*then) {
+                forms::TypeKeys(box, QString::fromLatin1(then));
+            } else {
+                QTest::keyClick(box, Qt::Key_Delete);
+            }
+        };
+    }
+    // `each` in turn: the box then shows `shows`.
+    static std::function<void(QLineEdit*)> steps(std::vector<std::function<void(QLineEdit*)>> each,
+                                                 const char* shows) {
+        return [each, shows](QLineEdit* box) {
+            for (const auto& step : each) {
+                step(box);
+            }
+            EXPECT_EQ(box->text(), QString::fromLatin1(shows));
+        };
+    }
+    // DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1 with both blanks made ';'.
+    static std::vector<std::function<void(QLineEdit*)>> blanks() {
+        return {over(19, 1, ";"), over(47, 1, ";")};
+    }
+    // `count` characters selected with Shift+Right from `at` (Home first) and cut, then the `over` characters
+    // from `to` selected and the cut pasted over them: the box then shows `expected`.
+    static std::function<void(QLineEdit*)> movedOver(int at, int count, int to, int over,
+                                                     const char* expected) {
+        return [at, count, to, over, expected](QLineEdit* box) {
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, at);
+            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Home);
+            keys(box, Qt::Key_Right, to);
+            keys(box, Qt::Key_Right, over, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), QString::fromUtf8(expected));
+        };
+    }
+    // All of the text copied and pasted over itself, a character typed at the end and undone: the box shows
+    // the text it showed, as a paste of its own.
+    static void copiedOverItselfAndUndone(QLineEdit* box) {
+        const QString shown = box->text();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("y"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), shown);
+    }
     // The last `count` characters selected with Shift+Left and cut, the ';' left before them deleted, and
     // pasted at the start with a ';' typed after them: the box then shows `expected`.
     static std::function<void(QLineEdit*)> lastMovedFirst(int count, const char* expected) {
@@ -995,9 +1051,14 @@ protected:
         // The data source the configuration holds.
         const char* dataSource;
         TypedRefusal why = TypedRefusal::MaskStandsForNothing;
-        // What the message names (UTF-8), and where, if it names where the stars now stand.
+        // What the message names (UTF-8), and where, if it names where the stars now stand; which of the
+        // keys of each name, where the box shows more than one.
         const char* named = "";
         const char* where = nullptr;
+        size_t rank = 0;
+        size_t whereRank = 0;
+        // The message in full, where the row checks its words.
+        const char* says = nullptr;
     };
     // Opens `k.configuration`, makes its edit and presses OK: OK says why it refuses, writes nothing and
     // leaves the dialog open. With the text shown typed back, OK and Save keep the data source as it was,
@@ -1024,8 +1085,12 @@ protected:
             messages << m.text;
         }
         const TypedRefused refused{k.why, QString::fromUtf8(k.named),
-                                   k.where ? std::optional(QString::fromUtf8(k.where)) : std::nullopt};
+                                   k.where ? std::optional(QString::fromUtf8(k.where)) : std::nullopt, k.rank,
+                                   k.whereRank};
         EXPECT_EQ(messages, QStringList{TypedRefusalMessage(refused, QStringLiteral("DSN"))});
+        if (k.says) {
+            EXPECT_EQ(messages, QStringList{QString::fromUtf8(k.says)});
+        }
         EXPECT_EQ(left, k.dataSource);
         const std::string saved = saveAs("refused.cfg");
         EXPECT_NE(saved.find(std::string("\r\nData Source=") + k.dataSource + "\r\n"), std::string::npos)
@@ -1360,8 +1425,9 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
 
 // Each mask stands for the password it was shown as, wherever the keys leave it: a mask shown within a value
 // left as its key's whole value beside another key of that name, a mask put back where it was, a key's
-// mask typed over beside another's. Stars that could be another password's, or that the box saw typed or
-// pasted where a mask of another password went, are refused, naming the key to type the password under.
+// mask typed over beside another's. Stars that could be another password's, typed where a mask of another
+// password went, or another key's mask the box moved there, are refused, naming the key to type the password
+// under.
 TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
     const std::string within = database("Within.cfg", "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9");
     const std::string two = database("Two.cfg", "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1");
@@ -1369,32 +1435,6 @@ TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
     const std::string named = database("Named.cfg", "DSN=vt;PWD=a1;PASSWORD=b2");
     const std::string same = database("Same.cfg", "DSN=vt;PWD=a1;PWD=b2");
     const std::string ends = database("Ends.cfg", "DSN=vt;PWD={a1}x;PWD={b2}x");
-    // `count` characters selected with Shift+Right from `at` (Home first), then `then` typed (Delete where it
-    // is empty).
-    const auto over = [](int at, int count, const char* then) {
-        return [at, count, then](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, at);
-            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
-            if (*then) {
-                forms::TypeKeys(box, QString::fromLatin1(then));
-            } else {
-                QTest::keyClick(box, Qt::Key_Delete);
-            }
-        };
-    };
-    const auto steps = [](std::vector<std::function<void(QLineEdit*)>> each, const char* shows) {
-        return [each, shows](QLineEdit* box) {
-            for (const auto& step : each) {
-                step(box);
-            }
-            EXPECT_EQ(box->text(), QString::fromLatin1(shows));
-        };
-    };
-    // DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1 with both blanks made ';'.
-    const auto blanks = [&over]() {
-        return std::vector<std::function<void(QLineEdit*)>>{over(19, 1, ";"), over(47, 1, ";")};
-    };
     auto pasted = blanks();
     pasted.push_back(over(11, 8, ""));
     pasted.push_back(moved(31, 8, 11, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"));
@@ -1429,7 +1469,8 @@ TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
         {"another key's mask pasted where PWD's was deleted", two,
          steps(pasted, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"),
          "DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1",
-         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", TypedRefusal::MaskRemoved, "PWD"},
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", TypedRefusal::MaskUnderAnotherKey, "PWD",
+         "PASSWORD"},
         {"PASSWORD renamed PWD where PWD's mask was deleted", named,
          steps({over(6, 13, ""), over(7, 8, "PWD")}, "DSN=vt;PWD=********"),
          "DSN=vt;PWD=********;PASSWORD=********", "DSN=vt;PWD=a1;PASSWORD=b2",
@@ -1442,6 +1483,108 @@ TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
                 }},
                "DSN=vt;PWD=;PWD=********;PWD=********"),
          "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=b2", TypedRefusal::MaskStandsForNothing},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+}
+
+// The box tells each mask through the moves it makes itself: a mask cut and pasted within the box, put back
+// or moved across another, is the mask it was, an empty password's too; all of it copied and pasted over
+// itself and an edit undone leave it telling. Stars typed where a mask of another password went, and a mask
+// moved under a key of another name (the settings' password shown within a value under PWD) are refused,
+// naming the key and, where the box shows more than one of its name, which.
+TEST_F(DatabaseLogon, TheBoxTellsEachMaskThroughItsOwnMovesAndUndo) {
+    const std::string empty = database("Empty.cfg", "DSN=vt;PWD=a1;PWD=");
+    const std::string cased = database("Cased.cfg", "DSN=vt;pwd=a1;PWD=b2");
+    const std::string apart = database("Apart.cfg", "DSN=vt;PWD=a1;UID=u;PWD=b2");
+    const std::string after = database("After.cfg", "DSN=vt;PWD=a1;PWD={b2}x");
+    const std::string same = database("Same.cfg", "DSN=vt;PWD=a1;PWD=b2");
+    const std::string user = database("User.cfg", "DSN=vt;UID=s9;PWD=a1", "s9");
+    const std::string dbq = database("Dbq.cfg", "DSN=vt;DBQ=s9-s9;PWD={a1}x", "s9");
+    const std::string two = database("Two.cfg", "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1");
+    const std::string named = database("Named.cfg", "DSN=vt;PWD=a1;PASSWORD=b2");
+    const std::function<void(QLineEdit*)> undone = copiedOverItselfAndUndone;
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } taken[] = {
+        {empty, steps({over(6, 13, "")}, "DSN=vt;PWD=********"), "DSN=vt;PWD="},
+        {empty, steps({over(6, 13, ""), moved(11, 8, 11, "DSN=vt;PWD=********")}, "DSN=vt;PWD=********"),
+         "DSN=vt;PWD="},
+        {cased,
+         steps({moved(11, 8, 11, "DSN=vt;pwd=********;PWD=********"),
+                moved(19, 13, 6, "DSN=vt;PWD=********;pwd=********")},
+               "DSN=vt;PWD=********;pwd=********"),
+         "DSN=vt;PWD=b2;pwd=a1"},
+        {cased,
+         steps({moved(19, 13, 6, "DSN=vt;PWD=********;pwd=********")}, "DSN=vt;PWD=********;pwd=********"),
+         "DSN=vt;PWD=b2;pwd=a1"},
+        {apart,
+         steps({moved(6, 13, -1, "DSN=vt;UID=u;PWD=********;PWD=********")},
+               "DSN=vt;UID=u;PWD=********;PWD=********"),
+         "DSN=vt;UID=u;PWD=b2;PWD=a1"},
+        {after,
+         steps({over(32, 0, ";"), moved(11, 8, 11, "DSN=vt;PWD=********;PWD=********;x"),
+                moved(19, 13, 6, "DSN=vt;PWD=********;PWD=********;x")},
+               "DSN=vt;PWD=********;PWD=********;x"),
+         "DSN=vt;PWD={b2};PWD=a1;x"},
+        {after,
+         steps({moved(24, 8, 24, "DSN=vt;PWD=********;PWD=********x"), over(11, 8, "n0")},
+               "DSN=vt;PWD=n0;PWD=********x"),
+         "DSN=vt;PWD=n0;PWD={b2}x"},
+        {two,
+         steps({undone, over(19, 1, ";"), over(47, 1, ";")},
+               "DSN=vt;PWD=********;UID=admin;PASSWORD=********;X=1"),
+         "DSN=vt;PWD={Qk;77};UID=admin;PASSWORD={Zz;88};X=1"},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.stored);
+        expectTaken(t.configuration, t.edit, t.stored);
+    }
+    auto pasted = blanks();
+    pasted.insert(pasted.begin(), undone);
+    pasted.push_back(over(11, 8, ""));
+    pasted.push_back(moved(31, 8, 11, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"));
+    const Refused refused[] = {
+        {"stars typed where an empty password's mask was deleted", empty,
+         steps({over(6, 13, ""), over(11, 8, "********")}, "DSN=vt;PWD=********"),
+         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=", TypedRefusal::MaskRemoved, "PWD"},
+        {"the settings' password within UID moved over PWD's mask", user,
+         steps({movedOver(11, 8, 16, 8, "DSN=vt;UID=;PWD=********")}, "DSN=vt;UID=;PWD=********"),
+         "DSN=vt;UID=********;PWD=********", "DSN=vt;UID=s9;PWD=a1", TypedRefusal::LogonPasswordUnderKey,
+         "PWD", "UID"},
+        {"the first of two within DBQ moved over PWD's mask", dbq,
+         steps({movedOver(11, 8, 25, 8, "DSN=vt;DBQ=-********;PWD=********x")},
+               "DSN=vt;DBQ=-********;PWD=********x"),
+         "DSN=vt;DBQ=********-********;PWD=********x", "DSN=vt;DBQ=s9-s9;PWD={a1}x",
+         TypedRefusal::LogonPasswordUnderKey, "PWD", "DBQ"},
+        {"all of it pasted over itself and undone, then another key's mask pasted where PWD's was deleted",
+         two, steps(pasted, "DSN=vt;PWD=********;UID=admin;PASSWORD=;X=1"),
+         "DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1",
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1", TypedRefusal::MaskUnderAnotherKey, "PWD",
+         "PASSWORD"},
+        {"all of it pasted over itself and undone, then PASSWORD renamed PWD where PWD's mask was deleted",
+         named, steps({undone, over(6, 13, ""), over(7, 8, "PWD")}, "DSN=vt;PWD=********"),
+         "DSN=vt;PWD=********;PASSWORD=********", "DSN=vt;PWD=a1;PASSWORD=b2",
+         TypedRefusal::MaskUnderAnotherKey, "PWD", "PASSWORD"},
+        {"the second of two PWD renamed PASSWORD", after,
+         steps({over(20, 3, "PASSWORD")}, "DSN=vt;PWD=********;PASSWORD=********x"),
+         "DSN=vt;PWD=********;PWD=********x", "DSN=vt;PWD=a1;PWD={b2}x", TypedRefusal::MaskUnderAnotherKey,
+         "PASSWORD", "PWD", 0, 2,
+         "The DSN box shows ******** under PASSWORD, but those stars stand for the password it showed under "
+         "the "
+         "second PWD. Please type the password of PASSWORD in place of the stars."},
+        {"the first mask typed over, eight stars typed over the second", same,
+         steps({over(11, 8, "n0"), over(18, 8, "********")}, "DSN=vt;PWD=n0;PWD=********"),
+         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=b2", TypedRefusal::MaskRemoved, "PWD",
+         nullptr, 2, 0,
+         "The DSN box showed more than one password as ********, and not all of them are left: which one the "
+         "******** under the second PWD stands for cannot be told. Please type the password of the second "
+         "PWD "
+         "in place of the stars."},
     };
     for (const auto& k : refused) {
         SCOPED_TRACE(k.what);

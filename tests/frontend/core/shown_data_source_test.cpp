@@ -462,8 +462,9 @@ TEST(ShownDataSource, NoTextStopsTheReading) {
     }
 }
 
-// Keys moved across a mask, and new passwords typed over a mask and every key after it, at random in data
-// sources of plain keys: each is taken exactly, in a data source's box and in a path box.
+// Keys moved across a mask by the box's own cut and paste, and new passwords typed over a mask and every key
+// after it, at random in data sources of plain keys, read as the box tells their characters: each is taken
+// exactly, in a data source's box and in a path box.
 TEST(ShownDataSource, OrdinaryEditsAreTakenExactly) {
     for (const bool path : {false, true}) {
         SCOPED_TRACE(path ? "path box" : "data source box");
@@ -713,10 +714,32 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "The DSN box showed more than one password as ********, and not all of them are left: which one the "
          "******** under PWD stands for cannot be told. Please type the password of PWD in place of the "
          "stars."},
+        {{TypedRefusal::MaskRemoved, "PWD", none, 2},
+         "DSN",
+         "The DSN box showed more than one password as ********, and not all of them are left: which one the "
+         "******** under the second PWD stands for cannot be told. Please type the password of the second "
+         "PWD "
+         "in place of the stars."},
         {{TypedRefusal::MaskUnderAnotherKey, "PWD", "PASSWORD"},
          "File 1",
          "The File 1 box shows ******** under PWD, but those stars stand for the password it showed under "
          "PASSWORD. Please type the password of PWD in place of the stars."},
+        {{TypedRefusal::MaskUnderAnotherKey, "pwd", "PWD", 12, 3},
+         "DSN",
+         "The DSN box shows ******** under the 12th pwd, but those stars stand for the password it showed "
+         "under "
+         "the third PWD. Please type the password of the 12th pwd in place of the stars."},
+        {{TypedRefusal::LogonPasswordUnderKey, "PWD", "UID"},
+         "DSN",
+         "The DSN box shows ******** under PWD, but those stars stand for the logon password, which it "
+         "showed "
+         "within the value of UID. Please type the password of PWD in place of the stars."},
+        {{TypedRefusal::LogonPasswordUnderKey, "PASSWORD", "", 21},
+         "DSN",
+         "The DSN box shows ******** under the 21st PASSWORD, but those stars stand for the logon password, "
+         "which it showed within the data source name. Please type the password of the 21st PASSWORD in "
+         "place "
+         "of the stars."},
         {{TypedRefusal::WithinValueRemoved, "Database", none},
          "DSN",
          "The DSN box showed ******** where the logon password stands within the values of more than one "
@@ -749,6 +772,11 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "The DSN box shows ******** where a password is hidden, but the text beside the stars would become "
          "part of that password. Please type the whole password in place of the stars, or take out what "
          "stands beside them."},
+        {{TypedRefusal::ClearTextJoined, "", none},
+         "File 1",
+         "Text the File 1 box shows in the clear would become part of a password and be hidden. Please end "
+         "the "
+         "password before that text, or take out what was typed before it."},
         {{TypedRefusal::MaskEndRemoved, "", none},
          "DSN",
          "The DSN box shows ******** where a password is hidden, but the ; that ended it is gone, and the "
@@ -853,6 +881,10 @@ TEST(ShownDataSource, NoValueOfStarsAloneButTheWholeMaskIsTakenAndATextTypedAnew
         {false, "DSN=vt;PWD={Qk;77} UID=admin", "", 18, 2, ";", std::nullopt},
         // Where no mask was shown, stars alone are no password either.
         {false, "vt", "", 2, 0, ";PWD=****", std::nullopt, TypedRefusal::MaskStandsForNothing},
+        // Text shown in the clear taken into a password typed before it, the ';' shown before it still there
+        // (within a brace typed, or before the password): no ';' to put back.
+        {false, "DSN=vt;UID=u", "", 7, 0, "PWD={x;", std::nullopt, TypedRefusal::ClearTextJoined},
+        {false, "DSN=vt;UID=u", "", 7, 0, "PWD=x ", std::nullopt, TypedRefusal::ClearTextJoined},
         // A text typed anew in full, and one that keeps a character shown.
         {false,
          "Montr\xE9"
@@ -910,34 +942,49 @@ TEST(ShownDataSource, NoValueOfStarsAloneButTheWholeMaskIsTakenAndATextTypedAnew
         EXPECT_EQ(box.OfTyped(now, &refused, &origins), c.taken);
         if (!c.taken) {
             EXPECT_EQ(RefusalName(refused.why), RefusalName(c.why));
-            // What the box tells of its edits only ever adds refusals: without it, refused all the same.
+            // Without what the box tells of its edits, refused all the same: these rows keep no stars the
+            // record would tell as a mask (the record takes some texts the reading without it refuses).
             EXPECT_EQ(box.OfTyped(now), std::nullopt);
         }
     }
 }
 
 // Each mask stands for the password it was shown as: where the box tells what each character was left as,
-// stars left of one mask are that mask wherever they now stand, under a key of the name and place it was
-// shown under; stars it cannot tell stand for the mask shown in their place only where no mask of another
-// password is gone. Never another key's password under a key, nor one whose mask was deleted.
+// stars left of one mask (left, or moved by the box's own cut and paste) are that mask wherever they now
+// stand, under a key of the name and place it was shown under, and refused under a password key of another
+// name, as is the settings' password shown within a value. Stars it cannot tell stand for the mask shown in
+// their place only where no mask of another password (an empty one too, of any key) is gone. Never another
+// key's password under a key, nor one whose mask was deleted; a refusal names the key, and which of those of
+// its name.
 TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
     using veltro::TypedRefusal;
     using veltro::TypedRefused;
-    // The `nth` occurrence of `find` in the text (its end where `find` is null) replaced by `with`, typed.
+    // The `nth` occurrence of `find` in the text (its end where `find` is null) replaced by `with`, typed;
+    // or cut by the box and pasted after the first occurrence of `with` in what is left (at the end where
+    // `with` is null), or over it, keeping what each character was left as.
+    enum class Put { Typed, After, Over };
     struct Step {
         const char* find;
         int nth;
         const char* with;
+        Put put = Put::Typed;
     };
     struct Outcome {
         std::optional<std::string> taken;
         TypedRefusal why = TypedRefusal::MaskStandsForNothing;
         const char* named = "";
+        size_t rank = 0;
+        const char* where = nullptr;
+        size_t whereRank = 0;
     };
-    const auto refused = [](TypedRefusal why, const char* named = "") {
-        return Outcome{std::nullopt, why, named};
+    const auto refused = [](TypedRefusal why, const char* named = "", size_t rank = 0,
+                            const char* where = nullptr, size_t whereRank = 0) {
+        return Outcome{std::nullopt, why, named, rank, where, whereRank};
     };
     const Outcome notTold = refused(TypedRefusal::MaskRemoved, "PWD");
+    // The same where the box shows more than one PWD: the first, the second.
+    const Outcome first = refused(TypedRefusal::MaskRemoved, "PWD", 1);
+    const Outcome second = refused(TypedRefusal::MaskRemoved, "PWD", 2);
     const struct {
         bool path;
         const char* dataSource;
@@ -951,13 +998,13 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9",
          {{" UID", 0, ";UID"}, {"********", 1, "new1"}},
          {"DSN=vt;PWD={Qk;77};UID=admin;PWD=new1"},
-         notTold},
+         first},
         {false,
          "DSN=vt;PWD={Qk;77} UID=admin;PWD=zz9",
          {{" UID", 0, ";UID"}},
          {"DSN=vt;PWD={Qk;77};UID=admin;PWD=zz9"},
          {"DSN=vt;PWD={Qk;77};UID=admin;PWD=zz9"}},
-        {false, "PWD={a}x;PWD=b", {{"x;", 0, ";"}, {"********", 1, "c"}}, {"PWD={a};PWD=c"}, notTold},
+        {false, "PWD={a}x;PWD=b", {{"x;", 0, ";"}, {"********", 1, "c"}}, {"PWD={a};PWD=c"}, first},
         {false,
          "PWD={a;b} X=1;PWD={c;d};Y=2",
          {{" X", 0, ";X"}},
@@ -967,9 +1014,9 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          "/d/f.csv;PWD={Qk;77} X=1;PWD=zz9",
          {{" X", 0, ";X"}, {"********", 1, "new1"}},
          {"/d/f.csv;PWD={Qk;77};X=1;PWD=new1"},
-         notTold},
-        // Another key's mask cut and pasted where PWD's was deleted (without the origins, the text of
-        // PASSWORD's value deleted); PWD's own put back.
+         first},
+        // Stars typed where PWD's mask was deleted and another key's is gone (without the origins, the
+        // text of PASSWORD's value deleted, which they no longer take); PWD's own put back.
         {false,
          "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
          {{" UID", 0, ";UID"},
@@ -978,7 +1025,13 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
           {"********", 0, ""},
           {"PWD=;", 0, "PWD=********;"}},
          notTold,
-         {"DSN=vt;PWD={Qk;77};UID=admin;PASSWORD=;X=1"}},
+         notTold},
+        // ... moved there by the box: its own stars, under another key.
+        {false,
+         "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
+         {{" UID", 0, ";UID"}, {" X", 0, ";X"}, {"********", 0, ""}, {"********", 0, "PWD=", Put::After}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PWD", 0, "PASSWORD"),
+         notTold},
         {false,
          "DSN=vt;PWD={Qk;77} UID=admin;PASSWORD={Zz;88} X=1",
          {{" UID", 0, ";UID"}, {" X", 0, ";X"}},
@@ -994,24 +1047,93 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          "DSN=vt;PWD=a1;PWD={b2}x",
          {{"********", 0, "n0"}, {"x", 0, ""}},
          {"DSN=vt;PWD=n0;PWD={b2}"},
-         notTold},
-        {false, "DSN=vt;PWD=a1;PWD=b2", {{"********", 0, "n0"}}, {"DSN=vt;PWD=n0;PWD=b2"}, notTold},
+         second},
+        {false, "DSN=vt;PWD=a1;PWD=b2", {{"********", 0, "n0"}}, {"DSN=vt;PWD=n0;PWD=b2"}, second},
         // A key renamed to the name of another whose mask went; a mask typed beside; attributes moved.
         {false,
          "DSN=vt;PWD=a1;PASSWORD=b2",
          {{";PWD=********", 0, ""}, {"PASSWORD", 0, "PWD"}},
-         refused(TypedRefusal::MaskUnderAnotherKey, "PWD"),
-         {"DSN=vt;PWD=a1"}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PWD", 0, "PASSWORD"),
+         notTold},
+        {false,
+         "DSN=vt;PWD=a1;PWD={b2}x",
+         {{"PWD", 1, "PASSWORD"}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PASSWORD", 0, "PWD", 2),
+         refused(TypedRefusal::ValueChanged)},
+        {false,
+         "DSN=vt;PWD=a1;PWD={b2} UID=u",
+         {{"PWD", 1, "PASSWORD"}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PASSWORD", 0, "PWD", 2),
+         refused(TypedRefusal::ClearTextJoined)},
+        // An empty password's mask counts as any other.
+        {false, "DSN=vt;PWD=a1;PWD=", {{";PWD=********", 0, ""}}, {"DSN=vt;PWD="}, notTold},
+        {false,
+         "DSN=vt;PWD=a1;PWD=",
+         {{";PWD=********", 0, ""}, {"********", 0, "********"}},
+         notTold,
+         notTold},
+        {false,
+         "DSN=vt;PWD=a1;PWD=",
+         {{";PWD=********", 0, ""}, {"********", 0, "vt;PWD=", Put::After}},
+         {"DSN=vt;PWD="},
+         notTold},
+        {false,
+         "DSN=vt;PWD=;PWD=b2",
+         {{";PWD=********", 1, ""}, {"********", 0, "********"}},
+         notTold,
+         notTold},
+        // Masks moved across each other by the box, put back, or typed over.
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{"********", 0, "vt;pwd=", Put::After}, {";PWD=********", 0, "vt", Put::After}},
+         {"DSN=vt;PWD=b2;pwd=a1"},
+         {"DSN=vt;PWD=a1;pwd=b2"}},
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{";PWD=********", 0, "vt", Put::After}},
+         {"DSN=vt;PWD=b2;pwd=a1"},
+         {"DSN=vt;PWD=a1;pwd=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;UID=u;PWD=b2",
+         {{";PWD=********", 0, nullptr, Put::After}},
+         {"DSN=vt;UID=u;PWD=b2;PWD=a1"},
+         {"DSN=vt;UID=u;PWD=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD={b2}x",
+         {{"x", 0, ";x"}, {"********", 0, "vt;PWD=", Put::After}, {";PWD=********", 1, "vt", Put::After}},
+         {"DSN=vt;PWD={b2};PWD=a1;x"},
+         {"DSN=vt;PWD=a1;PWD={b2};x"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD={b2}x",
+         {{"********", 1, "PWD=********;PWD=", Put::After}, {"********", 0, "n0"}},
+         {"DSN=vt;PWD=n0;PWD={b2}x"},
+         second},
+        {false,
+         "DSN=vt;PWD=a1;PWD=b2",
+         {{"********", 0, "n0"}, {"********", 0, "********"}},
+         refused(TypedRefusal::MaskRemoved, "PWD", 2),
+         refused(TypedRefusal::MaskRemoved, "PWD", 2)},
+        // The settings' password (reg) shown within a value, moved by the box over a password's mask.
+        {false,
+         "DSN=vt;UID=reg;PWD=a1",
+         {{"********", 0, "********", Put::Over}},
+         refused(TypedRefusal::LogonPasswordUnderKey, "PWD", 0, "UID"),
+         {"DSN=vt;UID=;PWD=a1"}},
+        {false,
+         "DSN=vt;DBQ=reg-reg;PWD={a1}x",
+         {{"********", 0, "PWD=", Put::After}, {"********", 2, ""}},
+         refused(TypedRefusal::LogonPasswordUnderKey, "PWD", 0, "DBQ"),
+         refused(TypedRefusal::PasswordWithinValueMoved, "DBQ")},
         {false,
          "DSN=vt;PWD=a1;PWD=b2",
          {{"********", 0, ""}, {nullptr, 0, ";PWD=********"}},
          refused(TypedRefusal::MaskStandsForNothing),
-         notTold},
+         second},
         {false,
          "DSN=vt;PWD={a1}x;PWD={b2}x",
          {{"********", 0, ""}, {";PWD=x", 0, ""}, {nullptr, 0, ";PWD=x"}},
          {"DSN=vt;PWD={b2}x;PWD=x"},
-         notTold},
+         first},
         // The settings' password (reg) within values: one of two attributes of a key typed over, the key of
         // one renamed.
         {false,
@@ -1022,12 +1144,12 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
         {false,
          "DSN=vt;UID=u;DESCRIPTION=reg",
          {{"DESCRIPTION", 0, "Server"}},
-         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION"),
-         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION")},
+         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", 0, "Server"),
+         refused(TypedRefusal::PasswordWithinValueMoved, "DESCRIPTION", 0, "Server")},
         {false,
          "DSN=vt;UID=u;DESCRIPTION=reg",
          {{"DESCRIPTION", 0, "PWD"}},
-         refused(TypedRefusal::MaskStandsForNothing),
+         refused(TypedRefusal::LogonPasswordUnderKey, "PWD", 0, "DESCRIPTION"),
          refused(TypedRefusal::MaskStandsForNothing)},
     };
     for (const auto& c : cases) {
@@ -1044,9 +1166,25 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
             }
             ASSERT_GE(at, 0) << c.dataSource << ": " << step.find;
             const QString with = QString::fromUtf8(step.with);
-            now.replace(at, find.size(), with);
+            if (step.put == Put::Typed) {
+                now.replace(at, find.size(), with);
+                origins.erase(origins.begin() + at, origins.begin() + at + find.size());
+                origins.insert(origins.begin() + at, static_cast<size_t>(with.size()), -1);
+                continue;
+            }
+            const std::vector<qsizetype> cut(origins.begin() + at, origins.begin() + at + find.size());
+            now.remove(at, find.size());
             origins.erase(origins.begin() + at, origins.begin() + at + find.size());
-            origins.insert(origins.begin() + at, static_cast<size_t>(with.size()), -1);
+            qsizetype to = step.with ? now.indexOf(with) : now.size();
+            ASSERT_GE(to, 0) << c.dataSource << ": " << step.with;
+            if (step.put == Put::Over) {
+                now.remove(to, with.size());
+                origins.erase(origins.begin() + to, origins.begin() + to + with.size());
+            } else if (step.with) {
+                to += with.size();
+            }
+            now.insert(to, find);
+            origins.insert(origins.begin() + to, cut.begin(), cut.end());
         }
         for (const bool told : {true, false}) {
             SCOPED_TRACE(std::string(c.dataSource) + " edited to " + now.toStdString() +
@@ -1057,6 +1195,10 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
             if (!expected.taken) {
                 EXPECT_EQ(RefusalName(why.why), RefusalName(expected.why));
                 EXPECT_EQ(why.what, QString::fromUtf8(expected.named));
+                EXPECT_EQ(why.whatRank, expected.rank);
+                EXPECT_EQ(why.where, expected.where ? std::optional(QString::fromUtf8(expected.where))
+                                                    : std::optional<QString>());
+                EXPECT_EQ(why.whereRank, expected.whereRank);
             }
         }
     }

@@ -129,6 +129,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         // The file whose records the review reads; nullptr where OK refuses the path.
         const char* read;
         TypedRefusal why;
+        // The key the refusal names.
+        const char* named = "";
     } cases[] = {
         {"PWD=zz9;PWD=yy8", at(12, 1), "PWD=********PWD=********", nullptr, TypedRefusal::ClearTextHidden},
         {"PWD=zz9;UID=u;PWD=yy8", at(12, 7), "PWD=********PWD=********", nullptr,
@@ -221,6 +223,29 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
          "bec_2026.csv",
          {}},
         {"X.csv;PWD=zz9", at(17, 0, "********"), "X********.csv;PWD=********", "X********.csv;PWD=zz9", {}},
+        // An empty password's mask counts as any other: stars typed where the other mask went are refused,
+        // the empty one left alone stands for it.
+        {"X.csv;PWD=a1;PWD=",
+         [&at](DlgImport& d) {
+             at(0, 13)(d);
+             at(0, 8, "********")(d);
+         },
+         "X.csv;PWD=********", nullptr, TypedRefusal::MaskRemoved, "PWD"},
+        {"X.csv;PWD=a1;PWD=", at(13, 13), "X.csv;PWD=********", "X.csv;PWD=", {}},
+        // A mask cut and pasted by the box stands for its own password where it now stands.
+        {"X.csv;PWD=a1;UID=u;PWD=b2",
+         [&keys](DlgImport& d) {
+             QWidget* box = d.reclay1.widget();
+             QTest::keyClick(box, Qt::Key_End);
+             keys(box, Qt::Key_Left, 19);
+             keys(box, Qt::Key_Left, 13, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+         },
+         "X.csv;UID=u;PWD=********;PWD=********",
+         "X.csv;UID=u;PWD=b2;PWD=a1",
+         {}},
         // A file chosen with the button is File 1, whatever the box showed before.
         {"DSN=vt;PWD=zz9",
          [this](DlgImport& d) {
@@ -268,7 +293,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         EXPECT_EQ(typed, QString::fromStdString(folder.Path(c.typed)));
         EXPECT_EQ(refused, c.read == nullptr);
         if (!c.read) {
-            EXPECT_EQ(messages(), QStringList{TypedRefusalMessage(c.why, QStringLiteral("File 1"))});
+            EXPECT_EQ(messages(), QStringList{TypedRefusalMessage(c.why, QStringLiteral("File 1"),
+                                                                  QString::fromUtf8(c.named))});
             EXPECT_FALSE(forms::forms::isLoaded<Report>());
             continue;
         }

@@ -221,8 +221,9 @@ TEST_F(TextAndKeys, AComboBoxResumesTypingWhereTheUserLeftIt) {
 }
 
 // A box tells what each character of its text was left as, by the keys that made the text: a character
-// typed over a selection is typed, also where it is the one it replaced; an emptied box holds nothing left;
-// Ctrl+Z back to the text shown leaves it whole; an entry chosen from a combo's list is text shown.
+// typed over a selection is typed, also where it is the one it replaced; letters the box cut and pastes keep
+// what they were; an emptied box holds nothing left; Ctrl+Z back to the text shown leaves it whole; an entry
+// chosen from a combo's list is text shown.
 TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
     auto& f = forms::get<frmMasks>();
     f.Show();
@@ -281,7 +282,7 @@ TEST_F(TextAndKeys, ABoxTellsWhichCharactersWereLeftAsShown) {
              press(box, {Qt::Key_V}, Qt::ControlModifier);
          },
          "cdab",
-         {2, 3, -1, -1}},
+         {2, 3, 0, 1}},
         {"a word deleted with Ctrl+Backspace, then undone",
          [&](QWidget* box) {
              press(box, {Qt::Key_End});

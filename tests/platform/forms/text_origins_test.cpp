@@ -100,9 +100,10 @@ class EditOrigins : public testing::FormsTest {};
 
 // Each edit replaces its selection, or what it removes beside the caret, and nothing else: the stars of a
 // mask left around it keep their own origins, though the stars it removed read the same; what it puts in is
-// typed, also stars pasted back or typed over the star they replace. An undo or a redo, by the keys or by
-// the context menu, returns to the origins of the text it returns to, unknown where the edits made that text
-// twice with other origins.
+// typed, also stars typed over the star they replace, but for text the box itself cut or copied and pastes
+// while the clipboard still holds it, by the keys or by the context menu, which keeps its origins. An undo or
+// a redo, by the keys or by the context menu, returns to the origins of the text it returns to; where the
+// edits made that text twice with other origins, a character they differ on counts as typed.
 TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
     auto& f = forms::get<frmOrigins>();
     f.Show();
@@ -141,7 +142,7 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              Press(box.keys, QKeySequence::Cut);
              Press(box.keys, QKeySequence::Paste);
          },
-         "DSN=vt;PWD=*******;UID=u", Join({Left(0, 11), Typed(7), Left(19, 25)})},
+         "DSN=vt;PWD=*******;UID=u", Join({Left(0, 18), Left(19, 25)})},
         {"Backspace after the last star, six of the seven left cut and pasted back before the seventh",
          [&](const Box& box) {
              to(box, 19);
@@ -151,7 +152,48 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              Press(box.keys, Qt::Key_Left);
              Press(box.keys, QKeySequence::Paste);
          },
-         "DSN=vt;PWD=*******;UID=u", Join({Left(0, 11), Typed(6), Left(11, 12), Left(19, 25)})},
+         "DSN=vt;PWD=*******;UID=u", Join({Left(0, 11), Left(12, 18), Left(11, 12), Left(19, 25)})},
+        {"the mask cut from the context menu and pasted from it at the end",
+         [&](const Box& box) {
+             to(box, 11);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier, 8);
+             EXPECT_TRUE(testing::ChooseFromContextMenu(box.keys, QStringLiteral("Cut")));
+             Press(box.keys, Qt::Key_End);
+             EXPECT_TRUE(
+                 testing::ChooseFromContextMenu(box.keys, QStringLiteral("Paste"), testing::ChooseBy::Keys));
+         },
+         "DSN=vt;PWD=;UID=u********", Join({Left(0, 11), Left(19, 25), Left(11, 19)})},
+        {"the mask copied, pasted at the start and pasted again at the end",
+         [&](const Box& box) {
+             to(box, 11);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier, 8);
+             Press(box.keys, QKeySequence::Copy);
+             Press(box.keys, Qt::Key_Home);
+             Press(box.keys, QKeySequence::Paste);
+             Press(box.keys, Qt::Key_End);
+             Press(box.keys, QKeySequence::Paste);
+         },
+         "********DSN=vt;PWD=********;UID=u********", Join({Left(11, 19), Left(0, 25), Left(11, 19)})},
+        {"the mask cut, other text put on the clipboard, and the mask's stars pasted back from it",
+         [&](const Box& box) {
+             to(box, 11);
+             Press(box.keys, Qt::Key_Right, Qt::ShiftModifier, 8);
+             Press(box.keys, QKeySequence::Cut);
+             QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+             QGuiApplication::clipboard()->setText(QStringLiteral("********"));
+             Press(box.keys, QKeySequence::Paste);
+         },
+         "DSN=vt;PWD=********;UID=u", Join({Left(0, 11), Typed(8), Left(19, 25)})},
+        {"all of it selected, copied and pasted over itself, a character typed and undone",
+         [&](const Box& box) {
+             Press(box.keys, QKeySequence::SelectAll);
+             Press(box.keys, QKeySequence::Copy);
+             Press(box.keys, QKeySequence::Paste);
+             Press(box.keys, Qt::Key_End);
+             QTest::keyClicks(box.keys, QStringLiteral("y"));
+             Press(box.keys, QKeySequence::Undo);
+         },
+         "DSN=vt;PWD=********;UID=u", Left(0, 25)},
         {"three stars deleted in a run",
          [&](const Box& box) {
              to(box, 12);
@@ -185,7 +227,7 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              Press(box.keys, QKeySequence::Copy);
              Press(box.keys, QKeySequence::Paste);
          },
-         "DSN=vt;PWD=********;UID=u", Join({Left(0, 11), Typed(8), Left(19, 25)})},
+         "DSN=vt;PWD=********;UID=u", Left(0, 25)},
         {"undone by the keys back to the text shown",
          [&](const Box& box) {
              to(box, 13);
@@ -227,7 +269,7 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
              QTest::keyClicks(box.keys, QStringLiteral("x"));
              Press(box.keys, QKeySequence::Undo);
          },
-         "DSN=vt;PWD=********;UID=u", std::nullopt},
+         "DSN=vt;PWD=********;UID=u", Join({Left(0, 14), Typed(1), Left(15, 25)})},
         {"the mask typed anew, then more edits than the history keeps undone back to it",
          [&](const Box& box) {
              to(box, 11);
@@ -260,6 +302,35 @@ TEST_F(EditOrigins, AnEditChangesTheOriginsOfWhatItReplacesAlone) {
             EXPECT_EQ(box.line->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(box.origins(), c.origins);
         }
+    }
+}
+
+// A paste keeps the origins of a cut or copy of the same box, for the text it showed then: text copied from
+// the other box, or from the box before code showed it another text, is typed.
+TEST_F(EditOrigins, OnlyTheBoxsOwnCutOrCopyKeepsItsOrigins) {
+    auto& f = forms::get<frmOrigins>();
+    f.Show();
+    testing::Activate(f);
+    const QString shown = QStringLiteral("DSN=vt;PWD=********;UID=u");
+    const std::vector<Box> boxes = Boxes(f);
+    for (size_t from = 0; from < boxes.size(); ++from) {
+        const Box& source = boxes[from];
+        const Box& other = boxes[1 - from];
+        SCOPED_TRACE(std::string("copied from the ") + source.name);
+        ShowAndClick(other, shown);
+        ShowAndClick(source, shown);
+        Press(source.keys, Qt::Key_End);
+        Press(source.keys, Qt::Key_Left, Qt::ShiftModifier, 14);
+        Press(source.keys, QKeySequence::Copy);
+        QTest::mouseClick(other.line, Qt::LeftButton);
+        Press(other.keys, Qt::Key_End);
+        Press(other.keys, QKeySequence::Paste);
+        EXPECT_EQ(other.origins(), Join({Left(0, 25), Typed(14)}));
+        // The same text shown again is another showing: what was copied from it before is typed too.
+        ShowAndClick(source, shown);
+        Press(source.keys, Qt::Key_End);
+        Press(source.keys, QKeySequence::Paste);
+        EXPECT_EQ(source.origins(), Join({Left(0, 25), Typed(14)}));
     }
 }
 
@@ -313,8 +384,9 @@ TEST_F(EditOrigins, AnUndoOrRedoToEitherEndIsFollowedPastTheEditsTheRecordKeeps)
 }
 
 // A plain line edit fed the same keys as a box: the model of the box's origins. Where the box shows character
-// i of the text code showed, the model shows U+E000 + i; each character the user puts in, typed or pasted, is
-// U+F000 + its code in the model. Its text tells both the box's text and where each character came from.
+// i of the text code showed, the model shows U+E000 + i; each character the user puts in, typed or pasted
+// from elsewhere, is U+F000 + its code in the model, and what the box pastes of its own cut or copy is what
+// the model cut or copied. Its text tells both the box's text and where each character came from.
 class Model {
 public:
     static QChar Put(QChar c) { return QChar(static_cast<char16_t>(kPut + c.unicode())); }
@@ -444,6 +516,9 @@ struct Tally {
     int steps = 0;
     int unknown = 0;
     int lost = 0;
+    // Told with characters the model tells left counted as typed, after an undo or redo to a text the edits
+    // made more than once.
+    int typed = 0;
 };
 
 // A box and its model driven by the same random steps, and compared after each.
@@ -501,7 +576,7 @@ private:
         if (!model)
             clip_ = now;
         else
-            EXPECT_EQ(model_.box(now), clip_) << log_.str();
+            modelClip_ = now;
     }
 
     void show() {
@@ -516,6 +591,8 @@ private:
         log_ << " show(" << text.toStdString() << ')';
         box_.show(text);
         model_.show(text, *box_.line);
+        // What the box cut or copied stands for characters of the text it showed before.
+        ownClip_ = false;
     }
 
     void type() {
@@ -534,25 +611,38 @@ private:
         QTest::sendKeyEvent(QTest::Click, &model_.line, typed.key, QString(Model::Put(c)), {});
     }
 
+    // The model first, so that the clipboard holds what the box cut or copied: a paste of it into the box
+    // keeps the origins the box knew, and the model pastes its own characters.
     void copyOrCut(QKeySequence::StandardKey action) {
         const bool selected = box_.line->hasSelectedText();
         const QKeySequence keys = QKeySequence::keyBindings(action).at(0);
         log_ << ' ' << keys.toString().toStdString();
-        QTest::keyClick(box_.keys, keys[0].key(), keys[0].keyboardModifiers());
-        if (selected)
-            copied(false);
         QTest::keyClick(&model_.line, keys[0].key(), keys[0].keyboardModifiers());
         if (selected)
             copied(true);
+        const bool known = box_.origins().has_value();
+        QTest::keyClick(box_.keys, keys[0].key(), keys[0].keyboardModifiers());
+        if (selected) {
+            copied(false);
+            EXPECT_EQ(model_.box(modelClip_), clip_) << log_.str();
+            ownClip_ = known;
+        }
     }
 
-    void paste() {
+    // A paste of what the box cut or copied, while the clipboard holds it, or of text from elsewhere.
+    void paste(bool own) {
         const QKeySequence keys = QKeySequence::keyBindings(QKeySequence::Paste).at(0);
-        log_ << ' ' << keys.toString().toStdString() << '(' << clip_.toStdString() << ')';
-        clipboardFor(false);
+        log_ << ' ' << keys.toString().toStdString() << '(' << clip_.toStdString() << (own ? ", own)" : ")");
+        if (!own)
+            clipboardFor(false);
         QTest::keyClick(box_.keys, keys[0].key(), keys[0].keyboardModifiers());
-        clipboardFor(true);
+        if (own)
+            QGuiApplication::clipboard()->setText(modelClip_);
+        else
+            clipboardFor(true);
         QTest::keyClick(&model_.line, keys[0].key(), keys[0].keyboardModifiers());
+        // The model's paste took the clipboard from the box.
+        ownClip_ = false;
     }
 
     // The item of the box's context menu, opened over its text or at its right end (a combo box's arrow),
@@ -565,6 +655,7 @@ private:
         const QPoint at = chance(50) ? inside.center() : QPoint(inside.right() - 3, inside.center().y());
         log_ << " menu " << item.toStdString() << (by == testing::ChooseBy::Click ? " clicked" : " by keys");
         clipboardFor(false);
+        ownClip_ = false;
         const bool chosen = testing::ChooseFromContextMenu(box_.keys, at, item, by);
         if (cut && chosen && selected)
             copied(false);
@@ -627,10 +718,10 @@ private:
             break;
         case Step::PasteStars:
             clip_ = QString(1 + below(8), QLatin1Char('*'));
-            paste();
+            paste(false);
             break;
         case Step::Paste:
-            paste();
+            paste(ownClip_);
             break;
         case Step::Undo:
             press(QKeySequence::Undo);
@@ -665,6 +756,7 @@ private:
     bool check(const StepKind& kind, bool knownBefore) {
         Tally& tally = tally_[kind.name];
         ++tally.steps;
+        undone_ = undone_ || IsUndoOrRedo(kind.step);
         const QString text = box_.line->text();
         if (text != model_.boxText()) {
             ADD_FAILURE() << "the box reads " << text.toStdString() << ", its model "
@@ -684,7 +776,16 @@ private:
             }
             return true;
         }
-        if (*origins != model_.origins()) {
+        // After an undo or a redo, a character may count as typed where texts the edits made alike differ.
+        const Origins model = model_.origins();
+        bool typedForLeft = false;
+        bool agrees = origins->size() == model.size();
+        for (size_t i = 0; agrees && i < model.size(); ++i) {
+            typedForLeft = typedForLeft || (*origins)[i] != model[i];
+            agrees = (*origins)[i] == model[i] || (undone_ && (*origins)[i] == -1);
+        }
+        tally.typed += typedForLeft && agrees ? 1 : 0;
+        if (!agrees) {
             std::ostringstream told;
             for (const qsizetype o : *origins)
                 told << ' ' << o;
@@ -703,14 +804,20 @@ private:
     std::map<std::string, Tally>& tally_;
     std::discrete_distribution<size_t> choose_;
     Model model_;
-    // What the box pastes.
+    // What the box pastes, and what its model pastes where that is what the box cut or copied.
     QString clip_ = QStringLiteral("**");
+    QString modelClip_;
+    // Whether the clipboard holds what the box cut or copied while it knew the origins, and whether an undo
+    // or a redo was made since the run began.
+    bool ownClip_ = false;
+    bool undone_ = false;
     std::ostringstream log_;
 };
 
 // Random keys, double-clicks and context menu items, through the real widgets, against a model line edit
-// whose characters tell their own origins: where a box tells the origins, they are the model's, and they are
-// unknown only after an undo or a redo. The kinds of step that left them unknown are told.
+// whose characters tell their own origins: where a box tells the origins, they are the model's (but for
+// characters counted as typed after an undo or a redo), and they are unknown only after an undo or a redo.
+// The kinds of step that left them unknown, or counted characters left as typed, are told.
 TEST_F(EditOrigins, RandomEditsKeepTheOriginsAModelLineEditTells) {
     constexpr unsigned kSeeds = 40;
     constexpr int kStepsEach = 120;
@@ -730,6 +837,11 @@ TEST_F(EditOrigins, RandomEditsKeepTheOriginsAModelLineEditTells) {
         if (count.unknown > 0)
             std::cout << ' ' << name << ' ' << count.unknown << '/' << count.steps << " (made so "
                       << count.lost << ')';
+    }
+    std::cout << "\ncharacters left counted as typed after:";
+    for (const auto& [name, count] : tally) {
+        if (count.typed > 0)
+            std::cout << ' ' << name << ' ' << count.typed << '/' << count.steps;
     }
     std::cout << '\n';
 }

@@ -1036,12 +1036,16 @@ inline std::string RefusalName(TypedRefusal why) {
         return "MaskRemoved";
     case TypedRefusal::MaskUnderAnotherKey:
         return "MaskUnderAnotherKey";
+    case TypedRefusal::LogonPasswordUnderKey:
+        return "LogonPasswordUnderKey";
     case TypedRefusal::MaskCutInto:
         return "MaskCutInto";
     case TypedRefusal::ValueChanged:
         return "ValueChanged";
     case TypedRefusal::ClearTextHidden:
         return "ClearTextHidden";
+    case TypedRefusal::ClearTextJoined:
+        return "ClearTextJoined";
     case TypedRefusal::PasswordKeyWithin:
         return "PasswordKeyWithin";
     case TypedRefusal::NotInCodePage:
@@ -1151,10 +1155,14 @@ private:
 
 // Edits every registrar makes of a data source of plain keys parted by ';' (in a path box, after a file's
 // name), each with the text the box must take for it: a key moved across a mask, or the mask moved with its
-// key; a new password typed over the mask and every key after it, made of letters of the text it replaces.
+// key, by the box's own cut and paste; a new password typed over the mask and every key after it, made of
+// letters of the text it replaces.
 struct OrdinaryEdit {
     std::string dataSource;
     QString typed;
+    // For each character of `typed`, the character of the text shown it was left as (moved with its key
+    // too); -1 where it was typed (the ';' between keys moved).
+    std::vector<qsizetype> from;
     std::string expected;
 };
 
@@ -1198,6 +1206,12 @@ public:
         }
         OrdinaryEdit e;
         e.dataSource = Joined(attributes, true);
+        // Where each attribute begins in the text shown.
+        std::vector<qsizetype> shownAt;
+        for (qsizetype at = 0; const auto& attribute : attributes) {
+            shownAt.push_back(at);
+            at += static_cast<qsizetype>(attribute.second.size()) + 1;
+        }
         const size_t first = path_ ? 1 : 0;
         std::vector<size_t> masked;
         for (size_t a = first; a < attributes.size(); ++a) {
@@ -1210,12 +1224,23 @@ public:
             const auto from = static_cast<size_t>(
                 Between(static_cast<int>(first), static_cast<int>(attributes.size()) - 1));
             const auto moved = attributes[from];
+            const qsizetype movedAt = shownAt[from];
             attributes.erase(attributes.begin() + static_cast<ptrdiff_t>(from));
+            shownAt.erase(shownAt.begin() + static_cast<ptrdiff_t>(from));
             const auto to =
                 static_cast<size_t>(Between(static_cast<int>(first), static_cast<int>(attributes.size())));
             attributes.insert(attributes.begin() + static_cast<ptrdiff_t>(to), moved);
+            shownAt.insert(shownAt.begin() + static_cast<ptrdiff_t>(to), movedAt);
             e.expected = Joined(attributes, true);
             e.typed = QString::fromStdString(Joined(attributes, false));
+            for (size_t a = 0; a < attributes.size(); ++a) {
+                if (a > 0) {
+                    e.from.push_back(-1);
+                }
+                for (size_t c = 0; c < attributes[a].second.size(); ++c) {
+                    e.from.push_back(shownAt[a] + static_cast<qsizetype>(c));
+                }
+            }
             return e;
         }
         // A new password typed over a mask and every attribute after it.
@@ -1236,13 +1261,19 @@ public:
         attributes.emplace_back(key + "=" + password, key + "=" + password);
         e.expected = Joined(attributes, true);
         e.typed = QString::fromStdString(Joined(attributes, false));
+        // The text shown is left up to the mask, the rest typed.
+        const auto left = static_cast<size_t>(shownAt[over]) + key.size() + 1;
+        for (size_t c = 0; c < static_cast<size_t>(e.typed.size()); ++c) {
+            e.from.push_back(c < left ? static_cast<qsizetype>(c) : -1);
+        }
         return e;
     }
 
-    // What the box of this generator stands for when `e` was typed into it.
+    // What the box of this generator stands for when `e` was typed into it, the box telling what each
+    // character was left as.
     std::optional<std::string> Read(const OrdinaryEdit& e) const {
         return (path_ ? ShownDataSource::Path(e.dataSource) : ShownDataSource::Masked(e.dataSource, {}))
-            .OfTyped(e.typed);
+            .OfTyped(e.typed, nullptr, &e.from);
     }
 
 private:
