@@ -35,6 +35,7 @@
 //                                       True/False)
 //   expect cell <form> <grid> <row> <col> <text>   the grid cell holds exactly this text
 //   expect caption <form> <text>        the form's caption is exactly this text
+//   expect focus <form> <control>[(i)]  the keyboard is in the control
 //   shot <form> <name>                  PNG of that form (shown, modal or not) into the out folder
 //   waitcaption <form> <text>           until the form is shown with exactly this caption
 //   waittext <form> <control>[(i)] <text>   until the control shows exactly this text (as expect text)

@@ -38,6 +38,7 @@ const std::map<QString, Shape>& Shapes() {
         {QStringLiteral("expect text"), {2, 0, Shape::MayBeEmpty}},
         {QStringLiteral("expect cell"), {4, 0, Shape::MayBeEmpty}},
         {QStringLiteral("expect caption"), {1, 0, Shape::MayBeEmpty}},
+        {QStringLiteral("expect focus"), {2, 0, Shape::None}},
         {QStringLiteral("screenshot"), {1, 0, Shape::None}},
         {QStringLiteral("shot"), {2, 0, Shape::None}},
         {QStringLiteral("resize"), {3, 0, Shape::None}},

@@ -171,6 +171,17 @@ bool SendKeysAsTyped(const QString& keys, QWidget* target) {
     return true;
 }
 
+// The control of `form` the keyboard is in, as a step names it; its innermost where several hold it.
+QString KeyboardIn(Form& form) {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        for (Control* c : form.Controls()) {
+            if (c->widget() == w)
+                return Describe(*c);
+        }
+    }
+    return QStringLiteral("no control of %1").arg(form.Name());
+}
+
 // Where a person clicks a button: on the box or circle of a check box or option button, else the middle.
 QPoint ClickPoint(QWidget* w) {
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
@@ -528,6 +539,11 @@ void StepRunner::execute(const Step& step) {
             Refuse(QStringLiteral("%1 has no cell %2, %3").arg(Describe(grid)).arg(row).arg(col));
         Expect(QStringLiteral("cell %1, %2 of %3").arg(row).arg(col).arg(Describe(grid)),
                grid.TextMatrix(row, col), step.text);
+    } else if (cmd == QLatin1String("expect focus")) {
+        Form& form = ShownForm(a[0]);
+        Control& c = FindControl(form, a[1]);
+        if (!c.widget() || !Inside(QApplication::focusWidget(), c.widget()))
+            Refuse(QStringLiteral("the keyboard is in %1, expected %2").arg(KeyboardIn(form), Describe(c)));
     } else if (cmd == QLatin1String("expect caption")) {
         Form& form = ShownForm(a[0]);
         Expect(QStringLiteral("the caption of %1").arg(form.Name()), form.Caption(), step.text);

@@ -488,7 +488,7 @@ void ListControl::setItemData(int index, long value) {
 
 namespace {
 
-// The keys of an editable box's list, closed or open.
+// The keys of a combo box's list, closed or open.
 enum class ListKey { None, Toggle, Next, Previous, Enter, Tab, Escape };
 
 ListKey ListKeyOf(const QKeyEvent& event) {
@@ -524,9 +524,9 @@ ListKey ListKeyOf(const QKeyEvent& event) {
 
 } // namespace
 
-// Tells the combo box when its list drops down, and takes the keys of an editable box's list as the
-// system's combo box does. As the system's combo box, an edit box that takes the focus from the keyboard or
-// from code has its text selected, so that what the user types replaces it.
+// Tells the combo box when its list drops down, and takes the keys of its list as the system's combo box
+// does. As the system's combo box, an edit box that takes the focus from the keyboard or from code has its
+// text selected, so that what the user types replaces it.
 class VbComboWidget : public QComboBox {
 public:
     void showPopup() override {
@@ -575,17 +575,18 @@ protected:
     }
 
 private:
-    // Takes a key of an editable box's list, closed or open; false for a key left to the toolkit. In the
-    // closed list the arrows move on from the entry the text names and Alt+Down, Alt+Up and F4 open it. In
-    // the open list Enter, F4, Alt+Up, Alt+Down, Tab and Shift+Tab close it and choose the entry highlighted,
-    // keeping the text where none is; Tab and Shift+Tab then move the focus as from the closed box. Escape
-    // closes it alone, and the other keys move the highlight.
+    // Takes a key of the list, closed or open; false for a key left to the toolkit. In the closed list of an
+    // editable box the arrows move on from the entry the text names and Alt+Down, Alt+Up and F4 open it; a
+    // drop-down list keeps the toolkit's keys while closed. In the open list of either kind Enter, F4,
+    // Alt+Up, Alt+Down, Tab and Shift+Tab close it and choose the entry highlighted, an editable box keeping
+    // its text where none is; Tab and Shift+Tab then move the focus as from the closed box. Escape closes it
+    // alone, and the other keys move the highlight.
     bool listKey(QKeyEvent* event) {
-        if (!owner || !lineEdit())
+        if (!owner)
             return false;
         const ListKey key = ListKeyOf(*event);
         if (!view()->isVisible()) {
-            if (event->type() != QEvent::KeyPress)
+            if (!lineEdit() || event->type() != QEvent::KeyPress)
                 return false;
             switch (key) {
             case ListKey::Toggle:

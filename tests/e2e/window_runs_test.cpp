@@ -297,6 +297,165 @@ TEST(WindowRuns, AnOpenPickListClosesAsTheSystemsComboBoxDoes) {
         (std::vector<std::string>{"Phonetic System=Soundex,", "Partial Match Values=W,J,M,D,S,G,Z"}));
 }
 
+// The drop-down lists of the sample linkage's window, each opened by a click and closed by a key the display
+// sends to the open list, as the editable boxes' lists close: F4, Alt+Up and Tab (as Enter) choose the entry
+// highlighted, and the window takes the choice (a data type, saved; a date format written into its cell);
+// Tab and Shift+Tab then move the focus on; Escape changes nothing. One start of the program a key, so that
+// each key that fails shows.
+TEST(WindowRuns, TheLinkageWindowsDropDownListsCloseAsTheEditableBoxesListsDo) {
+    const struct {
+        const char* what;
+        QString steps;
+        std::vector<std::string> saved; // the data types saved, where the run saves
+    } runs[] = {
+        {"File 1's data type: Escape, then Enter",
+         QStringLiteral("click config0 ComboDataType1\n"
+                        "keys config0 ComboDataType1 {UP}{ESC}\n"
+                        "expect text config0 ComboDataType1 Delimited\n"
+                        "click config0 ComboDataType1\n"
+                        "keys config0 ComboDataType1 {UP}{ENTER}\n"
+                        "expect text config0 ComboDataType1 Fixed Width\n"),
+         {}},
+        {"File 1's data type: F4",
+         QStringLiteral("click config0 ComboDataType1\n"
+                        "keys config0 ComboDataType1 {UP}{F4}\n"
+                        "expect text config0 ComboDataType1 Fixed Width\n"
+                        "answer file ${PROGRAM}/Configuration/keys.cfg\n"
+                        "menu frmVeltro mnuSaveConfigAs\n"),
+         {"Data Source Type=2", "Data Source Type=3"}},
+        {"File 1's data type: Alt+Up",
+         QStringLiteral("click config0 ComboDataType1\n"
+                        "keys config0 ComboDataType1 {UP}%{UP}\n"
+                        "expect text config0 ComboDataType1 Fixed Width\n"),
+         {}},
+        {"File 1's data type: Tab",
+         QStringLiteral("click config0 ComboDataType1\n"
+                        "keys config0 ComboDataType1 {UP}{TAB}\n"
+                        "expect text config0 ComboDataType1 Fixed Width\n"
+                        "expect focus config0 txtdatasetname\n"),
+         {}},
+        {"File 2's data type: F4",
+         QStringLiteral("click config0 ComboDataType2\n"
+                        "keys config0 ComboDataType2 {UP}{F4}\n"
+                        "expect text config0 ComboDataType2 Fixed Width\n"
+                        "answer file ${PROGRAM}/Configuration/keys.cfg\n"
+                        "menu frmVeltro mnuSaveConfigAs\n"),
+         {"Data Source Type=3", "Data Source Type=2"}},
+        {"File 1's date format: F4",
+         QStringLiteral("gridclick config0 gridLink 4 0\n"
+                        "gridclick config0 gridMis 3 1\n"
+                        "click config0 Combofmt\n"
+                        "keys config0 Combofmt {UP}{F4}\n"
+                        "expect cell config0 gridMis 3 1 MMDDYYYY\n"
+                        "expect cell config0 gridLink 4 9 ;;;MMDDYYYY\n"),
+         {}},
+        {"File 2's date format: Shift+Tab",
+         QStringLiteral("gridclick config0 gridLink 4 0\n"
+                        "gridclick config0 gridmis0 3 1\n"
+                        "click config0 Combofmt0\n"
+                        "keys config0 Combofmt0 {UP}+{TAB}\n"
+                        "expect cell config0 gridmis0 3 1 MMDDYYYY\n"
+                        "expect cell config0 gridLink 4 19 ;;;MMDDYYYY\n"
+                        "expect focus config0 gridmis0\n"),
+         {}},
+    };
+    Scenario s("drop_down_lists");
+    InstallSample(s);
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n"
+                                        "answer file ${PROGRAM}/Configuration/linkage_delimited.cfg\n"
+                                        "menu frmVeltro mnuConfig\n"
+                                        "wait config0\n"
+                                        "%1"
+                                        "quit\n")
+                             .arg(r.steps)));
+        if (!r.saved.empty()) {
+            EXPECT_EQ(LinesOf(s.Program() / "Configuration" / "keys.cfg", {"Data Source Type="}), r.saved);
+        }
+    }
+}
+
+// The other drop-down lists, each opened by a click and closed by a key the display sends to the open list:
+// the deduplication window's date format, the delimited import's column names, the review's field choice
+// and its Find. A key that closes the list takes the entry highlighted, as the editable boxes' lists do, and
+// the window takes the choice; Escape changes nothing and closes no dialog.
+TEST(WindowRuns, TheOtherDropDownListsCloseAsTheEditableBoxesListsDo) {
+    Scenario s("drop_down_lists");
+    InstallSample(s, 400);
+    ASSERT_EQ(RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root()).status, 0);
+    const struct {
+        const char* what;
+        QString steps;
+    } runs[] = {
+        {"the deduplication window's date format: Alt+Up, then Escape",
+         QStringLiteral("answer file ${PROGRAM}/Configuration/deduplication.cfg\n"
+                        "menu frmVeltro mnuConfig\n"
+                        "wait config1\n"
+                        "gridclick config1 gridLink 4 0\n"
+                        "gridclick config1 gridMis 3 1\n"
+                        "click config1 Combofmt\n"
+                        "keys config1 Combofmt {UP}%{UP}\n"
+                        "expect cell config1 gridMis 3 1 MMDDYYYY\n"
+                        "click config1 Combofmt\n"
+                        "keys config1 Combofmt {DOWN}{ESC}\n"
+                        "expect cell config1 gridLink 4 9 ;;;MMDDYYYY\n")},
+        {"the delimited import's column names: F4, then Escape",
+         QStringLiteral("menu frmVeltro mnuLink\n"
+                        "wait config0\n"
+                        "select config0 ComboDataType1 Delimited\n"
+                        "answer file ${PROGRAM}/Data/link_file1.csv\n"
+                        "click config0 cmdopendataset\n"
+                        "wait Importer\n"
+                        "click Importer optcomma\n"
+                        "click Importer opt1strow\n"
+                        "click Importer cmdApply\n"
+                        "gridclick Importer MSFlexGrid1 0 1\n"
+                        "click Importer Combo1\n"
+                        "keys Importer Combo1 {DOWN}{F4}\n"
+                        "expect cell Importer MSFlexGrid1 0 1 FIRSTNAME\n"
+                        "click Importer Combo1\n"
+                        "keys Importer Combo1 {UP}{ESC}\n"
+                        "expect cell Importer MSFlexGrid1 0 1 FIRSTNAME\n"
+                        "click Importer cmdcancel\n"
+                        "waitgone Importer\n")},
+        {"the review's field choice: F4 in File 1's list, Escape in File 2's",
+         QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
+                        "menu frmVeltro viewNew\n"
+                        "wait DlgImport\n"
+                        "gridclick DlgImport MSFlexGrid1 1 2\n"
+                        "click DlgImport cmbfldlist\n"
+                        "keys DlgImport cmbfldlist {DOWN}{F4}\n"
+                        "expect cell DlgImport MSFlexGrid1 1 2 STREET\n"
+                        "gridclick DlgImport MSFlexGrid1 1 5\n"
+                        "click DlgImport cmbfldlist0\n"
+                        "keys DlgImport cmbfldlist0 {DOWN}{ESC}\n"
+                        "expect cell DlgImport MSFlexGrid1 1 5\n"
+                        "click DlgImport cmdcancel\n"
+                        "waitgone DlgImport\n")},
+        {"the review's Find: Alt+Down, then Escape",
+         QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
+                        "menu frmVeltro viewNew\n"
+                        "wait DlgImport\n"
+                        "click DlgImport cmdok\n"
+                        "wait Report\n"
+                        "menu Report subFind\n"
+                        "wait DlgFind\n"
+                        "click DlgFind Combo1\n"
+                        "keys DlgFind Combo1 {DOWN}%{DOWN}\n"
+                        "expect text DlgFind Combo1 ID_File1\n"
+                        "click DlgFind Combo1\n"
+                        "keys DlgFind Combo1 {DOWN}{ESC}\n"
+                        "expect text DlgFind Combo1 ID_File1\n"
+                        "click DlgFind CancelButton\n"
+                        "waitgone DlgFind\n")},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n%1quit\n").arg(r.steps)));
+    }
+}
+
 // A database configuration opened in the main window shows the logon dialog, whose box shows the
 // configuration's data source while the keyboard is in it; the registrar leaves the box as a registrar does
 // (a click on OK, Tab, Enter) or chooses an entry of the list with the mouse, clicks OK and saves the

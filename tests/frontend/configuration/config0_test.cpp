@@ -489,6 +489,41 @@ TEST_F(Config0Test, ChoosingDelimitedReadsTheLayoutAndKeepsTheGrids) {
     EXPECT_EQ(Cell(w.gridLink, 1, 2), "LASTNAME");
 }
 
+// File 1's data type, Delimited, opened by a click, Up (Fixed Width highlighted) and a key that closes the
+// list: each key that chooses the entry highlighted rebuilds File 1's pick list for it (Fixed Width without
+// a layout offers no item); Escape chooses nothing, so the list keeps the settings' items.
+TEST_F(Config0Test, File1sDataTypeChosenByTheKeysOfItsOpenListRebuildsItsPickList) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* type;
+        int stored;
+        int items;
+    } cases[] = {
+        {"F4", Qt::Key_F4, {}, "Fixed Width", 2, 0},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, "Fixed Width", 2, 0},
+        {"Tab", Qt::Key_Tab, {}, "Fixed Width", 2, 0},
+        {"Enter", Qt::Key_Return, {}, "Fixed Width", 2, 0},
+        {"Escape", Qt::Key_Escape, {}, "Delimited", 3, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forms::DestroyAllForms();
+        gMatchSetting = std::make_shared<MatchSetting>();
+        config0& w = ShowSample();
+        ASSERT_EQ(w.ComboDataType1.Text(), QStringLiteral("Delimited"));
+        ASSERT_EQ(w.cmbfldlist.ListCount(), 14);
+        QTest::mouseClick(w.ComboDataType1.widget(), Qt::LeftButton);
+        forms::testing::KeyInOpenList(Qt::Key_Up);
+        forms::testing::PressInOpenList(c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(w.ComboDataType1.Text(), QString::fromLatin1(c.type));
+        EXPECT_EQ(gMatchSetting->datatype(), c.stored);
+        EXPECT_EQ(w.cmbfldlist.ListCount(), c.items);
+    }
+}
+
 // The file dialogs start in the program folder's own folders whatever their letter case on disk, or in the
 // folder of the file named in the box.
 TEST_F(Config0Test, FileDialogsStartInFoldersThatExist) {

@@ -100,6 +100,34 @@ protected:
         f.cmbEdit.setText(QStringLiteral("shown"));
         return f;
     }
+    // The keys of a SendKeys text pressed in the open list as the display sends them (Shift+Tab as Backtab),
+    // the last closing it unless `lastCloses` is false.
+    static void KeysInOpenList(const char* keys, bool lastCloses = true) {
+        const std::vector<KeyStroke> strokes = ParseKeys(QString::fromLatin1(keys)).value();
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            const bool backtab = strokes[i].key == Qt::Key_Tab && strokes[i].modifiers == Qt::ShiftModifier;
+            const auto key = static_cast<Qt::Key>(backtab ? int(Qt::Key_Backtab) : strokes[i].key);
+            if (i + 1 < strokes.size() || !lastCloses) {
+                testing::KeyInOpenList(key, strokes[i].modifiers);
+            } else {
+                testing::PressInOpenList(key, strokes[i].modifiers);
+            }
+        }
+    }
+    enum class FocusOn { Box, Next, Previous };
+    // After the open list of `box` closed: a Click of the box's where `click` says, none of the window's
+    // buttons, and the keyboard on the box, or on the control after or before it.
+    static void ExpectClosed(const frmEvents& f, const ComboBox& box, bool click, FocusOn focus,
+                             const Control& next, const Control& previous) {
+        const std::string log = f.log.join(u' ').toStdString();
+        EXPECT_EQ(f.log.count(box.Name() + QStringLiteral("_Click")), click ? 1 : 0) << log;
+        EXPECT_TRUE(f.log.filter(QStringLiteral("Command1")).isEmpty()) << log;
+        // Where the keyboard goes once the window has it back (this platform gives it back to no window).
+        const QWidget* expected = focus == FocusOn::Next       ? next.widget()
+                                  : focus == FocusOn::Previous ? previous.widget()
+                                                               : box.widget();
+        EXPECT_EQ(box.widget()->window()->focusWidget(), expected);
+    }
 };
 
 // Setting a property from code fires the event the runtime fires for it, and only that.
@@ -777,7 +805,6 @@ TEST_F(ControlEvents, AnEditCombosOpenListClosesAsTheSystemsComboBoxDoes) {
                              "al";
     const std::string quebecLatin1 = "Qu\xE9"
                                      "bec";
-    enum class FocusOn { Box, Next, Previous };
     // The entries one, two, three, Montréal in Latin-1, Montréal in UTF-8 and Zip Code; the bytes code shows;
     // the keys in the open list, the last closing it; the text and bytes then, whether a Click came, and
     // where the focus is.
@@ -814,29 +841,64 @@ TEST_F(ControlEvents, AnEditCombosOpenListClosesAsTheSystemsComboBoxDoes) {
         f.cmbEdit.setTextBytes(c.shown);
         f.log.clear();
         QTest::keyClick(f.cmbEdit.widget(), Qt::Key_Down, Qt::AltModifier);
-        const std::vector<KeyStroke> keys = ParseKeys(QString::fromLatin1(c.keys)).value();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            // The display sends Shift+Tab as Backtab.
-            const bool backtab = keys[i].key == Qt::Key_Tab && keys[i].modifiers == Qt::ShiftModifier;
-            const auto key = static_cast<Qt::Key>(backtab ? int(Qt::Key_Backtab) : keys[i].key);
-            if (i + 1 < keys.size()) {
-                testing::KeyInOpenList(key, keys[i].modifiers);
-            } else {
-                testing::PressInOpenList(key, keys[i].modifiers);
-            }
-        }
+        KeysInOpenList(c.keys);
         settle();
         EXPECT_EQ(f.cmbEdit.Text(), QString::fromUtf8(c.text));
         EXPECT_EQ(f.cmbEdit.TextBytes(), c.bytes);
-        EXPECT_EQ(f.log.count(QStringLiteral("cmbEdit_Click")), c.click ? 1 : 0)
-            << f.log.join(u' ').toStdString();
-        EXPECT_TRUE(f.log.filter(QStringLiteral("Command1")).isEmpty()) << f.log.join(u' ').toStdString();
-        // Where the keyboard goes once the window has it back (this platform gives it back to no window).
-        const QWidget* focus = f.cmbEdit.widget()->window()->focusWidget();
-        const QWidget* expected = c.focus == FocusOn::Next       ? f.lstItems.widget()
-                                  : c.focus == FocusOn::Previous ? f.cmbList.widget()
-                                                                 : f.cmbEdit.widget();
-        EXPECT_EQ(focus, expected);
+        ExpectClosed(f, f.cmbEdit, c.click, c.focus, f.lstItems, f.cmbList);
+    }
+}
+
+// A drop-down list's open list takes the keys of an edit combo's: Enter, F4, Alt+Up, Alt+Down, Tab and
+// Shift+Tab close it and choose the entry highlighted, with one Click, also where that is the entry shown;
+// Tab and Shift+Tab then move the focus on. Escape and a click outside close it alone. No key of the open
+// list presses the window's default or cancel button.
+TEST_F(ControlEvents, ADropDownListsOpenListClosesAsAnEditCombosDoes) {
+    // The entries one, two, three, two shown; the keys in the list opened by a click, the last closing it
+    // (else a click outside does); the entry then, whether a Click came, and where the focus is.
+    const struct {
+        const char* what;
+        const char* keys;
+        bool clickOutside;
+        const char* text;
+        bool click;
+        FocusOn focus;
+    } cases[] = {
+        {"Down, Enter", "{DOWN}{ENTER}", false, "three", true, FocusOn::Box},
+        {"Down, F4", "{DOWN}{F4}", false, "three", true, FocusOn::Box},
+        {"Down, Alt+Up", "{DOWN}%{UP}", false, "three", true, FocusOn::Box},
+        {"Down, Alt+Down", "{DOWN}%{DOWN}", false, "three", true, FocusOn::Box},
+        {"Up, Tab", "{UP}{TAB}", false, "one", true, FocusOn::Next},
+        {"Down, Shift+Tab", "{DOWN}+{TAB}", false, "three", true, FocusOn::Previous},
+        {"F4 on the entry shown", "{F4}", false, "two", true, FocusOn::Box},
+        {"Down, Escape", "{DOWN}{ESC}", false, "two", false, FocusOn::Box},
+        {"Down, a click outside", "{DOWN}", true, "two", false, FocusOn::Box},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        f.Command1(0).setDefault(true);
+        f.Command1(1).setCancel(true);
+        f.Show();
+        f.frameWidget()->activateWindow();
+        settle();
+        f.cmbList.setListIndex(1);
+        ASSERT_TRUE(f.cmbList.SetFocus());
+        settle();
+        f.log.clear();
+        QTest::mouseClick(f.cmbList.widget(), Qt::LeftButton);
+        KeysInOpenList(c.keys, !c.clickOutside);
+        if (c.clickOutside) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            // The display sends a click outside the open list to the list, which closes.
+            QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-5, -5));
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list stayed open";
+        }
+        settle();
+        EXPECT_EQ(f.cmbList.Text(), QString::fromLatin1(c.text));
+        ExpectClosed(f, f.cmbList, c.click, c.focus, f.cmbEdit, f.txtValue);
     }
 }
 
