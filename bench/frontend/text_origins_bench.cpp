@@ -1,12 +1,14 @@
 // What following a box's edits costs each key: a line edit whose text code showed (a data source with masks,
 // short, and as long as the box holds, 32,767 characters), a character typed in its middle and taken back
-// with Backspace, and an undo and a redo; and the memory the record of edits holds after 10,000 keys in the
-// full box, which its bound keeps to a few megabytes ("resident MB" grows by it).
+// with Backspace, an undo and a redo, and a mask cut and pasted back with the keys (the box's own move, which
+// keeps the origins it was cut with); and the memory the record of edits holds after 10,000 keys in the full
+// box, which its bound keeps to a few megabytes ("resident MB" grows by it).
 #include "platform/forms/text_origins.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -86,6 +88,25 @@ void UndoneAndRedone(benchmark::State& state) {
     state.SetLabel("an undo and a redo, the origins read");
 }
 BENCHMARK(UndoneAndRedone)->Arg(40)->Arg(32767);
+
+void CutAndPastedBack(benchmark::State& state) {
+    const std::unique_ptr<QLineEdit> line = Box(static_cast<int>(state.range(0)));
+    const auto press = [&line](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(line.get(), &event);
+    };
+    const QString mask = QStringLiteral("********");
+    const qsizetype middle = line->text().indexOf(mask, line->text().size() / 2);
+    const int at = static_cast<int>(middle >= 0 ? middle : line->text().indexOf(mask));
+    for (auto _ : state) {
+        line->setSelection(at, 8);
+        press(Qt::Key_X);
+        press(Qt::Key_V);
+        benchmark::DoNotOptimize(TextOrigins::Of(line.get())->Origins());
+    }
+    state.SetLabel("a mask cut and pasted back, the origins read");
+}
+BENCHMARK(CutAndPastedBack)->Arg(40)->Arg(32767);
 
 void TenThousandKeysInAFullBox(benchmark::State& state) {
     for (auto _ : state) {
