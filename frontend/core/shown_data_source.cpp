@@ -215,6 +215,14 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                QStringLiteral(". Please type the password of ") + key +
                QStringLiteral(" in place of the stars.");
     }
+    case TypedRefusal::MaskOutsideItsKey: {
+        const QString key = KeyNamed(refused.where.value_or(QString()), refused.whereRank);
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+               QStringLiteral(" where no password key stands, but those stars stand for the password it showed "
+                              "under ") +
+               key + QStringLiteral(". Please put them back as the value of ") + key +
+               QStringLiteral(", or type in their place what belongs there.");
+    }
     case TypedRefusal::LogonPasswordUnderKey: {
         const QString key = KeyNamed(what, refused.whatRank);
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
@@ -910,14 +918,25 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
 bool ShownDataSource::KeepsToldMasksUnderTheirKeys(Reading& r) const {
     // A mask the origins tell, left at the start of the value of a password key of another name than the one
     // it was shown under, or the settings' password shown within a value left there: those stars stand for
-    // a password of another key.
+    // a password of another key. A password's mask left within a value of no password key stands for a
+    // password where none goes.
     for (const auto& [mask, at] : r.misplaced) {
         const text::PasswordKey* under = KeyAt(r.keys, static_cast<size_t>(at));
-        if (!under) {
-            continue;
-        }
         const ShownMask& shown = masks_[mask];
         TypedRefused refused;
+        if (!under) {
+            const bool inPasswordValue =
+                std::any_of(r.keys.begin(), r.keys.end(), [at = static_cast<size_t>(at)](const auto& key) {
+                    return key.valueBegin <= at && at < key.valueEnd;
+                });
+            if (!shown.valueOf || inPasswordValue) {
+                continue;
+            }
+            refused.why = TypedRefusal::MaskOutsideItsKey;
+            refused.where = shown.shownKeyName;
+            refused.whereRank = keysShown_[shown.valueOf->first] > 1 ? shown.valueOf->second + 1 : 0;
+            return r.Refuse(std::move(refused));
+        }
         std::tie(refused.what, refused.whatRank) = KeyNow(r, at);
         if (!shown.valueOf) {
             refused.why = TypedRefusal::LogonPasswordUnderKey;

@@ -36,6 +36,9 @@ enum class TypedRefusal {
     // attribute, stands as the value of a password key: `what` names the password key, `where` the key of
     // the attribute it was shown within (empty for a data source name alone).
     LogonPasswordUnderKey,
+    // A password's mask that the box tells left as shown stands where no password key stands (within the
+    // value of another key, or of the data source name): `where` names the password key it was shown under.
+    MaskOutsideItsKey,
     // Stars where a mask was shown and is gone: what is left of a mask cut into.
     MaskCutInto,
     // A password's value that holds a mask beside text typed there, or a password a mask hides that would
@@ -72,13 +75,14 @@ struct TypedRefused {
     QString what;
     // NotInCodePage: the text before the character. PasswordWithinValueMoved where the box no longer shows
     // the key of `what`: the key, as the box now shows it, of the value the stars stand in now.
-    // MaskUnderAnotherKey: the key the mask was shown under, as the box showed it. LogonPasswordUnderKey: the
-    // key of the attribute it was shown within, as the box showed it.
+    // MaskUnderAnotherKey, MaskOutsideItsKey: the key the mask was shown under, as the box showed it.
+    // LogonPasswordUnderKey: the key of the attribute it was shown within, as the box showed it.
     std::optional<QString> where;
     // Where the box shows more than one password key of the name and place `what` names: which of them, 1
     // the first; else 0.
     size_t whatRank = 0;
-    // MaskUnderAnotherKey: which of the keys of that name and place the box showed, as whatRank.
+    // MaskUnderAnotherKey, MaskOutsideItsKey: which of the keys of that name and place the box showed, as
+    // whatRank.
     size_t whereRank = 0;
 };
 

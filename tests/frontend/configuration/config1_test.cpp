@@ -1350,9 +1350,10 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
 }
 
 // A mask moved away from where it was shown, or cut into by a character typed inside it, stands for nothing
-// it hid: OK refuses it and writes nothing. With the mask typed back in its place, OK and Save keep the
-// password where it was, and nowhere else. A password key found within another key or value is such a
-// place too: its mask does not go with another key typed over its own.
+// it hid: OK refuses it and writes nothing, saying, where the box tells the mask left where no password key
+// stands, which key's password it is. With the mask typed back in its place, OK and Save keep the password
+// where it was, and nowhere else. A password key found within another key or value is such a place too: its
+// mask does not go with another key typed over its own.
 TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas) {
     const std::string a = database("A.cfg", "vt;PWD=zz9");
     const std::string c = database("C.cfg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg");
@@ -1386,7 +1387,8 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u********;PWD=;DATABASE=reg"));
          },
-         "DSN=vt;UID=u;PWD=********;DATABASE=reg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg"},
+         "DSN=vt;UID=u;PWD=********;DATABASE=reg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg",
+         TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"the mask typed as the value of another key", a, typed("vt;APP=********"), "vt;PWD=********",
          "vt;PWD=zz9"},
         {"x typed inside the mask", a,
@@ -1398,13 +1400,13 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
          },
          "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto},
         {"UID typed over PWD after a blank", blank, uidOverPwd(7, "DSN=vt UID=********"),
-         "DSN=vt PWD=********", "DSN=vt PWD=secret"},
+         "DSN=vt PWD=********", "DSN=vt PWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"UID typed over the PWD of MYPWD", mine, uidOverPwd(9, "DSN=vt;MYUID=********"),
-         "DSN=vt;MYPWD=********", "DSN=vt;MYPWD=secret"},
+         "DSN=vt;MYPWD=********", "DSN=vt;MYPWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"UID typed over PWD within braces", braced, uidOverPwd(7, "DSN={x;UID=********"),
-         "DSN={x;PWD=********", "DSN={x;PWD=secret}"},
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"UID typed over PWD within a value", described, uidOverPwd(12, "Description=UID=********"),
-         "Description=PWD=********", "Description=PWD=secret"},
+         "Description=PWD=********", "Description=PWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"UID typed over the PWD of two values masked as one", overlapping, typed("DSN=vt;UID=********"),
          "DSN=vt;PWD=********", "DSN=vt;PWD=secret PWD={a;b}"},
         {"UID typed over PWD beside the settings' password", equals,

@@ -729,6 +729,17 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "The DSN box shows ******** under the 12th pwd, but those stars stand for the password it showed "
          "under "
          "the third PWD. Please type the password of the 12th pwd in place of the stars."},
+        {{TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "DSN",
+         "The DSN box shows ******** where no password key stands, but those stars stand for the password it "
+         "showed under PWD. Please put them back as the value of PWD, or type in their place what belongs "
+         "there."},
+        {{TypedRefusal::MaskOutsideItsKey, "", "pwd", 0, 2},
+         "File 1",
+         "The File 1 box shows ******** where no password key stands, but those stars stand for the password "
+         "it "
+         "showed under the second pwd. Please put them back as the value of the second pwd, or type in their "
+         "place what belongs there."},
         {{TypedRefusal::LogonPasswordUnderKey, "PWD", "UID"},
          "DSN",
          "The DSN box shows ******** under PWD, but those stars stand for the logon password, which it "
@@ -1113,6 +1124,17 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          {{"********", 0, "n0"}, {"********", 0, "********"}},
          refused(TypedRefusal::MaskRemoved, "PWD", 2),
          refused(TypedRefusal::MaskRemoved, "PWD", 2)},
+        // A password's mask moved by the box into the value of another key, or of the data source name.
+        {false,
+         "DSN=vt;PWD=a1;UID=u",
+         {{"********", 0, "u", Put::Over}},
+         refused(TypedRefusal::MaskOutsideItsKey, "", 0, "PWD"),
+         refused(TypedRefusal::MaskStandsForNothing)},
+        {false,
+         "vt;PWD=a1;PWD=b2",
+         {{"********", 1, "vt", Put::After}},
+         refused(TypedRefusal::MaskOutsideItsKey, "", 0, "PWD", 2),
+         first},
         // The settings' password (reg) shown within a value, moved by the box over a password's mask.
         {false,
          "DSN=vt;UID=reg;PWD=a1",

@@ -129,8 +129,9 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         // The file whose records the review reads; nullptr where OK refuses the path.
         const char* read;
         TypedRefusal why;
-        // The key the refusal names.
+        // The key the refusal names, and where the mask was shown.
         const char* named = "";
+        const char* where = nullptr;
     } cases[] = {
         {"PWD=zz9;PWD=yy8", at(12, 1), "PWD=********PWD=********", nullptr, TypedRefusal::ClearTextHidden},
         {"PWD=zz9;UID=u;PWD=yy8", at(12, 7), "PWD=********PWD=********", nullptr,
@@ -173,7 +174,7 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"X.csv;PWD=zz9;UID=admin", at(0, 18, "letmein"), "X.csv;PWD=letmein", "X.csv;PWD=letmein", {}},
         // A mask that no longer stands as its key's value, its stars left in the path; half a mask left as a
         // password's value.
-        {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskStandsForNothing},
+        {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskOutsideItsKey, "", "PWD"},
         {"f.csv;PWD=zz9", at(0, 4), "f.csv;PWD=****", nullptr, TypedRefusal::MaskCutInto},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         // A whole mask shown within a value, left as the password's whole value: the blank after it made ';'.
@@ -293,8 +294,11 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         EXPECT_EQ(typed, QString::fromStdString(folder.Path(c.typed)));
         EXPECT_EQ(refused, c.read == nullptr);
         if (!c.read) {
-            EXPECT_EQ(messages(), QStringList{TypedRefusalMessage(c.why, QStringLiteral("File 1"),
-                                                                  QString::fromUtf8(c.named))});
+            EXPECT_EQ(messages(),
+                      QStringList{TypedRefusalMessage(
+                          TypedRefused{c.why, QString::fromUtf8(c.named),
+                                       c.where ? std::optional(QString::fromUtf8(c.where)) : std::nullopt},
+                          QStringLiteral("File 1"))});
             EXPECT_FALSE(forms::forms::isLoaded<Report>());
             continue;
         }

@@ -1038,6 +1038,8 @@ inline std::string RefusalName(TypedRefusal why) {
         return "MaskUnderAnotherKey";
     case TypedRefusal::LogonPasswordUnderKey:
         return "LogonPasswordUnderKey";
+    case TypedRefusal::MaskOutsideItsKey:
+        return "MaskOutsideItsKey";
     case TypedRefusal::MaskCutInto:
         return "MaskCutInto";
     case TypedRefusal::ValueChanged:
