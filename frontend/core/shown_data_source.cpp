@@ -218,8 +218,9 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
     case TypedRefusal::MaskOutsideItsKey: {
         const QString key = KeyNamed(refused.where.value_or(QString()), refused.whereRank);
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
-               QStringLiteral(" where no password key stands, but those stars stand for the password it showed "
-                              "under ") +
+               QStringLiteral(
+                   " where no password key stands, but those stars stand for the password it showed "
+                   "under ") +
                key + QStringLiteral(". Please put them back as the value of ") + key +
                QStringLiteral(", or type in their place what belongs there.");
     }
@@ -920,16 +921,26 @@ bool ShownDataSource::KeepsToldMasksUnderTheirKeys(Reading& r) const {
     // it was shown under, or the settings' password shown within a value left there: those stars stand for
     // a password of another key. A password's mask left within a value of no password key stands for a
     // password where none goes.
+    // The furthest end of the values of the keys up to each: `at` stands within a value where that of the
+    // last key whose value begins at or before it reaches past it (values may run into each other).
+    std::vector<size_t> reach;
+    const auto inPasswordValue = [&r, &reach](size_t at) {
+        if (reach.empty()) {
+            for (const text::PasswordKey& key : r.keys) {
+                reach.push_back(std::max(reach.empty() ? 0 : reach.back(), key.valueEnd));
+            }
+        }
+        const auto last =
+            std::upper_bound(r.keys.begin(), r.keys.end(), at,
+                             [](size_t from, const text::PasswordKey& key) { return from < key.valueBegin; });
+        return last != r.keys.begin() && reach[static_cast<size_t>(last - r.keys.begin()) - 1] > at;
+    };
     for (const auto& [mask, at] : r.misplaced) {
         const text::PasswordKey* under = KeyAt(r.keys, static_cast<size_t>(at));
         const ShownMask& shown = masks_[mask];
         TypedRefused refused;
         if (!under) {
-            const bool inPasswordValue =
-                std::any_of(r.keys.begin(), r.keys.end(), [at = static_cast<size_t>(at)](const auto& key) {
-                    return key.valueBegin <= at && at < key.valueEnd;
-                });
-            if (!shown.valueOf || inPasswordValue) {
+            if (!shown.valueOf || inPasswordValue(static_cast<size_t>(at))) {
                 continue;
             }
             refused.why = TypedRefusal::MaskOutsideItsKey;
