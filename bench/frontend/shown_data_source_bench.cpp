@@ -13,7 +13,8 @@
 // registrar makes (a key moved across a mask, a new password typed over a mask and the keys after it) in each
 // box, and counts those taken and, of these, those taken exactly as the edit meant ("exact"). "shared
 // password" reads back a data source of 500 or 2,000 PWD keys that share one password of 20,000 bytes,
-// every other mask deleted, with what the box tells of each character ("told") and without ("untold").
+// every other mask deleted, with what the box tells of each character ("told") and without ("untold"), or
+// pasted over with a copy of the first mask the box made (told).
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
@@ -167,19 +168,27 @@ void ReadBack(benchmark::State& state, const Case& c) {
     state.counters["taken"] = taken ? 1 : 0;
 }
 
-// `keys` PWD keys sharing one password of 20,000 bytes, every other mask deleted.
-void SharedPassword(benchmark::State& state, int keys, bool told) {
+// `keys` PWD keys sharing one password of 20,000 bytes, every other mask deleted, or pasted over with a copy
+// of the first mask the box made (the text then reads as shown).
+void SharedPassword(benchmark::State& state, int keys, bool told, bool copied) {
     std::string dataSource = "DSN=vt";
     const std::string password(20'000, 'x');
     for (int k = 0; k < keys; ++k) {
         dataSource += ";PWD=" + password;
     }
     const ShownDataSource shown = ShownDataSource::Masked(dataSource, "");
+    const qsizetype first = shown.Text().indexOf(kMask);
     QString typed;
     std::vector<qsizetype> origins;
     for (qsizetype i = 0, mask = 0; i < shown.Text().size(); ++i) {
         if (shown.Text().mid(i, kMask.size()) == kMask && mask++ % 2 == 1) {
             i += kMask.size() - 1;
+            if (copied) {
+                typed += kMask;
+                for (qsizetype k = 0; k < kMask.size(); ++k) {
+                    origins.push_back(first + k);
+                }
+            }
             continue;
         }
         typed += shown.Text()[i];
@@ -274,9 +283,13 @@ void OrdinaryEdits(benchmark::State& state, bool path) {
         for (const bool told : {true, false}) {
             const std::string name = "shared password/" + std::to_string(keys) +
                                      " keys, every other mask deleted/" + (told ? "told" : "untold");
-            benchmark::RegisterBenchmark(name.c_str(), SharedPassword, keys, told)
+            benchmark::RegisterBenchmark(name.c_str(), SharedPassword, keys, told, false)
                 ->Unit(benchmark::kMillisecond);
         }
+        const std::string name =
+            "shared password/" + std::to_string(keys) + " keys, every other mask a copy of the first/told";
+        benchmark::RegisterBenchmark(name.c_str(), SharedPassword, keys, true, true)
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

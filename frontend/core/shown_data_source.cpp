@@ -76,6 +76,11 @@ const text::PasswordKey* KeyAt(const std::vector<text::PasswordKey>& keys, size_
     return key != keys.end() && key->valueBegin == begin ? &*key : nullptr;
 }
 
+// Where the '=' of a password key of `structure` stands.
+size_t EqualsOf(std::string_view structure, const text::PasswordKey& key) {
+    return structure.find('=', key.keyBegin + key.name.size());
+}
+
 // The slot of a password key's name and place, one for each of the six: a third of it tells the name.
 size_t Slot(std::string_view name, text::PasswordKey::Place place) {
     return (name == "pwd" ? 0 : 3) + static_cast<size_t>(place);
@@ -155,6 +160,21 @@ QString KeyNamed(const QString& key, size_t rank) {
     return QStringLiteral("the ") + ordinal + QStringLiteral(" ") + key;
 }
 
+// Where the stars a refusal tells of stand, as a message says it: " under the second PWD", " within the
+// value of UID", " after the value of the first PWD"; nothing where the box cannot tell.
+QString StandingAt(const TypedRefused& refused) {
+    if (!refused.what.isEmpty()) {
+        return QStringLiteral(" under ") + KeyNamed(refused.what, refused.whatRank);
+    }
+    if (!refused.where) {
+        return QString();
+    }
+    return (refused.after ? QStringLiteral(" after ") : QStringLiteral(" within ")) +
+           (refused.where->isEmpty()
+                ? ValueOf(QString())
+                : QStringLiteral("the value of ") + KeyNamed(*refused.where, refused.whereRank));
+}
+
 } // namespace
 
 QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
@@ -216,13 +236,18 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                QStringLiteral(" in place of the stars.");
     }
     case TypedRefusal::MaskOutsideItsKey: {
-        const QString key = KeyNamed(refused.where.value_or(QString()), refused.whereRank);
+        // The key to put them back under, as the box now shows it; where it no longer shows that key but
+        // others of its name, the message names none.
+        const QString shownKey = KeyNamed(refused.where.value_or(QString()), refused.whereRank);
         return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
                QStringLiteral(
                    " where no password key stands, but those stars stand for the password it showed "
                    "under ") +
-               key + QStringLiteral(". Please put them back as the value of ") + key +
-               QStringLiteral(", or type in their place what belongs there.");
+               shownKey + QStringLiteral(". Please ") +
+               (what.isEmpty() ? QString()
+                               : QStringLiteral("put them back as the value of ") +
+                                     KeyNamed(what, refused.whatRank) + QStringLiteral(", or ")) +
+               QStringLiteral("type in their place what belongs there.");
     }
     case TypedRefusal::LogonPasswordUnderKey: {
         const QString key = KeyNamed(what, refused.whatRank);
@@ -232,19 +257,23 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
                ValueOf(refused.where.value_or(QString())) + QStringLiteral(". Please type the password of ") +
                key + QStringLiteral(" in place of the stars.");
     }
-    case TypedRefusal::MaskCutInto:
+    case TypedRefusal::MaskCutInto: {
+        const QString at = StandingAt(refused);
         return QStringLiteral("The ") + box + QStringLiteral(" box showed a password as ") + Mask() +
-               QStringLiteral(", and stars are left where it stood without the whole mask. Please type the "
+               QStringLiteral(", and stars are left") +
+               (at.isEmpty() ? QStringLiteral(" where it stood") : at) +
+               QStringLiteral(" without the whole mask. Please type the "
                               "whole password in place of the stars, or put the ") +
                Mask() + QStringLiteral(" back as it was.");
+    }
     case TypedRefusal::ValueChanged:
-        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() + StandingAt(refused) +
                QStringLiteral(
                    " where a password is hidden, but the text beside the stars would become part of "
                    "that password. Please type the whole password in place of the stars, or take "
                    "out what stands beside them.");
     case TypedRefusal::MaskEndRemoved:
-        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() +
+        return QStringLiteral("The ") + box + QStringLiteral(" box shows ") + Mask() + StandingAt(refused) +
                QStringLiteral(
                    " where a password is hidden, but the ; that ended it is gone, and the text after "
                    "the stars would become part of that password. Please put back the ; after the "
@@ -266,7 +295,7 @@ QString TypedRefusalMessage(const TypedRefused& refused, const QString& box) {
     case TypedRefusal::MaskStandsForNothing:
         break;
     }
-    return QStringLiteral("The data source holds ") + Mask() +
+    return QStringLiteral("The data source holds ") + Mask() + StandingAt(refused) +
            QStringLiteral(" in place of a password. Please type the password itself into the ") + box +
            QStringLiteral(" box, in place of the stars.");
 }
@@ -330,7 +359,10 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     std::vector<size_t> keyRanks;
     keyRanks.reserve(keys.size());
     for (const text::PasswordKey& key : keys) {
-        keyRanks.push_back(keysShown_[Slot(key.name, key.place)]++);
+        const size_t slot = Slot(key.name, key.place);
+        keyRanks.push_back(keysShown_[slot]++);
+        shownKeyPlaces_.emplace(static_cast<qsizetype>(EqualsOf(structure, key)),
+                                std::pair{slot, keyRanks.back()});
     }
     const qsizetype maskSize = Mask().size();
     std::vector<bool> inMask(structure.size(), false);
@@ -347,6 +379,7 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
             m.valueOf.emplace(Slot(key->name, key->place), keyRanks[static_cast<size_t>(key - keys.data())]);
             m.shownKeyName =
                 shown_.mid(static_cast<qsizetype>(key->keyBegin), static_cast<qsizetype>(key->name.size()));
+            m.shownEquals = static_cast<qsizetype>(EqualsOf(structure, *key));
             if (MaskAlone(structure, key->valueBegin, key->valueEnd)) {
                 m.key = key->name;
                 m.place = key->place;
@@ -371,10 +404,14 @@ ShownDataSource::ShownDataSource(std::string_view real, std::string_view passwor
     for (const text::ConnectionAttribute& attribute : text::ConnectionAttributes(structure)) {
         const AttributeKey key = KeyOf(shown_, attribute);
         const size_t rank = ranks[key]++;
+        if (key.hasEquals) {
+            shownAttributePlaces_.emplace(static_cast<qsizetype>(attribute.equals), std::pair{key, rank});
+        }
         for (; m < masks_.size() && masks_[m].shownBegin < static_cast<qsizetype>(attribute.end); ++m) {
             if (masks_[m].key.empty()) {
                 WithinValue& within = withinValues_[{key, rank}];
                 within.shownKey = key.hasEquals ? ShownKey(shown_, attribute) : QString();
+                within.shownEquals = key.hasEquals ? static_cast<qsizetype>(attribute.equals) : -1;
                 within.masks.push_back(m);
                 masks_[m].valueKey = within.shownKey;
                 masks_[m].valueKeyHasEquals = key.hasEquals;
@@ -486,10 +523,16 @@ std::optional<std::string> ShownDataSource::OfTyped(const QString& now, TypedRef
     // registrar's own text.
     const bool keeps = !now.isEmpty() && (!origins || std::any_of(origins->begin(), origins->end(),
                                                                   [](qsizetype o) { return o >= 0; }));
-    if (now != shown_) {
+    // The text shown stands for what it was shown, also typed anew in full, where the box tells no character
+    // of it moved or copied: else its masks may stand in each other's places, and it is read as any other.
+    bool asShown = now == shown_;
+    for (qsizetype i = 0; asShown && origins && i < now.size(); ++i) {
+        const qsizetype o = (*origins)[static_cast<size_t>(i)];
+        asShown = o < 0 || o == i;
+    }
+    if (!asShown) {
         taken = Read(now, origins, keeps, why);
     } else if (!givesMask_) {
-        // The text shown stands for what it was shown, also typed anew in full.
         taken = real_.substr(keeps ? 0 : bom_);
     }
     if (!taken && refused) {
@@ -505,20 +548,38 @@ struct ShownDataSource::Reading {
     std::string structure;
     std::vector<text::ConnectionAttribute> attributes;
     std::vector<text::PasswordKey> keys;
-    // Where each mask of masks_ stands in `now`, -1 where it is gone, and whether the origins tell it left
-    // there; where the masks placed as a key's whole value or told by the origins stand, in order.
-    std::vector<qsizetype> placed;
-    std::vector<bool> told;
+    // A mask placed: where its stars stand in `now`, whether the origins tell them as that mask's, for a mask
+    // within a value the key of the attribute of `now` it stands in (as shown there), and where the bytes it
+    // stands for stand in `taken` (Encode). A mask the box copied may be placed more than once.
+    struct Placed {
+        size_t mask = 0;
+        qsizetype at = 0;
+        bool told = false;
+        // Whether the origins tell the place: the stars, or the '=' of the attribute they stand in.
+        bool placeTold = false;
+        QString key;
+        std::pair<size_t, size_t> hidden;
+    };
+    // The masks placed, in the order of their places once the text is encoded; how many times each mask of
+    // masks_ is placed (none where it is gone), and whether the origins tell a run of its stars anywhere in
+    // `now`; where the runs the origins tell and the masks placed as a key's whole value stand, in order.
+    std::vector<Placed> placed;
+    struct PlacedBefore {
+        bool operator()(const Placed& p, qsizetype at) const { return p.at < at; }
+        bool operator()(qsizetype at, const Placed& p) const { return at < p.at; }
+    };
+    std::vector<size_t> copies;
+    std::vector<bool> toldAnywhere;
     std::vector<qsizetype> runs;
     // The masks the origins tell where they cannot stand for their password, and where they stand.
     std::vector<std::pair<size_t, qsizetype>> misplaced;
+    // The '=' of the text shown that the origins tell left in `now`, in order.
+    std::vector<qsizetype> equalsLeft;
     // Why `now` is refused where a key's value of the mask alone stands where no mask was shown; decided
     // once no other reason is found.
-    std::optional<TypedRefusal> refusal;
-    // What `now` stands for, without the byte-order mark in front, and where the bytes of each mask placed
-    // stand in it.
+    std::optional<TypedRefused> refusal;
+    // What `now` stands for, without the byte-order mark in front.
     std::string taken;
-    std::vector<std::pair<size_t, size_t>> hidden;
     // Where each piece of `taken` begins there and in `now`: the text typed or left between the masks
     // placed, and each mask.
     struct Piece {
@@ -531,8 +592,6 @@ struct ShownDataSource::Reading {
     std::vector<text::PasswordKey> takenKeys;
     std::vector<std::pair<size_t, size_t>> stretches;
     std::vector<bool> ofMask;
-    // For each mask within a value placed, the key of the attribute of `now` it stands in, as shown there.
-    std::vector<QString> placedKey;
     // What each unit of `now` was left as, if the box tells (OfTyped).
     const std::vector<qsizetype>* origins = nullptr;
     // The encoding `now` is stored in: the text shown's, or UTF-8 where it was typed anew in full.
@@ -561,10 +620,16 @@ std::optional<std::string> ShownDataSource::Read(const QString& now, const std::
     r.encoding = utf8_ || !keeps ? ShownEncoding::Utf8 : ShownEncoding::Windows1252;
     r.attributes = text::ConnectionAttributes(r.structure);
     r.keys = text::PasswordKeys(r.structure, r.attributes);
-    r.placed.assign(masks_.size(), -1);
-    r.told.assign(masks_.size(), false);
-    r.placedKey.resize(masks_.size());
+    r.copies.assign(masks_.size(), 0);
+    r.toldAnywhere.assign(masks_.size(), false);
     TellMasksLeft(r);
+    for (qsizetype i = 0; origins && i < now.size(); ++i) {
+        if (const qsizetype o = (*origins)[static_cast<size_t>(i)];
+            o >= 0 && r.structure[static_cast<size_t>(i)] == '=') {
+            r.equalsLeft.push_back(o);
+        }
+    }
+    std::sort(r.equalsLeft.begin(), r.equalsLeft.end());
     // Every character must have a byte in the text's encoding; the keys' masks are placed, then those within
     // values, and the text is encoded. Read again, each mask must hide its password alone, nothing shown in
     // the clear may be hidden, each password must stay under a key of its name and place and each value's
@@ -597,25 +662,22 @@ bool ShownDataSource::FitsTheCodePage(Reading& r) const {
 
 void ShownDataSource::TellMasksLeft(Reading& r) const {
     // A run of eight stars whose origins are one mask's stars in order, with no other star beside it, is
-    // that mask left as shown, wherever it stands now.
+    // that mask left as shown, wherever it stands now: every copy of it the box made too.
     if (!r.origins) {
         return;
     }
     const std::vector<qsizetype>& origins = *r.origins;
     const qsizetype n = r.now.size();
     const qsizetype maskSize = Mask().size();
-    // Where each unit of the text shown is left in `now`: -1 nowhere, -2 more than once.
-    std::vector<qsizetype> leftAt(static_cast<size_t>(shown_.size()), -1);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (const qsizetype o = origins[static_cast<size_t>(i)]; o >= 0) {
-            qsizetype& at = leftAt[static_cast<size_t>(o)];
-            at = at == -1 ? i : -2;
-        }
-    }
+    // The mask whose stars begin at each unit of the text shown, if any.
+    std::vector<qsizetype> maskOf(static_cast<size_t>(shown_.size()), -1);
     for (size_t m = 0; m < masks_.size(); ++m) {
-        const qsizetype shownBegin = masks_[m].shownBegin;
-        const qsizetype at = leftAt[static_cast<size_t>(shownBegin)];
-        if (at < 0 || at + maskSize > n || (at > 0 && r.structure[static_cast<size_t>(at - 1)] == '*') ||
+        maskOf[static_cast<size_t>(masks_[m].shownBegin)] = static_cast<qsizetype>(m);
+    }
+    for (qsizetype at = 0; at + maskSize <= n; ++at) {
+        const qsizetype shownBegin = origins[static_cast<size_t>(at)];
+        if (shownBegin < 0 || maskOf[static_cast<size_t>(shownBegin)] < 0 ||
+            (at > 0 && r.structure[static_cast<size_t>(at - 1)] == '*') ||
             (at + maskSize < n && r.structure[static_cast<size_t>(at + maskSize)] == '*')) {
             continue;
         }
@@ -630,7 +692,9 @@ void ShownDataSource::TellMasksLeft(Reading& r) const {
         // that name and place (a key's mask as its whole value); one shown elsewhere within a value stands
         // within a value of an attribute of the same key. Elsewhere it stands for nothing, and for no other
         // mask either.
+        const auto m = static_cast<size_t>(maskOf[static_cast<size_t>(shownBegin)]);
         r.runs.push_back(at);
+        r.toldAnywhere[m] = true;
         const text::PasswordKey* key = KeyAt(r.keys, static_cast<size_t>(at));
         const ShownMask& mask = masks_[m];
         const bool placeable =
@@ -642,38 +706,64 @@ void ShownDataSource::TellMasksLeft(Reading& r) const {
             r.misplaced.emplace_back(m, at);
             continue;
         }
-        r.placed[m] = at;
-        r.told[m] = true;
-        r.placedKey[m] = ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at));
+        Place(r, m, at, true, true, ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at)));
     }
+}
+
+void ShownDataSource::Place(Reading& r, size_t mask, qsizetype at, bool told, bool placeTold, QString key) {
+    r.placed.push_back({mask, at, told, placeTold, std::move(key), {}});
+    ++r.copies[mask];
+}
+
+qsizetype ShownDataSource::ShownOrigin(const Reading& r, size_t at) {
+    return r.origins && at < r.structure.size() ? (*r.origins)[at] : -1;
 }
 
 bool ShownDataSource::PlaceKeysMasks(Reading& r) const {
     // A key whose value is the mask alone, not told by the origins, stands for the mask shown at the start of
-    // the value of the key of its name and place and of its rank among those: the mask shown in its place.
-    // Where none was shown there, the stars stand for nothing.
+    // the value of the key of its name and place and of its rank among those: the mask shown in its place,
+    // where the origins tell it nowhere. Where the box left the key from a key it showed (its '=' is that
+    // key's), its place is that key's, whatever its rank now. Where no mask was shown in its place, or the
+    // one shown there is told elsewhere, the stars stand for nothing.
     std::sort(r.runs.begin(), r.runs.end());
     const std::vector<qsizetype> told = r.runs;
     std::map<std::pair<size_t, size_t>, size_t> shownAt;
     for (size_t m = 0; m < masks_.size(); ++m) {
-        if (masks_[m].valueOf && r.placed[m] < 0) {
+        if (masks_[m].valueOf && !r.toldAnywhere[m]) {
             shownAt.emplace(*masks_[m].valueOf, m);
         }
     }
     std::array<size_t, kSlots> ranks{};
     for (const text::PasswordKey& key : r.keys) {
         const size_t slot = Slot(key.name, key.place);
-        const std::pair<size_t, size_t> place{slot, ranks[slot]++};
+        std::optional<std::pair<size_t, size_t>> place = std::pair{slot, ranks[slot]++};
+        bool placeTold = false;
         const auto at = static_cast<qsizetype>(key.valueBegin);
         if (!MaskAlone(r.structure, key.valueBegin, key.valueEnd) ||
             std::binary_search(told.begin(), told.end(), at)) {
             continue;
         }
-        if (const auto shown = shownAt.find(place); shown != shownAt.end()) {
-            r.placed[shown->second] = at;
+        if (const qsizetype from = ShownOrigin(r, EqualsOf(r.structure, key)); from >= 0) {
+            const auto shownKey = shownKeyPlaces_.find(from);
+            place.reset();
+            placeTold = true;
+            if (shownKey != shownKeyPlaces_.end() && shownKey->second.first == slot) {
+                place = shownKey->second;
+            }
+        }
+        // A place its rank names is that of a key the box showed only where the box left that key nowhere
+        // else.
+        auto shown = place ? shownAt.find(*place) : shownAt.end();
+        if (!placeTold && shown != shownAt.end() &&
+            std::binary_search(r.equalsLeft.begin(), r.equalsLeft.end(), masks_[shown->second].shownEquals)) {
+            shown = shownAt.end();
+        }
+        if (shown != shownAt.end()) {
+            Place(r, shown->second, at, false, placeTold, {});
             r.runs.push_back(at);
+            shownAt.erase(shown);
         } else if (!r.refusal) {
-            r.refusal = TypedRefusal::MaskStandsForNothing;
+            r.refusal = StarsAt(r, TypedRefusal::MaskStandsForNothing, at);
         }
     }
     std::sort(r.runs.begin(), r.runs.end());
@@ -694,8 +784,22 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
     std::vector<std::pair<decltype(withinValues_)::const_iterator, QString>> holding;
     for (const text::ConnectionAttribute& attribute : r.attributes) {
         const AttributeKey key = KeyOf(r.now, attribute);
-        const auto within = withinValues_.find({key, ranks[key]++});
-        if (within == withinValues_.end()) {
+        std::pair<AttributeKey, size_t> place{key, ranks[key]++};
+        bool placeTold = false;
+        // An attribute the box left from one it showed of the same key (its '=' is that one's) stands in that
+        // one's place, whatever its rank now.
+        if (key.hasEquals) {
+            const auto shown = shownAttributePlaces_.find(ShownOrigin(r, attribute.equals));
+            if (shown != shownAttributePlaces_.end() && shown->second.first == key) {
+                place = shown->second;
+                placeTold = true;
+            }
+        }
+        const auto within = withinValues_.find(place);
+        // ... nor one its rank names where the box left that attribute elsewhere.
+        if (within == withinValues_.end() ||
+            (!placeTold &&
+             std::binary_search(r.equalsLeft.begin(), r.equalsLeft.end(), within->second.shownEquals))) {
             continue;
         }
         const QString shownKey = key.hasEquals ? ShownKey(r.now, attribute) : QString();
@@ -714,13 +818,12 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
         // The masks shown there that are not placed already, as a key's whole value or told by the origins.
         std::vector<size_t> masks;
         std::copy_if(within->second.masks.begin(), within->second.masks.end(), std::back_inserter(masks),
-                     [&r](size_t m) { return r.placed[m] < 0; });
+                     [&r](size_t m) { return r.copies[m] == 0 && !r.toldAnywhere[m]; });
         if (!stars.empty() && stars.size() != masks.size()) {
             return r.Refuse(TypedRefusal::PasswordWithinValueMoved, shownKey);
         }
         for (size_t k = 0; k < stars.size(); ++k) {
-            r.placed[masks[k]] = stars[k];
-            r.placedKey[masks[k]] = shownKey;
+            Place(r, masks[k], stars[k], false, placeTold, shownKey);
         }
         if (!stars.empty()) {
             holding.emplace_back(within, shownKey);
@@ -738,17 +841,11 @@ bool ShownDataSource::PlaceMasksWithinValues(Reading& r) const {
 bool ShownDataSource::Encode(Reading& r) const {
     // Each mask placed stands for the stretch it hid; every other character for its bytes in the text's one
     // encoding.
-    std::vector<std::pair<qsizetype, size_t>> order;
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (r.placed[m] >= 0) {
-            order.emplace_back(r.placed[m], m);
-        }
-    }
-    std::sort(order.begin(), order.end());
-    r.hidden.assign(masks_.size(), {0, 0});
+    std::sort(r.placed.begin(), r.placed.end(),
+              [](const Reading::Placed& a, const Reading::Placed& b) { return a.at < b.at; });
     size_t size = static_cast<size_t>(r.now.size());
-    for (const auto& [at, m] : order) {
-        size += masks_[m].realEnd - masks_[m].realBegin;
+    for (const Reading::Placed& p : r.placed) {
+        size += masks_[p.mask].realEnd - masks_[p.mask].realBegin;
     }
     r.taken.reserve(size);
     qsizetype from = 0;
@@ -759,13 +856,13 @@ bool ShownDataSource::Encode(Reading& r) const {
         from = to;
         return stored;
     };
-    for (const auto& [at, m] : order) {
-        if (!typedTo(at)) {
+    for (Reading::Placed& p : r.placed) {
+        if (!typedTo(p.at)) {
             return false;
         }
-        const ShownMask& mask = masks_[m];
-        r.pieces.push_back({r.taken.size(), at, true});
-        r.hidden[m] = {r.taken.size(), r.taken.size() + mask.realEnd - mask.realBegin};
+        const ShownMask& mask = masks_[p.mask];
+        r.pieces.push_back({r.taken.size(), p.at, true});
+        p.hidden = {r.taken.size(), r.taken.size() + mask.realEnd - mask.realBegin};
         r.taken.append(real_, bom_ + mask.realBegin, mask.realEnd - mask.realBegin);
         from += Mask().size();
     }
@@ -821,11 +918,8 @@ bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
     r.stretches = text::PasswordStretches(taken, password_, r.takenKeys);
     const auto& stretches = r.stretches;
     r.ofMask.assign(stretches.size(), false);
-    for (size_t mask = 0; mask < masks_.size(); ++mask) {
-        if (r.placed[mask] < 0) {
-            continue;
-        }
-        const auto [begin, end] = r.hidden[mask];
+    for (const Reading::Placed& p : r.placed) {
+        const auto [begin, end] = p.hidden;
         const auto s = std::upper_bound(stretches.begin(), stretches.end(), begin,
                                         [](size_t at, const auto& stretch) { return at < stretch.first; });
         if (s == stretches.begin() || std::prev(s)->first != begin || std::prev(s)->second < end ||
@@ -834,9 +928,9 @@ bool ShownDataSource::HidesEachMaskAlone(Reading& r) const {
             // it runs into it where the ';' that ended it went, else where it was typed there.
             const bool whole = s != stretches.begin() && std::prev(s)->second >= end;
             if (!whole) {
-                return r.Refuse(TypedRefusal::MaskStandsForNothing);
+                return r.Refuse(StarsAt(r, TypedRefusal::MaskStandsForNothing, p.at));
             }
-            return r.Refuse(TextBesideMask(r, std::prev(s)->first == begin));
+            return r.Refuse(StarsAt(r, TextBesideMask(r, std::prev(s)->first == begin), p.at));
         }
         r.ofMask[static_cast<size_t>(std::prev(s) - stretches.begin())] = true;
     }
@@ -879,7 +973,8 @@ bool ShownDataSource::HidesNothingShownInTheClear(Reading& r) const {
         }
         const size_t stars = stretch.find(text::kPasswordMask);
         if (end - begin != maskBytes && stars != std::string_view::npos) {
-            return r.Refuse(TextBesideMask(r, begin + stars + maskBytes < end));
+            return r.Refuse(
+                StarsAt(r, TextBesideMask(r, begin + stars + maskBytes < end), NowAt(r, begin + stars)));
         }
     }
     return true;
@@ -889,17 +984,14 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
     // Each key's password a mask hid stays the value of a key of that name and place, as a driver reads the
     // text (blanks after it aside where it ends the mask): never, say, the value of a key within another's
     // value where a brace the mask hid closes otherwise.
-    for (size_t mask = 0; mask < masks_.size(); ++mask) {
-        if (r.placed[mask] < 0) {
-            continue;
-        }
-        const auto [begin, end] = r.hidden[mask];
-        for (const HiddenKey& hid : masks_[mask].hid) {
+    for (const Reading::Placed& p : r.placed) {
+        const auto [begin, end] = p.hidden;
+        for (const HiddenKey& hid : masks_[p.mask].hid) {
             const text::PasswordKey* key = KeyAt(r.takenKeys, begin + hid.valueBegin);
             const size_t valueEnd = begin + hid.valueEnd;
             if (!key || key->name != hid.name || key->place != hid.place || key->valueEnd < valueEnd ||
                 (key->valueEnd > valueEnd && (valueEnd != end || !Blanks(r.taken, end, key->valueEnd)))) {
-                return r.Refuse(TypedRefusal::MaskStandsForNothing);
+                return r.Refuse(StarsAt(r, TypedRefusal::MaskStandsForNothing, p.at));
             }
         }
     }
@@ -909,8 +1001,16 @@ bool ShownDataSource::KeepsEachKeysPassword(Reading& r) const {
     if (r.refusal) {
         return r.Refuse(*r.refusal);
     }
-    // A data source that gives the mask itself as a password hides no password the box could stand for.
+    // A data source that gives the mask itself as a password hides no password the box could stand for: the
+    // stars stand as the value of a key where no mask is placed.
     if (dataSource_ && text::GivesMaskAsPassword(r.taken, r.takenKeys)) {
+        for (const text::PasswordKey& key : r.keys) {
+            const auto at = static_cast<qsizetype>(key.valueBegin);
+            if (MaskAlone(r.structure, key.valueBegin, key.valueEnd) &&
+                !std::binary_search(r.placed.begin(), r.placed.end(), at, Reading::PlacedBefore())) {
+                return r.Refuse(StarsAt(r, TypedRefusal::MaskStandsForNothing, at));
+            }
+        }
         return r.Refuse(TypedRefusal::MaskStandsForNothing);
     }
     return true;
@@ -944,8 +1044,18 @@ bool ShownDataSource::KeepsToldMasksUnderTheirKeys(Reading& r) const {
                 continue;
             }
             refused.why = TypedRefusal::MaskOutsideItsKey;
-            refused.where = shown.shownKeyName;
-            refused.whereRank = keysShown_[shown.valueOf->first] > 1 ? shown.valueOf->second + 1 : 0;
+            // The key to put it back under: the one it was shown under where the box still shows it, or its
+            // name where the box shows no key of that name and place.
+            if (!NameShownKey(r, shown, refused)) {
+                const bool alike =
+                    std::any_of(r.keys.begin(), r.keys.end(), [&shown](const text::PasswordKey& key) {
+                        return Slot(key.name, key.place) == shown.valueOf->first;
+                    });
+                refused.what = alike ? QString() : shown.shownKeyName;
+            } else {
+                refused.what = *refused.where;
+                refused.whatRank = refused.whereRank;
+            }
             return r.Refuse(std::move(refused));
         }
         std::tie(refused.what, refused.whatRank) = KeyNow(r, at);
@@ -956,12 +1066,30 @@ bool ShownDataSource::KeepsToldMasksUnderTheirKeys(Reading& r) const {
         }
         if (Slot(under->name, under->place) / 3 != shown.valueOf->first / 3) {
             refused.why = TypedRefusal::MaskUnderAnotherKey;
-            refused.where = shown.shownKeyName;
-            refused.whereRank = keysShown_[shown.valueOf->first] > 1 ? shown.valueOf->second + 1 : 0;
+            NameShownKey(r, shown, refused);
             return r.Refuse(std::move(refused));
         }
     }
     return true;
+}
+
+size_t ShownDataSource::ShownRank(const ShownMask& mask) const {
+    return keysShown_[mask.valueOf->first] > 1 ? mask.valueOf->second + 1 : 0;
+}
+
+bool ShownDataSource::NameShownKey(const Reading& r, const ShownMask& mask, TypedRefused& refused) const {
+    // Where the box still shows that key (its '=' left, under a key of its name and place), as it now shows
+    // it; else as it showed it.
+    for (const text::PasswordKey& key : r.keys) {
+        if (Slot(key.name, key.place) == mask.valueOf->first &&
+            ShownOrigin(r, EqualsOf(r.structure, key)) == mask.shownEquals) {
+            std::tie(refused.where, refused.whereRank) = KeyNow(r, static_cast<qsizetype>(key.valueBegin));
+            return true;
+        }
+    }
+    refused.where = mask.shownKeyName;
+    refused.whereRank = ShownRank(mask);
+    return false;
 }
 
 bool ShownDataSource::StandsForAPassword(const ShownMask& mask) {
@@ -981,7 +1109,7 @@ bool ShownDataSource::TellsEachPassword(Reading& r) const {
     std::optional<size_t> gone;
     bool goneDiffer = false;
     for (size_t m = 0; m < masks_.size() && !goneDiffer; ++m) {
-        if (r.placed[m] >= 0 || !StandsForAPassword(masks_[m])) {
+        if (r.copies[m] > 0 || !StandsForAPassword(masks_[m])) {
             continue;
         }
         if (!gone) {
@@ -993,14 +1121,14 @@ bool ShownDataSource::TellsEachPassword(Reading& r) const {
     if (!gone) {
         return true;
     }
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (r.placed[m] < 0 || r.told[m] || !StandsForAPassword(masks_[m])) {
+    for (const Reading::Placed& p : r.placed) {
+        if (p.told || !StandsForAPassword(masks_[p.mask])) {
             continue;
         }
-        if (goneDiffer || hidden(m) != hidden(*gone)) {
+        if (goneDiffer || hidden(p.mask) != hidden(*gone)) {
             TypedRefused refused;
             refused.why = TypedRefusal::MaskRemoved;
-            std::tie(refused.what, refused.whatRank) = KeyNow(r, r.placed[m]);
+            std::tie(refused.what, refused.whatRank) = KeyNow(r, p.at);
             return r.Refuse(std::move(refused));
         }
     }
@@ -1035,7 +1163,7 @@ std::pair<QString, size_t> ShownDataSource::KeyNow(const Reading& r, qsizetype a
 
 bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
     // A mask within a value stands, as a driver reads the text, within a value of the key of the one it hid,
-    // and of its rank unless the origins tell the mask: never, say, within another's value where a brace
+    // and of its rank unless the origins tell its place: never, say, within another's value where a brace
     // another mask hid closes otherwise.
     if (withinValues_.empty()) {
         return true;
@@ -1048,17 +1176,18 @@ bool ShownDataSource::KeepsEachValueUnderItsKey(Reading& r) const {
         const size_t rank = ranks[key]++;
         keys.emplace_back(std::move(key), rank);
     }
-    for (size_t m = 0; m < masks_.size(); ++m) {
-        if (r.placed[m] < 0 || !masks_[m].key.empty()) {
+    for (const Reading::Placed& p : r.placed) {
+        const ShownMask& mask = masks_[p.mask];
+        if (!mask.key.empty()) {
             continue;
         }
-        const size_t at = r.hidden[m].first;
+        const size_t at = p.hidden.first;
         const auto in = std::upper_bound(
             attributes.begin(), attributes.end(), at,
             [](size_t begin, const text::ConnectionAttribute& attribute) { return begin < attribute.begin; });
         const auto& [key, rank] = keys[static_cast<size_t>(std::prev(in) - attributes.begin())];
-        if (key != masks_[m].realKey || (!r.told[m] && rank != masks_[m].realRank)) {
-            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, r.placedKey[m]);
+        if (key != mask.realKey || (!p.placeTold && rank != mask.realRank)) {
+            return r.Refuse(TypedRefusal::PasswordWithinValueMoved, p.key);
         }
     }
     return true;
@@ -1069,19 +1198,19 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     const auto maskSize = static_cast<size_t>(Mask().size());
     // The stars outside the masks placed, and where the first run of a mask's stars among them begins.
     std::vector<bool> inMask(static_cast<size_t>(n), false);
-    for (const qsizetype p : r.placed) {
-        if (p >= 0) {
-            std::fill(inMask.begin() + p, inMask.begin() + p + static_cast<qsizetype>(maskSize), true);
-        }
+    for (const Reading::Placed& p : r.placed) {
+        std::fill(inMask.begin() + p.at, inMask.begin() + p.at + static_cast<qsizetype>(maskSize), true);
     }
-    const auto gone = std::find(r.placed.begin(), r.placed.end(), -1);
+    const bool maskGone = std::find(r.copies.begin(), r.copies.end(), 0) != r.copies.end();
     size_t starsOutside = 0;
+    qsizetype firstOutside = 0;
     size_t outside = 0;
     std::optional<size_t> maskOutside;
     for (size_t i = static_cast<size_t>(n); i-- > 0;) {
         if (r.structure[i] == '*') {
             outside = inMask[i] ? 0 : outside + 1;
             starsOutside += inMask[i] ? 0 : 1;
+            firstOutside = inMask[i] ? firstOutside : static_cast<qsizetype>(i);
             if (outside >= maskSize) {
                 maskOutside = i;
             }
@@ -1092,9 +1221,9 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     // Stars of a mask anywhere else stand for nothing; in a path they are characters while every mask it
     // showed stands for its password. Those of the settings' password within a value stand only there: named
     // by its key as the box shows it, or, where it no longer shows that key, with the key they stand under.
-    if ((dataSource_ || gone != r.placed.end()) && maskOutside) {
+    if ((dataSource_ || maskGone) && maskOutside) {
         for (size_t m = 0; m < masks_.size(); ++m) {
-            if (r.placed[m] >= 0 || !masks_[m].key.empty() || !masks_[m].hid.empty()) {
+            if (r.copies[m] > 0 || !masks_[m].key.empty() || !masks_[m].hid.empty()) {
                 continue;
             }
             const AttributeKey key{masks_[m].valueKeyHasEquals, masks_[m].valueKey.toLower()};
@@ -1107,7 +1236,7 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
             return r.Refuse(TypedRefusal::PasswordWithinValueMoved, masks_[m].valueKey,
                             ShownKeyAt(r.now, r.attributes, *maskOutside));
         }
-        return r.Refuse(TypedRefusal::MaskStandsForNothing);
+        return r.Refuse(StarsAt(r, TypedRefusal::MaskStandsForNothing, static_cast<qsizetype>(*maskOutside)));
     }
     // A password key within another key or value stands only where the box showed one: else it was typed
     // into text the box showed in the clear, which would be hidden.
@@ -1124,8 +1253,7 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     // whole, a key's or one shown within a value that the edit left as the key's whole value: any other is
     // refused, typed or left, and so, where a mask is gone, are more than half a mask's stars beyond those
     // shown in the clear, which may be what is left of it.
-    const bool maskGone = gone != r.placed.end();
-    const bool starsAlone = std::any_of(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
+    const auto starsAlone = std::find_if(r.keys.begin(), r.keys.end(), [&](const text::PasswordKey& key) {
         size_t end = key.valueEnd;
         while (end > key.valueBegin && IsBlank(r.structure[end - 1])) {
             --end;
@@ -1134,14 +1262,25 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
                std::all_of(r.structure.begin() + static_cast<ptrdiff_t>(key.valueBegin),
                            r.structure.begin() + static_cast<ptrdiff_t>(end),
                            [](char c) { return c == '*'; }) &&
-               std::find(r.placed.begin(), r.placed.end(), static_cast<qsizetype>(key.valueBegin)) ==
-                   r.placed.end();
+               !std::binary_search(r.placed.begin(), r.placed.end(), static_cast<qsizetype>(key.valueBegin),
+                                   Reading::PlacedBefore());
     });
-    if (starsAlone) {
-        return r.Refuse(maskGone ? TypedRefusal::MaskCutInto : TypedRefusal::MaskStandsForNothing);
+    if (starsAlone != r.keys.end()) {
+        // What is left of a mask where one is gone, or where the box tells stars of a mask among them.
+        bool cutInto = maskGone;
+        for (size_t i = starsAlone->valueBegin; i < starsAlone->valueEnd && !cutInto && r.origins; ++i) {
+            const qsizetype origin = (*r.origins)[i];
+            const auto mask =
+                std::upper_bound(masks_.begin(), masks_.end(), origin,
+                                 [](qsizetype o, const ShownMask& m) { return o < m.shownBegin; });
+            cutInto = origin >= 0 && mask != masks_.begin() &&
+                      origin < std::prev(mask)->shownBegin + static_cast<qsizetype>(maskSize);
+        }
+        return r.Refuse(StarsAt(r, cutInto ? TypedRefusal::MaskCutInto : TypedRefusal::MaskStandsForNothing,
+                                static_cast<qsizetype>(starsAlone->valueBegin)));
     }
     if (maskGone && 2 * (static_cast<qsizetype>(starsOutside) - clearStars_) > Mask().size()) {
-        return r.Refuse(TypedRefusal::MaskCutInto);
+        return r.Refuse(StarsAt(r, TypedRefusal::MaskCutInto, firstOutside));
     }
     // Where the box tells what each character was left as, stars left of a mask that does not stand whole
     // are refused too, however few: the password they would be part of is masked again when shown and
@@ -1155,11 +1294,39 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
             const qsizetype origin = (*r.origins)[i];
             if (r.structure[i] == '*' && !inMask[i] && origin >= 0 && ofMask[static_cast<size_t>(origin)]) {
-                return r.Refuse(TypedRefusal::MaskCutInto);
+                return r.Refuse(StarsAt(r, TypedRefusal::MaskCutInto, static_cast<qsizetype>(i)));
             }
         }
     }
     return true;
+}
+
+TypedRefused ShownDataSource::StarsAt(const Reading& r, TypedRefusal why, qsizetype at) const {
+    TypedRefused refused;
+    refused.why = why;
+    if (KeyAt(r.keys, static_cast<size_t>(at))) {
+        std::tie(refused.what, refused.whatRank) = KeyNow(r, at);
+        return refused;
+    }
+    // Within the value of a password key, or after it in its attribute, that key; else the key of the
+    // attribute whose value holds them.
+    const auto in = std::upper_bound(
+        r.attributes.begin(), r.attributes.end(), static_cast<size_t>(at),
+        [](size_t from, const text::ConnectionAttribute& attribute) { return from < attribute.begin; });
+    const size_t attributeBegin = in == r.attributes.begin() ? 0 : std::prev(in)->begin;
+    const text::PasswordKey* before = nullptr;
+    for (const text::PasswordKey& key : r.keys) {
+        if (key.valueBegin <= static_cast<size_t>(at) && key.keyBegin >= attributeBegin) {
+            before = &key;
+        }
+    }
+    if (before) {
+        std::tie(refused.where, refused.whereRank) = KeyNow(r, static_cast<qsizetype>(before->valueBegin));
+        refused.after = static_cast<size_t>(at) >= before->valueEnd;
+    } else {
+        refused.where = ShownKeyAt(r.now, r.attributes, static_cast<size_t>(at));
+    }
+    return refused;
 }
 
 ShownDataSource ShownFile1(std::string_view dataSource, int datatype, std::string_view password) {

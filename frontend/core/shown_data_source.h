@@ -72,18 +72,28 @@ struct TypedRefused {
     // settings' password was shown within (empty for a data source name alone, an attribute without '='), as
     // the box now shows it, or as it was shown where the box no longer shows that key. MaskRemoved,
     // MaskUnderAnotherKey, LogonPasswordUnderKey: the key the stars stand under, as the box now shows it.
+    // MaskStandsForNothing, MaskCutInto, ValueChanged, MaskEndRemoved: the password key the stars stand under
+    // (at the start of its value), as the box now shows it; empty where they stand elsewhere (`where`).
+    // MaskOutsideItsKey: the key, as the box now shows it, that the mask was shown under, where it shows it
+    // or no key of its name; else empty.
     QString what;
     // NotInCodePage: the text before the character. PasswordWithinValueMoved where the box no longer shows
     // the key of `what`: the key, as the box now shows it, of the value the stars stand in now.
     // MaskUnderAnotherKey, MaskOutsideItsKey: the key the mask was shown under, as the box showed it.
     // LogonPasswordUnderKey: the key of the attribute it was shown within, as the box showed it.
+    // MaskStandsForNothing, MaskCutInto, ValueChanged, MaskEndRemoved where `what` is empty: the key whose
+    // value the stars stand within, or after (`after`), as the box now shows it (empty for the data source
+    // name alone), if the box can tell.
     std::optional<QString> where;
     // Where the box shows more than one password key of the name and place `what` names: which of them, 1
     // the first; else 0.
     size_t whatRank = 0;
     // MaskUnderAnotherKey, MaskOutsideItsKey: which of the keys of that name and place the box showed, as
-    // whatRank.
+    // whatRank. MaskStandsForNothing, MaskCutInto, ValueChanged, MaskEndRemoved: which of the password keys
+    // of that name and place the box now shows `where` names, as whatRank.
     size_t whereRank = 0;
+    // Whether the stars stand after the value `where` names, in its attribute, rather than within it.
+    bool after = false;
 };
 
 // What the user is told when the box named `box` ("DSN", "File 1") refuses a typed text: what is wrong, in
@@ -116,8 +126,9 @@ public:
     // What a box the user types into and that shows `now` holds; none where it refuses `now`, `refused` (when
     // given) then saying why. `origins`, where the box can tell them (forms::TextOrigins), gives for each
     // UTF-16 unit of `now` the one of Text() it was left as, or -1 where it was typed; without them the
-    // reading is the same but for the two places that name them below. `now` as shown stands for what the box
-    // was shown (without the byte-order mark below where typed anew in full); otherwise:
+    // reading is the same but for the places that name them below. `now` as shown stands for what the box was
+    // shown (without the byte-order mark below where typed anew in full) where `origins` tell no character of
+    // it moved or copied; otherwise:
     // - Encoding. A text typed anew in full (given `origins`, no character of the text shown left) is the
     //   user's own: stored in UTF-8, with no byte-order mark. Any other text is kept in the encoding it was
     //   shown in: UTF-8, or the Western Windows code page where the text shown was no UTF-8; every character
@@ -127,7 +138,7 @@ public:
     //   alone (an empty box is empty), nor in front of a text typed anew in full.
     // - Masks: which mask, not how many. Given `origins`, a run of eight stars whose origins are one shown
     //   mask's eight stars in order is that mask, wherever it now stands (a mask left, or moved by the box's
-    //   own cut and paste; of two copies of one mask, neither): it stands for that mask's password where it
+    //   own cut and paste, and each copy of it the box pasted): it stands for that mask's password where it
     //   stands under a key of the name and place it was shown under (as the key's whole value or within it,
     //   as the mask was shown, or as the key's whole value where it was shown at the start of a longer
     //   value), and is refused at the start of the value of a password key of another name, as is the
@@ -138,10 +149,12 @@ public:
     //   the mask shown in their place, no other: a key's value of the eight stars alone (blanks after it
     //   aside) for the mask shown at the start of the value of the k-th password key of that name and place;
     //   a run within a value for the settings' password shown within the k-th attribute of that key, as many
-    //   of them as were shown there, wherever in that value. They are refused where no mask was shown in
-    //   their place, and where a mask of another password, of any key, is gone (an empty password counts as
-    //   any other): the stars may be that one's, moved or put back, and the password of the mask shown in
-    //   their place deleted. A run of eight stars anywhere else stands for no password: refused in a data
+    //   of them as were shown there, wherever in that value. Given `origins`, a key or attribute whose '='
+    //   the box left from one it showed stands in that one's place, whatever its rank now, and a rank names
+    //   no place of a key the box left elsewhere. They are refused where no mask was shown in their place,
+    //   where the origins tell that mask elsewhere, and where a mask of another password, of any key, is gone
+    //   (an empty password counts as any other): the stars may be that one's, moved or put back, and the
+    //   password of the mask shown in their place deleted. A run of eight stars anywhere else stands for no password: refused in a data
     //   source, characters in a path while every mask the box showed stands.
     // - Stars. A password key's value of stars alone that is no mask placed (seven stars, nine, or eight
     //   where no mask stands for them) is refused. Other stars are characters of what was typed (`ab*cd`, a
@@ -183,6 +196,8 @@ private:
         // key's slot (name and place), its rank among the keys of that slot, and its name as shown.
         std::optional<std::pair<size_t, size_t>> valueOf;
         QString shownKeyName;
+        // Where that key's '=' stands in the shown text.
+        qsizetype shownEquals = -1;
         std::vector<HiddenKey> hid;
         // The key, as shown, of the attribute within whose value a mask that is no key's whole value stands;
         // the key of the attribute it stood in as a driver reads the data source, and its rank among those of
@@ -213,6 +228,8 @@ private:
     // shown, and the masks in order.
     struct WithinValue {
         QString shownKey;
+        // Where the attribute's '=' stands in the shown text; -1 where it has none.
+        qsizetype shownEquals = -1;
         std::vector<size_t> masks;
         // Where attributes of more than one rank of the key show such masks, how many attributes show the
         // key; else 1.
@@ -226,6 +243,11 @@ private:
                                     TypedRefused& refused) const;
     bool FitsTheCodePage(Reading& r) const;
     void TellMasksLeft(Reading& r) const;
+    // `mask` placed at `at` of `now`; `told`, `placeTold` and `key` as Reading::Placed.
+    static void Place(Reading& r, size_t mask, qsizetype at, bool told, bool placeTold, QString key);
+    // The unit of the text shown that the unit `at` of `now` was left as; -1 where it was typed, where the
+    // box does not tell, or past the end.
+    static qsizetype ShownOrigin(const Reading& r, size_t at);
     bool PlaceKeysMasks(Reading& r) const;
     bool PlaceMasksWithinValues(Reading& r) const;
     bool Encode(Reading& r) const;
@@ -242,6 +264,12 @@ private:
     // Whether each mask the origins tell that is no longer where it can stand for its password stands under
     // no password key.
     bool KeepsToldMasksUnderTheirKeys(Reading& r) const;
+    // Which of the password keys of its name and place the box showed, as TypedRefused::whatRank, that
+    // `mask` was shown at the start of the value of.
+    size_t ShownRank(const ShownMask& mask) const;
+    // Names in `refused.where` and `.whereRank` the key `mask` was shown under: as the box now shows it where
+    // it still shows that key (true), else as it showed it.
+    bool NameShownKey(const Reading& r, const ShownMask& mask, TypedRefused& refused) const;
     // Whether `mask` hides a password key's value (an empty one too), not the settings' password alone.
     static bool StandsForAPassword(const ShownMask& mask);
     // Whether stars the origins do not tell stand where a mask of another password is gone.
@@ -249,6 +277,8 @@ private:
     // The key, as `now` shows it, that the stars at `at` stand under, and which of the password keys of its
     // name and place it is where `now` shows more than one (TypedRefused::whatRank).
     std::pair<QString, size_t> KeyNow(const Reading& r, qsizetype at) const;
+    // A refusal for `why` that says where the stars at `at` of `now` stand (TypedRefused::what, ::where).
+    TypedRefused StarsAt(const Reading& r, TypedRefusal why, qsizetype at) const;
     // The key of the attribute of `now` that holds `at`.
     static AttributeKey AttributeKeyAt(const Reading& r, size_t at);
     bool KeepsEachValueUnderItsKey(Reading& r) const;
@@ -271,6 +301,10 @@ private:
     qsizetype clearStars_ = 0;
     // How many password keys of each name ("pwd", "password") and place the box shows.
     std::array<size_t, 6> keysShown_{};
+    // By the '=' of each password key the box shows, the key's name and place and its rank among those; by
+    // the '=' of each attribute, its key and its rank among the attributes of that key.
+    std::map<qsizetype, std::pair<size_t, size_t>> shownKeyPlaces_;
+    std::map<qsizetype, std::pair<AttributeKey, size_t>> shownAttributePlaces_;
     bool dataSource_ = false;
     // Whether the data source gives the mask itself as its password.
     bool givesMask_ = false;

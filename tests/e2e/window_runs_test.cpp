@@ -639,6 +639,25 @@ TEST(WindowRuns, TheLogonBoxTellsEachMaskThroughTheDisplaysClipboard) {
          "The DSN box shows ******** under PWD, but those stars stand for the password it showed under "
          "PASSWORD. Please type the password of PWD in place of the stars.",
          "DSN=vt;PWD=******** UID=admin;PASSWORD=******** X=1"},
+        {"a text that reads as shown, the second attribute moved after vt", "DSN=vt;PWD=a1;PWD=b2", nullptr,
+         CutAt(19, 13) + QStringLiteral("{HOME}") + Times("{RIGHT}", 6) + QStringLiteral("^v"),
+         "DSN=vt;PWD=b2;PWD=a1"},
+        {"the first attribute deleted and typed again at the end", "DSN=vt;PWD=a1;PWD=", nullptr,
+         QStringLiteral("{HOME}") + Times("{RIGHT}", 6) + Times("+{RIGHT}", 13) +
+             QStringLiteral("{DEL}{END};PWD=********"),
+         "DSN=vt;PWD=a1;PWD=",
+         "The data source holds ******** under the second PWD in place of a password. Please type the "
+         "password itself into the DSN box, in place of the stars.",
+         "DSN=vt;PWD=********;PWD=********"},
+        {"pwd's mask copied over PWD's", "DSN=vt;pwd=a1;PWD=b2", nullptr,
+         QStringLiteral("{HOME}") + Times("{RIGHT}", 11) + Times("+{RIGHT}", 8) + QStringLiteral("^c{HOME}") +
+             Times("{RIGHT}", 24) + Times("+{RIGHT}", 8) + QStringLiteral("^v"),
+         "DSN=vt;pwd=a1;PWD=a1"},
+        {"stars typed over the masks of keys moved across each other", "DSN=vt;pwd=a1;PWD=b2", nullptr,
+         CutAt(19, 13) + QStringLiteral("{HOME}") + Times("{RIGHT}", 6) + QStringLiteral("^v{HOME}") +
+             Times("{RIGHT}", 11) + Times("+{RIGHT}", 8) + QStringLiteral("********{HOME}") +
+             Times("{RIGHT}", 24) + Times("+{RIGHT}", 8) + QStringLiteral("********"),
+         "DSN=vt;PWD=b2;pwd=a1"},
     };
     Scenario s("logon_masks");
     InstallSample(s);
@@ -682,6 +701,41 @@ TEST(WindowRuns, TheLogonBoxTellsEachMaskThroughTheDisplaysClipboard) {
                   std::vector<std::string>{std::string("Data Source=") + c.stored})
             << c.what;
     }
+}
+
+// The review's File 1 box, whose path holds two password keys, edited with the display's keys and
+// clipboard: the path is a report's File 1 written by a run, renamed since to what the masks moved across
+// each other stand for. Typing the first attribute again at the end is refused, naming the key; the second
+// attribute moved before the first reads the renamed file, and the review opens on it.
+TEST(WindowRuns, TheFile1BoxReadsTheMasksItMovedInAPathThatReadsAsShown) {
+    Scenario s("file1_masks");
+    InstallSample(s, 400);
+    const fs::path data = s.Program() / "Data";
+    fs::copy_file(data / "link_file1.csv", data / "f.csv;PWD=a1;PWD=b2");
+    const fs::path configuration = ChangedSample(
+        s, "masks.cfg", {{"File Name=\\Data\\link_file1.csv", "File Name=\\Data\\f.csv;PWD=a1;PWD=b2"}});
+    const auto run = RunUnattended(s, configuration);
+    ASSERT_EQ(run.status, 0) << run.standardError.toStdString();
+    fs::rename(data / "f.csv;PWD=a1;PWD=b2", data / "f.csv;PWD=b2;PWD=a1");
+    const QString open = QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
+                                        "menu frmVeltro viewNew\n"
+                                        "wait DlgImport\n");
+    ExpectDone(s.Run(
+        QStringLiteral("wait frmVeltro\n") + open +
+        QStringLiteral("keys DlgImport reclay1 {END}%1%2{DEL}{END};PWD=********\n"
+                       "answer msgbox vbOK\n"
+                       "click DlgImport cmdok\n"
+                       "expect msgbox The data source holds ******** under the second PWD in place of a "
+                       "password. Please type the password itself into the File 1 box, in place of the stars.\n"
+                       "click DlgImport cmdcancel\n"
+                       "waitgone DlgImport\n")
+            .arg(Times("{LEFT}", 13), Times("+{LEFT}", 13)) +
+        open +
+        QStringLiteral("keys DlgImport reclay1 {END}%1^x{END}%2^v\n"
+                       "click DlgImport cmdok\n"
+                       "wait Report\n"
+                       "quit\n")
+            .arg(Times("+{LEFT}", 13), Times("{LEFT}", 13))));
 }
 
 } // namespace

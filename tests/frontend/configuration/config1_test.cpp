@@ -957,27 +957,40 @@ protected:
             QTest::keyClick(box, key, modifiers);
         }
     }
-    // `count` characters selected with Shift+Right from `at` (Home first), cut, and pasted at `to` (End
-    // first where it is negative, Home first else): the box then shows `expected` (UTF-8).
-    static std::function<void(QLineEdit*)> moved(int at, int count, int to, const char* expected) {
-        return [at, count, to, expected](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, at);
-            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
-            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    // `count` characters selected with Shift+Right from `at` (Home first).
+    static void select(QLineEdit* box, int at, int count) {
+        QTest::keyClick(box, Qt::Key_Home);
+        keys(box, Qt::Key_Right, at);
+        keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+    }
+    // The clipboard pasted over the `over` characters from `to` (End first and Left -`to` - 1 times where it
+    // is negative, Home first else): the box then shows `expected` (UTF-8).
+    static std::function<void(QLineEdit*)> pasted(int to, int over, const char* expected) {
+        return [to, over, expected](QLineEdit* box) {
             QTest::keyClick(box, to < 0 ? Qt::Key_End : Qt::Key_Home);
             keys(box, to < 0 ? Qt::Key_Left : Qt::Key_Right, to < 0 ? -to - 1 : to);
+            keys(box, Qt::Key_Right, over, Qt::ShiftModifier);
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(box->text(), QString::fromUtf8(expected));
+        };
+    }
+    // `count` characters selected with Shift+Right from `at` (Home first), cut, and pasted at `to` (as
+    // pasted): the box then shows `expected` (UTF-8).
+    static std::function<void(QLineEdit*)> moved(int at, int count, int to, const char* expected) {
+        return movedOver(at, count, to, 0, expected);
+    }
+    // `count` characters selected with Shift+Right from `at` (Home first) and copied.
+    static std::function<void(QLineEdit*)> copied(int at, int count) {
+        return [at, count](QLineEdit* box) {
+            select(box, at, count);
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         };
     }
     // `count` characters selected with Shift+Right from `at` (Home first), then `then` typed (Delete where it
     // is empty).
     static std::function<void(QLineEdit*)> over(int at, int count, const char* then) {
         return [at, count, then](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, at);
-            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            select(box, at, count);
             if (*then) {
                 forms::TypeKeys(box, QString::fromLatin1(then));
             } else {
@@ -999,20 +1012,14 @@ protected:
     static std::vector<std::function<void(QLineEdit*)>> blanks() {
         return {over(19, 1, ";"), over(47, 1, ";")};
     }
-    // `count` characters selected with Shift+Right from `at` (Home first) and cut, then the `over` characters
-    // from `to` selected and the cut pasted over them: the box then shows `expected`.
+    // `count` characters selected with Shift+Right from `at` (Home first) and cut, then pasted over the
+    // `over` characters from `to` (as pasted): the box then shows `expected`.
     static std::function<void(QLineEdit*)> movedOver(int at, int count, int to, int over,
                                                      const char* expected) {
         return [at, count, to, over, expected](QLineEdit* box) {
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, at);
-            keys(box, Qt::Key_Right, count, Qt::ShiftModifier);
+            select(box, at, count);
             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-            QTest::keyClick(box, Qt::Key_Home);
-            keys(box, Qt::Key_Right, to);
-            keys(box, Qt::Key_Right, over, Qt::ShiftModifier);
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            EXPECT_EQ(box->text(), QString::fromUtf8(expected));
+            pasted(to, over, expected)(box);
         };
     }
     // All of the text copied and pasted over itself, a character typed at the end and undone: the box shows
@@ -1299,6 +1306,8 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         const char* dataSourceLeft;
         const char* userLeft;
         TypedRefusal why = TypedRefusal::MaskStandsForNothing;
+        // The key the message names.
+        const char* named = "";
     } cases[] = {
         {"a configuration saved with the mask as its password, unchanged",
          [&](const Logon& l) { open(saved, l); }, [](QLineEdit*) {}, "vt;PWD=********", "vt;PWD=********",
@@ -1309,20 +1318,20 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
              QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
              QTest::keyClicks(box, QStringLiteral("vt;PWD=********"));
          },
-         "", "", ""},
+         "", "", "", TypedRefusal::MaskStandsForNothing, "PWD"},
         {"a star deleted from an opened configuration's mask", [&](const Logon& l) { open(a, l); },
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClick(box, Qt::Key_Backspace);
          },
-         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::MaskCutInto},
+         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::MaskCutInto, "PWD"},
         {"a star typed after an opened configuration's mask, and nothing else",
          [&](const Logon& l) { open(a, l); },
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClick(box, Qt::Key_Asterisk);
          },
-         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::ValueChanged},
+         "vt;PWD=********", "vt;PWD=zz9", "u", TypedRefusal::ValueChanged, "PWD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1342,7 +1351,8 @@ TEST_F(DatabaseLogon, OkRefusesAMaskThatStandsForNoPassword) {
         EXPECT_EQ(shownAtLogon, QString::fromUtf8(c.shown));
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(fake.MessageBoxes().size(), 1U);
-        EXPECT_EQ(fake.MessageBoxes().front().text, TypedRefusalMessage(c.why, QStringLiteral("DSN")));
+        EXPECT_EQ(fake.MessageBoxes().front().text,
+                  TypedRefusalMessage(c.why, QStringLiteral("DSN"), QString::fromLatin1(c.named)));
         EXPECT_EQ(dataSource, c.dataSourceLeft);
         EXPECT_EQ(user, c.userLeft);
         EXPECT_FALSE(FindForm(QStringLiteral("config1")));
@@ -1388,9 +1398,9 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=u********;PWD=;DATABASE=reg"));
          },
          "DSN=vt;UID=u;PWD=********;DATABASE=reg", "DSN=vt;UID=u;PWD=zz9;DATABASE=reg",
-         TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
         {"the mask typed as the value of another key", a, typed("vt;APP=********"), "vt;PWD=********",
-         "vt;PWD=zz9"},
+         "vt;PWD=zz9", TypedRefusal::MaskStandsForNothing, "", "APP"},
         {"x typed inside the mask", a,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
@@ -1398,26 +1408,27 @@ TEST_F(DatabaseLogon, AMaskMovedOrCutIntoIsRefusedAndThePasswordStaysWhereItWas)
              QTest::keyClick(box, Qt::Key_X);
              EXPECT_EQ(box->text(), QStringLiteral("vt;PWD=****x****"));
          },
-         "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto},
+         "vt;PWD=********", "vt;PWD=zz9", TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"UID typed over PWD after a blank", blank, uidOverPwd(7, "DSN=vt UID=********"),
-         "DSN=vt PWD=********", "DSN=vt PWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "DSN=vt PWD=********", "DSN=vt PWD=secret", TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
         {"UID typed over the PWD of MYPWD", mine, uidOverPwd(9, "DSN=vt;MYUID=********"),
-         "DSN=vt;MYPWD=********", "DSN=vt;MYPWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "DSN=vt;MYPWD=********", "DSN=vt;MYPWD=secret", TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
         {"UID typed over PWD within braces", braced, uidOverPwd(7, "DSN={x;UID=********"),
-         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
         {"UID typed over PWD within a value", described, uidOverPwd(12, "Description=UID=********"),
-         "Description=PWD=********", "Description=PWD=secret", TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "Description=PWD=********", "Description=PWD=secret", TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
         {"UID typed over the PWD of two values masked as one", overlapping, typed("DSN=vt;UID=********"),
-         "DSN=vt;PWD=********", "DSN=vt;PWD=secret PWD={a;b}"},
+         "DSN=vt;PWD=********", "DSN=vt;PWD=secret PWD={a;b}", TypedRefusal::MaskStandsForNothing, "", "UID"},
         {"UID typed over PWD beside the settings' password", equals,
-         uidOverPwd(14, "DSN********vt;UID********"), "DSN********vt;PWD********", "DSN=vt;PWD=secret"},
+         uidOverPwd(14, "DSN********vt;UID********"), "DSN********vt;PWD********", "DSN=vt;PWD=secret",
+         TypedRefusal::MaskStandsForNothing, "", ""},
         {"the brace the mask hid typed after it", braced,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClicks(box, QStringLiteral("}"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN={x;PWD=********}"));
          },
-         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::ValueChanged},
+         "DSN={x;PWD=********", "DSN={x;PWD=secret}", TypedRefusal::ValueChanged, "PWD", nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1484,7 +1495,8 @@ TEST_F(DatabaseLogon, EachMaskStandsForThePasswordItWasShownAs) {
                     forms::TypeKeys(box, QStringLiteral(";PWD=********"));
                 }},
                "DSN=vt;PWD=;PWD=********;PWD=********"),
-         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=b2", TypedRefusal::MaskStandsForNothing},
+         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=b2", TypedRefusal::MaskStandsForNothing,
+         "PWD", nullptr, 3},
     };
     for (const auto& k : refused) {
         SCOPED_TRACE(k.what);
@@ -1594,6 +1606,95 @@ TEST_F(DatabaseLogon, TheBoxTellsEachMaskThroughItsOwnMovesAndUndo) {
     }
 }
 
+// A text that reads as shown is read by what the box tells of each mask: masks it moved across each other,
+// or put under keys of other names, are those masks; a copy of a mask the box pasted is that mask, never the
+// one it replaced nor one deleted; stars typed over masks stand for those shown under the keys the box moved
+// there. A refusal names the key the stars stand under.
+TEST_F(DatabaseLogon, ATextThatReadsAsShownAndEveryCopyAreReadByWhatTheBoxTellsOfEachMask) {
+    const std::string same = database("Same.cfg", "DSN=vt;PWD=a1;PWD=b2");
+    const std::string empty = database("Empty.cfg", "DSN=vt;PWD=a1;PWD=");
+    const std::string cased = database("Cased.cfg", "DSN=vt;pwd=a1;PWD=b2");
+    const std::string apart = database("Apart.cfg", "DSN=vt;PWD=a1;UID=u;PWD=b2");
+    const std::string named = database("Named.cfg", "DSN=vt;PWD=a1;PASSWORD=b2");
+    const std::string user = database("User.cfg", "DSN=vt;UID=s9;PWD=a1", "s9");
+    const std::string three = database("Three.cfg", "DSN=vt;PWD={a1}x;PWD={b2}x;PWD={c3}x");
+    const struct {
+        const std::string& configuration;
+        std::function<void(QLineEdit*)> edit;
+        const char* stored;
+    } taken[] = {
+        {same, moved(19, 13, 6, "DSN=vt;PWD=********;PWD=********"), "DSN=vt;PWD=b2;PWD=a1"},
+        {same, moved(6, 13, -1, "DSN=vt;PWD=********;PWD=********"), "DSN=vt;PWD=b2;PWD=a1"},
+        {same, steps({over(6, 13, "")}, "DSN=vt;PWD=********"), "DSN=vt;PWD=b2"},
+        {same, typed("DSN=vt;PWD=********;PWD=********"), "DSN=vt;PWD=a1;PWD=b2"},
+        {same, steps({over(6, 13, ";PWD=********")}, "DSN=vt;PWD=********;PWD=********"),
+         "DSN=vt;PWD=a1;PWD=b2"},
+        {cased,
+         steps({over(24, 8, ""), copied(11, 8), pasted(-1, 0, "DSN=vt;pwd=********;PWD=********")},
+               "DSN=vt;pwd=********;PWD=********"),
+         "DSN=vt;pwd=a1;PWD=a1"},
+        {cased,
+         steps({copied(11, 8), pasted(24, 8, "DSN=vt;pwd=********;PWD=********")},
+               "DSN=vt;pwd=********;PWD=********"),
+         "DSN=vt;pwd=a1;PWD=a1"},
+        {cased,
+         steps({over(24, 8, ""), moved(11, 8, -1, "DSN=vt;pwd=;PWD=********")}, "DSN=vt;pwd=;PWD=********"),
+         "DSN=vt;pwd=;PWD=a1"},
+        {cased,
+         steps({copied(24, 8), over(32, 0, ";PWD="),
+                pasted(-1, 0, "DSN=vt;pwd=********;PWD=********;PWD=********"), over(6, 13, "")},
+               "DSN=vt;PWD=********;PWD=********"),
+         "DSN=vt;PWD=b2;PWD=b2"},
+        {apart,
+         steps({copied(6, 13), over(25, 13, ""), pasted(-1, 0, "DSN=vt;PWD=********;UID=u;PWD=********")},
+               "DSN=vt;PWD=********;UID=u;PWD=********"),
+         "DSN=vt;PWD=a1;UID=u;PWD=a1"},
+        {empty,
+         steps({copied(11, 8), over(6, 13, ""), pasted(11, 8, "DSN=vt;PWD=********")}, "DSN=vt;PWD=********"),
+         "DSN=vt;PWD=a1"},
+        {cased,
+         steps({moved(19, 13, 6, "DSN=vt;PWD=********;pwd=********"), over(11, 8, "********"),
+                over(24, 8, "********")},
+               "DSN=vt;PWD=********;pwd=********"),
+         "DSN=vt;PWD=b2;pwd=a1"},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.stored);
+        expectTaken(t.configuration, t.edit, t.stored);
+    }
+    const Refused refused[] = {
+        {"the first attribute deleted, its text typed at the end", empty,
+         steps({over(6, 13, ""), over(19, 0, ";PWD=********")}, "DSN=vt;PWD=********;PWD=********"),
+         "DSN=vt;PWD=********;PWD=********", "DSN=vt;PWD=a1;PWD=", TypedRefusal::MaskStandsForNothing, "PWD",
+         nullptr, 2, 0,
+         "The data source holds ******** under the second PWD in place of a password. Please type the "
+         "password itself into the DSN box, in place of the stars."},
+        {"the masks of two keys of other names swapped", named,
+         steps({moved(29, 8, 11, "DSN=vt;PWD=****************;PASSWORD="),
+                moved(19, 8, -1, "DSN=vt;PWD=********;PASSWORD=********")},
+               "DSN=vt;PWD=********;PASSWORD=********"),
+         "DSN=vt;PWD=********;PASSWORD=********", "DSN=vt;PWD=a1;PASSWORD=b2",
+         TypedRefusal::MaskUnderAnotherKey, "PWD", "PASSWORD"},
+        {"the masks of UID and PWD swapped", user,
+         steps({moved(24, 8, 11, "DSN=vt;UID=****************;PWD="),
+                moved(19, 8, -1, "DSN=vt;UID=********;PWD=********")},
+               "DSN=vt;UID=********;PWD=********"),
+         "DSN=vt;UID=********;PWD=********", "DSN=vt;UID=s9;PWD=a1", TypedRefusal::MaskOutsideItsKey, "PWD",
+         "PWD"},
+        {"a mask moved after the text that follows it", three,
+         moved(11, 8, 12, "DSN=vt;PWD=x********;PWD=********x;PWD=********x"),
+         "DSN=vt;PWD=********x;PWD=********x;PWD=********x", "DSN=vt;PWD={a1}x;PWD={b2}x;PWD={c3}x",
+         TypedRefusal::ValueChanged, "", "PWD", 0, 1,
+         "The DSN box shows ******** within the value of the first PWD where a password is hidden, but the "
+         "text beside the stars would become part of that password. Please type the whole password in place "
+         "of the stars, or take out what stands beside them."},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        expectRefused(k);
+    }
+}
+
 // A mask left whole where it was shown, with text typed around it that would change the password it hides
 // (a value run into it, a brace it hides left open or doubled) or hide text shown in the clear after it (the
 // ';' between them deleted or typed over): OK says what to type again and writes nothing.
@@ -1635,7 +1736,7 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
              QTest::keyClicks(box, QStringLiteral(";UID=u"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD=********;UID=u"));
          },
-         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9", TypedRefusal::ValueChanged},
+         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9", TypedRefusal::ValueChanged, "PWD", nullptr},
         {"braces typed around a mask that hides a braced value", braced,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
@@ -1645,7 +1746,7 @@ TEST_F(DatabaseLogon, TextTypedAroundAMaskThatWouldChangeItsPasswordOrHideTextSh
              QTest::keyClicks(box, QStringLiteral("}"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;PWD={********}"));
          },
-         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9;b}", TypedRefusal::ValueChanged},
+         "DSN=vt;PWD=********", "DSN=vt;PWD={zz9;b}", TypedRefusal::ValueChanged, "", "PWD"},
         {"the blank after one mask and the ';' after the other swapped", runOn,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -1727,7 +1828,7 @@ TEST_F(DatabaseLogon, APasswordValueThatWouldHoldTheMaskBesideOtherTextOrAKeySho
              QTest::keyClicks(box, QStringLiteral(";PWD=abc"));
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;P;PWD=abcD=********"));
          },
-         "DSN=vt;PWD=********", "DSN=vt;PWD=zz9", TypedRefusal::ValueChanged},
+         "DSN=vt;PWD=********", "DSN=vt;PWD=zz9", TypedRefusal::ValueChanged, "", "PWD"},
         {"the blank before PWD deleted and ' =' typed after it", database_,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -1737,7 +1838,7 @@ TEST_F(DatabaseLogon, APasswordValueThatWouldHoldTheMaskBesideOtherTextOrAKeySho
              QTest::keyClicks(box, QStringLiteral(" ="));
              EXPECT_EQ(box->text(), QStringLiteral("DATABASE=regPWD= =********"));
          },
-         "DATABASE=reg PWD=********", "DATABASE=reg PWD=zz9", TypedRefusal::ValueChanged},
+         "DATABASE=reg PWD=********", "DATABASE=reg PWD=zz9", TypedRefusal::ValueChanged, "", "PWD"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -2324,19 +2425,19 @@ TEST_F(DatabaseLogon, NoPasswordBecomesStars) {
     const char* qShown = "DSN=vt;UID=admin;PWD=********;DATABASE=reg";
     const Refused cases[] = {
         {"seven stars typed", a, typed("vt;PWD=*******"), "vt;PWD=********", "vt;PWD=zz9",
-         TypedRefusal::MaskCutInto},
+         TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"four stars typed", a, typed("vt;PWD=****"), "vt;PWD=********", "vt;PWD=zz9",
-         TypedRefusal::MaskCutInto},
+         TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"nine stars typed", a, typed("vt;PWD=*********"), "vt;PWD=********", "vt;PWD=zz9",
-         TypedRefusal::ValueChanged},
+         TypedRefusal::ValueChanged, "PWD", nullptr},
         {"stars typed around an x", a, typed("vt;PWD=****x****"), "vt;PWD=********", "vt;PWD=zz9",
-         TypedRefusal::MaskCutInto},
+         TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"the first four stars deleted", q,
          then(starsSelected(21, 4), Qt::Key_Delete, "DSN=vt;UID=admin;PWD=****;DATABASE=reg"), qShown,
-         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"one star deleted", q,
          then(starsSelected(24, 1), Qt::Key_Backspace, "DSN=vt;UID=admin;PWD=*******;DATABASE=reg"), qShown,
-         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+         "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"the last star deleted, the seven left cut and pasted back", q,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_Home);
@@ -2347,14 +2448,14 @@ TEST_F(DatabaseLogon, NoPasswordBecomesStars) {
              QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
              EXPECT_EQ(box->text(), QStringLiteral("DSN=vt;UID=admin;PWD=*******;DATABASE=reg"));
          },
-         qShown, "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto},
+         qShown, "DSN=vt;UID=admin;PWD=Qk-771;DATABASE=reg", TypedRefusal::MaskCutInto, "PWD", nullptr},
         {"three stars of the settings' password deleted", srv,
          [](QLineEdit* box) {
              QTest::keyClick(box, Qt::Key_End);
              keys(box, Qt::Key_Backspace, 3);
              EXPECT_EQ(box->text(), QStringLiteral("DSN=srv-*****"));
          },
-         "DSN=srv-********", "DSN=srv-Pw-zz9", TypedRefusal::MaskCutInto},
+         "DSN=srv-********", "DSN=srv-Pw-zz9", TypedRefusal::MaskCutInto, "", "DSN"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

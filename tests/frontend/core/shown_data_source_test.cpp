@@ -568,31 +568,35 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         const char* typed;
         TypedRefused refused;
     } cases[] = {
-        {false, "vt;PWD=zz9", "", "vt;PWD=****x****", {TypedRefusal::MaskCutInto, "", none}},
-        {true, "X.csv;PWD=zz9", "", "X.csv;PWD=*", {TypedRefusal::MaskCutInto, "", none}},
-        {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "PWD", none}},
+        {false, "vt;PWD=zz9", "", "vt;PWD=****x****", {TypedRefusal::MaskCutInto, "PWD", none}},
+        {true, "X.csv;PWD=zz9", "", "X.csv;PWD=*", {TypedRefusal::MaskCutInto, "PWD", none}},
+        {false, "PWD=a;PWD=b", "", "PWD=********;PWD=", {TypedRefusal::MaskRemoved, "PWD", none, 1}},
         {false,
          "vt;PWD=zz9",
          "",
          "vt;PWD=********;PWD=********",
-         {TypedRefusal::MaskStandsForNothing, "", none}},
+         {TypedRefusal::MaskStandsForNothing, "PWD", none, 2}},
         {false, "DSN=vt;UID=u", "", "DSN=vt;UID=PWD=u", {TypedRefusal::PasswordKeyWithin, "", none}},
         {false, "DSN=vt;PWD=zz9;UID=u", "", "DSN=vt;PWD=UID=u", {TypedRefusal::ClearTextHidden, "", none}},
-        {false, "DSN=vt;PWD=zz9", "", "DSN=vt;PWD=x********", {TypedRefusal::ValueChanged, "", none}},
+        {false, "DSN=vt;PWD=zz9", "", "DSN=vt;PWD=x********", {TypedRefusal::ValueChanged, "", "PWD"}},
         // Typed after the mask, its ';' still there; the ';' deleted.
-        {false, "PWD=zz9;UID=admin", "", "PWD=********x;UID=admin", {TypedRefusal::ValueChanged, "", none}},
-        {false, "PWD=zz9;vt", "", "PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
-        {true, "X.csv;PWD=zz9;vt", "", "X.csv;PWD=********vt", {TypedRefusal::MaskEndRemoved, "", none}},
-        {false, "vt;PWD=zz9", "", "vt;APP=********", {TypedRefusal::MaskStandsForNothing, "", none}},
+        {false,
+         "PWD=zz9;UID=admin",
+         "",
+         "PWD=********x;UID=admin",
+         {TypedRefusal::ValueChanged, "PWD", none}},
+        {false, "PWD=zz9;vt", "", "PWD=********vt", {TypedRefusal::MaskEndRemoved, "PWD", none}},
+        {true, "X.csv;PWD=zz9;vt", "", "X.csv;PWD=********vt", {TypedRefusal::MaskEndRemoved, "PWD", none}},
+        {false, "vt;PWD=zz9", "", "vt;APP=********", {TypedRefusal::MaskStandsForNothing, "", "APP"}},
         {true,
          "vt;PWD=zz9;UID=u",
          "",
          "vt;APP=********;UID=u",
-         {TypedRefusal::MaskStandsForNothing, "", none}},
-        {false, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
-        {true, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "", none}},
-        {true, "DSN=vt;PWD={ab", "", "DSN=vt;PWD=********;UID=u", {TypedRefusal::ValueChanged, "", none}},
-        {true, "DSN=vt;PWD={a;b}", "", "DSN=vt;PWD={********}", {TypedRefusal::ValueChanged, "", none}},
+         {TypedRefusal::MaskStandsForNothing, "", "APP"}},
+        {false, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "PWD", none}},
+        {true, "DSN={x;PWD=secret}", "", "DSN={x;PWD=********}", {TypedRefusal::ValueChanged, "PWD", none}},
+        {true, "DSN=vt;PWD={ab", "", "DSN=vt;PWD=********;UID=u", {TypedRefusal::ValueChanged, "PWD", none}},
+        {true, "DSN=vt;PWD={a;b}", "", "DSN=vt;PWD={********}", {TypedRefusal::ValueChanged, "", "PWD"}},
         {false,
          "DSN=vt;PWD=zz9;UID=u",
          "",
@@ -691,6 +695,7 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
         EXPECT_EQ(RefusalName(refused.why), RefusalName(c.refused.why));
         EXPECT_EQ(refused.what, c.refused.what);
         EXPECT_EQ(refused.where, c.refused.where);
+        EXPECT_EQ(refused.whatRank, c.refused.whatRank);
     }
 
     const struct {
@@ -729,17 +734,22 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "The DSN box shows ******** under the 12th pwd, but those stars stand for the password it showed "
          "under "
          "the third PWD. Please type the password of the 12th pwd in place of the stars."},
-        {{TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+        {{TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
          "DSN",
          "The DSN box shows ******** where no password key stands, but those stars stand for the password it "
          "showed under PWD. Please put them back as the value of PWD, or type in their place what belongs "
          "there."},
-        {{TypedRefusal::MaskOutsideItsKey, "", "pwd", 0, 2},
+        {{TypedRefusal::MaskOutsideItsKey, "pwd", "pwd", 3, 2},
          "File 1",
          "The File 1 box shows ******** where no password key stands, but those stars stand for the password "
-         "it "
-         "showed under the second pwd. Please put them back as the value of the second pwd, or type in their "
+         "it showed under the second pwd. Please put them back as the value of the third pwd, or type in "
+         "their "
          "place what belongs there."},
+        // The key it was shown under gone, and others of its name left.
+        {{TypedRefusal::MaskOutsideItsKey, "", "PWD"},
+         "DSN",
+         "The DSN box shows ******** where no password key stands, but those stars stand for the password it "
+         "showed under PWD. Please type in their place what belongs there."},
         {{TypedRefusal::LogonPasswordUnderKey, "PWD", "UID"},
          "DSN",
          "The DSN box shows ******** under PWD, but those stars stand for the logon password, which it "
@@ -783,17 +793,34 @@ TEST(ShownDataSource, ARefusalSaysWhatToTypeAgain) {
          "The DSN box shows ******** where a password is hidden, but the text beside the stars would become "
          "part of that password. Please type the whole password in place of the stars, or take out what "
          "stands beside them."},
+        {{TypedRefusal::ValueChanged, "PWD", none, 1},
+         "DSN",
+         "The DSN box shows ******** under the first PWD where a password is hidden, but the text beside the "
+         "stars would become part of that password. Please type the whole password in place of the stars, or "
+         "take out what stands beside them."},
+        {{TypedRefusal::MaskStandsForNothing, "", "PWD", 0, 2, true},
+         "DSN",
+         "The data source holds ******** after the value of the second PWD in place of a password. Please "
+         "type the password itself into the DSN box, in place of the stars."},
+        {{TypedRefusal::MaskStandsForNothing, "", ""},
+         "DSN",
+         "The data source holds ******** within the data source name in place of a password. Please type the "
+         "password itself into the DSN box, in place of the stars."},
+        {{TypedRefusal::MaskCutInto, "", "UID"},
+         "File 1",
+         "The File 1 box showed a password as ********, and stars are left within the value of UID without "
+         "the whole mask. Please type the whole password in place of the stars, or put the ******** back as "
+         "it was."},
         {{TypedRefusal::ClearTextJoined, "", none},
          "File 1",
          "Text the File 1 box shows in the clear would become part of a password and be hidden. Please end "
          "the "
          "password before that text, or take out what was typed before it."},
-        {{TypedRefusal::MaskEndRemoved, "", none},
+        {{TypedRefusal::MaskEndRemoved, "pwd", none},
          "DSN",
-         "The DSN box shows ******** where a password is hidden, but the ; that ended it is gone, and the "
-         "text "
-         "after the stars would become part of that password. Please put back the ; after the stars, or type "
-         "the whole password in place of them."},
+         "The DSN box shows ******** under pwd where a password is hidden, but the ; that ended it is gone, "
+         "and the text after the stars would become part of that password. Please put back the ; after the "
+         "stars, or type the whole password in place of them."},
     };
     for (const auto& m : messages) {
         EXPECT_EQ(veltro::TypedRefusalMessage(m.refused, QString::fromUtf8(m.box)),
@@ -971,14 +998,15 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
     using veltro::TypedRefusal;
     using veltro::TypedRefused;
     // The `nth` occurrence of `find` in the text (its end where `find` is null) replaced by `with`, typed;
-    // or cut by the box and pasted after the first occurrence of `with` in what is left (at the end where
-    // `with` is null), or over it, keeping what each character was left as.
-    enum class Put { Typed, After, Over };
+    // or cut by the box, or copied, and pasted after the `withNth` occurrence of `with` in what is left (at
+    // the end where `with` is null), or over it, keeping what each character was left as.
+    enum class Put { Typed, After, Over, CopyAfter, CopyOver };
     struct Step {
         const char* find;
         int nth;
         const char* with;
         Put put = Put::Typed;
+        int withNth = 0;
     };
     struct Outcome {
         std::optional<std::string> taken;
@@ -987,10 +1015,15 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
         size_t rank = 0;
         const char* where = nullptr;
         size_t whereRank = 0;
+        bool after = false;
     };
     const auto refused = [](TypedRefusal why, const char* named = "", size_t rank = 0,
                             const char* where = nullptr, size_t whereRank = 0) {
         return Outcome{std::nullopt, why, named, rank, where, whereRank};
+    };
+    // Stars that stand within the value of `key`, or after it.
+    const auto stands = [](TypedRefusal why, const char* key, size_t rank = 0, bool after = false) {
+        return Outcome{std::nullopt, why, "", 0, key, rank, after};
     };
     const Outcome notTold = refused(TypedRefusal::MaskRemoved, "PWD");
     // The same where the box shows more than one PWD: the first, the second.
@@ -1070,7 +1103,7 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          "DSN=vt;PWD=a1;PWD={b2}x",
          {{"PWD", 1, "PASSWORD"}},
          refused(TypedRefusal::MaskUnderAnotherKey, "PASSWORD", 0, "PWD", 2),
-         refused(TypedRefusal::ValueChanged)},
+         refused(TypedRefusal::ValueChanged, "PASSWORD")},
         {false,
          "DSN=vt;PWD=a1;PWD={b2} UID=u",
          {{"PWD", 1, "PASSWORD"}},
@@ -1128,12 +1161,12 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
         {false,
          "DSN=vt;PWD=a1;UID=u",
          {{"********", 0, "u", Put::Over}},
-         refused(TypedRefusal::MaskOutsideItsKey, "", 0, "PWD"),
-         refused(TypedRefusal::MaskStandsForNothing)},
+         refused(TypedRefusal::MaskOutsideItsKey, "PWD", 0, "PWD"),
+         stands(TypedRefusal::MaskStandsForNothing, "UID")},
         {false,
          "vt;PWD=a1;PWD=b2",
          {{"********", 1, "vt", Put::After}},
-         refused(TypedRefusal::MaskOutsideItsKey, "", 0, "PWD", 2),
+         refused(TypedRefusal::MaskOutsideItsKey, "PWD", 2, "PWD", 2),
          first},
         // The settings' password (reg) shown within a value, moved by the box over a password's mask.
         {false,
@@ -1149,7 +1182,7 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
         {false,
          "DSN=vt;PWD=a1;PWD=b2",
          {{"********", 0, ""}, {nullptr, 0, ";PWD=********"}},
-         refused(TypedRefusal::MaskStandsForNothing),
+         refused(TypedRefusal::MaskStandsForNothing, "PWD", 3),
          second},
         {false,
          "DSN=vt;PWD={a1}x;PWD={b2}x",
@@ -1172,7 +1205,106 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
          "DSN=vt;UID=u;DESCRIPTION=reg",
          {{"DESCRIPTION", 0, "PWD"}},
          refused(TypedRefusal::LogonPasswordUnderKey, "PWD", 0, "DESCRIPTION"),
-         refused(TypedRefusal::MaskStandsForNothing)},
+         refused(TypedRefusal::MaskStandsForNothing, "PWD")},
+        // A text that reads as shown with masks the box moved: read as any other, where the box tells them.
+        // Without what it tells, the masks stand for those shown in their places.
+        {false,
+         "DSN=vt;PWD=a1;PWD=b2",
+         {{";PWD=********", 1, "vt", Put::After}},
+         {"DSN=vt;PWD=b2;PWD=a1"},
+         {"DSN=vt;PWD=a1;PWD=b2"}},
+        {true,
+         "/d/f.csv;PWD=a1;PWD=b2",
+         {{";PWD=********", 0, nullptr, Put::After}},
+         {"/d/f.csv;PWD=b2;PWD=a1"},
+         {"/d/f.csv;PWD=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD=",
+         {{";PWD=********", 0, ""}, {nullptr, 0, ";PWD=********"}},
+         refused(TypedRefusal::MaskStandsForNothing, "PWD", 2),
+         {"DSN=vt;PWD=a1;PWD="}},
+        {true,
+         "/d/f.csv;PWD=a1;PWD=",
+         {{";PWD=********", 0, ""}, {nullptr, 0, ";PWD=********"}},
+         refused(TypedRefusal::MaskStandsForNothing, "PWD", 2),
+         {"/d/f.csv;PWD=a1;PWD="}},
+        {false, "DSN=vt;PWD=a1;PWD=b2", {{";PWD=********", 0, ""}}, {"DSN=vt;PWD=b2"}, notTold},
+        {true, "/d/f.csv;PWD=a1;PWD=b2", {{";PWD=********", 0, ""}}, {"/d/f.csv;PWD=b2"}, notTold},
+        {false,
+         "DSN=vt;PWD=a1;PWD=b2",
+         {{"DSN=vt;PWD=********;PWD=********", 0, "DSN=vt;PWD=********;PWD=********"}},
+         {"DSN=vt;PWD=a1;PWD=b2"},
+         {"DSN=vt;PWD=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD=b2",
+         {{";PWD=********", 0, ";PWD=********"}},
+         {"DSN=vt;PWD=a1;PWD=b2"},
+         {"DSN=vt;PWD=a1;PWD=b2"}},
+        // ... masks swapped between keys of other names.
+        {false,
+         "DSN=vt;PWD=a1;PASSWORD=b2",
+         {{"********", 1, "PWD=", Put::After}, {"********", 1, "PASSWORD=", Put::After}},
+         refused(TypedRefusal::MaskUnderAnotherKey, "PWD", 0, "PASSWORD"),
+         {"DSN=vt;PWD=a1;PASSWORD=b2"}},
+        {false,
+         "DSN=vt;UID=reg;PWD=a1",
+         {{"********", 1, "UID=", Put::After}, {"********", 1, "PWD=", Put::After}},
+         refused(TypedRefusal::MaskOutsideItsKey, "PWD", 0, "PWD"),
+         {"DSN=vt;UID=reg;PWD=a1"}},
+        // A mask the box copied is that mask wherever it is pasted: never the password of the mask it
+        // replaced, nor one whose mask was deleted.
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{"********", 1, ""}, {"********", 0, "PWD=", Put::CopyAfter}},
+         {"DSN=vt;pwd=a1;PWD=a1"},
+         {"DSN=vt;pwd=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{"********", 0, "********", Put::CopyOver, 1}},
+         {"DSN=vt;pwd=a1;PWD=a1"},
+         {"DSN=vt;pwd=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{"********", 1, ""}, {"********", 0, "PWD=", Put::After}},
+         {"DSN=vt;pwd=;PWD=a1"},
+         refused(TypedRefusal::MaskRemoved, "PWD", 2)},
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{nullptr, 0, ";PWD="}, {"********", 1, nullptr, Put::CopyAfter}, {";pwd=********", 0, ""}},
+         {"DSN=vt;PWD=b2;PWD=b2"},
+         {"DSN=vt;PWD=a1;PWD=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;UID=u;PWD=b2",
+         {{";PWD=********", 1, ""}, {";PWD=********", 0, nullptr, Put::CopyAfter}},
+         {"DSN=vt;PWD=a1;UID=u;PWD=a1"},
+         {"DSN=vt;PWD=a1;UID=u;PWD=b2"}},
+        {true,
+         "/d/f.csv;PWD=a1;UID=u;PWD=b2",
+         {{";PWD=********", 1, ""}, {";PWD=********", 0, nullptr, Put::CopyAfter}},
+         {"/d/f.csv;PWD=a1;UID=u;PWD=a1"},
+         {"/d/f.csv;PWD=a1;UID=u;PWD=b2"}},
+        {false,
+         "DSN=vt;PWD=a1;PWD=",
+         {{"********", 0, "********", Put::CopyOver, 1}, {";PWD=********", 0, ""}},
+         {"DSN=vt;PWD=a1"},
+         notTold},
+        // Stars typed over masks in keys the box moved stand in the places of the keys they were shown in.
+        {false,
+         "DSN=vt;pwd=a1;PWD=b2",
+         {{";PWD=********", 0, "vt", Put::After}, {"********", 0, "********"}, {"********", 1, "********"}},
+         {"DSN=vt;PWD=b2;pwd=a1"},
+         {"DSN=vt;PWD=a1;pwd=b2"}},
+        {false,
+         "DSN=vt;pwd={a1}x;PWD={b2}x",
+         {{";PWD=********x", 0, "vt", Put::After}, {"********", 0, "********"}, {"********", 1, "********"}},
+         {"DSN=vt;PWD={b2}x;pwd={a1}x"},
+         {"DSN=vt;PWD={a1}x;pwd={b2}x"}},
+        // A mask moved within its own value, beside the text typed after it: named by its key.
+        {false,
+         "DSN=vt;PWD={a1}x;PWD={b2}x;PWD={c3}x",
+         {{"********", 0, "x", Put::After}},
+         stands(TypedRefusal::ValueChanged, "PWD", 1),
+         stands(TypedRefusal::ValueChanged, "PWD", 1)},
     };
     for (const auto& c : cases) {
         const ShownDataSource box =
@@ -1195,11 +1327,17 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
                 continue;
             }
             const std::vector<qsizetype> cut(origins.begin() + at, origins.begin() + at + find.size());
-            now.remove(at, find.size());
-            origins.erase(origins.begin() + at, origins.begin() + at + find.size());
+            const bool copy = step.put == Put::CopyAfter || step.put == Put::CopyOver;
+            if (!copy) {
+                now.remove(at, find.size());
+                origins.erase(origins.begin() + at, origins.begin() + at + find.size());
+            }
             qsizetype to = step.with ? now.indexOf(with) : now.size();
+            for (int k = 0; k < step.withNth && to >= 0; ++k) {
+                to = now.indexOf(with, to + with.size());
+            }
             ASSERT_GE(to, 0) << c.dataSource << ": " << step.with;
-            if (step.put == Put::Over) {
+            if (step.put == Put::Over || step.put == Put::CopyOver) {
                 now.remove(to, with.size());
                 origins.erase(origins.begin() + to, origins.begin() + to + with.size());
             } else if (step.with) {
@@ -1221,6 +1359,7 @@ TEST(ShownDataSource, EachMaskStandsForThePasswordItWasShownFor) {
                 EXPECT_EQ(why.where, expected.where ? std::optional(QString::fromUtf8(expected.where))
                                                     : std::optional<QString>());
                 EXPECT_EQ(why.whereRank, expected.whereRank);
+                EXPECT_EQ(why.after, expected.after);
             }
         }
     }

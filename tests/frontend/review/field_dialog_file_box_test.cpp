@@ -112,6 +112,20 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
             QTest::keyClick(box, key, modifiers);
         }
     };
+    // The `count` characters before the one `fromEnd` characters before the end selected with Shift+Left and
+    // cut, then pasted `toFromEnd` characters before the end of what is left.
+    const auto moved = [&keys](int fromEnd, int count, int toFromEnd) {
+        return [&keys, fromEnd, count, toFromEnd](DlgImport& d) {
+            QWidget* box = d.reclay1.widget();
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, fromEnd);
+            keys(box, Qt::Key_Left, count, Qt::ShiftModifier);
+            QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_End);
+            keys(box, Qt::Key_Left, toFromEnd);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        };
+    };
     // `typed` typed at `fromEnd` characters before the end, after `deleted` characters before it are deleted.
     const auto at = [&keys](int fromEnd, int deleted, const char* typed = "") {
         return [&keys, fromEnd, deleted, typed](DlgImport& d) {
@@ -129,18 +143,20 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         // The file whose records the review reads; nullptr where OK refuses the path.
         const char* read;
         TypedRefusal why;
-        // The key the refusal names, and where the mask was shown.
+        // The key the refusal names, and where the mask was shown; which of the keys of that name.
         const char* named = "";
         const char* where = nullptr;
+        size_t rank = 0;
     } cases[] = {
         {"PWD=zz9;PWD=yy8", at(12, 1), "PWD=********PWD=********", nullptr, TypedRefusal::ClearTextHidden},
         {"PWD=zz9;UID=u;PWD=yy8", at(12, 7), "PWD=********PWD=********", nullptr,
          TypedRefusal::ClearTextHidden},
         {"X.csv;PWD=zz9;DATABASE=reg;PWD=yy8", at(12, 14), "X.csv;PWD=********PWD=********", nullptr,
          TypedRefusal::ClearTextHidden},
-        {"DSN={x;PWD=secret}", at(0, 0, "}"), "DSN={x;PWD=********}", nullptr, TypedRefusal::ValueChanged},
+        {"DSN={x;PWD=secret}", at(0, 0, "}"), "DSN={x;PWD=********}", nullptr, TypedRefusal::ValueChanged,
+         "PWD"},
         {"DSN=vt;PWD={zz9", at(0, 0, ";UID=u"), "DSN=vt;PWD=********;UID=u", nullptr,
-         TypedRefusal::ValueChanged},
+         TypedRefusal::ValueChanged, "PWD"},
         {"DSN=vt;PWD={zz9;b}",
          [&keys](DlgImport& d) {
              QWidget* box = d.reclay1.widget();
@@ -150,7 +166,7 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
              QTest::keyClick(box, Qt::Key_End);
              QTest::keyClicks(box, QStringLiteral("}"));
          },
-         "DSN=vt;PWD={********}", nullptr, TypedRefusal::ValueChanged},
+         "DSN=vt;PWD={********}", nullptr, TypedRefusal::ValueChanged, "", "PWD"},
         {"DSN=vt;PWD=zz9;UID=u", at(5, 1), "DSN=vt;PWD=********UID=u", nullptr,
          TypedRefusal::ClearTextHidden},
         {"DSN=vt;PWD=zz9;UID=u", at(5, 1, " "), "DSN=vt;PWD=******** UID=u", nullptr,
@@ -174,8 +190,8 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"X.csv;PWD=zz9;UID=admin", at(0, 18, "letmein"), "X.csv;PWD=letmein", "X.csv;PWD=letmein", {}},
         // A mask that no longer stands as its key's value, its stars left in the path; half a mask left as a
         // password's value.
-        {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskOutsideItsKey, "", "PWD"},
-        {"f.csv;PWD=zz9", at(0, 4), "f.csv;PWD=****", nullptr, TypedRefusal::MaskCutInto},
+        {"a****;PWD=zz9", at(11, 7), "WD=********", nullptr, TypedRefusal::MaskOutsideItsKey, "PWD", "PWD"},
+        {"f.csv;PWD=zz9", at(0, 4), "f.csv;PWD=****", nullptr, TypedRefusal::MaskCutInto, "PWD"},
         {"X.csv", at(4, 0, "********"), "X********.csv", "X********.csv", {}},
         // A whole mask shown within a value, left as the password's whole value: the blank after it made ';'.
         {"f.csv;PWD={Qk;77} X=1", at(3, 1, ";"), "f.csv;PWD=********;X=1", "f.csv;PWD={Qk;77};X=1", {}},
@@ -235,18 +251,29 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         {"X.csv;PWD=a1;PWD=", at(13, 13), "X.csv;PWD=********", "X.csv;PWD=", {}},
         // A mask cut and pasted by the box stands for its own password where it now stands.
         {"X.csv;PWD=a1;UID=u;PWD=b2",
-         [&keys](DlgImport& d) {
-             QWidget* box = d.reclay1.widget();
-             QTest::keyClick(box, Qt::Key_End);
-             keys(box, Qt::Key_Left, 19);
-             keys(box, Qt::Key_Left, 13, Qt::ShiftModifier);
-             QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-             QTest::keyClick(box, Qt::Key_End);
-             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-         },
+         moved(19, 13, 0),
          "X.csv;UID=u;PWD=********;PWD=********",
          "X.csv;UID=u;PWD=b2;PWD=a1",
          {}},
+        // A text that reads as shown with masks the box moved across each other: each mask stands for its own
+        // password. The first attribute deleted and typed again at the end gives no password back.
+        {"X.csv;PWD=a1;PWD=b2",
+         moved(0, 13, 13),
+         "X.csv;PWD=********;PWD=********",
+         "X.csv;PWD=b2;PWD=a1",
+         {}},
+        {"X.csv;PWD=a1;PWD=b2",
+         moved(13, 13, 0),
+         "X.csv;PWD=********;PWD=********",
+         "X.csv;PWD=b2;PWD=a1",
+         {}},
+        {"X.csv;PWD=a1;PWD=",
+         [&at](DlgImport& d) {
+             at(13, 13)(d);
+             at(0, 0, ";PWD=********")(d);
+         },
+         "X.csv;PWD=********;PWD=********", nullptr, TypedRefusal::MaskStandsForNothing, "PWD", nullptr, 2},
+        {"X.csv;PWD=a1;PWD=b2", at(13, 13), "X.csv;PWD=********", "X.csv;PWD=b2", {}},
         // A file chosen with the button is File 1, whatever the box showed before.
         {"DSN=vt;PWD=zz9",
          [this](DlgImport& d) {
@@ -294,11 +321,12 @@ TEST_F(FieldDialogFile1, APathThatWouldLoseAPasswordOrHideTextShownIsRefused) {
         EXPECT_EQ(typed, QString::fromStdString(folder.Path(c.typed)));
         EXPECT_EQ(refused, c.read == nullptr);
         if (!c.read) {
-            EXPECT_EQ(messages(),
-                      QStringList{TypedRefusalMessage(
-                          TypedRefused{c.why, QString::fromUtf8(c.named),
-                                       c.where ? std::optional(QString::fromUtf8(c.where)) : std::nullopt},
-                          QStringLiteral("File 1"))});
+            EXPECT_EQ(
+                messages(),
+                QStringList{TypedRefusalMessage(
+                    TypedRefused{c.why, QString::fromUtf8(c.named),
+                                 c.where ? std::optional(QString::fromUtf8(c.where)) : std::nullopt, c.rank},
+                    QStringLiteral("File 1"))});
             EXPECT_FALSE(forms::forms::isLoaded<Report>());
             continue;
         }

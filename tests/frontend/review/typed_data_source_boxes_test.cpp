@@ -60,6 +60,10 @@ public:
             const auto at = static_cast<ptrdiff_t>(step.at);
             if (!step.put) {
                 select(step.at, step.size);
+                if (step.copied) {
+                    press(Qt::Key_C, Qt::ControlModifier);
+                    continue;
+                }
                 const bool cut = s + 1 < e.steps.size() && e.steps[s + 1].moved;
                 switch (cut ? 2 : std::uniform_int_distribution<int>(0, 2)(random_)) {
                 case 0:
@@ -164,7 +168,8 @@ std::string StepsOf(const DataSourceEdit& e) {
         steps += (steps.empty() ? "" : ", ") +
                  (step.put ? std::string(step.moved ? "moved \"" : "typed \"") + testing::Escaped(step.text) +
                                  "\" at " + std::to_string(step.at)
-                           : "deleted " + std::to_string(step.size) + " at " + std::to_string(step.at));
+                           : (step.copied ? "copied " : "deleted ") + std::to_string(step.size) + " at " +
+                                 std::to_string(step.at));
     }
     return steps;
 }

@@ -78,13 +78,15 @@ struct DataSourceEdit {
     }
 
     // One edit of `typed` as a registrar makes it, in order: `text` put at `at`, typed there or moved (cut,
-    // by the delete just before it, and pasted), or `size` characters deleted at `at`. None is empty.
+    // by the delete just before it, or copied, and pasted), or `size` characters deleted at `at`, or copied
+    // there (`copied`). None is empty.
     struct Step {
         bool put = false;
         bool moved = false;
         qsizetype at = 0;
         qsizetype size = 0;
         QString text;
+        bool copied = false;
     };
     std::vector<Step> steps;
 
@@ -124,6 +126,11 @@ struct DataSourceEdit {
             steps.push_back({false, false, at, n, QString()});
         }
         return cut;
+    }
+    // The `n` characters from `at` copied, none beyond U+FFFF cut in two (`n` > 0).
+    Cut Copy(qsizetype at, qsizetype n) {
+        steps.push_back({false, false, at, n, QString(), true});
+        return {typed.mid(at, n), std::vector<qsizetype>(from.begin() + at, from.begin() + at + n)};
     }
     // What `cut` took, pasted at `at`.
     void Paste(qsizetype at, const Cut& cut) { Put(at, cut.text, cut.from, true); }
@@ -275,14 +282,15 @@ public:
     // order, is the k-th found; a text found a number of times other than that is left to LosesASecret and
     // ShowsASecret. The text shown stands for what it was shown, whatever moves made it again.
     static bool MovesASecret(const DataSourceEdit& e, std::string_view taken) {
-        if (e.typed == e.shown) {
+        if (e.typed == e.shown &&
+            std::all_of(e.from.begin(), e.from.end(),
+                        [i = qsizetype{0}](qsizetype f) mutable { return f < 0 || f == i++; })) {
             return false;
         }
-        // The secrets kept, by text, in the order of their masks in `e.typed`.
+        // The secrets kept, by text, in the order of their masks in `e.typed`: each copy of a mask too.
         std::map<std::string, std::vector<std::pair<qsizetype, size_t>>> kept;
         for (size_t s = 0; s < e.secrets.size(); ++s) {
-            const qsizetype at = KeptAt(e, e.maskOf[s]);
-            if (at >= 0) {
+            for (qsizetype at = KeptAt(e, e.maskOf[s]); at >= 0; at = KeptAt(e, e.maskOf[s], at + 1)) {
                 kept[e.secrets[s]].emplace_back(at, s);
             }
         }
@@ -623,13 +631,13 @@ private:
                std::all_of(structure.begin() + static_cast<ptrdiff_t>(begin + mask.size()),
                            structure.begin() + static_cast<ptrdiff_t>(end), IsBlank);
     }
-    // Where `e.typed` keeps the mask at `mask` of `e.shown` whole, else -1.
-    static qsizetype KeptAt(const DataSourceEdit& e, qsizetype mask) {
+    // Where `e.typed` keeps the mask at `mask` of `e.shown` whole, from `from` on, else -1.
+    static qsizetype KeptAt(const DataSourceEdit& e, qsizetype mask, qsizetype from = 0) {
         const auto size = static_cast<size_t>(Mask().size());
         if (mask < 0) {
             return -1;
         }
-        for (size_t i = 0; i + size <= e.from.size(); ++i) {
+        for (auto i = static_cast<size_t>(from); i + size <= e.from.size(); ++i) {
             bool whole = true;
             for (size_t j = 0; j < size && whole; ++j) {
                 whole = e.from[i + j] == mask + static_cast<qsizetype>(j);
@@ -897,8 +905,9 @@ private:
         case 4: {
             const qsizetype i = t.indexOf(Mask(), at() / 2);
             if (i >= 0) {
-                // Cut, and pasted anywhere in what is left.
-                const DataSourceEdit::Cut cut = e.Delete(i, Mask().size());
+                // Cut, and pasted anywhere in what is left; or copied, and pasted anywhere.
+                const DataSourceEdit::Cut cut =
+                    Between(0, 3) > 0 ? e.Delete(i, Mask().size()) : e.Copy(i, Mask().size());
                 e.Paste(at(), cut);
             }
             break;
