@@ -14,7 +14,7 @@
 // box, and counts those taken and, of these, those taken exactly as the edit meant ("exact"). "shared
 // password" reads back a data source of 500 or 2,000 PWD keys that share one password of 20,000 bytes,
 // every other mask deleted, with what the box tells of each character ("told") and without ("untold"), or
-// pasted over with a copy of the first mask the box made (told).
+// of 2,000 bytes, every other mask pasted over with a copy of the first mask the box made (told).
 #include "frontend/core/shown_data_source.h"
 #include "tests/frontend/core/support/data_source_edits.h"
 
@@ -168,11 +168,12 @@ void ReadBack(benchmark::State& state, const Case& c) {
     state.counters["taken"] = taken ? 1 : 0;
 }
 
-// `keys` PWD keys sharing one password of 20,000 bytes, every other mask deleted, or pasted over with a copy
-// of the first mask the box made (the text then reads as shown).
+// `keys` PWD keys sharing one password of 20,000 bytes, every other mask deleted; or of 2,000 bytes, every
+// other mask pasted over with a copy of the first mask the box made (the text then reads as shown; what it
+// stands for stays below the size the allocator maps afresh for each read).
 void SharedPassword(benchmark::State& state, int keys, bool told, bool copied) {
     std::string dataSource = "DSN=vt";
-    const std::string password(20'000, 'x');
+    const std::string password(copied ? 2'000 : 20'000, 'x');
     for (int k = 0; k < keys; ++k) {
         dataSource += ";PWD=" + password;
     }
