@@ -1637,6 +1637,19 @@ TEST_F(DatabaseLogon, ATextThatReadsAsShownAndEveryCopyAreReadByWhatTheBoxTellsO
          steps({copied(11, 8), pasted(24, 8, "DSN=vt;pwd=********;PWD=********")},
                "DSN=vt;pwd=********;PWD=********"),
          "DSN=vt;pwd=a1;PWD=a1"},
+        // ... copied and pasted with the box's context menu.
+        {cased,
+         steps({over(24, 8, ""),
+                [](QLineEdit* box) {
+                    select(box, 11, 8);
+                    EXPECT_TRUE(
+                        forms::testing::ChooseFromContextMenu(box->parentWidget(), QStringLiteral("Copy")));
+                    QTest::keyClick(box, Qt::Key_End);
+                    EXPECT_TRUE(
+                        forms::testing::ChooseFromContextMenu(box->parentWidget(), QStringLiteral("Paste")));
+                }},
+               "DSN=vt;pwd=********;PWD=********"),
+         "DSN=vt;pwd=a1;PWD=a1"},
         {cased,
          steps({over(24, 8, ""), moved(11, 8, -1, "DSN=vt;pwd=;PWD=********")}, "DSN=vt;pwd=;PWD=********"),
          "DSN=vt;pwd=;PWD=a1"},
