@@ -15,8 +15,9 @@
 //   menu <form> <menuName>[(i)]         choose a menu entry of that form (control-array index optional)
 //   click <form> <control>[(i)]         mouse click on a button, option button, check box, label, picture
 //   type <form> <control>[(i)] <text>   focus the control, select all, type the text
-//   keys <form> <control>|- <keys>      SendKeys string ("{ENTER}", "^s", "{F2}", "m") to the control or the
-//   focus select <form> <control>[(i)] <text> choose that entry of a combo or list box as a click would
+//   keys <form> <control>|- <keys>      SendKeys string ("{ENTER}", "{KEYPADENTER}", "^s", "{F2}", "m") to
+//                                       the control or the focus
+//   select <form> <control>[(i)] <text> choose that entry of a combo or list box as a click would
 //   gridclick <form> <grid> <row> <col> [left|right] [double]   (scrolls the cell into view first)
 //   gridtype <form> <grid> <row> <col> <text>   click the cell, then type the text (for grids with overlay
 //   editors) answer msgbox <vbOK|vbCancel|vbYes|vbNo|vbAbort|vbRetry|vbIgnore>   queue the answer of the next
@@ -36,6 +37,8 @@
 //   expect cell <form> <grid> <row> <col> <text>   the grid cell holds exactly this text
 //   expect caption <form> <text>        the form's caption is exactly this text
 //   expect focus <form> <control>[(i)]  the keyboard is in the control
+//   expect highlighted <form> <control>[(i)] <text>   the open list of the combo box draws exactly this entry
+//                                       in the highlight colour on the screen (no text: none)
 //   shot <form> <name>                  PNG of that form (shown, modal or not) into the out folder
 //   waitcaption <form> <text>           until the form is shown with exactly this caption
 //   waittext <form> <control>[(i)] <text>   until the control shows exactly this text (as expect text)

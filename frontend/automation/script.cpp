@@ -39,6 +39,7 @@ const std::map<QString, Shape>& Shapes() {
         {QStringLiteral("expect cell"), {4, 0, Shape::MayBeEmpty}},
         {QStringLiteral("expect caption"), {1, 0, Shape::MayBeEmpty}},
         {QStringLiteral("expect focus"), {2, 0, Shape::None}},
+        {QStringLiteral("expect highlighted"), {2, 0, Shape::MayBeEmpty}},
         {QStringLiteral("screenshot"), {1, 0, Shape::None}},
         {QStringLiteral("shot"), {2, 0, Shape::None}},
         {QStringLiteral("resize"), {3, 0, Shape::None}},

@@ -323,6 +323,37 @@ void Select(Control& control, const QString& text, int nth) {
     Refuse(QStringLiteral("%1 is no combo or list box").arg(Describe(control)));
 }
 
+// The entries of the open list of `combo` that the screen shows in the highlight colour, joined by " | ":
+// what a person sees highlighted, whatever the view holds as current.
+QString DrawnHighlighted(QComboBox& combo) {
+    QAbstractItemView* view = combo.view();
+    QWidget* viewport = view->viewport();
+    viewport->repaint();
+    QScreen* screen = viewport->screen();
+    const QPoint at = viewport->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QImage shown = screen->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QRgb highlight = viewport->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    QStringList drawn;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex entry = view->model()->index(row, combo.modelColumn(), root);
+        const QRect rect = view->visualRect(entry).intersected(shown.rect());
+        if (rect.isEmpty())
+            continue;
+        qsizetype lit = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                lit += shown.pixel(x, y) == highlight ? 1 : 0;
+        }
+        // The text drawn over the highlight takes a part of it.
+        if (2 * lit > qsizetype(rect.width()) * rect.height())
+            drawn << entry.data().toString();
+    }
+    return drawn.join(QStringLiteral(" | "));
+}
+
 // What a control shows as its text.
 QString TextOf(Control& c) {
     if (auto* t = dynamic_cast<forms::TextBox*>(&c))
@@ -547,6 +578,15 @@ void StepRunner::execute(const Step& step) {
     } else if (cmd == QLatin1String("expect caption")) {
         Form& form = ShownForm(a[0]);
         Expect(QStringLiteral("the caption of %1").arg(form.Name()), form.Caption(), step.text);
+    } else if (cmd == QLatin1String("expect highlighted")) {
+        Control& c = FindControl(ShownForm(a[0]), a[1]);
+        auto* combo = qobject_cast<QComboBox*>(c.widget());
+        if (!combo)
+            Refuse(QStringLiteral("%1 is no combo box").arg(Describe(c)));
+        if (!combo->view()->isVisible() || QApplication::activePopupWidget() != combo->view()->window())
+            Refuse(QStringLiteral("the list of %1 is not open").arg(Describe(c)));
+        Expect(QStringLiteral("the entry the open list of %1 shows highlighted").arg(Describe(c)),
+               DrawnHighlighted(*combo), step.text);
     } else if (cmd == QLatin1String("screenshot")) {
         screenshot(a[0]);
     } else if (cmd == QLatin1String("shot")) {

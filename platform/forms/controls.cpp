@@ -535,7 +535,7 @@ public:
         // The open list's keys come here before the toolkit's own handling of them.
         view()->installEventFilter(this);
         QComboBox::showPopup();
-        if (owner && lineEdit() && view()->isVisible())
+        if (owner && view()->isVisible())
             owner->placeOpenList();
     }
     ComboBox* owner = nullptr; // set once the control is built
@@ -575,18 +575,19 @@ protected:
     }
 
 private:
-    // Takes a key of the list, closed or open; false for a key left to the toolkit. In the closed list of an
-    // editable box the arrows move on from the entry the text names and Alt+Down, Alt+Up and F4 open it; a
-    // drop-down list keeps the toolkit's keys while closed. In the open list of either kind Enter, F4,
-    // Alt+Up, Alt+Down, Tab and Shift+Tab close it and choose the entry highlighted, an editable box keeping
-    // its text where none is; Tab and Shift+Tab then move the focus as from the closed box. Escape closes it
-    // alone, and the other keys move the highlight.
+    // Takes a key of the list, closed or open; false for a key left to the toolkit. In the closed list of
+    // either kind Alt+Down, Alt+Up and F4 open it; the arrows of an editable box move on from the entry its
+    // text names, while a drop-down list leaves its other keys to the toolkit. In the open list of either
+    // kind Enter, F4, Alt+Up, Alt+Down, Tab and Shift+Tab close it and choose the entry highlighted, none
+    // where none is (an editable box keeps its text); Tab and Shift+Tab then move the focus as from the
+    // closed box. Escape closes it alone, and the other keys move the highlight, from the first entry where
+    // none is highlighted.
     bool listKey(QKeyEvent* event) {
         if (!owner)
             return false;
         const ListKey key = ListKeyOf(*event);
         if (!view()->isVisible()) {
-            if (!lineEdit() || event->type() != QEvent::KeyPress)
+            if (event->type() != QEvent::KeyPress || (!lineEdit() && key != ListKey::Toggle))
                 return false;
             switch (key) {
             case ListKey::Toggle:
@@ -604,26 +605,38 @@ private:
             event->accept();
             return true;
         }
-        if (key == ListKey::None || key == ListKey::Next || key == ListKey::Previous)
+        const int entry = highlightedEntry();
+        if (key == ListKey::None || key == ListKey::Next || key == ListKey::Previous) {
+            // The toolkit moves on from its current row, which it keeps also where it draws none highlighted
+            // (the list opened on no entry): from none, it goes to the first.
+            if (entry < 0 && view()->currentIndex().isValid())
+                view()->selectionModel()->clear();
             return false;
+        }
         // Accepted, the shortcut override lets the key come to the open list as a key press, and no shortcut
-        // or default button of the window takes it.
+        // or default button of the window takes it; nor does the toolkit's own Enter, which would choose its
+        // current row.
         event->accept();
         if (event->type() != QEvent::KeyPress)
             return true;
-        const QModelIndex highlighted = view()->currentIndex();
-        const int entry =
-            key != ListKey::Escape && highlighted.isValid() && highlighted.flags().testFlag(Qt::ItemIsEnabled)
-                ? highlighted.row()
-                : -1;
         hidePopup();
-        if (entry >= 0)
+        if (key != ListKey::Escape && entry >= 0)
             owner->choose(entry);
         if (key == ListKey::Tab) {
             QKeyEvent again(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
             QApplication::sendEvent(this, &again);
         }
         return true;
+    }
+
+    // The entry the open list draws highlighted: its current row where that is selected and enabled; -1
+    // for none.
+    int highlightedEntry() const {
+        const QModelIndex current = view()->currentIndex();
+        if (!current.isValid() || !view()->selectionModel()->isSelected(current) ||
+            !current.flags().testFlag(Qt::ItemIsEnabled))
+            return -1;
+        return current.row();
     }
 };
 
@@ -749,6 +762,9 @@ void ComboBox::placeOpenList() {
     QAbstractItemView* view = c->view();
     const int at = ListPosition();
     if (at < 0) {
+        // No current row either: the view would take its first row as current when it gets the focus, and
+        // the toolkit's keys would start from it though it is not drawn.
+        view->setCurrentIndex(QModelIndex());
         view->selectionModel()->clear();
         return;
     }

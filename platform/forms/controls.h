@@ -232,7 +232,7 @@ private:
     // Down (`step` 1) or Up (-1) in the closed list of an editable box: the entry after or before
     // ListPosition is chosen, with its Click; nothing where there is none.
     void stepList(int step);
-    // The open list of an editable box puts its current entry on ListPosition, none where it is -1.
+    // The open list puts its current entry, drawn highlighted, on ListPosition; none where it is -1.
     void placeOpenList();
     // The user's choice of entry `entry` (in the list, or by the keys of the closed or the open list): the
     // box shows its text and stands for its bytes, and Click comes, also for the entry already chosen.

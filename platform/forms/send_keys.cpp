@@ -27,6 +27,9 @@ int NamedKey(const QString& name) {
         if (upper == QLatin1String(k.name))
             return k.key;
     }
+    // Not the runtime's: the keypad's Enter, which the keys of a test or a script may need apart from Enter.
+    if (upper == QLatin1String("KEYPADENTER"))
+        return Qt::Key_Enter;
     if (upper.size() >= 2 && upper[0] == QLatin1Char('F')) {
         bool ok = false;
         const int n = upper.mid(1).toInt(&ok);
@@ -39,6 +42,7 @@ int NamedKey(const QString& name) {
 QString KeyText(int key) {
     switch (key) {
     case Qt::Key_Return:
+    case Qt::Key_Enter:
         return QStringLiteral("\r");
     case Qt::Key_Tab:
         return QStringLiteral("\t");
@@ -87,6 +91,8 @@ bool Parse(const QString& keys, std::vector<KeyStroke>& out) {
                 if (s.key == 0)
                     return false;
                 s.text = KeyText(s.key);
+                if (s.key == Qt::Key_Enter)
+                    s.modifiers |= Qt::KeypadModifier;
             }
         } else {
             s.key = c.toUpper().unicode();

@@ -376,6 +376,35 @@ TEST(WindowRuns, TheLinkageWindowsDropDownListsCloseAsTheEditableBoxesListsDo) {
     }
 }
 
+// A start of the program: what it is for, and its steps from the main window on.
+struct Steps {
+    const char* what;
+    QString steps;
+};
+
+// Runs each in a start of the program of its own, which then quits.
+void RunEach(Scenario& s, const std::vector<Steps>& runs) {
+    for (const Steps& r : runs) {
+        SCOPED_TRACE(r.what);
+        ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n%1quit\n").arg(r.steps)));
+    }
+}
+
+// The steps that open the review of the report in the program folder as far as its field choice.
+QString OpenTheFieldChoice() {
+    return QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
+                          "menu frmVeltro viewNew\n"
+                          "wait DlgImport\n");
+}
+
+// The same, then on to the review and its Find.
+QString OpenFind() {
+    return OpenTheFieldChoice() + QStringLiteral("click DlgImport cmdok\n"
+                                                 "wait Report\n"
+                                                 "menu Report subFind\n"
+                                                 "wait DlgFind\n");
+}
+
 // The other drop-down lists, each opened by a click and closed by a key the display sends to the open list:
 // the deduplication window's date format, the delimited import's column names, the review's field choice
 // and its Find. A key that closes the list takes the entry highlighted, as the editable boxes' lists do, and
@@ -384,10 +413,7 @@ TEST(WindowRuns, TheOtherDropDownListsCloseAsTheEditableBoxesListsDo) {
     Scenario s("drop_down_lists");
     InstallSample(s, 400);
     ASSERT_EQ(RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root()).status, 0);
-    const struct {
-        const char* what;
-        QString steps;
-    } runs[] = {
+    const std::vector<Steps> runs = {
         {"the deduplication window's date format: Alt+Up, then Escape",
          QStringLiteral("answer file ${PROGRAM}/Configuration/deduplication.cfg\n"
                         "menu frmVeltro mnuConfig\n"
@@ -420,40 +446,112 @@ TEST(WindowRuns, TheOtherDropDownListsCloseAsTheEditableBoxesListsDo) {
                         "click Importer cmdcancel\n"
                         "waitgone Importer\n")},
         {"the review's field choice: F4 in File 1's list, Escape in File 2's",
-         QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
-                        "menu frmVeltro viewNew\n"
-                        "wait DlgImport\n"
-                        "gridclick DlgImport MSFlexGrid1 1 2\n"
-                        "click DlgImport cmbfldlist\n"
-                        "keys DlgImport cmbfldlist {DOWN}{F4}\n"
-                        "expect cell DlgImport MSFlexGrid1 1 2 STREET\n"
-                        "gridclick DlgImport MSFlexGrid1 1 5\n"
-                        "click DlgImport cmbfldlist0\n"
-                        "keys DlgImport cmbfldlist0 {DOWN}{ESC}\n"
-                        "expect cell DlgImport MSFlexGrid1 1 5\n"
-                        "click DlgImport cmdcancel\n"
-                        "waitgone DlgImport\n")},
+         OpenTheFieldChoice() + QStringLiteral("gridclick DlgImport MSFlexGrid1 1 2\n"
+                                               "click DlgImport cmbfldlist\n"
+                                               "keys DlgImport cmbfldlist {DOWN}{F4}\n"
+                                               "expect cell DlgImport MSFlexGrid1 1 2 BIRTHDATE_MDY\n"
+                                               "gridclick DlgImport MSFlexGrid1 1 5\n"
+                                               "click DlgImport cmbfldlist0\n"
+                                               "keys DlgImport cmbfldlist0 {DOWN}{ESC}\n"
+                                               "expect cell DlgImport MSFlexGrid1 1 5\n"
+                                               "click DlgImport cmdcancel\n"
+                                               "waitgone DlgImport\n")},
         {"the review's Find: Alt+Down, then Escape",
-         QStringLiteral("answer file ${PROGRAM}/report/LinkageReport.txt\n"
-                        "menu frmVeltro viewNew\n"
-                        "wait DlgImport\n"
-                        "click DlgImport cmdok\n"
-                        "wait Report\n"
-                        "menu Report subFind\n"
-                        "wait DlgFind\n"
-                        "click DlgFind Combo1\n"
-                        "keys DlgFind Combo1 {DOWN}%{DOWN}\n"
-                        "expect text DlgFind Combo1 ID_File1\n"
-                        "click DlgFind Combo1\n"
-                        "keys DlgFind Combo1 {DOWN}{ESC}\n"
-                        "expect text DlgFind Combo1 ID_File1\n"
-                        "click DlgFind CancelButton\n"
-                        "waitgone DlgFind\n")},
+         OpenFind() + QStringLiteral("click DlgFind Combo1\n"
+                                     "keys DlgFind Combo1 {DOWN}%{DOWN}\n"
+                                     "expect text DlgFind Combo1 Record #\n"
+                                     "click DlgFind Combo1\n"
+                                     "keys DlgFind Combo1 {DOWN}{ESC}\n"
+                                     "expect text DlgFind Combo1 Record #\n"
+                                     "click DlgFind CancelButton\n"
+                                     "waitgone DlgFind\n")},
     };
-    for (const auto& r : runs) {
-        SCOPED_TRACE(r.what);
-        ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n%1quit\n").arg(r.steps)));
+    RunEach(s, runs);
+}
+
+// A drop-down list that shows no entry, opened by a click, draws none highlighted, and a key the display
+// sends to the open list closes it choosing nothing: the review's Find keeps "in Column" empty whichever key
+// closes it (Tab and Shift+Tab moving on, no key pressing Find Next), and the review's field choice leaves
+// its pair cell empty. Down then highlights the first entry, and Enter chooses it. The list shows on the
+// screen what it takes: no entry highlighted until Down.
+TEST(WindowRuns, ADropDownListThatShowsNoEntryOpensWithNoneHighlighted) {
+    Scenario s("drop_down_lists_unchosen");
+    InstallSample(s, 400);
+    ASSERT_EQ(RunUnattended(s, "program/Configuration/linkage_delimited.cfg", 120000, s.Root()).status, 0);
+    // The keys that close Find's list, each after a click opened it, and where the keyboard goes.
+    const struct {
+        const char* keys;
+        const char* focus;
+    } closing[] = {{"{TAB}", "opUp"},           {"+{TAB}", "Text1"},   {"{F4}", "Combo1"},
+                   {"%{UP}", "Combo1"},         {"%{DOWN}", "Combo1"}, {"{ENTER}", "Combo1"},
+                   {"{KEYPADENTER}", "Combo1"}, {"{ESC}", "Combo1"}};
+    QString find;
+    for (const auto& c : closing) {
+        find += QStringLiteral("click DlgFind Combo1\n"
+                               "expect highlighted DlgFind Combo1\n"
+                               "keys DlgFind Combo1 %1\n"
+                               "expect text DlgFind Combo1\n"
+                               "expect focus DlgFind %2\n")
+                    .arg(QString::fromLatin1(c.keys), QString::fromLatin1(c.focus));
     }
+    const std::vector<Steps> runs = {
+        {"the review's Find",
+         // Find Next enabled: a key that reached it would say "Cannot find", unanswered.
+         OpenFind() + QStringLiteral("type DlgFind Text1 no such value\n") + find +
+             QStringLiteral("click DlgFind Combo1\n"
+                            "keys DlgFind Combo1 {DOWN}\n"
+                            "expect highlighted DlgFind Combo1 Record #\n"
+                            "keys DlgFind Combo1 {ENTER}\n"
+                            "expect text DlgFind Combo1 Record #\n"
+                            "click DlgFind CancelButton\n"
+                            "waitgone DlgFind\n")},
+        {"the review's field choice",
+         OpenTheFieldChoice() + QStringLiteral("gridclick DlgImport MSFlexGrid1 1 2\n"
+                                               "click DlgImport cmbfldlist\n"
+                                               "expect highlighted DlgImport cmbfldlist\n"
+                                               "keys DlgImport cmbfldlist {TAB}\n"
+                                               "expect cell DlgImport MSFlexGrid1 1 2\n"
+                                               "gridclick DlgImport MSFlexGrid1 1 2\n"
+                                               "click DlgImport cmbfldlist\n"
+                                               "keys DlgImport cmbfldlist {F4}\n"
+                                               "expect cell DlgImport MSFlexGrid1 1 2\n"
+                                               "click DlgImport cmbfldlist\n"
+                                               "keys DlgImport cmbfldlist {DOWN}\n"
+                                               "expect highlighted DlgImport cmbfldlist BIRTHDATE_MDY\n"
+                                               "keys DlgImport cmbfldlist {ENTER}\n"
+                                               "expect cell DlgImport MSFlexGrid1 1 2 BIRTHDATE_MDY\n"
+                                               "click DlgImport cmdcancel\n"
+                                               "waitgone DlgImport\n")},
+    };
+    RunEach(s, runs);
+}
+
+// Alt+Up on the sample linkage's closed data type list opens the list on the type it shows, as Alt+Down
+// does, choosing nothing: Escape closes it, and File 1 keeps its type and its pick list of the delimited
+// file's items.
+TEST(WindowRuns, AltUpOpensAClosedDropDownList) {
+    Scenario s("drop_down_alt_up");
+    InstallSample(s);
+    ExpectDone(s.Run(QStringLiteral("wait frmVeltro\n"
+                                    "answer file ${PROGRAM}/Configuration/linkage_delimited.cfg\n"
+                                    "menu frmVeltro mnuConfig\n"
+                                    "wait config0\n"
+                                    "keys config0 ComboDataType1 %{UP}\n"
+                                    "expect highlighted config0 ComboDataType1 Delimited\n"
+                                    "keys config0 ComboDataType1 {ESC}\n"
+                                    "expect text config0 ComboDataType1 Delimited\n"
+                                    "keys config0 ComboDataType1 %{DOWN}\n"
+                                    "expect highlighted config0 ComboDataType1 Delimited\n"
+                                    "keys config0 ComboDataType1 {ESC}\n"
+                                    "expect text config0 ComboDataType1 Delimited\n"
+                                    "gridclick config0 gridLink 1 2\n"
+                                    "select config0 cmbfldlist LASTNAME\n"
+                                    "expect cell config0 gridLink 1 2 LASTNAME\n"
+                                    "answer file ${PROGRAM}/Configuration/keys.cfg\n"
+                                    "menu frmVeltro mnuSaveConfigAs\n"
+                                    "quit\n")));
+    EXPECT_EQ(LinesOf(s.Program() / "Configuration" / "keys.cfg", {"Data Source Type="}),
+              (std::vector<std::string>{"Data Source Type=3", "Data Source Type=3"}));
 }
 
 // A database configuration opened in the main window shows the logon dialog, whose box shows the

@@ -114,6 +114,23 @@ protected:
             }
         }
     }
+    // A fresh frmEvents shown, with a default and a cancel button, the keyboard in its drop-down list, which
+    // shows entry `shown` (-1: none), and its log clear.
+    static frmEvents& ShownInTheDropDownList(int shown) {
+        DestroyAllForms();
+        auto& f = forms::get<frmEvents>();
+        f.Command1(0).setDefault(true);
+        f.Command1(1).setCancel(true);
+        f.Show();
+        f.frameWidget()->activateWindow();
+        settle();
+        if (shown >= 0)
+            f.cmbList.setListIndex(shown);
+        EXPECT_TRUE(f.cmbList.SetFocus());
+        settle();
+        f.log.clear();
+        return f;
+    }
     enum class FocusOn { Box, Next, Previous };
     // After the open list of `box` closed: a Click of the box's where `click` says, none of the window's
     // buttons, and the keyboard on the box, or on the control after or before it.
@@ -849,44 +866,49 @@ TEST_F(ControlEvents, AnEditCombosOpenListClosesAsTheSystemsComboBoxDoes) {
     }
 }
 
-// A drop-down list's open list takes the keys of an edit combo's: Enter, F4, Alt+Up, Alt+Down, Tab and
-// Shift+Tab close it and choose the entry highlighted, with one Click, also where that is the entry shown;
-// Tab and Shift+Tab then move the focus on. Escape and a click outside close it alone. No key of the open
-// list presses the window's default or cancel button.
+// A drop-down list's open list takes the keys of an edit combo's: Enter, keypad Enter, F4, Alt+Up, Alt+Down,
+// Tab and Shift+Tab close it and choose the entry highlighted, with one Click, also where that is the entry
+// shown; Tab and Shift+Tab then move the focus on. The entry highlighted is the one drawn so: a list that
+// shows no entry opens with none, though the toolkit keeps a current row it does not draw, and those keys
+// then choose nothing; Down highlights the first entry, and the mouse the entry it rests on. Escape and a
+// click outside close the list alone. No key of the open list presses the window's default or cancel button.
 TEST_F(ControlEvents, ADropDownListsOpenListClosesAsAnEditCombosDoes) {
-    // The entries one, two, three, two shown; the keys in the list opened by a click, the last closing it
-    // (else a click outside does); the entry then, whether a Click came, and where the focus is.
+    // The entries one, two, three; the entry shown (-1: none); the keys in the list opened by a click, the
+    // last closing it (else a click outside does); the entry then, whether a Click came, and where the focus
+    // is.
     const struct {
         const char* what;
+        int shown;
         const char* keys;
         bool clickOutside;
         const char* text;
         bool click;
         FocusOn focus;
     } cases[] = {
-        {"Down, Enter", "{DOWN}{ENTER}", false, "three", true, FocusOn::Box},
-        {"Down, F4", "{DOWN}{F4}", false, "three", true, FocusOn::Box},
-        {"Down, Alt+Up", "{DOWN}%{UP}", false, "three", true, FocusOn::Box},
-        {"Down, Alt+Down", "{DOWN}%{DOWN}", false, "three", true, FocusOn::Box},
-        {"Up, Tab", "{UP}{TAB}", false, "one", true, FocusOn::Next},
-        {"Down, Shift+Tab", "{DOWN}+{TAB}", false, "three", true, FocusOn::Previous},
-        {"F4 on the entry shown", "{F4}", false, "two", true, FocusOn::Box},
-        {"Down, Escape", "{DOWN}{ESC}", false, "two", false, FocusOn::Box},
-        {"Down, a click outside", "{DOWN}", true, "two", false, FocusOn::Box},
+        {"Down, Enter", 1, "{DOWN}{ENTER}", false, "three", true, FocusOn::Box},
+        {"Down, keypad Enter", 1, "{DOWN}{KEYPADENTER}", false, "three", true, FocusOn::Box},
+        {"Down, F4", 1, "{DOWN}{F4}", false, "three", true, FocusOn::Box},
+        {"Down, Alt+Up", 1, "{DOWN}%{UP}", false, "three", true, FocusOn::Box},
+        {"Down, Alt+Down", 1, "{DOWN}%{DOWN}", false, "three", true, FocusOn::Box},
+        {"Up, Tab", 1, "{UP}{TAB}", false, "one", true, FocusOn::Next},
+        {"Down, Shift+Tab", 1, "{DOWN}+{TAB}", false, "three", true, FocusOn::Previous},
+        {"F4 on the entry shown", 1, "{F4}", false, "two", true, FocusOn::Box},
+        {"Down, Escape", 1, "{DOWN}{ESC}", false, "two", false, FocusOn::Box},
+        {"Down, a click outside", 1, "{DOWN}", true, "two", false, FocusOn::Box},
+        {"none shown, Enter", -1, "{ENTER}", false, "", false, FocusOn::Box},
+        {"none shown, keypad Enter", -1, "{KEYPADENTER}", false, "", false, FocusOn::Box},
+        {"none shown, F4", -1, "{F4}", false, "", false, FocusOn::Box},
+        {"none shown, Alt+Up", -1, "%{UP}", false, "", false, FocusOn::Box},
+        {"none shown, Alt+Down", -1, "%{DOWN}", false, "", false, FocusOn::Box},
+        {"none shown, Tab", -1, "{TAB}", false, "", false, FocusOn::Next},
+        {"none shown, Shift+Tab", -1, "+{TAB}", false, "", false, FocusOn::Previous},
+        {"none shown, Escape", -1, "{ESC}", false, "", false, FocusOn::Box},
+        {"none shown, Down, Enter", -1, "{DOWN}{ENTER}", false, "one", true, FocusOn::Box},
+        {"none shown, Down, Down, Tab", -1, "{DOWN}{DOWN}{TAB}", false, "two", true, FocusOn::Next},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DestroyAllForms();
-        auto& f = forms::get<frmEvents>();
-        f.Command1(0).setDefault(true);
-        f.Command1(1).setCancel(true);
-        f.Show();
-        f.frameWidget()->activateWindow();
-        settle();
-        f.cmbList.setListIndex(1);
-        ASSERT_TRUE(f.cmbList.SetFocus());
-        settle();
-        f.log.clear();
+        auto& f = ShownInTheDropDownList(c.shown);
         QTest::mouseClick(f.cmbList.widget(), Qt::LeftButton);
         KeysInOpenList(c.keys, !c.clickOutside);
         if (c.clickOutside) {
@@ -899,6 +921,48 @@ TEST_F(ControlEvents, ADropDownListsOpenListClosesAsAnEditCombosDoes) {
         settle();
         EXPECT_EQ(f.cmbList.Text(), QString::fromLatin1(c.text));
         ExpectClosed(f, f.cmbList, c.click, c.focus, f.cmbEdit, f.txtValue);
+    }
+    // None shown, the mouse resting on an entry highlights it, and Enter chooses it.
+    auto& f = ShownInTheDropDownList(-1);
+    auto* combo = static_cast<QComboBox*>(f.cmbList.widget());
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    QTest::mouseMove(view->viewport(),
+                     view->visualRect(view->model()->index(2, 0, view->rootIndex())).center());
+    testing::PressInOpenList(Qt::Key_Return);
+    EXPECT_EQ(f.cmbList.Text(), QStringLiteral("three"));
+    EXPECT_EQ(f.log.count(QStringLiteral("cmbList_Click")), 1);
+}
+
+// A closed drop-down list opens on Alt+Up, as on Alt+Down and F4, choosing nothing; Up and Down choose the
+// entry before and after the one shown, with its Click.
+TEST_F(ControlEvents, AClosedDropDownListOpensOnAltUp) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+        const char* text;
+    } cases[] = {
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, true, "two"},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true, "two"},
+        {"F4", Qt::Key_F4, {}, true, "two"},
+        {"Up", Qt::Key_Up, {}, false, "one"},
+        {"Down", Qt::Key_Down, {}, false, "three"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = ShownInTheDropDownList(1);
+        QTest::keyClick(f.cmbList.widget(), c.key, c.modifiers);
+        EXPECT_EQ(QApplication::activePopupWidget() != nullptr, c.opens);
+        EXPECT_EQ(f.cmbList.Text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(f.log.count(QStringLiteral("cmbList_Click")), c.opens ? 0 : 1)
+            << f.log.join(u' ').toStdString();
+        if (c.opens) {
+            testing::PressInOpenList(Qt::Key_Escape);
+            EXPECT_EQ(f.cmbList.Text(), QStringLiteral("two"));
+            ExpectClosed(f, f.cmbList, false, FocusOn::Box, f.cmbEdit, f.txtValue);
+        }
     }
 }
 
