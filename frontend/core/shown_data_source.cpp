@@ -1265,16 +1265,24 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
                !std::binary_search(r.placed.begin(), r.placed.end(), static_cast<qsizetype>(key.valueBegin),
                                    Reading::PlacedBefore());
     });
+    // Whether the box tells the character at `i` left of a mask's stars.
+    std::vector<bool> ofMask;
+    if (r.origins) {
+        ofMask.assign(static_cast<size_t>(shown_.size()), false);
+        for (const ShownMask& mask : masks_) {
+            std::fill(ofMask.begin() + mask.shownBegin,
+                      ofMask.begin() + mask.shownBegin + static_cast<qsizetype>(maskSize), true);
+        }
+    }
+    const auto leftOfAMask = [&r, &ofMask](size_t i) {
+        const qsizetype origin = r.origins ? (*r.origins)[i] : -1;
+        return origin >= 0 && ofMask[static_cast<size_t>(origin)];
+    };
     if (starsAlone != r.keys.end()) {
         // What is left of a mask where one is gone, or where the box tells stars of a mask among them.
         bool cutInto = maskGone;
-        for (size_t i = starsAlone->valueBegin; i < starsAlone->valueEnd && !cutInto && r.origins; ++i) {
-            const qsizetype origin = (*r.origins)[i];
-            const auto mask =
-                std::upper_bound(masks_.begin(), masks_.end(), origin,
-                                 [](qsizetype o, const ShownMask& m) { return o < m.shownBegin; });
-            cutInto = origin >= 0 && mask != masks_.begin() &&
-                      origin < std::prev(mask)->shownBegin + static_cast<qsizetype>(maskSize);
+        for (size_t i = starsAlone->valueBegin; i < starsAlone->valueEnd && !cutInto; ++i) {
+            cutInto = leftOfAMask(i);
         }
         return r.Refuse(StarsAt(r, cutInto ? TypedRefusal::MaskCutInto : TypedRefusal::MaskStandsForNothing,
                                 static_cast<qsizetype>(starsAlone->valueBegin)));
@@ -1285,17 +1293,9 @@ bool ShownDataSource::LeavesNoStrayStars(Reading& r) const {
     // Where the box tells what each character was left as, stars left of a mask that does not stand whole
     // are refused too, however few: the password they would be part of is masked again when shown and
     // nobody would see them.
-    if (r.origins) {
-        std::vector<bool> ofMask(static_cast<size_t>(shown_.size()), false);
-        for (const ShownMask& mask : masks_) {
-            std::fill(ofMask.begin() + mask.shownBegin,
-                      ofMask.begin() + mask.shownBegin + static_cast<qsizetype>(maskSize), true);
-        }
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-            const qsizetype origin = (*r.origins)[i];
-            if (r.structure[i] == '*' && !inMask[i] && origin >= 0 && ofMask[static_cast<size_t>(origin)]) {
-                return r.Refuse(StarsAt(r, TypedRefusal::MaskCutInto, static_cast<qsizetype>(i)));
-            }
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (r.structure[i] == '*' && !inMask[i] && leftOfAMask(i)) {
+            return r.Refuse(StarsAt(r, TypedRefusal::MaskCutInto, static_cast<qsizetype>(i)));
         }
     }
     return true;
